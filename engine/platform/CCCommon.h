@@ -1,0 +1,30 @@
+#pragma once
+
+// Logging and alerts: the engine, the game and the scripts' print all write
+// through CCLog.
+
+namespace engine {
+
+// Formats printf-style and writes one log line. At most 16,383 characters of
+// a message reach the log; the rest is cut. Safe from any thread.
+void CCLog(const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 1, 2)))
+#endif
+    ;
+
+// Writes the text and a newline to standard output.
+void CCLuaLog(const char* text);
+
+// Shows an alert with a title, the message and one "OK" button, and returns
+// at once. Without a window the alert is written to the log instead. A null
+// title or message shows none. Main thread only.
+void CCMessageBox(const char* message, const char* title);
+
+// Observes every formatted log message (without the header), for tests and
+// tools that need to see what was logged. Called on the logging thread; pass
+// null to stop. The previous hook is returned.
+using CCLogHook = void (*)(const char* message);
+CCLogHook CCLogSetHook(CCLogHook hook);
+
+} // namespace engine
