@@ -1,0 +1,3 @@
+#include "Classes/AppState.h"
+
+gdefine<U::UTEST> g_appState;
