@@ -1,0 +1,126 @@
+#pragma once
+
+// The item records carried by the protocol: ItemBase and its three classes,
+// their versioned wire layout, the item pointer field with its type tags, and
+// the weak item reference handed to scripts.
+//
+// Wire layout. Every item begins with the base record: its field count (5)
+// then ownerId, templateId, uniqueId, stackCount, baseFlag. An equipment adds
+// a second versioned part (count 8): the four gem slots and the four random
+// properties (each a count of 4 and four values), then the special property,
+// enhancement level, second special property, star count, star attribute
+// type and star attribute value. A reader given fewer fields than it knows
+// stops and leaves the rest as they were; more fields are read as unsigned
+// integers and dropped.
+//
+// An item pointer is written as a tag: the item's GetTypeId() (0 equipment,
+// 1 supplement, 2 misc) followed by the item, or 127 alone for null. Any other
+// tag fails the decode with -1.
+
+#include <boost/shared_ptr.hpp>
+#include <boost/weak_ptr.hpp>
+
+#include "Classes/protocol/ProtocolBase.h"
+
+namespace protocol::game_server {
+
+class ItemBase {
+public:
+    virtual ~ItemBase() = default;
+    // 0 equipment, 1 supplement, 2 misc: the item's wire tag.
+    virtual int GetTypeId() const = 0;
+    // The script type under which the item is handed to scripts.
+    virtual const char* GetLuaName() const = 0;
+    // Writes the item's records. Never clears the packer, whatever the flag.
+    virtual void Pack(mp_packer* packer, bool clearFirst);
+    virtual int Unpack(void* buffer, unsigned long length, unsigned long* position);
+
+    uint64_t ownerId = 0;     // the owning character's role id
+    uint32_t templateId = 0;  // row key of the item table
+    uint64_t uniqueId = 0;    // server-wide unique id
+    uint32_t stackCount = 0;  // pieces in the stack
+    uint32_t baseFlag = 0;    // bit 0 bound, bit 1 safe from dropping
+
+protected:
+    int unpackBase(FieldReader& r);
+};
+
+class ItemEquipment : public ItemBase {
+public:
+    int GetTypeId() const override { return 0; }
+    const char* GetLuaName() const override { return "ItemEquipLua"; }
+    void Pack(mp_packer* packer, bool clearFirst) override;
+    int Unpack(void* buffer, unsigned long length, unsigned long* position) override;
+
+    uint32_t m_jewelProperty[4] = {};   // gem slots; 0 = slot not open
+    uint32_t m_randomProperty[4] = {};  // random properties; 0 = none
+    uint32_t m_specialProperty = 0;
+    uint32_t m_enhancedLevel = 0;
+    uint32_t m_2specialProperty = 0;
+    uint16_t m_starNum = 0;
+    uint16_t m_starAttrType = 0;
+    uint32_t m_starAttrValue = 0;
+    // Not on the wire: set by the reader to the non-zero entries it read.
+    uint32_t m_randomPropertyCount = 0;
+    uint32_t m_jewelSlotCount = 0;
+    // Not on the wire: cached score kept by the item logic.
+    uint32_t m_score = 0;
+};
+
+class ItemSupplement : public ItemBase {
+public:
+    int GetTypeId() const override { return 1; }
+    const char* GetLuaName() const override { return "ItemSuppleLua"; }
+};
+
+class ItemMisc : public ItemBase {
+public:
+    int GetTypeId() const override { return 2; }
+    const char* GetLuaName() const override { return "ItemMiscLua"; }
+};
+
+using ItemPtr = boost::shared_ptr<ItemBase>;
+
+// The tag of a null item pointer.
+constexpr uint64_t kNullItemTag = 127;
+
+// A new item of the class a wire tag names (all fields zero), or null for a
+// tag that names none.
+ItemPtr CreateItemForTag(uint64_t tag);
+
+// A weak reference to an item, the form in which scripts hold items. Both
+// operators return the raw item, or null once the item is gone; the pointer
+// stays valid only while another owner keeps the item.
+template <class T>
+class LuaVersion {
+public:
+    LuaVersion() = default;
+    LuaVersion(const boost::shared_ptr<T>& item) : m_item(item) {}
+
+    operator T*() const { return m_item.lock().get(); }
+    T* operator->() const { return m_item.lock().get(); }
+
+private:
+    boost::weak_ptr<T> m_item;
+};
+
+} // namespace protocol::game_server
+
+namespace protocol {
+
+// Item pointer field: the tag, then the item unless it is null.
+template <>
+struct FieldCodec<game_server::ItemPtr> {
+    static void write(mp_packer* p, const game_server::ItemPtr& item)
+    {
+        if (!item) {
+            mp_pack_uint64(p, game_server::kNullItemTag);
+            return;
+        }
+        mp_pack_uint64(p, static_cast<uint64_t>(item->GetTypeId()));
+        item->Pack(p, false);
+    }
+    static int read(FieldReader& r, game_server::ItemPtr& item);
+};
+
+} // namespace protocol
