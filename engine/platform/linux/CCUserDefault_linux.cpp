@@ -1,0 +1,435 @@
+// User defaults on Linux. The platform store is a property list in the data
+// folder ("UserDefaults.plist"), loaded on first use and written atomically
+// by flush; each value keeps its kind (<true/>/<false/>, <integer>, <real>,
+// <string>). The legacy "UserDefault.xml" in the Caches folder migrates into
+// it key by key.
+#include "engine/support/user_default/CCUserDefault.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <tinyxml2.h>
+
+#include "engine/base/CCBool.h"
+#include "engine/base/CCDictionary.h"
+#include "engine/base/CCDouble.h"
+#include "engine/base/CCFloat.h"
+#include "engine/base/CCInteger.h"
+#include "engine/base/CCString.h"
+#include "engine/platform/CCAtomicFile.h"
+#include "engine/platform/CCCommon.h"
+#include "engine/platform/CCFileUtils.h"
+#include "engine/platform/linux/CCFileUtilsLinux.h"
+#include "engine/platform/linux/CCPropertyList.h"
+
+using tinyxml2::XMLDocument;
+using tinyxml2::XMLElement;
+
+namespace engine {
+
+namespace {
+
+// The platform store: one typed value per key, kept in memory and written to
+// the data folder on synchronize.
+class PlatformStore {
+public:
+    static PlatformStore& standard()
+    {
+        // Never destroyed: values must outlive every static that may still
+        // read them at exit.
+        static PlatformStore* store = new PlatformStore();
+        return *store;
+    }
+
+    CCObject* objectForKey(const char* key)
+    {
+        load();
+        return m_values->objectForKey(std::string(key));
+    }
+
+    // Takes over the caller's reference to value.
+    void setObject(CCObject* value, const char* key)
+    {
+        load();
+        m_values->setObject(value, std::string(key));
+        value->release();
+    }
+
+    bool synchronize()
+    {
+        load();
+        if (!ccCreateDirectories(CCFileUtilsLinux::getDataDirectory()))
+            return false;
+        return ccWriteFileAtomically(m_path, plist::serialize(m_values, plist::NumberMode::AsBoxed));
+    }
+
+private:
+    void load()
+    {
+        if (m_values)
+            return;
+        m_path = CCFileUtilsLinux::getDataDirectory() + "UserDefaults.plist";
+        CCObject* stored = plist::readFile(m_path, plist::NumberMode::AsBoxed);
+        m_values = dynamic_cast<CCDictionary*>(stored);
+        if (m_values)
+            return;
+        if (stored) {
+            CCLog("user defaults \"%s\" hold an array, not a dictionary", m_path.c_str());
+            stored->release();
+        }
+        m_values = new CCDictionary();
+        struct stat info {};
+        if (::stat(m_path.c_str(), &info) == 0) {
+            // Keep the unreadable file for inspection rather than overwrite
+            // it with the next flush.
+            std::string kept = m_path + ".bad";
+            if (std::rename(m_path.c_str(), kept.c_str()) == 0)
+                CCLog("user defaults: starting empty; the unreadable file was kept as \"%s\"", kept.c_str());
+            else
+                CCLog("user defaults: starting empty; can not move the unreadable file aside: %s",
+                      std::strerror(errno));
+        }
+    }
+
+    CCDictionary* m_values = nullptr;
+    std::string m_path;
+};
+
+// Readings of the stored kinds as other kinds.
+bool readBool(CCObject* object, bool* out)
+{
+    if (auto v = dynamic_cast<CCBool*>(object)) *out = v->getValue();
+    else if (auto v = dynamic_cast<CCInteger*>(object)) *out = v->getValue() != 0;
+    else if (auto v = dynamic_cast<CCFloat*>(object)) *out = v->getValue() != 0.0f;
+    else if (auto v = dynamic_cast<CCDouble*>(object)) *out = v->getValue() != 0.0;
+    else if (auto v = dynamic_cast<CCString*>(object)) *out = v->boolValue();
+    else return false;
+    return true;
+}
+
+bool readDouble(CCObject* object, double* out)
+{
+    if (auto v = dynamic_cast<CCBool*>(object)) *out = v->getValue() ? 1.0 : 0.0;
+    else if (auto v = dynamic_cast<CCInteger*>(object)) *out = v->getValue();
+    else if (auto v = dynamic_cast<CCFloat*>(object)) *out = v->getValue();
+    else if (auto v = dynamic_cast<CCDouble*>(object)) *out = v->getValue();
+    else if (auto v = dynamic_cast<CCString*>(object)) *out = v->doubleValue();
+    else return false;
+    return true;
+}
+
+bool readInt(CCObject* object, int* out)
+{
+    if (auto v = dynamic_cast<CCInteger*>(object)) {
+        *out = v->getValue();
+        return true;
+    }
+    if (auto v = dynamic_cast<CCString*>(object)) {
+        *out = v->intValue();
+        return true;
+    }
+    double d = 0;
+    if (!readDouble(object, &d))
+        return false;
+    *out = static_cast<int>(d);
+    return true;
+}
+
+bool readString(CCObject* object, std::string* out)
+{
+    if (auto v = dynamic_cast<CCString*>(object)) *out = v->getCString();
+    else if (auto v = dynamic_cast<CCBool*>(object)) *out = v->getValue() ? "1" : "0";
+    else if (auto v = dynamic_cast<CCInteger*>(object)) *out = std::to_string(v->getValue());
+    else if (auto v = dynamic_cast<CCFloat*>(object)) *out = plist::floatToText(v->getValue());
+    else if (auto v = dynamic_cast<CCDouble*>(object)) *out = plist::realToText(v->getValue());
+    else return false;
+    return true;
+}
+
+// The first child element of the legacy file's root named `key`, with the
+// document that holds it; null when there is none.
+XMLElement* legacyNodeForKey(const char* key, std::unique_ptr<XMLDocument>* documentOut)
+{
+    if (key == nullptr || !CCUserDefault::isXMLFileExist())
+        return nullptr;
+
+    auto document = std::make_unique<XMLDocument>(true, tinyxml2::PRESERVE_WHITESPACE);
+    unsigned long size = 0;
+    const std::string& path = CCUserDefault::getXMLFilePath();
+    unsigned char* data = CCFileUtils::sharedFileUtils()->getFileData(path.c_str(), "rb", &size);
+    if (data == nullptr) {
+        CCLog("can not read xml file");
+        return nullptr;
+    }
+    document->Parse(reinterpret_cast<const char*>(data), size);
+    delete[] data;
+
+    XMLElement* root = document->RootElement();
+    if (root == nullptr) {
+        CCLog("read root node error");
+        return nullptr;
+    }
+    XMLElement* node = root->FirstChildElement();
+    if (node == nullptr) {
+        // Every key has moved out: the file has served its purpose.
+        if (std::remove(path.c_str()) != 0)
+            CCLog("can not delete the emptied legacy user defaults \"%s\": %s", path.c_str(), std::strerror(errno));
+        return nullptr;
+    }
+    for (; node; node = node->NextSiblingElement()) {
+        if (std::strcmp(node->Value(), key) == 0) {
+            *documentOut = std::move(document);
+            return node;
+        }
+    }
+    return nullptr;
+}
+
+// Detaches the node and saves the rest of the document over the legacy file.
+void removeLegacyNode(XMLDocument* document, XMLElement* node)
+{
+    node->Parent()->DeleteChild(node);
+    tinyxml2::XMLPrinter printer(nullptr, false);
+    document->Print(&printer);
+    ccWriteFileAtomically(CCUserDefault::getXMLFilePath(), printer.CStr(),
+                          static_cast<size_t>(printer.CStrSize() - 1));
+}
+
+// The legacy text of a key, moved into the platform store by `store`; false
+// when the legacy file has no text for it.
+template <typename Store>
+bool migrateLegacyValue(const char* key, Store store)
+{
+    std::unique_ptr<XMLDocument> document;
+    XMLElement* node = legacyNodeForKey(key, &document);
+    if (node == nullptr)
+        return false;
+    const tinyxml2::XMLNode* first = node->FirstChild();
+    if (first == nullptr || first->ToText() == nullptr) {
+        removeLegacyNode(document.get(), node);
+        return false;
+    }
+    // Store and write first, then drop the legacy copy: a crash in between
+    // leaves the value in both places, never in neither.
+    store(first->Value());
+    PlatformStore::standard().synchronize();
+    removeLegacyNode(document.get(), node);
+    return true;
+}
+
+void forgetLegacyValue(const char* key)
+{
+    std::unique_ptr<XMLDocument> document;
+    if (XMLElement* node = legacyNodeForKey(key, &document))
+        removeLegacyNode(document.get(), node);
+}
+
+bool checkKey(const char* key, const char* operation)
+{
+    if (key != nullptr)
+        return true;
+    CCLog("CCUserDefault: %s called with a null key", operation);
+    return false;
+}
+
+} // namespace
+
+CCUserDefault* CCUserDefault::m_spUserDefault = nullptr;
+std::string CCUserDefault::m_sFilePath;
+bool CCUserDefault::m_sbIsFilePathInitialized = false;
+
+CCUserDefault::~CCUserDefault() = default;
+
+CCUserDefault* CCUserDefault::sharedUserDefault()
+{
+    initXMLFilePath();
+    if (m_spUserDefault == nullptr)
+        m_spUserDefault = new CCUserDefault();
+    return m_spUserDefault;
+}
+
+void CCUserDefault::purgeSharedUserDefault()
+{
+    delete m_spUserDefault;
+    m_spUserDefault = nullptr;
+}
+
+void CCUserDefault::initXMLFilePath()
+{
+    if (m_sbIsFilePathInitialized)
+        return;
+    m_sFilePath = CCFileUtilsLinux::getCachesDirectory() + "UserDefault.xml";
+    m_sbIsFilePathInitialized = true;
+}
+
+const std::string& CCUserDefault::getXMLFilePath()
+{
+    return m_sFilePath;
+}
+
+bool CCUserDefault::isXMLFileExist()
+{
+    if (m_sFilePath.empty())
+        return false;
+    FILE* fp = std::fopen(m_sFilePath.c_str(), "r");
+    if (fp == nullptr)
+        return false;
+    std::fclose(fp);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Getters
+
+bool CCUserDefault::getBoolForKey(const char* key)
+{
+    return getBoolForKey(key, false);
+}
+
+bool CCUserDefault::getBoolForKey(const char* key, bool defaultValue)
+{
+    if (!checkKey(key, "getBoolForKey"))
+        return defaultValue;
+    bool value = defaultValue;
+    if (migrateLegacyValue(key, [&](const char* text) {
+            value = std::strcmp(text, "true") == 0;
+            PlatformStore::standard().setObject(new CCBool(value), key);
+        }))
+        return value;
+    readBool(PlatformStore::standard().objectForKey(key), &value);
+    return value;
+}
+
+int CCUserDefault::getIntegerForKey(const char* key)
+{
+    return getIntegerForKey(key, 0);
+}
+
+int CCUserDefault::getIntegerForKey(const char* key, int defaultValue)
+{
+    if (!checkKey(key, "getIntegerForKey"))
+        return defaultValue;
+    int value = defaultValue;
+    if (migrateLegacyValue(key, [&](const char* text) {
+            value = std::atoi(text);
+            PlatformStore::standard().setObject(new CCInteger(value), key);
+        }))
+        return value;
+    readInt(PlatformStore::standard().objectForKey(key), &value);
+    return value;
+}
+
+float CCUserDefault::getFloatForKey(const char* key)
+{
+    return getFloatForKey(key, 0.0f);
+}
+
+float CCUserDefault::getFloatForKey(const char* key, float defaultValue)
+{
+    if (!checkKey(key, "getFloatForKey"))
+        return defaultValue;
+    float value = defaultValue;
+    if (migrateLegacyValue(key, [&](const char* text) {
+            value = static_cast<float>(std::atof(text));
+            PlatformStore::standard().setObject(new CCFloat(value), key);
+        }))
+        return value;
+    double stored = 0;
+    if (readDouble(PlatformStore::standard().objectForKey(key), &stored))
+        value = static_cast<float>(stored);
+    return value;
+}
+
+double CCUserDefault::getDoubleForKey(const char* key)
+{
+    return getDoubleForKey(key, 0.0);
+}
+
+double CCUserDefault::getDoubleForKey(const char* key, double defaultValue)
+{
+    if (!checkKey(key, "getDoubleForKey"))
+        return defaultValue;
+    double value = defaultValue;
+    if (migrateLegacyValue(key, [&](const char* text) {
+            value = std::atof(text);
+            PlatformStore::standard().setObject(new CCDouble(value), key);
+        }))
+        return value;
+    readDouble(PlatformStore::standard().objectForKey(key), &value);
+    return value;
+}
+
+std::string CCUserDefault::getStringForKey(const char* key)
+{
+    return getStringForKey(key, std::string());
+}
+
+std::string CCUserDefault::getStringForKey(const char* key, const std::string& defaultValue)
+{
+    if (!checkKey(key, "getStringForKey"))
+        return defaultValue;
+    std::string value = defaultValue;
+    if (migrateLegacyValue(key, [&](const char* text) {
+            value = text;
+            PlatformStore::standard().setObject(new CCString(value), key);
+        }))
+        return value;
+    readString(PlatformStore::standard().objectForKey(key), &value);
+    return value;
+}
+
+// ---------------------------------------------------------------------------
+// Setters
+
+void CCUserDefault::setBoolForKey(const char* key, bool value)
+{
+    if (!checkKey(key, "setBoolForKey"))
+        return;
+    forgetLegacyValue(key);
+    PlatformStore::standard().setObject(new CCBool(value), key);
+}
+
+void CCUserDefault::setIntegerForKey(const char* key, int value)
+{
+    if (!checkKey(key, "setIntegerForKey"))
+        return;
+    forgetLegacyValue(key);
+    PlatformStore::standard().setObject(new CCInteger(value), key);
+}
+
+void CCUserDefault::setFloatForKey(const char* key, float value)
+{
+    if (!checkKey(key, "setFloatForKey"))
+        return;
+    forgetLegacyValue(key);
+    PlatformStore::standard().setObject(new CCFloat(value), key);
+}
+
+void CCUserDefault::setDoubleForKey(const char* key, double value)
+{
+    if (!checkKey(key, "setDoubleForKey"))
+        return;
+    forgetLegacyValue(key);
+    PlatformStore::standard().setObject(new CCDouble(value), key);
+}
+
+void CCUserDefault::setStringForKey(const char* key, const std::string& value)
+{
+    if (!checkKey(key, "setStringForKey"))
+        return;
+    forgetLegacyValue(key);
+    PlatformStore::standard().setObject(new CCString(value), key);
+}
+
+void CCUserDefault::flush()
+{
+    if (!PlatformStore::standard().synchronize())
+        CCLog("CCUserDefault: the settings could not be saved; they stay in memory until the next flush");
+}
+
+} // namespace engine

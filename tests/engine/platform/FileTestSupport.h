@@ -1,0 +1,33 @@
+#pragma once
+
+// Fixture folders for the file-system tests: a fresh temporary folder per
+// test, removed afterwards, with helpers to lay out files in it.
+
+#include <string>
+
+namespace filetest {
+
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    // Absolute, ending in "/".
+    const std::string& path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+// Writes the file, creating missing folders; returns the path.
+std::string writeFile(const std::string& path, const std::string& content);
+// The whole file, or "<missing>" when it can not be opened.
+std::string readFile(const std::string& path);
+bool exists(const std::string& path);
+void removeFile(const std::string& path);
+// Names of the entries of a folder, sorted.
+std::string listFolder(const std::string& path);
+
+} // namespace filetest
