@@ -215,10 +215,13 @@ bool migrateLegacyValue(const char* key, Store store)
         return false;
     }
     // Store and write first, then drop the legacy copy: a crash in between
-    // leaves the value in both places, never in neither.
+    // leaves the value in both places, never in neither. When the store can
+    // not be written the legacy copy stays, and the next read moves it again.
     store(first->Value());
-    PlatformStore::standard().synchronize();
-    removeLegacyNode(document.get(), node);
+    if (PlatformStore::standard().synchronize())
+        removeLegacyNode(document.get(), node);
+    else
+        CCLog("CCUserDefault: \"%s\" stays in the legacy file until the settings can be saved", key);
     return true;
 }
 

@@ -261,3 +261,18 @@ TEST_F(UserDefaults, FlushKilledBeforeRenameKeepsThePreviousSettings)
     EXPECT_EQ(filetest::readFile(m_store), before);
     EXPECT_EQ(CCUserDefault::sharedUserDefault()->getStringForKey("account"), "first");
 }
+
+TEST_F(UserDefaults, LegacyValueStaysWhenTheStoreCanNotBeSaved)
+{
+    writeLegacy("<account>abc</account>");
+    // A folder where the store file belongs makes every save fail.
+    filetest::writeFile(m_store + "/blocker", "");
+    filetest::writeFile(m_store + ".bad/blocker", "");
+    testsupport::LogCapture log;
+    CCUserDefault* ud = CCUserDefault::sharedUserDefault();
+    EXPECT_EQ(ud->getStringForKey("account"), "abc");
+    EXPECT_NE(legacy().find("<account>abc</account>"), std::string::npos);
+    EXPECT_EQ(log.count("stays in the legacy file"), 1);
+    ud->flush();
+    EXPECT_EQ(log.count("could not be saved"), 1);
+}
