@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "engine/platform/CCCommon.h"
+#include "engine/platform/CCPlatformMacros.h"
 
 kmScalar kmSQR(kmScalar s) { return s * s; }
 
@@ -10,6 +10,7 @@ kmScalar kmDegreesToRadians(kmScalar degrees) { return degrees * kmPIOver180; }
 
 void kmFatal(const char* message)
 {
-    engine::CCLog("Assert failed: %s", message);
+    // The engine's assertion: offered to the scripts, else logged, then stop.
+    CCAssert(false, message);
     std::abort();
 }

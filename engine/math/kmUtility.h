@@ -11,6 +11,8 @@ typedef float kmScalar;
 kmScalar kmSQR(kmScalar s);
 kmScalar kmDegreesToRadians(kmScalar degrees);
 
-// Stops the process after logging "Assert failed: <message>". Reached only
-// by programming errors in the use of the matrix library.
+// A failed engine assertion: offered to the script engine, logged as
+// "Assert failed: <message>" when the scripts do not handle it, and then the
+// process stops. Reached only by programming errors in the use of the
+// matrix library.
 [[noreturn]] void kmFatal(const char* message);
