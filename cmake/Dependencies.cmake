@@ -8,7 +8,7 @@ find_package(benchmark REQUIRED)
 
 pkg_check_modules(DEP REQUIRED IMPORTED_TARGET
   sdl2 egl glesv2 libpng libjpeg libtiff-4 libwebp freetype2 fontconfig zlib
-  snappy libwebsockets libcurl tinyxml2 minizip lua5.1 libbcg729)
+  snappy libwebsockets libcurl tinyxml2 minizip lua5.1 libbcg729 openssl)
 
 find_library(TOLUA_LIBRARY NAMES tolua++5.1 tolua++ PATHS /usr/lib REQUIRED)
 find_path(TOLUA_INCLUDE_DIR tolua++.h REQUIRED)

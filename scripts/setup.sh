@@ -9,7 +9,7 @@ PACKAGES=(
   # test and benchmark frameworks
   googletest libgtest-dev libgmock-dev libbenchmark-dev libmsgpack-dev
   # compression, network, data formats
-  zlib1g-dev libsnappy-dev libwebsockets-dev libcurl4-openssl-dev ca-certificates
+  zlib1g-dev libsnappy-dev libwebsockets-dev libcurl4-openssl-dev libssl-dev ca-certificates
   libtinyxml2-dev libminizip-dev rapidjson-dev libboost-dev uthash-dev
   # scripting
   liblua5.1-0-dev libtolua++5.1-dev

@@ -1,0 +1,366 @@
+#include "extensions/network/HttpClient.h"
+
+#include <curl/curl.h>
+
+#include <cstring>
+
+#include "engine/platform/CCCommon.h"
+
+// Threads and ownership. Engine objects are reference-counted without locks,
+// so only the main thread creates, retains or releases them: send() makes the
+// response object (which holds the request) and snapshots what the worker
+// needs to perform the request; the worker fills in the response and hands it
+// back; the main thread delivers and releases it. The worker touches no
+// reference count, and the request's byte counter is atomic.
+
+namespace engine {
+namespace extension {
+
+// ---------------------------------------------------------------- request
+
+CCHttpRequest::CCHttpRequest() = default;
+
+CCHttpRequest::~CCHttpRequest()
+{
+    if (m_pTarget)
+        m_pTarget->release();
+}
+
+void CCHttpRequest::setRequestData(const char* buffer, unsigned int len)
+{
+    if (buffer && len > 0)
+        m_requestData.assign(buffer, buffer + len);
+    else
+        m_requestData.clear();
+}
+
+void CCHttpRequest::setResponseCallback(engine::CCObject* target, SEL_HttpResponse selector)
+{
+    if (target)
+        target->retain();
+    if (m_pTarget)
+        m_pTarget->release();
+    m_pTarget = target;
+    m_pSelector = selector;
+}
+
+// ---------------------------------------------------------------- response
+
+CCHttpResponse::CCHttpResponse(CCHttpRequest* request) : m_pHttpRequest(request)
+{
+    if (m_pHttpRequest)
+        m_pHttpRequest->retain();
+}
+
+CCHttpResponse::~CCHttpResponse()
+{
+    if (m_pHttpRequest)
+        m_pHttpRequest->release();
+}
+
+// ---------------------------------------------------------------- client
+
+namespace {
+
+CCHttpClient* s_pHttpClient = nullptr;
+std::once_flag s_curlInit;
+
+const char* methodName(CCHttpRequest::HttpRequestType type)
+{
+    switch (type) {
+    case CCHttpRequest::kHttpGet: return "GET";
+    case CCHttpRequest::kHttpPost: return "POST";
+    case CCHttpRequest::kHttpPut: return "PUT";
+    case CCHttpRequest::kHttpDelete: return "DELETE";
+    default: return "(no method)";
+    }
+}
+
+// Body writer: keeps the bytes and publishes the running total.
+size_t writeData(void* ptr, size_t size, size_t nmemb, void* stream)
+{
+    auto* response = static_cast<CCHttpResponse*>(stream);
+    std::vector<char>* data = response->getResponseData();
+    size_t n = size * nmemb;
+    data->insert(data->end(), static_cast<char*>(ptr), static_cast<char*>(ptr) + n);
+    response->getHttpRequest()->setDownloadedBytes(static_cast<int>(data->size()));
+    return n;
+}
+
+size_t writeHeaderData(void* ptr, size_t size, size_t nmemb, void* stream)
+{
+    auto* response = static_cast<CCHttpResponse*>(stream);
+    std::vector<char>* header = response->getResponseHeader();
+    size_t n = size * nmemb;
+    header->insert(header->end(), static_cast<char*>(ptr), static_cast<char*>(ptr) + n);
+    return n;
+}
+
+} // namespace
+
+CCHttpClient* CCHttpClient::getInstance()
+{
+    if (!s_pHttpClient) {
+        s_pHttpClient = new CCHttpClient();
+        s_pHttpClient->scheduleDispatch();
+    }
+    return s_pHttpClient;
+}
+
+void CCHttpClient::destroyInstance()
+{
+    CCHttpClient* client = s_pHttpClient;
+    if (!client)
+        return;
+    client->unscheduleDispatch();
+    s_pHttpClient = nullptr;
+    client->release();
+}
+
+CCHttpClient::CCHttpClient() = default;
+
+CCHttpClient::~CCHttpClient()
+{
+    if (m_threadStarted) {
+        {
+            std::lock_guard<std::mutex> lock(m_requestMutex);
+            m_needQuit = true;
+        }
+        m_sleepCondition.notify_all();
+        m_worker.join();
+    }
+    // Requests never performed are dropped without a callback; answers not
+    // yet delivered are not delivered once the client is gone.
+    for (Job& job : m_requests) {
+        --m_pendingCount;
+        job.response->release();
+    }
+    m_requests.clear();
+    for (CCHttpResponse* response : m_responses)
+        response->release();
+    m_responses.clear();
+    if (s_pHttpClient == this)
+        s_pHttpClient = nullptr;
+}
+
+void CCHttpClient::lazyInitThreadSemphore()
+{
+    if (m_threadStarted)
+        return;
+    std::call_once(s_curlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    m_needQuit = false;
+    m_worker = std::thread(&CCHttpClient::networkThread, this);
+    m_threadStarted = true;
+}
+
+void CCHttpClient::send(CCHttpRequest* request)
+{
+    lazyInitThreadSemphore();
+    if (!request)
+        return;
+
+    Job job;
+    job.response = new CCHttpResponse(request);
+    job.type = request->getRequestType();
+    job.url = request->getUrl();
+    if (request->getRequestDataSize() > 0)
+        job.data.assign(request->getRequestData(),
+                        request->getRequestData() + request->getRequestDataSize());
+    job.headers = request->getHeaders();
+    job.caFile = m_caFile;
+
+    ++m_pendingCount;
+    {
+        std::lock_guard<std::mutex> lock(m_requestMutex);
+        m_requests.push_back(std::move(job));
+    }
+    m_sleepCondition.notify_one();
+    resumeDispatch();
+}
+
+void CCHttpClient::networkThread()
+{
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock<std::mutex> lock(m_requestMutex);
+            m_sleepCondition.wait(lock, [this] { return m_needQuit || !m_requests.empty(); });
+            if (m_needQuit)
+                break;
+            job = std::move(m_requests.front());
+            m_requests.pop_front();
+        }
+        performJob(job);
+        std::lock_guard<std::mutex> lock(m_responseMutex);
+        m_responses.push_back(job.response);
+    }
+}
+
+void CCHttpClient::performJob(Job& job)
+{
+    CCHttpResponse* response = job.response;
+    const char* method = methodName(job.type);
+
+    if (job.type != CCHttpRequest::kHttpGet && job.type != CCHttpRequest::kHttpPost &&
+        job.type != CCHttpRequest::kHttpPut && job.type != CCHttpRequest::kHttpDelete) {
+        // Nothing can be performed without a method: that is a failure, not
+        // an empty success.
+        response->setResponseCode(-1);
+        response->setSucceed(false);
+        response->setErrorBuffer("request type not set (GET, POST, PUT or DELETE)");
+        CCLog("CCHttpClient: %s has no request type (GET, POST, PUT or DELETE); nothing was sent",
+              job.url.c_str());
+        return;
+    }
+
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    CURL* curl = curl_easy_init();
+    curl_slist* headerList = nullptr;
+    bool configured = curl != nullptr;
+    auto set = [&](CURLcode result) { configured = configured && result == CURLE_OK; };
+
+    if (curl) {
+        set(curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer));
+        set(curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(m_timeoutForRead.load())));
+        set(curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT,
+                             static_cast<long>(m_timeoutForConnect.load())));
+        // Peers and host names are always verified: downloads include code.
+        // These two are libcurl's defaults already, so a build without TLS
+        // that refuses them still does plain HTTP.
+        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+        if (!job.caFile.empty()) {
+            set(curl_easy_setopt(curl, CURLOPT_CAINFO, job.caFile.c_str()));
+            set(curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr));
+        }
+        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+        // Only the web's own schemes, also after a redirect.
+        set(curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https"));
+        set(curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https"));
+        if (!job.headers.empty()) {
+            for (const std::string& h : job.headers)
+                headerList = curl_slist_append(headerList, h.c_str());
+            set(curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headerList));
+        }
+        set(curl_easy_setopt(curl, CURLOPT_URL, job.url.c_str()));
+        set(curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeData));
+        set(curl_easy_setopt(curl, CURLOPT_WRITEDATA, response));
+        set(curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, writeHeaderData));
+        set(curl_easy_setopt(curl, CURLOPT_HEADERDATA, response));
+
+        switch (job.type) {
+        case CCHttpRequest::kHttpGet:
+            set(curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L));
+            break;
+        case CCHttpRequest::kHttpPost:
+            set(curl_easy_setopt(curl, CURLOPT_POST, 1L));
+            set(curl_easy_setopt(curl, CURLOPT_POSTFIELDS, job.data.data()));
+            set(curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(job.data.size())));
+            break;
+        case CCHttpRequest::kHttpPut:
+            set(curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "PUT"));
+            set(curl_easy_setopt(curl, CURLOPT_POSTFIELDS, job.data.data()));
+            set(curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(job.data.size())));
+            break;
+        default:
+            set(curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "DELETE"));
+            set(curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L));
+            break;
+        }
+    }
+
+    long status = 0;
+    std::string error;
+    bool ok = false;
+    if (!configured) {
+        error = errorBuffer[0] ? errorBuffer : "the transfer could not be set up";
+    } else {
+        CURLcode result = curl_easy_perform(curl);
+        CURLcode info = curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        if (info != CURLE_OK)
+            status = 0;
+        if (result != CURLE_OK)
+            error = errorBuffer[0] ? errorBuffer : curl_easy_strerror(result);
+        else if (info != CURLE_OK)
+            error = "no response status";
+        else if (status != 200 && status != 206)
+            error = "HTTP status " + std::to_string(status);
+        else
+            ok = true;
+    }
+    if (headerList)
+        curl_slist_free_all(headerList);
+    if (curl)
+        curl_easy_cleanup(curl);
+
+    response->setResponseCode(status > 0 ? static_cast<int>(status) : -1);
+    response->setSucceed(ok);
+    if (!ok) {
+        response->setErrorBuffer(error.c_str());
+        CCLog("CCHttpClient: %s %s failed (status %d): %s", method, job.url.c_str(),
+              response->getResponseCode(), error.c_str());
+    }
+}
+
+void CCHttpClient::dispatchResponseCallbacks(float)
+{
+    CCHttpResponse* response = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_responseMutex);
+        if (!m_responses.empty()) {
+            response = m_responses.front();
+            m_responses.pop_front();
+        }
+    }
+
+    // A callback may destroy the client; keep it alive until this returns.
+    retain();
+    if (response) {
+        --m_pendingCount;
+        CCHttpRequest* request = response->getHttpRequest();
+        engine::CCObject* target = request->getTarget();
+        SEL_HttpResponse selector = request->getSelector();
+        if (target && selector)
+            (target->*selector)(this, response);
+        response->release();
+    }
+    if (m_pendingCount == 0)
+        pauseDispatch();
+    release();
+}
+
+size_t CCHttpClient::getWaitingResponseCount()
+{
+    std::lock_guard<std::mutex> lock(m_responseMutex);
+    return m_responses.size();
+}
+
+void CCHttpClient::setCertificateAuthorityFile(const std::string& pemPath)
+{
+    m_caFile = pemPath;
+}
+
+void CCHttpClient::scheduleDispatch()
+{
+    m_dispatchState = kDispatchPaused;
+}
+
+void CCHttpClient::resumeDispatch()
+{
+    if (m_dispatchState != kDispatchUnscheduled)
+        m_dispatchState = kDispatchRunning;
+}
+
+void CCHttpClient::pauseDispatch()
+{
+    if (m_dispatchState != kDispatchUnscheduled)
+        m_dispatchState = kDispatchPaused;
+}
+
+void CCHttpClient::unscheduleDispatch()
+{
+    m_dispatchState = kDispatchUnscheduled;
+}
+
+} // namespace extension
+} // namespace engine

@@ -1,0 +1,107 @@
+#pragma once
+
+// The client's HTTP and HTTPS transfers. Requests are queued by the main
+// thread and performed one at a time by a single worker thread with libcurl;
+// each answer comes back to the main thread, where dispatchResponseCallbacks,
+// run once per frame, hands at most one response per frame to its request's
+// callback. A status of 200 or 206 (the answer to a ranged request) counts as
+// success. TLS peers and host names are checked against the system's
+// certificate store.
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/base/CCObject.h"
+#include "extensions/network/HttpRequest.h"
+#include "extensions/network/HttpResponse.h"
+
+namespace engine {
+namespace extension {
+
+class CCHttpClient : public engine::CCObject {
+public:
+    // The single client, created on first use (timeouts 30 s and 60 s).
+    static CCHttpClient* getInstance();
+    // Stops the dispatch, releases the client and forgets it. Requests still
+    // queued are dropped without a callback; a transfer under way is finished
+    // first.
+    static void destroyInstance();
+
+    // Queues the request (retaining it) and returns at once; the caller may
+    // release its own reference right after. A null request does nothing.
+    void send(CCHttpRequest* request);
+
+    // Seconds allowed to connect, and for a whole transfer.
+    void setTimeoutForConnect(int value) { m_timeoutForConnect = value; }
+    int getTimeoutForConnect() const { return m_timeoutForConnect; }
+    void setTimeoutForRead(int value) { m_timeoutForRead = value; }
+    int getTimeoutForRead() const { return m_timeoutForRead; }
+
+    // Main thread, once per frame while requests are pending: hands the first
+    // finished response to its request's callback and releases it.
+    void dispatchResponseCallbacks(float delta);
+
+    // Requests sent whose response has not been dispatched yet.
+    int getPendingCount() const { return m_pendingCount; }
+    // Whether the per-frame dispatch is scheduled and running (it pauses
+    // itself when nothing is pending).
+    bool isDispatchRunning() const { return m_dispatchState == kDispatchRunning; }
+    // Finished responses waiting for their frame.
+    size_t getWaitingResponseCount();
+
+    // Trusts only the certificates of this PEM file instead of the system's
+    // store (tests, private deployments); empty goes back to the system store.
+    void setCertificateAuthorityFile(const std::string& pemPath);
+
+private:
+    struct Job {
+        CCHttpResponse* response;
+        CCHttpRequest::HttpRequestType type;
+        std::string url;
+        std::vector<char> data;
+        std::vector<std::string> headers;
+        std::string caFile;
+    };
+
+    CCHttpClient();
+    virtual ~CCHttpClient();
+
+    void lazyInitThreadSemphore();
+    void networkThread();
+    void performJob(Job& job);
+
+    // The per-frame dispatch on the director's scheduler. These four are the
+    // only places that touch the scheduler: schedule dispatchResponseCallbacks
+    // for this client every frame (interval 0) and pause it at once; resume it
+    // when a request is sent; pause it when nothing is pending; unschedule it
+    // when the client goes away. Until the scheduler exists they record the
+    // state only, and the frame loop (or a test) calls dispatchResponseCallbacks.
+    void scheduleDispatch();
+    void resumeDispatch();
+    void pauseDispatch();
+    void unscheduleDispatch();
+
+    enum DispatchState { kDispatchUnscheduled, kDispatchPaused, kDispatchRunning };
+
+    std::atomic<int> m_timeoutForConnect{30};
+    std::atomic<int> m_timeoutForRead{60};
+    int m_pendingCount = 0;  // main thread only
+    DispatchState m_dispatchState = kDispatchUnscheduled;
+    std::string m_caFile;  // main thread; copied into each job
+
+    bool m_threadStarted = false;
+    std::thread m_worker;
+    std::atomic<bool> m_needQuit{false};
+    std::mutex m_requestMutex;  // guards m_requests; the worker sleeps on it
+    std::condition_variable m_sleepCondition;
+    std::deque<Job> m_requests;
+    std::mutex m_responseMutex;  // guards m_responses
+    std::deque<CCHttpResponse*> m_responses;
+};
+
+} // namespace extension
+} // namespace engine

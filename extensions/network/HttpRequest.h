@@ -1,0 +1,79 @@
+#pragma once
+
+// One HTTP request: what to send, and whom to tell when the answer is there.
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "engine/base/CCObject.h"
+
+namespace engine {
+namespace extension {
+
+class CCHttpClient;
+class CCHttpResponse;
+
+// Called on the main thread as (target->*selector)(client, response).
+typedef void (engine::CCObject::*SEL_HttpResponse)(CCHttpClient* client, CCHttpResponse* response);
+#define httpresponse_selector(_SELECTOR) (engine::extension::SEL_HttpResponse)(&_SELECTOR)
+
+class CCHttpRequest : public engine::CCObject {
+public:
+    typedef enum {
+        kHttpGet,
+        kHttpPost,
+        kHttpPut,
+        kHttpDelete,
+        kHttpUnkown,
+    } HttpRequestType;
+
+    CCHttpRequest();
+    virtual ~CCHttpRequest();
+
+    void setRequestType(HttpRequestType type) { m_requestType = type; }
+    HttpRequestType getRequestType() const { return m_requestType; }
+
+    void setUrl(const char* url) { m_url = url ? url : ""; }
+    const char* getUrl() const { return m_url.c_str(); }
+
+    // The body of POST and PUT.
+    void setRequestData(const char* buffer, unsigned int len);
+    char* getRequestData() { return m_requestData.empty() ? nullptr : m_requestData.data(); }
+    int getRequestDataSize() const { return static_cast<int>(m_requestData.size()); }
+
+    // The caller's label; the client does not read it.
+    void setTag(const char* tag) { m_tag = tag ? tag : ""; }
+    const char* getTag() const { return m_tag.c_str(); }
+
+    // The target is retained until it is replaced or the request goes away.
+    void setResponseCallback(engine::CCObject* target, SEL_HttpResponse selector);
+    engine::CCObject* getTarget() const { return m_pTarget; }
+    SEL_HttpResponse getSelector() const { return m_pSelector; }
+
+    // The caller's data; the client does not read it.
+    void setUserData(void* userData) { m_pUserData = userData; }
+    void* getUserData() const { return m_pUserData; }
+
+    // Extra request header lines, each whole ("Range: bytes=100-").
+    void setHeaders(const std::vector<std::string>& headers) { m_headers = headers; }
+    std::vector<std::string> getHeaders() const { return m_headers; }
+
+    // Response body bytes received so far for this request. Written by the
+    // client's worker thread while the transfer runs; safe to read at any time.
+    int getDownloadedBytes() const { return m_downloadedBytes.load(std::memory_order_relaxed); }
+    void setDownloadedBytes(int bytes) { m_downloadedBytes.store(bytes, std::memory_order_relaxed); }
+
+protected:
+    HttpRequestType m_requestType = kHttpUnkown;
+    std::string m_url;
+    std::vector<char> m_requestData;
+    std::string m_tag;
+    engine::CCObject* m_pTarget = nullptr;
+    SEL_HttpResponse m_pSelector = nullptr;
+    void* m_pUserData = nullptr;
+    std::vector<std::string> m_headers;
+    std::atomic<int> m_downloadedBytes{0};
+};
+
+} // namespace extension
+} // namespace engine

@@ -1,0 +1,48 @@
+#pragma once
+
+// The answer to one CCHttpRequest, handed to the request's callback on the
+// main thread.
+#include <string>
+#include <vector>
+
+#include "engine/base/CCObject.h"
+#include "extensions/network/HttpRequest.h"
+
+namespace engine {
+namespace extension {
+
+class CCHttpResponse : public engine::CCObject {
+public:
+    // Retains the request for the response's lifetime.
+    explicit CCHttpResponse(CCHttpRequest* request);
+    virtual ~CCHttpResponse();
+
+    CCHttpRequest* getHttpRequest() const { return m_pHttpRequest; }
+    // True exactly when the transfer completed with status 200 or 206.
+    bool isSucceed() const { return m_succeed; }
+    // The response body, in arrival order.
+    std::vector<char>* getResponseData() { return &m_responseData; }
+    // The raw response header bytes, in arrival order.
+    std::vector<char>* getResponseHeader() { return &m_responseHeader; }
+    // The HTTP status, or -1 when no status was obtained.
+    int getResponseCode() const { return m_responseCode; }
+    // On failure, what went wrong (libcurl's text, or the unexpected status).
+    const char* getErrorBuffer() const { return m_errorBuffer.c_str(); }
+
+    void setSucceed(bool value) { m_succeed = value; }
+    void setResponseCode(int value) { m_responseCode = value; }
+    void setErrorBuffer(const char* value) { m_errorBuffer = value ? value : ""; }
+    void setResponseData(std::vector<char>* data) { m_responseData = *data; }
+    void setResponseHeader(std::vector<char>* data) { m_responseHeader = *data; }
+
+protected:
+    CCHttpRequest* m_pHttpRequest;
+    bool m_succeed = false;
+    std::vector<char> m_responseData;
+    std::vector<char> m_responseHeader;
+    int m_responseCode = -1;
+    std::string m_errorBuffer;
+};
+
+} // namespace extension
+} // namespace engine

@@ -1,0 +1,488 @@
+// The HTTP client against a server of the test's own on 127.0.0.1. The test
+// plays the main thread: each call of dispatchResponseCallbacks is a frame.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/base/CCObject.h"
+#include "extensions/network/HttpClient.h"
+#include "tests/support/LocalHttpServer.h"
+#include "tests/support/LogCapture.h"
+
+using namespace engine;
+using namespace engine::extension;
+using testsupport::HttpRoute;
+using testsupport::LocalHttpServer;
+
+namespace {
+
+struct Received {
+    int frame;
+    std::string tag;
+    void* userData;
+    bool succeed;
+    int code;
+    std::string body;
+    std::string header;
+    std::string error;
+    int downloadedBytes;
+};
+
+// The callback target: records every response with the frame it came in.
+class Receiver : public CCObject {
+public:
+    int frame = 0;
+    std::vector<Received> got;
+
+    void onResponse(CCHttpClient*, CCHttpResponse* r)
+    {
+        CCHttpRequest* q = r->getHttpRequest();
+        got.push_back({frame, q->getTag(), q->getUserData(), r->isSucceed(), r->getResponseCode(),
+                       std::string(r->getResponseData()->begin(), r->getResponseData()->end()),
+                       std::string(r->getResponseHeader()->begin(), r->getResponseHeader()->end()),
+                       r->getErrorBuffer(), q->getDownloadedBytes()});
+    }
+};
+
+class HttpClientTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // Only the test's own server is ever reached, never through a proxy.
+        setenv("no_proxy", "*", 1);
+        setenv("NO_PROXY", "*", 1);
+        receiver = new Receiver();
+        client = CCHttpClient::getInstance();
+    }
+
+    void TearDown() override
+    {
+        CCHttpClient::destroyInstance();
+        receiver->release();
+    }
+
+    CCHttpRequest* makeRequest(const std::string& url, const char* tag,
+                               CCHttpRequest::HttpRequestType type = CCHttpRequest::kHttpGet)
+    {
+        CCHttpRequest* r = new CCHttpRequest();
+        r->setUrl(url.c_str());
+        r->setRequestType(type);
+        r->setTag(tag);
+        r->setResponseCallback(receiver, httpresponse_selector(Receiver::onResponse));
+        return r;
+    }
+
+    void sendAndRelease(CCHttpRequest* r)
+    {
+        client->send(r);
+        r->release();
+    }
+
+    // Runs frames (about 1 ms apart) until pred holds or time runs out.
+    bool frames(const std::function<bool()>& pred, int timeoutMs = 10000)
+    {
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (!pred()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            ++receiver->frame;
+            client->dispatchResponseCallbacks(1.0f / 30);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+
+    bool waitForResponses(size_t n)
+    {
+        return frames([&] { return receiver->got.size() >= n; });
+    }
+
+    Receiver* receiver = nullptr;
+    CCHttpClient* client = nullptr;
+};
+
+std::string bodyOf(size_t n)
+{
+    std::string s(n, '\0');
+    for (size_t i = 0; i < n; ++i)
+        s[i] = static_cast<char>('a' + i % 26);
+    return s;
+}
+
+} // namespace
+
+TEST_F(HttpClientTest, OutcomesReachTheMainThreadAsTheyHappened)
+{
+    LocalHttpServer server;
+    const std::string body = bodyOf(10000);
+    HttpRoute ok;
+    ok.body = body;
+    server.route("/ok", ok);
+    HttpRoute broken;
+    broken.status = 503;
+    broken.body = "try later";
+    server.route("/busy", broken);
+    HttpRoute cut;
+    cut.body = body;
+    cut.cutAfter = 3000;
+    server.route("/cut", cut);
+    HttpRoute slow;
+    slow.body = body;
+    slow.headerDelayMs = 3000;
+    server.route("/slow", slow);
+
+    struct Case {
+        const char* name;
+        std::string url;
+        bool succeed;
+        int code;
+        size_t bytes;
+        const char* errorHas;
+    };
+    const Case cases[] = {
+        {"200", server.url("/ok"), true, 200, body.size(), ""},
+        {"404", server.url("/missing"), false, 404, 13, "HTTP status 404"},
+        {"503", server.url("/busy"), false, 503, 9, "HTTP status 503"},
+        {"cut", server.url("/cut"), false, 200, 3000, "transfer closed"},
+        {"unreachable",
+         "http://127.0.0.1:" + std::to_string(LocalHttpServer::unusedPort()) + "/x", false, -1, 0,
+         "onnect"},
+        {"timeout", server.url("/slow"), false, -1, 0, "imed out"},
+    };
+    client->setTimeoutForRead(1);
+    testsupport::LogCapture log;
+    for (const Case& c : cases)
+        sendAndRelease(makeRequest(c.url, c.name));
+    ASSERT_TRUE(waitForResponses(std::size(cases)));
+
+    ASSERT_EQ(receiver->got.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const Received& r = receiver->got[i];
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(r.tag, c.name) << "responses arrive in the order sent";
+        EXPECT_EQ(r.succeed, c.succeed);
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_EQ(r.body.size(), c.bytes);
+        EXPECT_EQ(static_cast<size_t>(r.downloadedBytes), c.bytes);
+        if (c.succeed) {
+            EXPECT_TRUE(r.body == body);
+            EXPECT_EQ(r.error, "");
+            EXPECT_EQ(r.header.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << r.header;
+        } else {
+            EXPECT_NE(r.error.find(c.errorHas), std::string::npos) << r.error;
+            EXPECT_EQ(log.count(c.url), 1) << "one log line per failed transfer";
+        }
+    }
+    EXPECT_EQ(client->getPendingCount(), 0);
+    EXPECT_FALSE(client->isDispatchRunning());
+}
+
+TEST_F(HttpClientTest, InterruptedDownloadResumesWithARangedRequest)
+{
+    LocalHttpServer server;
+    const std::string body = bodyOf(50000);
+    HttpRoute first;
+    first.body = body;
+    first.cutAfter = 20000;
+    server.route("/file", first);
+
+    sendAndRelease(makeRequest(server.url("/file"), "first"));
+    ASSERT_TRUE(waitForResponses(1));
+    const Received partial = receiver->got[0];
+    ASSERT_FALSE(partial.succeed);
+    ASSERT_EQ(partial.body.size(), 20000u);
+
+    HttpRoute whole;
+    whole.body = body;
+    whole.ranged = true;
+    server.route("/file", whole);
+    CCHttpRequest* resume = makeRequest(server.url("/file"), "resume");
+    char range[64];
+    std::snprintf(range, sizeof range, "Range: bytes=%d-", static_cast<int>(partial.body.size()));
+    resume->setHeaders({range});
+    sendAndRelease(resume);
+    ASSERT_TRUE(waitForResponses(2));
+
+    const Received& rest = receiver->got[1];
+    EXPECT_TRUE(rest.succeed);
+    EXPECT_EQ(rest.code, 206);
+    EXPECT_EQ(rest.downloadedBytes, 30000);
+    EXPECT_TRUE(partial.body + rest.body == body) << "the two parts make the file";
+    auto seen = server.requests();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].header("Range"), "");
+    EXPECT_EQ(seen[1].header("Range"), "bytes=20000-");
+}
+
+TEST_F(HttpClientTest, OneResponsePerFrameInOrder)
+{
+    LocalHttpServer server;
+    HttpRoute ok;
+    ok.body = "x";
+    server.route("/a", ok);
+    server.route("/b", ok);
+    server.route("/c", ok);
+
+    EXPECT_FALSE(client->isDispatchRunning()) << "nothing runs before a request is sent";
+    sendAndRelease(makeRequest(server.url("/a"), "a"));
+    sendAndRelease(makeRequest(server.url("/b"), "b"));
+    sendAndRelease(makeRequest(server.url("/c"), "c"));
+    EXPECT_EQ(client->getPendingCount(), 3);
+    EXPECT_TRUE(client->isDispatchRunning());
+
+    // Let all three finish before the first frame runs.
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (client->getWaitingResponseCount() < 3 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_EQ(client->getWaitingResponseCount(), 3u);
+
+    for (int frame = 1; frame <= 3; ++frame) {
+        receiver->frame = frame;
+        client->dispatchResponseCallbacks(0);
+        ASSERT_EQ(receiver->got.size(), static_cast<size_t>(frame));
+        EXPECT_EQ(client->getPendingCount(), 3 - frame);
+        EXPECT_EQ(client->isDispatchRunning(), frame < 3) << "the dispatch pauses when idle";
+    }
+    EXPECT_EQ(receiver->got[0].tag, "a");
+    EXPECT_EQ(receiver->got[1].tag, "b");
+    EXPECT_EQ(receiver->got[2].tag, "c");
+}
+
+TEST_F(HttpClientTest, MethodsBodiesHeadersAndCallerData)
+{
+    LocalHttpServer server;
+    HttpRoute ok;
+    ok.body = "done";
+    server.route("/r", ok);
+
+    int marker = 0;
+    struct Case {
+        CCHttpRequest::HttpRequestType type;
+        const char* method;
+        std::string data;
+    };
+    const Case cases[] = {
+        {CCHttpRequest::kHttpGet, "GET", ""},
+        {CCHttpRequest::kHttpPost, "POST", "name=a&value=1"},
+        {CCHttpRequest::kHttpPut, "PUT", std::string("bin\0ary", 7)},
+        {CCHttpRequest::kHttpDelete, "DELETE", ""},
+    };
+    for (const Case& c : cases) {
+        CCHttpRequest* r = makeRequest(server.url("/r"), c.method, c.type);
+        r->setRequestData(c.data.data(), static_cast<unsigned int>(c.data.size()));
+        r->setHeaders({"X-Client: test", "X-Method: " + std::string(c.method)});
+        r->setUserData(&marker);
+        sendAndRelease(r);
+    }
+    ASSERT_TRUE(waitForResponses(std::size(cases)));
+
+    auto seen = server.requests();
+    ASSERT_EQ(seen.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].method);
+        EXPECT_EQ(seen[i].method, cases[i].method);
+        EXPECT_EQ(seen[i].body, cases[i].data);
+        EXPECT_EQ(seen[i].header("X-Client"), "test");
+        EXPECT_EQ(seen[i].header("X-Method"), cases[i].method);
+        EXPECT_TRUE(receiver->got[i].succeed);
+        EXPECT_EQ(receiver->got[i].tag, cases[i].method);
+        EXPECT_EQ(receiver->got[i].userData, &marker);
+        EXPECT_EQ(receiver->got[i].body, "done");
+    }
+}
+
+TEST_F(HttpClientTest, RequestWithoutTypeFailsWithoutTouchingTheNetwork)
+{
+    LocalHttpServer server;
+    testsupport::LogCapture log;
+    CCHttpRequest* r = makeRequest(server.url("/r"), "untyped", CCHttpRequest::kHttpUnkown);
+    sendAndRelease(r);
+    ASSERT_TRUE(waitForResponses(1));
+    const Received& got = receiver->got[0];
+    EXPECT_FALSE(got.succeed) << "a request that was never performed is no success";
+    EXPECT_EQ(got.code, -1);
+    EXPECT_TRUE(got.body.empty());
+    EXPECT_NE(got.error, "");
+    EXPECT_EQ(log.count("has no request type"), 1);
+    EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(HttpClientTest, RequestWithoutTargetIsPerformedAndDropped)
+{
+    LocalHttpServer server;
+    HttpRoute ok;
+    ok.body = "quiet";
+    server.route("/q", ok);
+    CCHttpRequest* r = new CCHttpRequest();
+    r->setUrl(server.url("/q").c_str());
+    r->setRequestType(CCHttpRequest::kHttpGet);
+    client->send(r);
+    ASSERT_TRUE(frames([&] { return client->getPendingCount() == 0; }));
+    EXPECT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(r->getDownloadedBytes(), 5);
+    EXPECT_EQ(r->retainCount(), 1u) << "the client let go of the request";
+    r->release();
+}
+
+TEST_F(HttpClientTest, DownloadedBytesGrowWhileTheTransferRuns)
+{
+    LocalHttpServer server;
+    HttpRoute slow;
+    slow.body = bodyOf(40000);
+    slow.chunkSize = 4000;
+    slow.chunkDelayMs = 30;
+    server.route("/slow", slow);
+    CCHttpRequest* r = makeRequest(server.url("/slow"), "slow");
+    client->send(r);
+
+    std::vector<int> seen;
+    ASSERT_TRUE(frames([&] {
+        int n = r->getDownloadedBytes();
+        if (seen.empty() || seen.back() != n)
+            seen.push_back(n);
+        return !receiver->got.empty();
+    }));
+    r->release();
+    EXPECT_GE(seen.size(), 4u) << "progress is visible between chunks";
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_EQ(receiver->got[0].downloadedBytes, 40000);
+    EXPECT_EQ(receiver->got[0].body.size(), 40000u);
+}
+
+TEST_F(HttpClientTest, DestroyingTheClientDropsQueuedRequestsWithoutCallbacks)
+{
+    LocalHttpServer server;
+    HttpRoute slow;
+    slow.body = bodyOf(1000);
+    slow.headerDelayMs = 300;
+    server.route("/slow", slow);
+
+    std::vector<CCHttpRequest*> kept;
+    for (int i = 0; i < 4; ++i) {
+        CCHttpRequest* r = makeRequest(server.url("/slow"), "queued");
+        kept.push_back(r);
+        client->send(r);  // the test keeps its own reference
+    }
+    ASSERT_TRUE(server.waitForRequests(1, 5000));
+    EXPECT_EQ(client->getPendingCount(), 4);
+    EXPECT_EQ(receiver->retainCount(), 5u) << "each request holds its target";
+
+    CCHttpClient::destroyInstance();  // waits for the transfer under way
+    EXPECT_TRUE(receiver->got.empty());
+    EXPECT_EQ(server.requests().size(), 1u) << "queued requests are never performed";
+    for (CCHttpRequest* r : kept) {
+        EXPECT_EQ(r->retainCount(), 1u);
+        r->release();
+    }
+    EXPECT_EQ(receiver->retainCount(), 1u);
+
+    // A new client starts from scratch.
+    client = CCHttpClient::getInstance();
+    EXPECT_EQ(client->getPendingCount(), 0);
+    EXPECT_EQ(client->getTimeoutForConnect(), 30);
+    EXPECT_EQ(client->getTimeoutForRead(), 60);
+}
+
+TEST_F(HttpClientTest, CallbackMayDestroyTheClient)
+{
+    LocalHttpServer server;
+    HttpRoute ok;
+    ok.body = "bye";
+    server.route("/bye", ok);
+    class Destroyer : public CCObject {
+    public:
+        int calls = 0;
+        void onResponse(CCHttpClient*, CCHttpResponse*)
+        {
+            ++calls;
+            CCHttpClient::destroyInstance();
+        }
+    };
+    Destroyer* d = new Destroyer();
+    for (int i = 0; i < 2; ++i) {
+        CCHttpRequest* r = new CCHttpRequest();
+        r->setUrl(server.url("/bye").c_str());
+        r->setRequestType(CCHttpRequest::kHttpGet);
+        r->setResponseCallback(d, httpresponse_selector(Destroyer::onResponse));
+        client->send(r);
+        r->release();
+    }
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (client->getWaitingResponseCount() < 2 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    client->dispatchResponseCallbacks(0);  // the callback ends the client
+    EXPECT_EQ(d->calls, 1) << "the second answer is not delivered once the client is gone";
+    EXPECT_EQ(d->retainCount(), 1u);
+    d->release();
+    client = CCHttpClient::getInstance();
+}
+
+// TLS: peers and host names are checked, against the system's store unless
+// the test names an authority of its own.
+TEST_F(HttpClientTest, HttpsVerifiesPeerAndHostName)
+{
+    auto trusted = testsupport::TestPki::make("localhost");
+    auto selfSigned = testsupport::TestPki::make("localhost", true);
+    auto otherHost = testsupport::TestPki::make("elsewhere.test");
+    std::string caFile = std::string(testing::TempDir()) + "http_test_ca_" +
+                         std::to_string(::getpid()) + ".pem";
+    {
+        std::ofstream f(caFile);
+        f << trusted.authority.certPem << otherHost.authority.certPem;
+    }
+
+    LocalHttpServer good(trusted.server.certPem, trusted.server.keyPem);
+    LocalHttpServer unknown(selfSigned.server.certPem, selfSigned.server.keyPem);
+    LocalHttpServer wrongName(otherHost.server.certPem, otherHost.server.keyPem);
+    HttpRoute ok;
+    ok.body = "secret";
+    for (LocalHttpServer* s : {&good, &unknown, &wrongName})
+        s->route("/f", ok);
+
+    // With the system's store nobody here is trusted.
+    sendAndRelease(makeRequest(good.url("/f", "localhost"), "system store"));
+    ASSERT_TRUE(waitForResponses(1));
+
+    client->setCertificateAuthorityFile(caFile);
+    sendAndRelease(makeRequest(good.url("/f", "localhost"), "trusted"));
+    sendAndRelease(makeRequest(unknown.url("/f", "localhost"), "self-signed"));
+    sendAndRelease(makeRequest(wrongName.url("/f", "localhost"), "wrong name"));
+    ASSERT_TRUE(waitForResponses(4));
+    std::remove(caFile.c_str());
+
+    const auto& got = receiver->got;
+    EXPECT_FALSE(got[0].succeed);
+    EXPECT_EQ(got[0].code, -1);
+    EXPECT_NE(got[0].error.find("certificate"), std::string::npos) << got[0].error;
+    EXPECT_TRUE(got[1].succeed) << got[1].error;
+    EXPECT_EQ(got[1].body, "secret");
+    EXPECT_FALSE(got[2].succeed);
+    EXPECT_NE(got[2].error.find("certificate"), std::string::npos) << got[2].error;
+    EXPECT_FALSE(got[3].succeed);
+    EXPECT_NE(got[3].error.find("localhost"), std::string::npos) << got[3].error;
+    for (int i : {0, 2, 3})
+        EXPECT_TRUE(got[i].body.empty()) << "nothing is read from an unverified peer";
+}
+
+TEST_F(HttpClientTest, OnlyHttpAndHttpsAreFetched)
+{
+    std::string local = std::string(testing::TempDir()) + "http_test_file_" +
+                        std::to_string(::getpid());
+    {
+        std::ofstream f(local);
+        f << "local secret";
+    }
+    sendAndRelease(makeRequest("file://" + local, "file"));
+    ASSERT_TRUE(waitForResponses(1));
+    std::remove(local.c_str());
+    EXPECT_FALSE(receiver->got[0].succeed);
+    EXPECT_TRUE(receiver->got[0].body.empty());
+}

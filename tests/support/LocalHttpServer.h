@@ -1,0 +1,96 @@
+#pragma once
+
+// A small HTTP/1.1 server on 127.0.0.1 (the kernel picks the port) for tests
+// of the HTTP client. Each route answers with a status and a body and can
+// honour "Range: bytes=N-" with 206, cut the body short, or go slowly. A path
+// without a route answers 404. With a certificate and key it speaks HTTPS.
+// Every connection is answered once and closed; the server stops (and joins
+// its threads) when destroyed, slow answers included.
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace testsupport {
+
+struct HttpRoute {
+    int status = 200;
+    std::string body;
+    // Answer "Range: bytes=N-" with 206 and the bytes from N on.
+    bool ranged = false;
+    // Close the connection after this many body bytes (the Content-Length
+    // still announces the whole body).
+    size_t cutAfter = static_cast<size_t>(-1);
+    // Wait before the status line, and between body chunks.
+    int headerDelayMs = 0;
+    int chunkDelayMs = 0;
+    size_t chunkSize = 4096;
+    std::vector<std::string> extraHeaders;
+};
+
+struct HttpRequestRecord {
+    std::string method;
+    std::string path;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+    // The value of a header (name compared without case); empty when absent.
+    std::string header(const std::string& name) const;
+};
+
+class LocalHttpServer {
+public:
+    // certPem/keyPem: PEM texts of the server certificate (chain) and key;
+    // both empty for plain HTTP.
+    explicit LocalHttpServer(const std::string& certPem = {}, const std::string& keyPem = {});
+    ~LocalHttpServer();
+    LocalHttpServer(const LocalHttpServer&) = delete;
+    LocalHttpServer& operator=(const LocalHttpServer&) = delete;
+
+    unsigned short port() const { return m_port; }
+    // "http://127.0.0.1:<port><path>" (https with a certificate); host may be
+    // given to name the server otherwise, e.g. "localhost".
+    std::string url(const std::string& path, const std::string& host = "127.0.0.1") const;
+
+    void route(const std::string& path, const HttpRoute& route);
+    std::vector<HttpRequestRecord> requests() const;
+    // Waits until at least n requests have been received (or the time is up).
+    bool waitForRequests(size_t n, int timeoutMs) const;
+
+    // A port on 127.0.0.1 on which nothing listens.
+    static unsigned short unusedPort();
+
+private:
+    void acceptLoop();
+    void serve(int fd);
+
+    int m_listen = -1;
+    unsigned short m_port = 0;
+    void* m_ssl = nullptr;  // SSL_CTX* when serving HTTPS
+    std::atomic<bool> m_stop{false};
+    std::thread m_acceptThread;
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_cv;
+    std::map<std::string, HttpRoute> m_routes;
+    std::vector<HttpRequestRecord> m_requests;
+    std::vector<std::thread> m_workers;
+};
+
+// Test certificates made at run time (EC P-256, valid for a day).
+struct TestCertificate {
+    std::string certPem;
+    std::string keyPem;
+};
+
+// A certificate authority and a server certificate for a host name signed by
+// it; selfSigned gives a server certificate that no authority signed.
+struct TestPki {
+    TestCertificate authority;
+    TestCertificate server;
+    static TestPki make(const std::string& serverHost, bool selfSigned = false);
+};
+
+} // namespace testsupport
