@@ -1,0 +1,244 @@
+// The sound devices end to end, on SDL's "disk" driver: what the mixer
+// plays lands in a file, and recordings come from a file.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include "Classes/gdefine.h"
+#include "Classes/utility/AudioDevice.h"
+#include "Classes/utility/AudioPlayer.h"
+#include "Classes/utility/G729Stream.h"
+#include "tests/Classes/utility/AudioTestSupport.h"
+#include "tests/support/LogCapture.h"
+
+using audiotest::TempFile;
+
+namespace {
+
+bool waitFor(const std::function<bool()>& pred, int ms = 10000)
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+std::vector<int16_t> tone(size_t n, double hz = 300.0, double amplitude = 8000.0)
+{
+    std::vector<int16_t> s(n);
+    for (size_t i = 0; i < n; ++i)
+        s[i] = static_cast<int16_t>(amplitude * std::sin(2 * M_PI * hz * i / 11025.0));
+    return s;
+}
+
+// Index of the first non-zero sample at or after from (size when none).
+size_t firstSound(const std::vector<int16_t>& s, size_t from = 0)
+{
+    while (from < s.size() && s[from] == 0)
+        ++from;
+    return from;
+}
+
+// The output holds, from its first sound, n samples and then a stretch of
+// silence long enough to show that the sound ended.
+bool playedAndEnded(const std::string& path, size_t n)
+{
+    auto s = audiotest::readSamples(path);
+    size_t start = firstSound(s);
+    return start < s.size() && s.size() >= start + n + 4096 && firstSound(s, start + n) == s.size();
+}
+
+class AudioDeviceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
+        setenv("SDL_DISKAUDIODELAY", "1", 1);
+    }
+    void TearDown() override
+    {
+        AC_EndRecode();
+        AC_SetRecordSink(nullptr);
+        gdefine_base::destoryAll();  // stops the output device too
+        EXPECT_FALSE(AC_IsOutputRunning());
+    }
+
+    TempFile output{"mixed_output"};
+};
+
+} // namespace
+
+TEST_F(AudioDeviceTest, FullScaleWavPlaysAtTheMixerLevelAndMasterVolume)
+{
+    TempFile wav("full_scale", audiotest::pcmWav(std::vector<int16_t>(3000, 32767)));
+    testsupport::LogCapture log;
+    AC_Init();
+    AC_Init();
+    EXPECT_EQ(log.count("AC_Init"), 1) << "one device";
+    ASSERT_TRUE(AC_IsOutputRunning());
+
+    PlayWavFile(wav.c_str(), 0, false, nullptr);
+    ASSERT_TRUE(waitFor([&] { return playedAndEnded(output.path(), 3000); }));
+    setGlobalAudioVolume(50);
+    PlayWavFile(wav.c_str(), 0, false, nullptr);
+    auto second = [&] {
+        auto s = audiotest::readSamples(output.path());
+        size_t b = firstSound(s, firstSound(s) + 3000);
+        return b < s.size() && s.size() >= b + 3000 + 4096;
+    };
+    ASSERT_TRUE(waitFor(second));
+    AC_Stop();
+    EXPECT_FALSE(AC_IsOutputRunning());
+
+    auto s = audiotest::readSamples(output.path());
+    size_t a = firstSound(s);
+    for (size_t i = 0; i < 3000; ++i)
+        ASSERT_EQ(s[a + i], 12799) << "first run, sample " << i;
+    size_t b = firstSound(s, a + 3000);
+    for (size_t i = 0; i < 3000; ++i)
+        ASSERT_EQ(s[b + i], 6399) << "at half volume, sample " << i;
+    EXPECT_EQ(firstSound(s, b + 3000), s.size()) << "silence after";
+}
+
+TEST_F(AudioDeviceTest, VoiceMessageLowersTheMusicWhileItPlays)
+{
+    auto frames = G729EncodeRecording(
+        reinterpret_cast<const unsigned char*>(tone(1600).data()), 3200);
+    // The voice's own samples, from an independent decode of the same data.
+    G729Stream* voice = new G729Stream(frames.data(), static_cast<unsigned int>(frames.size()));
+    ASSERT_EQ(voice->length(), 1600u);
+    TempFile music("music", audiotest::pcmWav(std::vector<int16_t>(5000, 32767)));
+
+    // Both start in the same buffer: held back by a pause until both are in.
+    g_AudioPause();
+    AC_Init();
+    PlayG729Stream(frames.data(), frames.size());
+    PlayWavFile(music.c_str(), 0, false, nullptr);
+    g_AudioResume();
+    ASSERT_TRUE(waitFor([&] { return playedAndEnded(output.path(), 5000); }));
+    AC_Stop();
+
+    auto s = audiotest::readSamples(output.path());
+    size_t start = firstSound(s);
+    const float duck = 100 * 1.25f / 255.0f;
+    size_t i = 0;
+    for (; i < 1600; ++i)
+        ASSERT_EQ(s[start + i], 3199 + static_cast<int>(duck * voice->samples()[i])) << i;
+    // Until the buffer in which the voice track is removed, the music stays low.
+    size_t low = 0;
+    while (s[start + i] == 3199 && i < 5000)
+        ++i, ++low;
+    EXPECT_LT(low, 4096u);
+    for (; i < 5000; ++i)
+        ASSERT_EQ(s[start + i], 12799) << i;
+    EXPECT_EQ(firstSound(s, start + 5000), s.size());
+    EXPECT_EQ(g_GetVoiceTrack(), 0);
+    voice->release();
+}
+
+namespace {
+
+std::mutex g_sinkLock;
+std::vector<unsigned char> g_recorded;
+std::atomic<int> g_sinkCalls{0};
+int g_sinkRate, g_sinkChannels;
+unsigned int g_sinkFormat;
+
+void sink(unsigned char* data, unsigned int bytes, int rate, int channels, unsigned int format)
+{
+    std::lock_guard<std::mutex> lock(g_sinkLock);
+    g_recorded.assign(data, data + bytes);
+    g_sinkRate = rate;
+    g_sinkChannels = channels;
+    g_sinkFormat = format;
+    ++g_sinkCalls;
+}
+
+std::vector<unsigned char> recorded()
+{
+    std::lock_guard<std::mutex> lock(g_sinkLock);
+    return g_recorded;
+}
+
+} // namespace
+
+TEST_F(AudioDeviceTest, RecordingFillsItsBufferAndEncodes)
+{
+    auto source = tone(16538);
+    std::vector<unsigned char> sourceBytes(reinterpret_cast<unsigned char*>(source.data()),
+                                           reinterpret_cast<unsigned char*>(source.data()) +
+                                               source.size() * 2);
+    TempFile input("recording_source", sourceBytes);
+    setenv("SDL_DISKAUDIOFILEIN", input.c_str(), 1);
+    AC_SetRecordSink(sink);
+    testsupport::LogCapture log;
+
+    AC_Init();
+    ASSERT_EQ(AC_BeginRecode(1), 1);
+    EXPECT_FALSE(AC_IsOutputRunning()) << "nothing plays while recording";
+    EXPECT_EQ(AC_BeginRecode(1), 0) << "one recording at a time";
+    EXPECT_EQ(log.count("AC_BeginRecode"), 2);
+    ASSERT_TRUE(waitFor([] { return g_sinkCalls.load() > 0; }));
+    EXPECT_EQ(AC_EndRecode(), 1);
+    EXPECT_TRUE(AC_IsOutputRunning()) << "the output is back";
+
+    EXPECT_EQ(g_sinkCalls.load(), 1) << "one recording yields one buffer";
+    auto got = recorded();
+    ASSERT_EQ(got.size(), 22050u);
+    EXPECT_TRUE(std::equal(got.begin(), got.end(), sourceBytes.begin()));
+    EXPECT_EQ(g_sinkRate, 11025);
+    EXPECT_EQ(g_sinkChannels, 1);
+    EXPECT_EQ(g_sinkFormat, 0x6C70636Du);
+    EXPECT_EQ(log.count("AC_RecoderCallBack 0 22050 22050"), 1);
+    EXPECT_EQ(log.count("AC_EndRecode"), 1);
+
+    EXPECT_EQ(G729EncodeRecording(got.data(), static_cast<unsigned int>(got.size())).size(), 1380u);
+}
+
+TEST_F(AudioDeviceTest, EndingEarlyHandsOnWhatWasRecorded)
+{
+    auto source = tone(11025 * 5);
+    std::vector<unsigned char> sourceBytes(reinterpret_cast<unsigned char*>(source.data()),
+                                           reinterpret_cast<unsigned char*>(source.data()) +
+                                               source.size() * 2);
+    TempFile input("recording_source", sourceBytes);
+    setenv("SDL_DISKAUDIOFILEIN", input.c_str(), 1);
+    setenv("SDL_DISKAUDIODELAY", "20", 1);
+    AC_SetRecordSink(sink);
+
+    ASSERT_EQ(AC_BeginRecode(5), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    EXPECT_EQ(g_sinkCalls.load(), 0);
+    EXPECT_EQ(AC_EndRecode(), 1);
+    ASSERT_EQ(g_sinkCalls.load(), 1);
+    auto got = recorded();
+    EXPECT_GT(got.size(), 0u);
+    EXPECT_LT(got.size(), 5u * 22050);
+    EXPECT_EQ(got.size() % 2, 0u);
+    EXPECT_TRUE(std::equal(got.begin(), got.end(), sourceBytes.begin()));
+}
+
+TEST_F(AudioDeviceTest, EndWithoutRecordingLeavesTheOutputAlone)
+{
+    testsupport::LogCapture log;
+    EXPECT_EQ(AC_EndRecode(), 1);
+    EXPECT_FALSE(AC_IsOutputRunning());
+    EXPECT_EQ(log.count("AC_Init"), 0);
+    // Pause and resume without a device do nothing.
+    AC_Pause();
+    AC_Resume();
+    AC_Stop();
+    EXPECT_FALSE(AC_IsOutputRunning());
+    EXPECT_EQ(AC_BeginRecode(0), 0);
+    EXPECT_EQ(AC_IsRecording(), 0);
+}
