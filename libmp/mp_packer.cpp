@@ -12,14 +12,7 @@ constexpr uint32_t kStep = 1024;
 // A buffer this large is given back by mp_clear rather than kept for reuse.
 constexpr uint32_t kKeepLimit = 512 * 1024;
 
-template <class T>
-T load_le(const uint8_t* in)
-{
-    uint64_t v = 0;
-    for (unsigned i = 0; i < sizeof(T); ++i)
-        v |= static_cast<uint64_t>(in[i]) << (8 * i);
-    return static_cast<T>(v);
-}
+using detail::load_le;
 
 // Width of the fixed payload after a type byte, or -1 for codes without one.
 int payload_width(uint8_t code)
@@ -334,8 +327,8 @@ int mp_unpack_double(const void* data, uint32_t length, uint32_t* pos, double* o
     });
 }
 
-int mp_unpack_raw_buffer(const void* data, uint32_t length, uint32_t* pos, const char** out,
-                         uint32_t* outLength)
+int mp::detail::unpack_raw_slow(const void* data, uint32_t length, uint32_t* pos, const char** out,
+                                uint32_t* outLength)
 {
     if (!out || !outLength)
         return -1;

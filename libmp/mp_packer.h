@@ -253,18 +253,21 @@ inline int mp_pack_raw_buffer(mp_packer* p, const void* bytes, uint32_t length)
 
 int mp_unpack_nil(const void* data, uint32_t length, uint32_t* pos);
 // 1 for true (0xC3), 0 for false (0xC2).
-int mp_unpack_bool(const void* data, uint32_t length, uint32_t* pos, int32_t* out);
+inline int mp_unpack_bool(const void* data, uint32_t length, uint32_t* pos, int32_t* out);
 // Positive fixint and every integer code except negative fixint; the signed
 // codes 0xD0-0xD2 are sign-extended and their 64-bit pattern taken as it is.
-int mp_unpack_uint64(const void* data, uint32_t length, uint32_t* pos, uint64_t* out);
+inline int mp_unpack_uint64(const void* data, uint32_t length, uint32_t* pos, uint64_t* out);
 // Every integer code except uint64 (0xCF).
-int mp_unpack_int64(const void* data, uint32_t length, uint32_t* pos, int64_t* out);
+inline int mp_unpack_int64(const void* data, uint32_t length, uint32_t* pos, int64_t* out);
 // Fixints, float32 (widened), float64, uint16, uint32, int8, int16, int32.
 // The codes 0xCC, 0xCF and 0xD3 are refused.
 int mp_unpack_double(const void* data, uint32_t length, uint32_t* pos, double* out);
 // A raw value: a pointer into the input and its length (0 for an empty raw).
-int mp_unpack_raw_buffer(const void* data, uint32_t length, uint32_t* pos, const char** out,
-                         uint32_t* outLength);
+inline int mp_unpack_raw_buffer(const void* data, uint32_t length, uint32_t* pos, const char** out,
+                                uint32_t* outLength);
+namespace mp::detail {
+int unpack_raw_slow(const void* data, uint32_t length, uint32_t* pos, const char** out, uint32_t* outLength);
+} // namespace mp::detail
 // Decodes the value at pos without moving anything and reports its normalised
 // type. Returns the decode's result; on -2 and -4 the type is still reported.
 int mp_unpack_peek_type(const void* data, uint32_t length, uint32_t pos, uint8_t* type);
@@ -277,13 +280,45 @@ int unpack_bool_slow(const void* data, uint32_t length, uint32_t* pos, int32_t* 
 
 // Fast paths for the commonest values (small integers and booleans); every
 // other case goes through the general decoder.
+namespace mp::detail {
+
+template <class T>
+inline T load_le(const uint8_t* in)
+{
+    uint64_t v = 0;
+    for (unsigned i = 0; i < sizeof(T); ++i)
+        v |= static_cast<uint64_t>(in[i]) << (8 * i);
+    return static_cast<T>(v);
+}
+
+// Reads the unsigned payload of 0xCC-0xCF at p when it is all there.
+inline bool fast_unsigned(const uint8_t* p, uint32_t left, uint64_t& v, uint32_t& width)
+{
+    switch (p[0]) {
+    case 0xCC: width = 1; if (left < 1) return false; v = p[1]; return true;
+    case 0xCD: width = 2; if (left < 2) return false; v = load_le<uint16_t>(p + 1); return true;
+    case 0xCE: width = 4; if (left < 4) return false; v = load_le<uint32_t>(p + 1); return true;
+    case 0xCF: width = 8; if (left < 8) return false; v = load_le<uint64_t>(p + 1); return true;
+    default: return false;
+    }
+}
+
+} // namespace mp::detail
+
 inline int mp_unpack_uint64(const void* data, uint32_t length, uint32_t* pos, uint64_t* out)
 {
     if (data && pos && out && *pos < length) {
-        uint8_t c = static_cast<const uint8_t*>(data)[*pos];
-        if (c < 0x80) {
-            *out = c;
+        const uint8_t* p = static_cast<const uint8_t*>(data) + *pos;
+        if (*p < 0x80) {
+            *out = *p;
             ++*pos;
+            return 0;
+        }
+        uint64_t v;
+        uint32_t width;
+        if (mp::detail::fast_unsigned(p, length - *pos - 1, v, width)) {
+            *out = v;
+            *pos += 1 + width;
             return 0;
         }
     }
@@ -314,4 +349,20 @@ inline int mp_unpack_bool(const void* data, uint32_t length, uint32_t* pos, int3
         }
     }
     return mp::detail::unpack_bool_slow(data, length, pos, out);
+}
+
+inline int mp_unpack_raw_buffer(const void* data, uint32_t length, uint32_t* pos, const char** out,
+                                uint32_t* outLength)
+{
+    if (data && pos && out && outLength && *pos < length) {
+        const uint8_t* p = static_cast<const uint8_t*>(data) + *pos;
+        const uint32_t n = *p - 0xA0u; // fixraw: 0xA0-0xBF
+        if (n <= 31 && n <= length - *pos - 1) {
+            *out = reinterpret_cast<const char*>(p + 1);
+            *outLength = n;
+            *pos += 1 + n;
+            return 0;
+        }
+    }
+    return mp::detail::unpack_raw_slow(data, length, pos, out, outLength);
 }
