@@ -1,3 +1,4 @@
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "engine/script_support/CCScriptSupport.h"
 #include "tests/engine/base/ObjectTestSupport.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/RecordingScriptEngine.h"
 
 using namespace engine;
 using objtest::ObjectModelTest;
@@ -17,10 +19,11 @@ using objtest::Tracked;
 namespace {
 
 // A script engine that records what the object model tells it.
-struct FakeScriptEngine : public CCScriptEngineProtocol {
+struct FakeScriptEngine : public testsupport::RecordingScriptEngine {
     FakeScriptEngine(ccScriptType type, std::vector<unsigned>* reported, bool* deleted,
                      bool handles = false)
-        : m_type(type), m_reported(reported), m_deleted(deleted), m_handles(handles) {}
+        : RecordingScriptEngine(std::make_shared<testsupport::ScriptRecord>(), type),
+          m_type(type), m_reported(reported), m_deleted(deleted), m_handles(handles) {}
     ~FakeScriptEngine() override
     {
         if (m_deleted) {
