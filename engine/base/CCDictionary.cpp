@@ -148,27 +148,33 @@ CCArray* CCDictionary::allKeysForObject(CCObject* object)
     return pArray;
 }
 
+CCDictElement* CCDictionary::lookUpStr(CCDictionary* self, const std::string& key)
+{
+    // Only static code runs until the pointer is known to be valid.
+    if (isNullSelf(self)) {
+        CCLog("CCDictionary::objectForKey null pointer call");
+        return nullptr;
+    }
+    if (self->m_eDictType == kCCDictUnknown || !self->m_pElements) {
+        return nullptr;
+    }
+    if (self->m_eDictType != kCCDictStr) {
+        CCLog("CCDictionary::objectForKey: string key \"%s\" asked of a dictionary with integer keys; "
+              "answering null", key.c_str());
+        return nullptr;
+    }
+    return self->findStr(key);
+}
+
 CCObject* CCDictionary::objectForKey(const std::string& key)
 {
-    CCDictElement* pElement = elememtForKey(key);
+    CCDictElement* pElement = lookUpStr(this, key);
     return pElement ? pElement->m_pObject : nullptr;
 }
 
 CCDictElement* CCDictionary::elememtForKey(const std::string& key)
 {
-    if (isNullSelf(this)) {
-        CCLog("CCDictionary::objectForKey null pointer call");
-        return nullptr;
-    }
-    if (m_eDictType == kCCDictUnknown || !m_pElements) {
-        return nullptr;
-    }
-    if (m_eDictType != kCCDictStr) {
-        CCLog("CCDictionary::objectForKey: string key \"%s\" asked of a dictionary with integer keys; "
-              "answering null", key.c_str());
-        return nullptr;
-    }
-    return findStr(key);
+    return lookUpStr(this, key);
 }
 
 CCObject* CCDictionary::objectForKey(intptr_t key)
@@ -187,7 +193,8 @@ CCObject* CCDictionary::objectForKey(intptr_t key)
 
 const CCString* CCDictionary::valueForKey(const std::string& key)
 {
-    CCString* pStr = dynamic_cast<CCString*>(objectForKey(key));
+    CCDictElement* pElement = lookUpStr(this, key);
+    CCString* pStr = pElement ? dynamic_cast<CCString*>(pElement->m_pObject) : nullptr;
     if (!pStr) {
         pStr = CCString::create("");
     }

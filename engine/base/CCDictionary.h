@@ -114,6 +114,8 @@ private:
     // dictionary already holds the other kind.
     bool acceptKeyKind(CCDictType kind, const char* operation);
     CCDictElement* findStr(const std::string& key) const;
+    // String-key lookup that tolerates a null dictionary (logged).
+    static CCDictElement* lookUpStr(CCDictionary* self, const std::string& key);
     CCDictElement* findInt(intptr_t key) const;
 
     CCDictElement* m_pElements;
