@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "engine/base/CCDataVisitor.h"
+#include "engine/platform/CCFileUtils.h"
 
 namespace engine {
 
@@ -76,6 +77,24 @@ CCArray* CCArray::createWithArray(CCArray* otherArray)
     CCObject* pCopy = otherArray->copy();
     pCopy->autorelease();
     return static_cast<CCArray*>(pCopy);
+}
+
+CCArray* CCArray::createWithContentsOfFile(const char* pFileName)
+{
+    CCArray* pRet = createWithContentsOfFileThreadSafe(pFileName);
+    if (pRet) {
+        pRet->autorelease();
+    }
+    return pRet;
+}
+
+CCArray* CCArray::createWithContentsOfFileThreadSafe(const char* pFileName)
+{
+    if (!pFileName) {
+        CCLog("CCArray::createWithContentsOfFile: no file name");
+        return nullptr;
+    }
+    return CCFileUtils::sharedFileUtils()->createCCArrayWithContentsOfFile(pFileName);
 }
 
 bool CCArray::init()

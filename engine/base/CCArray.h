@@ -39,6 +39,11 @@ public:
     static CCArray* createWithCapacity(unsigned int capacity);
     // An autoreleased deep copy of otherArray.
     static CCArray* createWithArray(CCArray* otherArray);
+    // Reads a property-list array (an empty array when the file can not be
+    // read); autoreleased.
+    static CCArray* createWithContentsOfFile(const char* pFileName);
+    // The same without touching the autorelease pool: the caller owns it.
+    static CCArray* createWithContentsOfFileThreadSafe(const char* pFileName);
 
     // Each initialiser releases the current elements and starts over.
     bool init();

@@ -4,6 +4,7 @@
 
 #include "engine/base/CCDataVisitor.h"
 #include "engine/base/CCInteger.h"
+#include "engine/platform/CCFileUtils.h"
 
 namespace engine {
 
@@ -66,6 +67,24 @@ CCDictionary* CCDictionary::createWithDictionary(CCDictionary* srcDict)
     CCObject* pCopy = srcDict->copy();
     pCopy->autorelease();
     return static_cast<CCDictionary*>(pCopy);
+}
+
+CCDictionary* CCDictionary::createWithContentsOfFile(const char* pFileName)
+{
+    CCDictionary* pRet = createWithContentsOfFileThreadSafe(pFileName);
+    if (pRet) {
+        pRet->autorelease();
+    }
+    return pRet;
+}
+
+CCDictionary* CCDictionary::createWithContentsOfFileThreadSafe(const char* pFileName)
+{
+    if (!pFileName) {
+        CCLog("CCDictionary::createWithContentsOfFile: no file name");
+        return nullptr;
+    }
+    return CCFileUtils::sharedFileUtils()->createCCDictionaryWithContentsOfFile(pFileName);
 }
 
 unsigned int CCDictionary::count()

@@ -73,6 +73,11 @@ public:
     static CCDictionary* create();
     // An autoreleased deep copy of srcDict.
     static CCDictionary* createWithDictionary(CCDictionary* srcDict);
+    // Reads a property-list dictionary; autoreleased. Null when the file can
+    // not be read as a dictionary.
+    static CCDictionary* createWithContentsOfFile(const char* pFileName);
+    // The same without touching the autorelease pool: the caller owns it.
+    static CCDictionary* createWithContentsOfFileThreadSafe(const char* pFileName);
 
     unsigned int count();
     // New CCString (string keys) or CCInteger (integer keys) per key, in

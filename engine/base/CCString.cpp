@@ -6,6 +6,7 @@
 #include <new>
 
 #include "engine/base/CCDataVisitor.h"
+#include "engine/platform/CCFileUtils.h"
 
 namespace engine {
 
@@ -148,6 +149,23 @@ CCString* CCString::createWithData(const unsigned char* pData, unsigned long nLe
     }
     CCString* pRet = CCString::create(pStr);
     std::free(pStr);
+    return pRet;
+}
+
+CCString* CCString::createWithContentsOfFile(const char* pszFileName)
+{
+    if (!pszFileName) {
+        CCLog("CCString::createWithContentsOfFile: no file name");
+        return nullptr;
+    }
+    unsigned long size = 0;
+    unsigned char* pData = CCFileUtils::sharedFileUtils()->getFileData(pszFileName, "rb", &size);
+    if (!pData) {
+        CCLog("CCString::createWithContentsOfFile: can not read \"%s\"", pszFileName);
+        return nullptr;
+    }
+    CCString* pRet = createWithData(pData, size);
+    delete[] pData;
     return pRet;
 }
 

@@ -47,6 +47,9 @@ public:
         ;
     // The bytes up to the first zero byte (or nLen); null when pData is null.
     static CCString* createWithData(const unsigned char* pData, unsigned long nLen);
+    // The whole file (up to its first zero byte), read through the file
+    // utilities; null when the file can not be read.
+    static CCString* createWithContentsOfFile(const char* pszFileName);
 
     // Largest formatted text, terminator included.
     static const int kMaxStringLen = 1024 * 100;
