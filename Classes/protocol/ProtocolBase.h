@@ -57,6 +57,16 @@
 // A member of any other type does not compile. To support a new kind, add a
 // FieldCodec specialisation with write(mp_packer*, const T&) and
 // read(FieldReader&, T&) -> int.
+//
+// WHERE THINGS LIVE
+//   Classes/protocol/ProtocolEnums.h   the protocol enumerations
+//   Classes/protocol/PlayerRecords.h   SPlayerStatus, SMallItem, SPlayerBaseData,
+//                                      SMercenary, SMercenaryData(List)
+//   Classes/item/ItemBase.h            items, ItemPtr and its field codec
+//   Classes/protocol/*Messages.h       one header per message family
+// A received message is decoded with DecodeMessage (below). Add each new
+// server-to-client class to the list in fuzz/protocol_messages.cpp and a row
+// for every new class to a table like tests/Classes/protocol/MessageTableTest.cpp.
 
 #include <cstddef>
 #include <cstdint>
