@@ -1,14 +1,207 @@
-// Process entry of the client. Until the application layer exists this shows
-// the engine core at work: it logs through the engine and exits.
-#include "engine/platform/CCCommon.h"
-#include "engine/platform/CCTime.h"
+// Process entry of the client: reads the command line, lays out the folders,
+// opens the GL view and runs the application loop.
+//
+//   rpgclient [--resources DIR] [--data DIR] [--size WxH] [--portrait]
+//             [--frames N] [--screenshot FILE]
+//
+// Until the director and the game's application delegate exist, the
+// application here draws a cleared frame each tick through the display
+// link's target.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 
-int main()
+#include "engine/CCConfiguration.h"
+#include "engine/base/CCString.h"
+#include "engine/platform/CCApplication.h"
+#include "engine/platform/CCCommon.h"
+#include "engine/platform/CCDirectorCaller.h"
+#include "engine/platform/CCEGLView.h"
+#include "engine/platform/CCGL.h"
+#include "engine/platform/linux/CCFileUtilsLinux.h"
+#include "engine/platform/linux/CCGLWindow.h"
+
+namespace {
+
+struct Options {
+    std::string resources;
+    std::string data;
+    int width = 0;
+    int height = 0;
+    bool portrait = false;
+    unsigned long frames = 0;
+    std::string screenshot;
+};
+
+void printUsage(FILE* out)
 {
-    engine::cc_timeval start{}, end{};
-    engine::CCTime::gettimeofdayCC(&start, nullptr);
-    engine::CCLog("rpgclient: engine core started");
-    engine::CCTime::gettimeofdayCC(&end, nullptr);
-    engine::CCLog("rpgclient: done in %.3f ms", engine::CCTime::timersubCC(&start, &end));
+    std::fprintf(out,
+                 "usage: rpgclient [options]\n"
+                 "  --resources DIR    the read-only data bundle (default: Resources/ beside the program)\n"
+                 "  --data DIR         the writable data folder (default: $XDG_DATA_HOME/rpgclient)\n"
+                 "  --size WxH         window size in pixels (default: 960x640, 640x960 with --portrait)\n"
+                 "  --portrait         portrait orientation\n"
+                 "  --frames N         stop after N frames\n"
+                 "  --screenshot FILE  with --frames, write the last frame as a PNG file\n"
+                 "  --help             this text\n");
+}
+
+bool parseCount(const char* text, unsigned long* value)
+{
+    if (!text || !*text || *text == '-') {
+        return false;
+    }
+    char* end = nullptr;
+    errno = 0;
+    unsigned long parsed = std::strtoul(text, &end, 10);
+    if (errno != 0 || *end != '\0' || parsed == 0) {
+        return false;
+    }
+    *value = parsed;
+    return true;
+}
+
+bool parseSize(const char* text, int* width, int* height)
+{
+    int w = 0, h = 0;
+    char tail = 0;
+    if (!text || std::sscanf(text, "%dx%d%c", &w, &h, &tail) != 2) {
+        return false;
+    }
+    if (w <= 0 || h <= 0 || w > 16384 || h > 16384) {
+        return false;
+    }
+    *width = w;
+    *height = h;
+    return true;
+}
+
+// Returns 0 to go on, else the exit status.
+int parseOptions(int argc, char** argv, Options* options)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+        auto needValue = [&](const char* what) {
+            if (!value) {
+                std::fprintf(stderr, "rpgclient: %s needs %s\n", arg.c_str(), what);
+                return false;
+            }
+            ++i;
+            return true;
+        };
+        if (arg == "--help" || arg == "-h") {
+            printUsage(stdout);
+            return -1;
+        } else if (arg == "--portrait") {
+            options->portrait = true;
+        } else if (arg == "--resources") {
+            if (!needValue("a folder")) return 2;
+            options->resources = value;
+        } else if (arg == "--data") {
+            if (!needValue("a folder")) return 2;
+            options->data = value;
+        } else if (arg == "--screenshot") {
+            if (!needValue("a file name")) return 2;
+            options->screenshot = value;
+        } else if (arg == "--size") {
+            if (!needValue("a size WxH")) return 2;
+            if (!parseSize(value, &options->width, &options->height)) {
+                std::fprintf(stderr, "rpgclient: --size wants WIDTHxHEIGHT in pixels, e.g. 960x640 (got \"%s\")\n",
+                             value);
+                return 2;
+            }
+        } else if (arg == "--frames") {
+            if (!needValue("a count")) return 2;
+            if (!parseCount(value, &options->frames)) {
+                std::fprintf(stderr, "rpgclient: --frames wants a positive whole number (got \"%s\")\n", value);
+                return 2;
+            }
+        } else {
+            std::fprintf(stderr, "rpgclient: unknown option \"%s\"\n", arg.c_str());
+            printUsage(stderr);
+            return 2;
+        }
+    }
+    if (!options->screenshot.empty() && options->frames == 0) {
+        std::fprintf(stderr, "rpgclient: --screenshot needs --frames N (the screenshot is of the last frame)\n");
+        return 2;
+    }
+    if (options->width == 0) {
+        options->width = options->portrait ? 640 : 960;
+        options->height = options->portrait ? 960 : 640;
+    }
+    return 0;
+}
+
+// Draws every frame the display link asks for: a cleared frame in the
+// client's background colour, presented through the GL view.
+class ClearFrameTarget : public engine::CCDisplayLinkTarget {
+public:
+    void mainLoop() override
+    {
+        CC_GL(ClearColor)(0.1f, 0.2f, 0.3f, 1.0f);
+        CC_GL(Clear)(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        engine::CCEGLView::sharedOpenGLView()->swapBuffers();
+    }
+};
+
+class ClientApplication : public engine::CCApplication {
+public:
+    explicit ClientApplication(bool portrait) : m_portrait(portrait) {}
+
+    bool applicationDidFinishLaunching() override
+    {
+        engine::CCEGLView* view = engine::CCEGLView::sharedOpenGLView();
+        view->setDesignResolutionSize(m_portrait ? 640 : 960, m_portrait ? 960 : 640, engine::kResolutionShowAll);
+        engine::CCConfiguration::sharedConfiguration()->gatherGPUInfo();
+        engine::CCDirectorCaller::setTarget(&m_target);
+        setAnimationInterval(1.0 / 24);
+        return true;
+    }
+    void applicationDidEnterBackground() override {}
+    void applicationWillEnterForeground() override {}
+
+private:
+    bool m_portrait;
+    ClearFrameTarget m_target;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Options options;
+    const int status = parseOptions(argc, argv, &options);
+    if (status != 0) {
+        return status < 0 ? 0 : status;
+    }
+
+    if (!options.resources.empty()) {
+        engine::CCFileUtilsLinux::setResourceDirectory(options.resources);
+    }
+    if (!options.data.empty()) {
+        engine::CCFileUtilsLinux::setDataDirectory(options.data);
+    }
+
+    // The window and its GL view (RGB565, 24-bit depth, 8-bit stencil). A
+    // desktop has no status bar to hide and no icon badge to clear.
+    if (!engine::CCGLWindow::create("rpgclient", options.width, options.height)) {
+        return 1;
+    }
+    engine::CCEGLView::sharedOpenGLView();
+    engine::CCConfiguration::sharedConfiguration()->setObject("engine.texture.pvrv2_has_alpha_premultiplied",
+                                                              engine::CCString::create("true"));
+
+    engine::CCApplication::setFrameLimit(options.frames);
+    engine::CCApplication::setScreenshotFile(options.screenshot);
+
+    ClientApplication app(options.portrait);
+    app.run();
+
+    engine::CCDirectorCaller::setTarget(nullptr);
+    engine::CCGLWindow::destroy();
     return 0;
 }

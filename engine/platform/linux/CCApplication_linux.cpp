@@ -1,0 +1,144 @@
+// The Linux application loop in place of the display link's run loop.
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "engine/platform/CCApplication.h"
+#include "engine/platform/CCDirectorCaller.h"
+#include "engine/platform/linux/CCGLWindow.h"
+
+namespace engine {
+
+namespace {
+
+class SteadyRefreshClock : public CCRefreshClock {
+public:
+    double now() override
+    {
+        using namespace std::chrono;
+        return duration<double>(steady_clock::now().time_since_epoch()).count();
+    }
+
+    void sleepUntil(double seconds) override
+    {
+        const double wait = seconds - now();
+        if (wait > 0) {
+            std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+        }
+    }
+};
+
+SteadyRefreshClock s_steadyClock;
+CCRefreshClock* s_clock = nullptr;
+unsigned long s_frameLimit = 0;
+std::string s_screenshotFile;
+
+// Arms the screenshot for the frame that reaches the limit.
+void armScreenshotIfLastFrame(unsigned long framesDone)
+{
+    if (s_frameLimit == 0 || s_screenshotFile.empty() || framesDone + 1 != s_frameLimit) {
+        return;
+    }
+    if (CCGLWindow* window = CCGLWindow::sharedGLWindow()) {
+        window->captureNextSwap(s_screenshotFile);
+    }
+}
+
+// Runs until the window asks to quit, the frame limit is reached, the display
+// link is destroyed or the application object is gone. Touches nothing of the
+// application object: the director's shutdown may delete it during a frame.
+void runLoop()
+{
+    CCRefreshClock& clock = s_clock ? *s_clock : s_steadyClock;
+    const double period = 1.0 / CCDirectorCaller::kRefreshRate;
+    const double start = clock.now();
+    long long refresh = 0; // refreshes reported so far
+    unsigned long frames = 0;
+    armScreenshotIfLastFrame(frames);
+
+    for (;;) {
+        CCGLWindow* window = CCGLWindow::sharedGLWindow();
+        if (window && !window->pollEvents()) {
+            break;
+        }
+
+        clock.sleepUntil(start + static_cast<double>(refresh + 1) * period);
+        const long long now = static_cast<long long>(std::floor((clock.now() - start) / period + 1e-9));
+        if (now <= refresh) {
+            continue;
+        }
+        const unsigned int elapsed = static_cast<unsigned int>(std::min<long long>(now - refresh, 1u << 30));
+        refresh = now;
+
+        CCDirectorCaller* caller = CCDirectorCaller::existingDirectorCaller();
+        if (!caller) {
+            break;
+        }
+        if (caller->onRefresh(elapsed)) {
+            ++frames;
+            if (s_frameLimit != 0 && frames >= s_frameLimit) {
+                break;
+            }
+            armScreenshotIfLastFrame(frames);
+        }
+        if (!CCApplication::existingApplication()) {
+            break;
+        }
+    }
+}
+
+} // namespace
+
+void CCApplication::setRefreshClock(CCRefreshClock* clock)
+{
+    s_clock = clock;
+}
+
+void CCApplication::setFrameLimit(unsigned long frames)
+{
+    s_frameLimit = frames;
+}
+
+void CCApplication::setScreenshotFile(const std::string& pngPath)
+{
+    s_screenshotFile = pngPath;
+}
+
+int CCApplication::run()
+{
+    if (!applicationDidFinishLaunching()) {
+        return 0;
+    }
+    CCDirectorCaller::sharedDirectorCaller()->startMainLoop();
+    runLoop();
+    return 0;
+}
+
+ccLanguageType CCApplication::getCurrentLanguage()
+{
+    // LANGUAGE holds a preference list ("pt_BR:pt:en"); its first entry
+    // counts, as the first preferred language does on a device.
+    static const char* const kVariables[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
+    for (const char* name : kVariables) {
+        const char* value = std::getenv(name);
+        if (value && *value) {
+            std::string first(value);
+            first = first.substr(0, first.find(':'));
+            if (!first.empty() && first != "C" && first != "POSIX") {
+                return ccLanguageFromLocale(first.c_str());
+            }
+        }
+    }
+    return kLanguageEnglish;
+}
+
+TargetPlatform CCApplication::getTargetPlatform()
+{
+    return kTargetIphone;
+}
+
+} // namespace engine

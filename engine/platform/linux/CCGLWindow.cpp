@@ -1,0 +1,241 @@
+#include "engine/platform/linux/CCGLWindow.h"
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include <SDL2/SDL.h>
+#include <png.h>
+
+#include "engine/platform/CCCommon.h"
+#include "engine/platform/CCGL.h"
+
+namespace engine {
+
+namespace {
+
+CCGLWindow* s_sharedWindow = nullptr;
+
+// Buffer depths to try, best first: what the engine asks for, then what a
+// plainer driver offers.
+struct BufferRequest {
+    int depth;
+    int stencil;
+};
+const BufferRequest kBufferRequests[] = {{24, 8}, {16, 8}, {16, 0}, {0, 0}};
+
+// libpng reports errors by a long jump back here; nothing in this frame
+// changes after setjmp.
+bool writePNG(png_structp png, png_infop info, FILE* file, png_uint_32 width, png_uint_32 height,
+              png_bytep* rows)
+{
+    if (setjmp(png_jmpbuf(png)) != 0) {
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    png_write_image(png, rows);
+    png_write_end(png, nullptr);
+    return true;
+}
+
+void* getProcAddress(const char* name)
+{
+    return SDL_GL_GetProcAddress(name);
+}
+
+} // namespace
+
+CCGLWindow* CCGLWindow::create(const char* title, int width, int height, bool visible)
+{
+    if (width <= 0 || height <= 0) {
+        CCLog("CCGLWindow: a window of %dx%d pixels can not be opened", width, height);
+        return nullptr;
+    }
+    destroy();
+    std::unique_ptr<CCGLWindow> window(new CCGLWindow());
+    if (!window->open(title ? title : "", width, height, visible)) {
+        return nullptr;
+    }
+    s_sharedWindow = window.release();
+    return s_sharedWindow;
+}
+
+CCGLWindow* CCGLWindow::sharedGLWindow()
+{
+    return s_sharedWindow;
+}
+
+void CCGLWindow::destroy()
+{
+    delete s_sharedWindow;
+    s_sharedWindow = nullptr;
+}
+
+bool CCGLWindow::open(const char* title, int width, int height, bool visible)
+{
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        CCLog("CCGLWindow: no video (%s); set SDL_VIDEODRIVER=offscreen to run without a display",
+              SDL_GetError());
+        return false;
+    }
+
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | (visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
+    std::string lastError;
+    for (const BufferRequest& request : kBufferRequests) {
+        SDL_GL_ResetAttributes();
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 5);
+        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 6);
+        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 5);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, request.depth);
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, request.stencil);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+
+        m_window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+        if (!m_window) {
+            lastError = SDL_GetError();
+            continue;
+        }
+        m_context = SDL_GL_CreateContext(m_window);
+        if (m_context && SDL_GL_MakeCurrent(m_window, m_context) == 0) {
+            break;
+        }
+        lastError = SDL_GetError();
+        if (m_context) {
+            SDL_GL_DeleteContext(m_context);
+            m_context = nullptr;
+        }
+        SDL_DestroyWindow(m_window);
+        m_window = nullptr;
+    }
+    if (!m_window) {
+        CCLog("OpenGL ES 2.O is required. (%s)", lastError.c_str());
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
+
+    SDL_GL_GetDrawableSize(m_window, &m_width, &m_height);
+    SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &m_depthBits);
+    SDL_GL_GetAttribute(SDL_GL_STENCIL_SIZE, &m_stencilBits);
+    // Present at the pace of the application loop, not the monitor's.
+    SDL_GL_SetSwapInterval(0);
+    ccGLLoadExtensions(&getProcAddress);
+    CCLog("engine: surface size: %dx%d", m_width, m_height);
+    CHECK_GL_ERROR_DEBUG();
+    return true;
+}
+
+CCGLWindow::~CCGLWindow()
+{
+    if (m_context) {
+        SDL_GL_MakeCurrent(m_window, nullptr);
+        SDL_GL_DeleteContext(m_context);
+    }
+    if (m_window) {
+        SDL_DestroyWindow(m_window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+}
+
+void CCGLWindow::swapBuffers()
+{
+    if (!m_capturePath.empty()) {
+        std::string path;
+        path.swap(m_capturePath);
+        writeFramebufferToPNG(path);
+    }
+    SDL_GL_SwapWindow(m_window);
+}
+
+void CCGLWindow::captureNextSwap(const std::string& pngPath)
+{
+    m_capturePath = pngPath;
+}
+
+bool CCGLWindow::writeFramebufferToPNG(const std::string& pngPath)
+{
+    const size_t width = static_cast<size_t>(m_width);
+    const size_t height = static_cast<size_t>(m_height);
+    std::vector<unsigned char> rgba(width * height * 4);
+    CC_GL(PixelStorei)(GL_PACK_ALIGNMENT, 1);
+    CC_GL(ReadPixels)(0, 0, m_width, m_height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+
+    // GL rows run bottom-up; PNG rows top-down.
+    std::vector<unsigned char> rgb(width * height * 3);
+    for (size_t y = 0; y < height; ++y) {
+        const unsigned char* src = &rgba[(height - 1 - y) * width * 4];
+        unsigned char* dst = &rgb[y * width * 3];
+        for (size_t x = 0; x < width; ++x) {
+            dst[x * 3 + 0] = src[x * 4 + 0];
+            dst[x * 3 + 1] = src[x * 4 + 1];
+            dst[x * 3 + 2] = src[x * 4 + 2];
+        }
+    }
+
+    FILE* file = std::fopen(pngPath.c_str(), "wb");
+    if (!file) {
+        CCLog("CCGLWindow: can not write the screenshot \"%s\"", pngPath.c_str());
+        return false;
+    }
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info) {
+        png_destroy_write_struct(&png, info ? &info : nullptr);
+        std::fclose(file);
+        CCLog("CCGLWindow: out of memory while writing \"%s\"", pngPath.c_str());
+        return false;
+    }
+    std::vector<png_bytep> rows(height);
+    for (size_t y = 0; y < height; ++y) {
+        rows[y] = &rgb[y * width * 3];
+    }
+    bool ok = writePNG(png, info, file, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
+                       rows.data());
+    png_destroy_write_struct(&png, &info);
+    if (std::fclose(file) != 0) {
+        ok = false;
+    }
+    if (!ok) {
+        CCLog("CCGLWindow: writing the screenshot \"%s\" failed", pngPath.c_str());
+        std::remove(pngPath.c_str());
+    }
+    return ok;
+}
+
+bool CCGLWindow::pollEvents()
+{
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        handleEvent(&event);
+    }
+    return !m_quit;
+}
+
+void CCGLWindow::handleEvent(const void* rawEvent)
+{
+    const SDL_Event& event = *static_cast<const SDL_Event*>(rawEvent);
+    switch (event.type) {
+    case SDL_QUIT:
+        m_quit = true;
+        break;
+    default:
+        break;
+    }
+}
+
+void CCGLWindow::setTextInputActive(bool active)
+{
+    if (active) {
+        SDL_StartTextInput();
+    } else {
+        SDL_StopTextInput();
+    }
+}
+
+} // namespace engine

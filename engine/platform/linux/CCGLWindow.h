@@ -1,0 +1,67 @@
+#pragma once
+
+// The Linux platform view: an SDL window with an OpenGL ES 2.0 context. Only
+// code under engine/platform/linux and proj.linux sees SDL; this header
+// forward-declares what it needs. Without a display (tests, CI) SDL's
+// "offscreen" video driver gives the same context on Mesa's software
+// renderer. Main thread only.
+
+#include <string>
+
+struct SDL_Window;
+
+namespace engine {
+
+class CCGLWindow {
+public:
+    // Opens the window (hidden when `visible` is false) with an OpenGL ES 2.0
+    // context: RGB565 colour, 24-bit depth and 8-bit stencil are asked for,
+    // and whatever the driver gives at least is accepted. The window becomes
+    // the shared one (an earlier one is closed). Null on failure, with the
+    // reason logged.
+    static CCGLWindow* create(const char* title, int width, int height, bool visible = true);
+    // The shared window, or null.
+    static CCGLWindow* sharedGLWindow();
+    // Closes the shared window and its context.
+    static void destroy();
+
+    // The drawable's size in pixels.
+    int getWidth() const { return m_width; }
+    int getHeight() const { return m_height; }
+    // The context's buffer depths as the driver made them.
+    int getDepthBits() const { return m_depthBits; }
+    int getStencilBits() const { return m_stencilBits; }
+
+    // Presents the frame; a pending capture is written first.
+    void swapBuffers();
+    // Writes the frame about to be presented at the next swap to a PNG file.
+    void captureNextSwap(const std::string& pngPath);
+    // Reads the current frame buffer and writes it as an 8-bit RGB PNG.
+    // False (logged) when the file can not be written.
+    bool writeFramebufferToPNG(const std::string& pngPath);
+
+    // Handles the pending window events: mouse and finger events become
+    // touches of the GL view. False once the user asked to quit.
+    bool pollEvents();
+
+    void setTextInputActive(bool active);
+
+    // Closes the window; use destroy() for the shared one.
+    ~CCGLWindow();
+
+private:
+    CCGLWindow() = default;
+    bool open(const char* title, int width, int height, bool visible);
+    void handleEvent(const void* event);
+
+    SDL_Window* m_window = nullptr;
+    void* m_context = nullptr;
+    int m_width = 0;
+    int m_height = 0;
+    int m_depthBits = 0;
+    int m_stencilBits = 0;
+    bool m_quit = false;
+    std::string m_capturePath;
+};
+
+} // namespace engine

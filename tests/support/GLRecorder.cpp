@@ -1,0 +1,144 @@
+#include "tests/support/GLRecorder.h"
+
+#include <cstdio>
+
+namespace testsupport {
+
+GLRecorder* GLRecorder::s_active = nullptr;
+
+namespace {
+
+std::string hex(unsigned value)
+{
+    char text[16];
+    std::snprintf(text, sizeof(text), "0x%04X", value);
+    return text;
+}
+
+std::string num(long long value)
+{
+    return std::to_string(value);
+}
+
+std::string flt(float value)
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "%g", value);
+    return text;
+}
+
+void rec(const std::string& call)
+{
+    GLRecorder::active()->record(call);
+}
+
+const engine::CCGLFunctions& real()
+{
+    return GLRecorder::active()->original();
+}
+
+bool fwd()
+{
+    return GLRecorder::active()->forwarding();
+}
+
+} // namespace
+
+GLRecorder::GLRecorder(bool forward) : m_saved(engine::g_ccGL), m_forward(forward)
+{
+    s_active = this;
+    engine::CCGLFunctions& gl = engine::g_ccGL;
+
+    gl.UseProgram = [](GLuint p) {
+        rec("UseProgram(" + num(p) + ")");
+        if (fwd()) real().UseProgram(p);
+    };
+    gl.DeleteProgram = [](GLuint p) {
+        rec("DeleteProgram(" + num(p) + ")");
+        if (fwd()) real().DeleteProgram(p);
+    };
+    gl.Enable = [](GLenum cap) {
+        rec("Enable(" + hex(cap) + ")");
+        if (fwd()) real().Enable(cap);
+    };
+    gl.Disable = [](GLenum cap) {
+        rec("Disable(" + hex(cap) + ")");
+        if (fwd()) real().Disable(cap);
+    };
+    gl.BlendFunc = [](GLenum s, GLenum d) {
+        rec("BlendFunc(" + hex(s) + ", " + hex(d) + ")");
+        if (fwd()) real().BlendFunc(s, d);
+    };
+    gl.ActiveTexture = [](GLenum unit) {
+        rec("ActiveTexture(" + hex(unit) + ")");
+        if (fwd()) real().ActiveTexture(unit);
+    };
+    gl.BindTexture = [](GLenum target, GLuint name) {
+        rec("BindTexture(" + hex(target) + ", " + num(name) + ")");
+        if (fwd()) real().BindTexture(target, name);
+    };
+    gl.DeleteTextures = [](GLsizei n, const GLuint* names) {
+        rec("DeleteTextures(" + num(n) + ", " + num(n > 0 ? names[0] : 0) + ")");
+        if (fwd()) real().DeleteTextures(n, names);
+    };
+    gl.EnableVertexAttribArray = [](GLuint index) {
+        rec("EnableVertexAttribArray(" + num(index) + ")");
+        if (fwd()) real().EnableVertexAttribArray(index);
+    };
+    gl.DisableVertexAttribArray = [](GLuint index) {
+        rec("DisableVertexAttribArray(" + num(index) + ")");
+        if (fwd()) real().DisableVertexAttribArray(index);
+    };
+    gl.BindVertexArrayOES = [](GLuint vao) {
+        rec("BindVertexArrayOES(" + num(vao) + ")");
+        if (fwd() && real().BindVertexArrayOES) real().BindVertexArrayOES(vao);
+    };
+    gl.Uniform1i = [](GLint location, GLint v) {
+        rec("Uniform1i(" + num(location) + ", " + num(v) + ")");
+        if (fwd()) real().Uniform1i(location, v);
+    };
+    gl.Uniform1f = [](GLint location, GLfloat v) {
+        rec("Uniform1f(" + num(location) + ", " + flt(v) + ")");
+        if (fwd()) real().Uniform1f(location, v);
+    };
+    gl.Uniform4f = [](GLint location, GLfloat a, GLfloat b, GLfloat c, GLfloat d) {
+        rec("Uniform4f(" + num(location) + ", " + flt(a) + ", " + flt(b) + ", " + flt(c) + ", " + flt(d) + ")");
+        if (fwd()) real().Uniform4f(location, a, b, c, d);
+    };
+    gl.Uniform4fv = [](GLint location, GLsizei count, const GLfloat* v) {
+        rec("Uniform4fv(" + num(location) + ", " + num(count) + ")");
+        if (fwd()) real().Uniform4fv(location, count, v);
+    };
+    gl.UniformMatrix4fv = [](GLint location, GLsizei count, GLboolean transpose, const GLfloat* v) {
+        rec("UniformMatrix4fv(" + num(location) + ", " + num(count) + ")");
+        if (fwd()) real().UniformMatrix4fv(location, count, transpose, v);
+    };
+    gl.Viewport = [](GLint x, GLint y, GLsizei w, GLsizei h) {
+        rec("Viewport(" + num(x) + ", " + num(y) + ", " + num(w) + ", " + num(h) + ")");
+        if (fwd()) real().Viewport(x, y, w, h);
+    };
+    gl.Scissor = [](GLint x, GLint y, GLsizei w, GLsizei h) {
+        rec("Scissor(" + num(x) + ", " + num(y) + ", " + num(w) + ", " + num(h) + ")");
+        if (fwd()) real().Scissor(x, y, w, h);
+    };
+}
+
+GLRecorder::~GLRecorder()
+{
+    engine::g_ccGL = m_saved;
+    s_active = nullptr;
+}
+
+int GLRecorder::count(const std::string& function) const
+{
+    int n = 0;
+    const std::string prefix = function + "(";
+    for (const std::string& call : m_calls) {
+        if (call.compare(0, prefix.size(), prefix) == 0) {
+            ++n;
+        }
+    }
+    return n;
+}
+
+} // namespace testsupport
