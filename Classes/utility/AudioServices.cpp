@@ -1,26 +1,18 @@
 // Default services of the audio player.
 //
-// Until the sound table, the player data, the director and the file
-// utilities are part of the client, these stand in for them:
+// Until the sound table, the player data and the director are part of the
+// client, these stand in for them:
 //   - sound lookup: the sound table has no rows, so no key is known;
-//   - sound switch: on;  statistics display: off;
-//   - files: read from the file system, a relative name first under the
-//     search paths added through pushSearchPath (last added first), then as
-//     given.
+//   - sound switch: on;  statistics display: off.
+// Files are read through the file utilities, and the search path of a
+// playback call is added to theirs for the length of the call.
 // Each default is one small function below; wiring a service to its real
 // owner means replacing that function's body.
 #include "Classes/utility/AudioServices.h"
 
-#include <cstdio>
-#include <iterator>
+#include "engine/platform/CCFileUtils.h"
 
 namespace {
-
-std::vector<std::string>& searchPaths()
-{
-    static std::vector<std::string> paths;
-    return paths;
-}
 
 bool defaultGetAudioFileName(const std::string&, const char*&, bool&)
 {
@@ -37,52 +29,27 @@ bool defaultIsDisplayStats()
     return false;
 }
 
-bool readWholeFile(const std::string& path, std::vector<unsigned char>& data)
-{
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return false;
-    std::vector<unsigned char> bytes;
-    unsigned char chunk[16384];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0)
-        bytes.insert(bytes.end(), chunk, chunk + got);
-    bool ok = !std::ferror(f);
-    std::fclose(f);
-    if (ok)
-        data.swap(bytes);
-    return ok;
-}
-
 bool defaultReadFile(const char* path, std::vector<unsigned char>& data)
 {
     if (!path || !*path)
         return false;
-    if (path[0] != '/') {
-        const auto& paths = searchPaths();
-        for (auto it = paths.rbegin(); it != paths.rend(); ++it) {
-            if (readWholeFile(*it + "/" + path, data))
-                return true;
-        }
-    }
-    return readWholeFile(path, data);
+    unsigned long size = 0;
+    unsigned char* bytes = engine::CCFileUtils::sharedFileUtils()->getFileData(path, "rb", &size);
+    if (!bytes)
+        return false;
+    data.assign(bytes, bytes + size);
+    delete[] bytes;
+    return true;
 }
 
 void defaultPushSearchPath(const char* path)
 {
-    searchPaths().emplace_back(path ? path : "");
+    engine::CCFileUtils::sharedFileUtils()->addSearchPath(path);
 }
 
 void defaultPopSearchPath(const char* path)
 {
-    auto& paths = searchPaths();
-    std::string p = path ? path : "";
-    for (auto it = paths.rbegin(); it != paths.rend(); ++it) {
-        if (*it == p) {
-            paths.erase(std::next(it).base());
-            return;
-        }
-    }
+    engine::CCFileUtils::sharedFileUtils()->removeSearchPath(path);
 }
 
 const AudioServices kDefaults = {
@@ -117,7 +84,6 @@ void setAudioServices(const AudioServices& s)
 void resetAudioServices()
 {
     current() = kDefaults;
-    searchPaths().clear();
 }
 
 AudioSearchPathScope::AudioSearchPathScope(const char* path) : m_path(path ? path : "")

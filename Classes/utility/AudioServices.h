@@ -4,6 +4,7 @@
 // the player's sound switch, the director's statistics display and the file
 // utilities. Each service is a plain function, so a test (or a tool) can put
 // its own in place; the defaults live in AudioServices.cpp.
+// Main thread only.
 #include <string>
 #include <vector>
 
@@ -30,7 +31,8 @@ void setAudioServices(const AudioServices& services);
 // Puts every default back.
 void resetAudioServices();
 
-// Adds a search path for its lifetime, through the services above.
+// Adds a search path for its lifetime, through the services above (the
+// file utilities' search paths by default).
 class AudioSearchPathScope {
 public:
     explicit AudioSearchPathScope(const char* path);

@@ -3,13 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <thread>
+
+#include <sys/stat.h>
 
 #include "Classes/gdefine.h"
 #include "Classes/utility/AudioPlayer.h"
 #include "Classes/utility/AudioServices.h"
 #include "engine/base/CCGeometry.h"
+#include "engine/platform/CCFileUtils.h"
+#include "engine/platform/linux/CCFileUtilsLinux.h"
 #include "tests/Classes/utility/AudioTestSupport.h"
 #include "tests/support/LogCapture.h"
 
@@ -349,4 +354,36 @@ TEST_F(MixerTest, EffectsAndMusicByKey)
     int next = g_PlayEffect("click", nullptr, nullptr);
     EXPECT_EQ(mix(10), constant(10, 12799)) << "stopping stale music touches no other track";
     StopAudioTrack(next);
+}
+
+TEST_F(MixerTest, MusicFileIsFoundUnderTheMusicSearchPath)
+{
+    // A resource folder with music/theme.wav; only the sound table is faked.
+    std::string root = std::string(testing::TempDir()) + "mixer_res_XXXXXX";
+    ASSERT_NE(::mkdtemp(root.data()), nullptr);
+    ASSERT_EQ(::mkdir((root + "/music").c_str(), 0755), 0);
+    {
+        auto bytes = audiotest::pcmWav(constant(2000, 32767));
+        FILE* f = std::fopen((root + "/music/theme.wav").c_str(), "wb");
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+    engine::CCFileUtilsLinux::setResourceDirectory(root);
+    engine::CCFileUtilsLinux::setDataDirectory(root + "/data");
+    soundTable() = {{"theme", "theme.wav"}};
+    AudioServices s{};
+    s.getAudioFileName = fakeLookup;
+    setAudioServices(s);
+    auto pathsBefore = engine::CCFileUtils::sharedFileUtils()->getSearchPaths();
+
+    testsupport::LogCapture log;
+    g_PlayBGM("theme", nullptr);
+    EXPECT_GT(g_GetMusicTrack(), 0);
+    EXPECT_EQ(mix(10), constant(10, 12799));
+    EXPECT_EQ(engine::CCFileUtils::sharedFileUtils()->getSearchPaths(), pathsBefore)
+        << "the music folder is searched only during the call";
+    EXPECT_FALSE(log.contains("cannot read"));
+
+    engine::CCFileUtils::purgeFileUtils();
+    EXPECT_EQ(std::system(("rm -rf '" + root + "'").c_str()), 0);
 }
