@@ -1,5 +1,6 @@
 #include "engine/touch_dispatcher/CCTouch.h"
 
+#include "engine/CCDirector.h"
 
 namespace engine {
 
@@ -22,6 +23,26 @@ CCPoint CCTouch::getPreviousLocationInView() const
 CCPoint CCTouch::getStartLocationInView() const
 {
     return m_startPoint;
+}
+
+CCPoint CCTouch::getLocation() const
+{
+    return CCDirector::sharedDirector()->convertToGL(m_point);
+}
+
+CCPoint CCTouch::getPreviousLocation() const
+{
+    return CCDirector::sharedDirector()->convertToGL(m_prevPoint);
+}
+
+CCPoint CCTouch::getStartLocation() const
+{
+    return CCDirector::sharedDirector()->convertToGL(m_startPoint);
+}
+
+CCPoint CCTouch::getDelta() const
+{
+    return getLocation() - getPreviousLocation();
 }
 
 void CCTouch::setTouchInfo(int id, float x, float y)
