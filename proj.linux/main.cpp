@@ -4,9 +4,9 @@
 //   rpgclient [--resources DIR] [--data DIR] [--size WxH] [--portrait]
 //             [--frames N] [--screenshot FILE]
 //
-// Until the director and the game's application delegate exist, the
-// application here draws a cleared frame each tick through the display
-// link's target.
+// Until the game's application delegate exists, the application here sets
+// up the director and runs an empty boot scene on the client's background
+// colour.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -14,10 +14,12 @@
 #include <string>
 
 #include "engine/CCConfiguration.h"
+#include "engine/CCDirector.h"
 #include "engine/base/CCString.h"
 #include "engine/platform/CCApplication.h"
 #include "engine/platform/CCCommon.h"
 #include "engine/platform/CCDirectorCaller.h"
+#include "engine/layers_scenes_transitions_nodes/CCScene.h"
 #include "engine/platform/CCEGLView.h"
 #include "engine/platform/CCGL.h"
 #include "engine/platform/linux/CCFileUtilsLinux.h"
@@ -136,18 +138,6 @@ int parseOptions(int argc, char** argv, Options* options)
     return 0;
 }
 
-// Draws every frame the display link asks for: a cleared frame in the
-// client's background colour, presented through the GL view.
-class ClearFrameTarget : public engine::CCDisplayLinkTarget {
-public:
-    void mainLoop() override
-    {
-        CC_GL(ClearColor)(0.1f, 0.2f, 0.3f, 1.0f);
-        CC_GL(Clear)(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        engine::CCEGLView::sharedOpenGLView()->swapBuffers();
-    }
-};
-
 class ClientApplication : public engine::CCApplication {
 public:
     explicit ClientApplication(bool portrait) : m_portrait(portrait) {}
@@ -156,9 +146,12 @@ public:
     {
         engine::CCEGLView* view = engine::CCEGLView::sharedOpenGLView();
         view->setDesignResolutionSize(m_portrait ? 640 : 960, m_portrait ? 960 : 640, engine::kResolutionShowAll);
-        engine::CCConfiguration::sharedConfiguration()->gatherGPUInfo();
-        engine::CCDirectorCaller::setTarget(&m_target);
-        setAnimationInterval(1.0 / 24);
+        engine::CCDirector* director = engine::CCDirector::sharedDirector();
+        director->setOpenGLView(view);
+        director->setAnimationInterval(1.0 / 24);
+        director->runWithScene(engine::CCScene::create());
+        // The boot scene's background, until scenes draw over it.
+        CC_GL(ClearColor)(0.1f, 0.2f, 0.3f, 1.0f);
         return true;
     }
     void applicationDidEnterBackground() override {}
@@ -166,7 +159,6 @@ public:
 
 private:
     bool m_portrait;
-    ClearFrameTarget m_target;
 };
 
 } // namespace
@@ -198,9 +190,18 @@ int main(int argc, char** argv)
     engine::CCApplication::setFrameLimit(options.frames);
     engine::CCApplication::setScreenshotFile(options.screenshot);
 
-    ClientApplication app(options.portrait);
-    app.run();
+    // On the heap: the director deletes the application object when it
+    // shuts down (the last scene popped).
+    ClientApplication* app = new ClientApplication(options.portrait);
+    app->run();
 
+    // The loop ended on the frame limit or a closed window: shut the
+    // director down (this ends the view and its window), then the
+    // application object if the director did not already.
+    if (engine::CCDirector* director = engine::CCDirector::existingDirector()) {
+        director->purgeDirector();
+    }
+    delete engine::CCApplication::existingApplication();
     engine::CCDirectorCaller::setTarget(nullptr);
     engine::CCGLWindow::destroy();
     return 0;
