@@ -3,6 +3,7 @@
 #include "engine/platform/CCDirectorCaller.h"
 #include "engine/platform/CCEGLView.h"
 #include "engine/platform/CCPlatformMacros.h"
+#include "engine/platform/linux/CCDesktopInput.h"
 #include "engine/platform/linux/CCGLWindow.h"
 
 namespace engine {
@@ -60,9 +61,8 @@ void CCEGLView::swapBuffers()
 
 void CCEGLView::setIMEKeyboardState(bool bOpen)
 {
-    if (CCGLWindow* window = CCGLWindow::sharedGLWindow()) {
-        window->setTextInputActive(bOpen);
-    }
+    // The desktop keyboard: switches text input and sends the keyboard notices.
+    CCDesktopInput::setKeyboardShown(bOpen);
 }
 
 } // namespace engine

@@ -9,6 +9,7 @@
 
 #include "engine/platform/CCCommon.h"
 #include "engine/platform/CCGL.h"
+#include "engine/platform/linux/CCDesktopInput.h"
 
 namespace engine {
 
@@ -225,6 +226,7 @@ void CCGLWindow::handleEvent(const void* rawEvent)
         m_quit = true;
         break;
     default:
+        CCDesktopInput::handleEvent(rawEvent);
         break;
     }
 }
