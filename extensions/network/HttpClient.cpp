@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "engine/CCScheduler.h"
 #include "engine/platform/CCCommon.h"
 
 // Threads and ownership. Engine objects are reference-counted without locks,
@@ -63,6 +64,7 @@ CCHttpResponse::~CCHttpResponse()
 namespace {
 
 CCHttpClient* s_pHttpClient = nullptr;
+engine::CCScheduler* s_dispatchScheduler = nullptr;
 std::once_flag s_curlInit;
 
 const char* methodName(CCHttpRequest::HttpRequestType type)
@@ -340,25 +342,49 @@ void CCHttpClient::setCertificateAuthorityFile(const std::string& pemPath)
     m_caFile = pemPath;
 }
 
+void CCHttpClient::setDispatchScheduler(engine::CCScheduler* scheduler)
+{
+    s_dispatchScheduler = scheduler;
+}
+
 void CCHttpClient::scheduleDispatch()
 {
+    m_scheduler = s_dispatchScheduler;
+    if (m_scheduler) {
+        m_scheduler->retain();
+        m_scheduler->scheduleSelector(schedule_selector(CCHttpClient::dispatchResponseCallbacks),
+                                      this, 0, false);
+        m_scheduler->pauseTarget(this);
+    }
     m_dispatchState = kDispatchPaused;
 }
 
 void CCHttpClient::resumeDispatch()
 {
-    if (m_dispatchState != kDispatchUnscheduled)
-        m_dispatchState = kDispatchRunning;
+    if (m_dispatchState == kDispatchUnscheduled)
+        return;
+    if (m_scheduler)
+        m_scheduler->resumeTarget(this);
+    m_dispatchState = kDispatchRunning;
 }
 
 void CCHttpClient::pauseDispatch()
 {
-    if (m_dispatchState != kDispatchUnscheduled)
-        m_dispatchState = kDispatchPaused;
+    if (m_dispatchState == kDispatchUnscheduled)
+        return;
+    if (m_scheduler)
+        m_scheduler->pauseTarget(this);
+    m_dispatchState = kDispatchPaused;
 }
 
 void CCHttpClient::unscheduleDispatch()
 {
+    if (m_scheduler) {
+        m_scheduler->unscheduleSelector(schedule_selector(CCHttpClient::dispatchResponseCallbacks),
+                                        this);
+        m_scheduler->release();
+        m_scheduler = nullptr;
+    }
     m_dispatchState = kDispatchUnscheduled;
 }
 

@@ -20,6 +20,8 @@
 #include "extensions/network/HttpResponse.h"
 
 namespace engine {
+class CCScheduler;
+
 namespace extension {
 
 class CCHttpClient : public engine::CCObject {
@@ -53,6 +55,13 @@ public:
     // Finished responses waiting for their frame.
     size_t getWaitingResponseCount();
 
+    // The scheduler that runs dispatchResponseCallbacks every frame. This is
+    // where the director's scheduler comes in once the director exists; until
+    // then there is none unless one is given here, and the frame loop (or a
+    // test) calls dispatchResponseCallbacks itself. Read when the client is
+    // created.
+    static void setDispatchScheduler(engine::CCScheduler* scheduler);
+
     // Trusts only the certificates of this PEM file instead of the system's
     // store (tests, private deployments); empty goes back to the system store.
     void setCertificateAuthorityFile(const std::string& pemPath);
@@ -74,12 +83,13 @@ private:
     void networkThread();
     void performJob(Job& job);
 
-    // The per-frame dispatch on the director's scheduler. These four are the
-    // only places that touch the scheduler: schedule dispatchResponseCallbacks
-    // for this client every frame (interval 0) and pause it at once; resume it
-    // when a request is sent; pause it when nothing is pending; unschedule it
-    // when the client goes away. Until the scheduler exists they record the
-    // state only, and the frame loop (or a test) calls dispatchResponseCallbacks.
+    // The per-frame dispatch on the scheduler. These four are the only places
+    // that touch it: schedule dispatchResponseCallbacks for this client every
+    // frame (interval 0) and pause it at once; resume it when a request is
+    // sent (the worker never reaches the scheduler: the dispatch simply keeps
+    // running while anything is pending); pause it when nothing is pending;
+    // unschedule it when the client goes away. Without a scheduler they only
+    // record the state.
     void scheduleDispatch();
     void resumeDispatch();
     void pauseDispatch();
@@ -91,6 +101,7 @@ private:
     std::atomic<int> m_timeoutForRead{60};
     int m_pendingCount = 0;  // main thread only
     DispatchState m_dispatchState = kDispatchUnscheduled;
+    engine::CCScheduler* m_scheduler = nullptr;  // retained while scheduled
     std::string m_caFile;  // main thread; copied into each job
 
     bool m_threadStarted = false;

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/CCScheduler.h"
 #include "engine/base/CCObject.h"
 #include "extensions/network/HttpClient.h"
 #include "tests/support/LocalHttpServer.h"
@@ -485,4 +486,54 @@ TEST_F(HttpClientTest, OnlyHttpAndHttpsAreFetched)
     std::remove(local.c_str());
     EXPECT_FALSE(receiver->got[0].succeed);
     EXPECT_TRUE(receiver->got[0].body.empty());
+}
+
+// With a scheduler, the dispatch runs as its selector: every frame while
+// something is pending, paused when nothing is.
+TEST(HttpClientScheduling, ResponsesArriveThroughTheSchedulerOnePerFrame)
+{
+    setenv("no_proxy", "*", 1);
+    LocalHttpServer server;
+    HttpRoute ok;
+    ok.body = "x";
+    server.route("/a", ok);
+    server.route("/b", ok);
+
+    CCScheduler* scheduler = new CCScheduler();
+    CCHttpClient::setDispatchScheduler(scheduler);
+    CCHttpClient* client = CCHttpClient::getInstance();
+    EXPECT_EQ(client->retainCount(), 2u) << "the scheduler holds its target";
+    Receiver* receiver = new Receiver();
+
+    for (const char* path : {"/a", "/b"}) {
+        CCHttpRequest* r = new CCHttpRequest();
+        r->setUrl(server.url(path).c_str());
+        r->setRequestType(CCHttpRequest::kHttpGet);
+        r->setTag(path);
+        r->setResponseCallback(receiver, httpresponse_selector(Receiver::onResponse));
+        client->send(r);
+        r->release();
+    }
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (client->getWaitingResponseCount() < 2 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_EQ(client->getWaitingResponseCount(), 2u);
+
+    for (int frame = 1; frame <= 4; ++frame) {
+        receiver->frame = frame;
+        scheduler->update(1.0f / 30);
+    }
+    ASSERT_EQ(receiver->got.size(), 2u);
+    // A timer's first tick only starts its clock.
+    EXPECT_EQ(receiver->got[0].frame, 2);
+    EXPECT_EQ(receiver->got[0].tag, "/a");
+    EXPECT_EQ(receiver->got[1].frame, 3);
+    EXPECT_EQ(receiver->got[1].tag, "/b");
+    EXPECT_FALSE(client->isDispatchRunning());
+
+    CCHttpClient::destroyInstance();
+    CCHttpClient::setDispatchScheduler(nullptr);
+    EXPECT_EQ(scheduler->retainCount(), 1u);
+    scheduler->release();
+    receiver->release();
 }
