@@ -47,4 +47,91 @@ inline ccColor4B ccc4(unsigned char r, unsigned char g, unsigned char b, unsigne
     return c;
 }
 
+// An RGBA colour, one float per channel (0 to 1).
+struct _ccColor4F {
+    float r;
+    float g;
+    float b;
+    float a;
+};
+typedef _ccColor4F ccColor4F;
+
+inline ccColor4F ccc4f(float r, float g, float b, float a)
+{
+    ccColor4F c = {r, g, b, a};
+    return c;
+}
+
+inline ccColor4F ccc4FFromccc3B(ccColor3B c)
+{
+    ccColor4F c4 = {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1.0f};
+    return c4;
+}
+
+inline ccColor4F ccc4FFromccc4B(ccColor4B c)
+{
+    ccColor4F c4 = {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f};
+    return c4;
+}
+
+// A point in space.
+struct _ccVertex3F {
+    float x;
+    float y;
+    float z;
+};
+typedef _ccVertex3F ccVertex3F;
+
+inline ccVertex3F vertex3(float x, float y, float z)
+{
+    ccVertex3F v = {x, y, z};
+    return v;
+}
+
+// Texture coordinates.
+struct _ccTex2F {
+    float u;
+    float v;
+};
+typedef _ccTex2F ccTex2F;
+
+// A vertex of untextured 2D geometry with a colour and a per-vertex vector
+// (position bytes 0-7, colour 8-11, vector 12-19; 20 bytes).
+struct _ccV2F_C4B_T2F {
+    ccVertex2F vertices;
+    ccColor4B colors;
+    ccTex2F texCoords;
+};
+typedef _ccV2F_C4B_T2F ccV2F_C4B_T2F;
+
+// A quad in space: bottom-left, bottom-right, top-left, top-right (48 bytes).
+struct _ccQuad3 {
+    ccVertex3F bl;
+    ccVertex3F br;
+    ccVertex3F tl;
+    ccVertex3F tr;
+};
+typedef _ccQuad3 ccQuad3;
+
+// A blend function: source and destination factors (GL enums).
+struct _ccBlendFunc {
+    unsigned int src;
+    unsigned int dst;
+};
+typedef _ccBlendFunc ccBlendFunc;
+
+// Horizontal alignment of text in its box.
+enum CCTextAlignment {
+    kCCTextAlignmentLeft = 0,
+    kCCTextAlignmentCenter = 1,
+    kCCTextAlignmentRight = 2,
+};
+
+// Vertical alignment of text in its box.
+enum CCVerticalTextAlignment {
+    kCCVerticalTextAlignmentTop = 0,
+    kCCVerticalTextAlignmentCenter = 1,
+    kCCVerticalTextAlignmentBottom = 2,
+};
+
 } // namespace engine
