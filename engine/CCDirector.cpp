@@ -12,6 +12,7 @@
 #include "engine/base/CCArray.h"
 #include "engine/base/CCAutoreleasePool.h"
 #include "engine/base_nodes/CCNode.h"
+#include "engine/draw_nodes/CCDrawingPrimitives.h"
 #include "engine/layers_scenes_transitions_nodes/CCScene.h"
 #include "engine/layers_scenes_transitions_nodes/CCTransition.h"
 #include "engine/math/kmGLMatrix.h"
@@ -1024,6 +1025,7 @@ void CCDirector::purgeDirector()
     if (s_pContent) {
         s_pContent->purgeSharedContent();
     }
+    ccDrawFree();
     CCShaderCache::purgeSharedShaderCache();
     CCFileUtils::purgeFileUtils();
     CCConfiguration::purgeConfiguration();

@@ -121,6 +121,43 @@ GLRecorder::GLRecorder(bool forward) : m_saved(engine::g_ccGL), m_forward(forwar
         rec("Scissor(" + num(x) + ", " + num(y) + ", " + num(w) + ", " + num(h) + ")");
         if (fwd()) real().Scissor(x, y, w, h);
     };
+    gl.DrawArrays = [](GLenum mode, GLint first, GLsizei count) {
+        rec("DrawArrays(" + hex(mode) + ", " + num(first) + ", " + num(count) + ")");
+        if (fwd()) real().DrawArrays(mode, first, count);
+    };
+    gl.DrawElements = [](GLenum mode, GLsizei count, GLenum type, const void* indices) {
+        rec("DrawElements(" + hex(mode) + ", " + num(count) + ", " + hex(type) + ")");
+        if (fwd()) real().DrawElements(mode, count, type, indices);
+    };
+    // The pointer is written as a number: an offset into the bound buffer, or
+    // an address in client memory.
+    gl.VertexAttribPointer = [](GLuint index, GLint size, GLenum type, GLboolean normalized, GLsizei stride,
+                                const void* pointer) {
+        rec("VertexAttribPointer(" + num(index) + ", " + num(size) + ", " + hex(type) + ", " + num(normalized) +
+            ", " + num(stride) + ", " + num(reinterpret_cast<long long>(pointer)) + ")");
+        if (fwd()) real().VertexAttribPointer(index, size, type, normalized, stride, pointer);
+    };
+    gl.BindBuffer = [](GLenum target, GLuint name) {
+        rec("BindBuffer(" + hex(target) + ", " + num(name) + ")");
+        if (fwd()) real().BindBuffer(target, name);
+    };
+    gl.BufferData = [](GLenum target, GLsizeiptr size, const void* data, GLenum usage) {
+        rec("BufferData(" + hex(target) + ", " + num(size) + ", " + hex(usage) + ")");
+        if (fwd()) real().BufferData(target, size, data, usage);
+    };
+    gl.BindFramebuffer = [](GLenum target, GLuint name) {
+        rec("BindFramebuffer(" + hex(target) + ", " + num(name) + ")");
+        if (fwd()) real().BindFramebuffer(target, name);
+    };
+    gl.FramebufferTexture2D = [](GLenum target, GLenum attachment, GLenum textarget, GLuint texture, GLint level) {
+        rec("FramebufferTexture2D(" + hex(target) + ", " + hex(attachment) + ", " + hex(textarget) + ", " +
+            num(texture) + ", " + num(level) + ")");
+        if (fwd()) real().FramebufferTexture2D(target, attachment, textarget, texture, level);
+    };
+    gl.ClearColor = [](GLfloat r, GLfloat g, GLfloat b, GLfloat a) {
+        rec("ClearColor(" + flt(r) + ", " + flt(g) + ", " + flt(b) + ", " + flt(a) + ")");
+        if (fwd()) real().ClearColor(r, g, b, a);
+    };
 }
 
 GLRecorder::~GLRecorder()
