@@ -26,7 +26,7 @@ struct UTEST {
     int32_t screenOrientation = -1;      // 0 and 2 portrait, 1 and 3 landscape
     bool gameDataLoaded = false;
     FuncAssemble* funcAssemble = nullptr; // the widget loader singleton
-    engine::CCNode* reconnectTarget = nullptr;
+    engine::CCObject* reconnectTarget = nullptr; // drives a reconnection (a node in the game)
     void (engine::CCObject::*reconnectCallback)(int) = nullptr;
     double reconnectDeadline = 0;        // game-clock seconds
     bool fastReconnect = false;

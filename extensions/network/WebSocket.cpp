@@ -11,8 +11,10 @@
 #include <libwebsockets.h>
 #include <unistd.h>
 
+#include "engine/CCScheduler.h"
 #include "engine/base/CCObject.h"
 #include "engine/platform/CCCommon.h"
+#include "extensions/network/NetworkScheduler.h"
 
 namespace engine {
 namespace extension {
@@ -64,11 +66,14 @@ int socketCallbackWrapper(struct lws* wsi, enum lws_callback_reasons reason, voi
 // service thread, and the main-thread delivery.
 class WsThreadHelper : public CCObject {
 public:
-    explicit WsThreadHelper(WebSocket* ws) : m_ws(ws), m_mainOwner(ws) {}
+    WsThreadHelper(WebSocket* ws, CCScheduler* scheduler) : m_ws(ws), m_mainOwner(ws), m_scheduler(scheduler)
+    {
+        m_scheduler->retain();
+    }
 
     ~WsThreadHelper() override
     {
-        unregisterDelivery();
+        m_scheduler->release();
         for (WsMessage* msg : m_UIWsMessageQueue)
             freeWsMessage(msg);
         for (WsMessage* msg : m_subThreadWsMessageQueue)
@@ -136,9 +141,9 @@ public:
         release();
     }
 
-    // The main-thread delivery of live helpers (see deliverPendingEvents).
-    void registerDelivery();
-    void unregisterDelivery();
+    // The per-frame delivery on the scheduler.
+    void scheduleDelivery() { m_scheduler->scheduleUpdateForTarget(this, 0, false); }
+    void unscheduleDelivery() { m_scheduler->unscheduleAllForTarget(this); }
 
     std::list<WsMessage*> m_UIWsMessageQueue;
     std::list<WsMessage*> m_subThreadWsMessageQueue;
@@ -148,49 +153,8 @@ public:
     WebSocket* m_ws;         // the service thread's socket
     WebSocket* m_mainOwner;  // main thread: null once the socket closed
     std::atomic<bool> m_needQuit{false};
-    bool m_registered = false;
+    CCScheduler* m_scheduler;
 };
-
-namespace {
-// Helpers whose delivery runs every frame; main thread only.
-std::vector<WsThreadHelper*>& liveHelpers()
-{
-    static std::vector<WsThreadHelper*> helpers;
-    return helpers;
-}
-} // namespace
-
-void WsThreadHelper::registerDelivery()
-{
-    if (m_registered)
-        return;
-    liveHelpers().push_back(this);
-    m_registered = true;
-}
-
-void WsThreadHelper::unregisterDelivery()
-{
-    if (!m_registered)
-        return;
-    auto& helpers = liveHelpers();
-    helpers.erase(std::remove(helpers.begin(), helpers.end(), this), helpers.end());
-    m_registered = false;
-}
-
-void WebSocket::deliverPendingEvents(float dt)
-{
-    // A delegate call may close sockets or open new ones: walk a retained
-    // copy and skip helpers that left in the meantime.
-    std::vector<WsThreadHelper*> helpers = liveHelpers();
-    for (WsThreadHelper* h : helpers)
-        h->retain();
-    for (WsThreadHelper* h : helpers) {
-        if (h->m_registered)
-            h->update(dt);
-    }
-    for (WsThreadHelper* h : helpers)
-        h->release();
-}
 
 // --- WebSocket -------------------------------------------------------------------
 
@@ -258,13 +222,20 @@ bool WebSocket::init(const Delegate& delegate, const std::string& url, const std
         m_protocolNames += names[i];
     }
 
+    CCScheduler* scheduler = getNetworkScheduler();
+    if (!scheduler) {
+        engine::CCLog("WebSocket: no network scheduler to deliver events on; %s is not opened", url.c_str());
+        return false;
+    }
+
     m_delegate = const_cast<Delegate*>(&delegate);
     m_readyState = kStateConnecting;
     routeLibraryLog();
 
-    m_wsHelper = new WsThreadHelper(this);
-    m_wsHelper->registerDelivery();
+    m_wsHelper = new WsThreadHelper(this, scheduler);
+    m_wsHelper->scheduleDelivery();
     if (!m_wsHelper->createThread()) {
+        m_wsHelper->unscheduleDelivery();
         m_wsHelper->release();
         m_wsHelper = nullptr;
         return false;
@@ -308,7 +279,7 @@ void WebSocket::stopHelper()
         return;
     WsThreadHelper* helper = m_wsHelper;
     helper->m_mainOwner = nullptr; // no event is delivered after this
-    helper->unregisterDelivery();
+    helper->unscheduleDelivery();
     helper->m_needQuit = true;     // a turn in progress ends the loop
     helper->joinThread();          // the service thread uses m_wsHelper till here
     m_wsHelper = nullptr;

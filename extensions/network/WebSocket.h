@@ -23,9 +23,9 @@
 // write stops and resumes at the next writable event, so nothing is dropped
 // and later messages wait behind it.
 //
-// Delivery. The delivery of every open socket runs from the network
-// scheduler seam (see NetworkDelivery below): the frame loop calls
-// WebSocket::deliverPendingEvents once per frame, tests call it directly.
+// Delivery. Each socket's delivery is a per-frame update of priority 0 on
+// the network scheduler (extensions/network/NetworkScheduler.h), scheduled
+// by init and removed by close.
 //
 // Ready states move connecting -> open -> closed; connecting -> closing on
 // a failed connection (the delegate then gets onError and onClose); any
@@ -112,10 +112,6 @@ public:
     int getPort() const { return m_port; }
     const std::string& getPath() const { return m_path; }
     bool isSecure() const { return m_SSLConnection != 0; }
-
-    // Runs the main-thread delivery of every socket that has a service
-    // thread: called once per frame.
-    static void deliverPendingEvents(float dt);
 
     // Service thread hooks (overridable).
     virtual void onSubThreadStarted();

@@ -47,10 +47,20 @@ public:
     std::vector<bool> terminated;
 };
 
+// The frame loop of the running test (see the fixture).
+testsupport::NetFrameLoop* g_loop = nullptr;
+
 void pump()
 {
-    WebSocket::deliverPendingEvents(0);
+    g_loop->step();
 }
+
+class WebSocketTest : public ::testing::Test {
+protected:
+    void SetUp() override { g_loop = &loop; }
+    void TearDown() override { g_loop = nullptr; }
+    testsupport::NetFrameLoop loop;
+};
 
 std::string url(const FakeGameServer& s)
 {
@@ -72,7 +82,7 @@ void sendBytes(WebSocket& ws, const std::string& bytes)
 
 } // namespace
 
-TEST(WebSocketTest, AddressesAreSplitIntoHostPortAndPath)
+TEST_F(WebSocketTest, AddressesAreSplitIntoHostPortAndPath)
 {
     struct Case {
         const char* url;
@@ -105,9 +115,15 @@ TEST(WebSocketTest, AddressesAreSplitIntoHostPortAndPath)
     WebSocket ws;
     EXPECT_FALSE(ws.init(r, "ws://:80/x"));
     EXPECT_EQ(1, log.count("names no host"));
+
+    // Without a scheduler to deliver its events a socket does not start.
+    engine::extension::setNetworkScheduler(nullptr);
+    WebSocket unscheduled;
+    EXPECT_FALSE(unscheduled.init(r, "ws://127.0.0.1:9"));
+    EXPECT_EQ(1, log.count("no network scheduler"));
 }
 
-TEST(WebSocketTest, MessagesTravelWholeAndInOrderBothWays)
+TEST_F(WebSocketTest, MessagesTravelWholeAndInOrderBothWays)
 {
     FakeGameServer server;
     const std::string big = pattern(100000, 7);
@@ -149,7 +165,7 @@ TEST(WebSocketTest, MessagesTravelWholeAndInOrderBothWays)
     EXPECT_EQ(pattern(WebSocket::kReceiveBufferBytes, 1), r.messages[2]);
 }
 
-TEST(WebSocketTest, AnInboundMessageOverTheLimitIsDroppedAndTheConnectionStays)
+TEST_F(WebSocketTest, AnInboundMessageOverTheLimitIsDroppedAndTheConnectionStays)
 {
     FakeGameServer server;
     server.sendFrame(pattern(WebSocket::kReceiveBufferBytes + 1, 2), true)
@@ -165,7 +181,7 @@ TEST(WebSocketTest, AnInboundMessageOverTheLimitIsDroppedAndTheConnectionStays)
     EXPECT_EQ(WebSocket::kStateOpen, ws.getReadyState());
 }
 
-TEST(WebSocketTest, SendOutsideTheOpenStateQueuesNothing)
+TEST_F(WebSocketTest, SendOutsideTheOpenStateQueuesNothing)
 {
     FakeGameServer server;
     server.expectRaw([](const std::string& b) { return b == "first" ? "" : "got " + b; });
@@ -181,7 +197,7 @@ TEST(WebSocketTest, SendOutsideTheOpenStateQueuesNothing)
     EXPECT_EQ(1u, server.received().size());
 }
 
-TEST(WebSocketTest, CloseReportsOnceBeforeReturningAndDropsPendingEvents)
+TEST_F(WebSocketTest, CloseReportsOnceBeforeReturningAndDropsPendingEvents)
 {
     FakeGameServer server;
     server.expectRaw([](const std::string&) { return ""; }).sendFrame("late", true);
@@ -203,7 +219,30 @@ TEST(WebSocketTest, CloseReportsOnceBeforeReturningAndDropsPendingEvents)
     EXPECT_TRUE(pollUntil([&] { return server.openConnectionCount() == 0; }));
 }
 
-TEST(WebSocketTest, TheServerEndingTheConnectionIsReportedAsAClose)
+TEST_F(WebSocketTest, ADelegateMayDeleteTheSocketFromInsideItsCallback)
+{
+    FakeGameServer server;
+    server.sendFrame("one", true).sendFrame("two", true).close();
+    struct Deleter : Recorder {
+        WebSocket* ws = nullptr;
+        void onMessage(WebSocket* s, const WebSocket::Data& data) override
+        {
+            Recorder::onMessage(s, data);
+            delete ws; // reports the close, synchronously
+            ws = nullptr;
+        }
+    } r;
+    r.ws = new WebSocket;
+    ASSERT_TRUE(r.ws->init(r, url(server)));
+    // Both frames may arrive in one delivery; the second never reaches the
+    // deleted socket's delegate.
+    ASSERT_TRUE(pollUntil([&] { return r.has("close"); }, pump));
+    for (int i = 0; i < 20; ++i)
+        pump();
+    EXPECT_EQ((std::vector<std::string>{"open", "binary", "close"}), r.events);
+}
+
+TEST_F(WebSocketTest, TheServerEndingTheConnectionIsReportedAsAClose)
 {
     for (bool clean : {true, false}) {
         SCOPED_TRACE(clean ? "close" : "cut");
@@ -221,7 +260,7 @@ TEST(WebSocketTest, TheServerEndingTheConnectionIsReportedAsAClose)
     }
 }
 
-TEST(WebSocketTest, AFailedConnectionReportsAnErrorThenAClose)
+TEST_F(WebSocketTest, AFailedConnectionReportsAnErrorThenAClose)
 {
     unsigned short port;
     {

@@ -1,0 +1,483 @@
+// The server connection end to end against the scripted fake server: the
+// bytes of a client message, inbound frames through the dispatcher to the
+// handlers and the script hook, the JSON side channel, the pause queue,
+// disconnecting, the close notice, and the reconnection window on a stepped
+// game clock (attempts 2 s apart, -1 and -2 after the deadline, the saved
+// login sent again after a successful reconnect).
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Classes/AppState.h"
+#include "Classes/network/JsonMsgDispatcher.h"
+#include "Classes/network/NetServices.h"
+#include "Classes/network/PopupDisconnectNotify.h"
+#include "Classes/network/ServerLink.h"
+#include "Classes/protocol/AccountMessages.h"
+#include "tests/support/FakeGameServer.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/NetTestUtil.h"
+
+using namespace protocol::game_server;
+using MsgData = MsgDispatcher::MsgData;
+using testsupport::FakeGameServer;
+using testsupport::pollUntil;
+
+namespace {
+
+// A listening socket that never answers: a connection to it stays in the
+// connecting state.
+class SilentListener {
+public:
+    SilentListener()
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        addr.sin_port = 0;
+        ::bind(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        ::listen(m_fd, 8);
+        socklen_t len = sizeof addr;
+        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&addr), &len);
+        m_port = ntohs(addr.sin_port);
+    }
+    ~SilentListener() { ::close(m_fd); }
+    unsigned short port() const { return m_port; }
+
+private:
+    int m_fd;
+    unsigned short m_port;
+};
+
+// Receives messages for the tests: writes "<id>" per call to the trace and
+// runs the hook of the id.
+class Handlers : public engine::CCObject {
+public:
+    void OnRecvMsg(MsgData& d)
+    {
+        trace.push_back(std::to_string(d.GetMsgId()));
+        auto it = hooks.find(d.GetMsgId());
+        if (it != hooks.end())
+            it->second(d);
+    }
+    void OnJsonNotice(const rapidjson::Value& data)
+    {
+        trace.push_back(std::string("json:") + (data.IsObject() && data.HasMember("text") && data["text"].IsString()
+                                                    ? data["text"].GetString()
+                                                    : "?"));
+    }
+    void OnReconnect(int result) { results.push_back(result); }
+
+    std::vector<std::string> trace;
+    std::vector<int> results;
+    std::map<unsigned int, std::function<void(MsgData&)>> hooks;
+};
+
+C2S_Login savedLogin()
+{
+    C2S_Login m;
+    m.account = "alice";
+    m.password = "sign-7f3a";
+    m.serverId = 3;
+    m.clientStamp = "0123456789abcdef";
+    m.pkgVersion = 12;
+    m.netVersion = 4;
+    return m;
+}
+
+class ServerLinkTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_appState.destroy(); // start values
+        resetNetServices();
+        login = savedLogin();
+        NetServices& s = netServices();
+        s.gameTime = [this] { return now; };
+        s.getString = [](const char* key) -> std::string {
+            static const std::map<std::string, std::string> table = {
+                {"SD_NetError00", "lost: %s"},      {"SD_Disconnected", "server closed"},
+                {"SD_ConnectToServer_Error", "cannot connect"}, {"SD_NetError03", "retry in %d"},
+                {"SD_NetError04", "reconnected"},   {"SD_NetError01", "retry?"},
+            };
+            auto it = table.find(key);
+            return it == table.end() ? key : it->second;
+        };
+        s.showMessage = [this](const std::string& text) { messageBoxes.push_back(text); };
+        s.showRetryBox = [this](const std::string& text, std::function<void()> sure, std::function<void()> cancel) {
+            messageBoxes.push_back(text);
+            retrySure = sure;
+            retryCancel = cancel;
+        };
+        s.openDisconnectPopup = [this](const std::string& text) { popup.push_back("open " + text); };
+        s.setDisconnectPopupText = [this](const std::string& text) { popup.push_back(text); };
+        s.closeDisconnectPopup = [this] { popup.push_back("closed"); };
+        s.loginSceneExists = [this] { return loginScene; };
+        s.sendLoginMessage = [this] { g_SendMsg(&login); };
+        s.closeLoginScenePopup = [this] { sceneCalls.push_back("close login popup"); };
+        s.enterLoginScene = [this] { sceneCalls.push_back("enter login scene"); };
+        s.savedLoginMessage = [this] { return &login; };
+        s.savedServerHost = [this] {
+            attempts.push_back(now);
+            return std::string("127.0.0.1");
+        };
+        s.savedServerPort = [this] { return savedPort; };
+        s.markPlayerReconnected = [this] { sceneCalls.push_back("player reconnected"); };
+        s.returnToLogin = [this] {
+            sceneCalls.push_back("return to login");
+            g_Disconnect();
+        };
+        s.scriptMsgComing = [this](unsigned int id, const void* data, unsigned long length, unsigned long) {
+            std::string tag = "script " + std::to_string(id);
+            if (id == 99 && length > 2 && static_cast<const char*>(data)[2] == '\0')
+                tag += " code"; // id, raw header, then the text's first byte
+            handlers.trace.push_back(tag);
+        };
+        for (unsigned id : {0u, 2u, 99u})
+            link.RegMsgDelegate(id, &handlers, msgdispatch_selector(Handlers::OnRecvMsg));
+    }
+
+    void TearDown() override
+    {
+        if (PopupDisconnectNotify* open = PopupDisconnectNotify::current())
+            open->close();
+        frame(0); // let go of what was autoreleased in the last frame
+        link.UnregAllMsgDelegate(&handlers);
+        resetNetServices();
+    }
+
+    // One frame of the game: the clock moves, then the scheduler runs.
+    void frame(double dt)
+    {
+        now += dt;
+        loop.step(static_cast<float>(dt));
+    }
+    std::function<void()> still()
+    {
+        return [this] { frame(0); };
+    }
+    // Lets a connection attempt resolve without moving the clock.
+    bool settle()
+    {
+        return pollUntil([] { return !(ServerLink::instance()->getSocketWrapper() && !g_IsConnected()); },
+                         still());
+    }
+    // Runs frames of dt until the condition holds or the clock has advanced
+    // by `limit`, settling the network before each frame.
+    bool runClockUntil(const std::function<bool()>& done, double limit, double dt = 0.1)
+    {
+        const double end = now + limit;
+        while (!done()) {
+            if (now > end || !settle())
+                return false;
+            frame(dt);
+        }
+        return true;
+    }
+    int count(const std::string& what) const
+    {
+        return static_cast<int>(std::count(handlers.trace.begin(), handlers.trace.end(), what));
+    }
+
+    testsupport::NetFrameLoop loop;
+    ServerLink link;
+    Handlers handlers;
+    C2S_Login login;
+    double now = 100;
+    bool loginScene = true;
+    unsigned short savedPort = 0;
+    std::vector<double> attempts;
+    std::vector<std::string> messageBoxes, popup, sceneCalls;
+    std::function<void()> retrySure, retryCancel;
+};
+
+} // namespace
+
+TEST_F(ServerLinkTest, LoginGoesOutAsItsPackedBytesAndRepliesReachHandlersThenScripts)
+{
+    FakeGameServer server;
+    const std::string loginBytes = testsupport::packedOf(savedLogin());
+    S2C_Login reply;
+    reply.result = LOGIN_RESULT_SUCCEED;
+    reply.updateUrl = "http://update.example/";
+    server.expectRaw([&](const std::string& b) { return b == loginBytes ? "" : "login bytes differ"; })
+        .send(reply)
+        .sendJson(R"({"ptype":"notice","data":{"text":"snappy hello"}})", true)
+        .sendScript("print('from the server')")
+        .sendFrame(std::string("\x00\x69", 2)) // id 105
+        .sendJson(R"({"ptype":"notice","data":)")
+        .expect<C2S_Ping>([](const C2S_Ping& m) { EXPECT_EQ(9u, m.counter); });
+
+    JsonMsgDispatcher json;
+    json.RegJsonMsgHander("notice", &handlers, jsonmsg_selector(Handlers::OnJsonNotice));
+    std::vector<S2C_Login> logins;
+    handlers.hooks[2] = [&](MsgData& d) {
+        S2C_Login m;
+        d.GetMsg(m);
+        logins.push_back(m);
+    };
+    handlers.hooks[99] = [&](MsgData& d) {
+        S2C_JsonMsg m;
+        d.GetMsg(m);
+        json.HandleJsonMsg(m);
+    };
+
+    testsupport::LogCapture log;
+    ASSERT_TRUE(g_Connect("127.0.0.1", server.port()));
+    ASSERT_TRUE(pollUntil([&] { return count("script 99") + count("script 99 code") == 3; }, still()));
+    EXPECT_EQ((std::vector<std::string>{"2", "script 2", "99", "json:snappy hello", "script 99", "99",
+                                        "script 99 code", "99", "script 99"}),
+              handlers.trace);
+    ASSERT_EQ(1u, logins.size());
+    EXPECT_EQ("http://update.example/", logins[0].updateUrl);
+    EXPECT_EQ(1, log.count("dropped a message with id 105"));
+    EXPECT_EQ(1, log.count("not JSON"));
+
+    // Nothing goes out in the demo map; a packer a script filled does.
+    C2S_Ping ping;
+    ping.counter = 8;
+    g_SetInDemoMap(true);
+    EXPECT_EQ(0, g_SendMsg(&ping));
+    g_SetInDemoMap(false);
+    ping.counter = 9;
+    mp_packer* scriptPacker = mp_init();
+    ping.Pack(scriptPacker);
+    g_SendMsgMP(scriptPacker);
+    mp_free(&scriptPacker);
+    ASSERT_TRUE(pollUntil([&] { return server.done(); }, still()));
+    EXPECT_TRUE(server.failures().empty()) << server.failureText();
+    EXPECT_EQ(2u, server.received().size());
+}
+
+TEST_F(ServerLinkTest, APausedDispatcherKeepsNetworkFramesInOrderUntilResume)
+{
+    FakeGameServer server;
+    S2C_Login first, second;
+    first.updateUrl = "one";
+    second.updateUrl = "two";
+    server.expect<C2S_Login>().send(first, true).send(second).close();
+    std::vector<std::string> urls;
+    handlers.hooks[2] = [&](MsgData& d) {
+        S2C_Login m;
+        d.GetMsg(m);
+        urls.push_back(m.updateUrl);
+    };
+    link.Pause();
+    ASSERT_TRUE(g_Connect("127.0.0.1", server.port()));
+    ASSERT_TRUE(pollUntil([&] { return link.GetQueuedCount() == 3; }, still()));
+    EXPECT_TRUE(handlers.trace.empty());
+    link.Resume();
+    EXPECT_EQ((std::vector<std::string>{"2", "script 2", "2", "script 2", "0", "script 0"}), handlers.trace);
+    EXPECT_EQ((std::vector<std::string>{"one", "two"}), urls);
+}
+
+TEST_F(ServerLinkTest, DisconnectingClosesAtOnceOrAtTheEndOfAHandlersFrame)
+{
+    FakeGameServer server;
+    server.expect<C2S_Login>().send(S2C_Login());
+    ASSERT_TRUE(g_Connect("127.0.0.1", server.port()));
+    ASSERT_TRUE(pollUntil([&] { return server.done() && count("2") == 1; }, still()));
+
+    // Inside a handler: the socket stays up until the frame ends, and the
+    // close notice comes after the running dispatch.
+    bool inHandler = false;
+    handlers.hooks[2] = [&](MsgData&) {
+        inHandler = true;
+        g_Disconnect();
+        EXPECT_FALSE(g_IsConnected());
+        inHandler = false;
+    };
+    handlers.hooks[0] = [&](MsgData&) { EXPECT_FALSE(inHandler); };
+    server.send(S2C_Login());
+    ASSERT_TRUE(pollUntil([&] { return count("0") == 1; }, still()));
+    EXPECT_EQ((std::vector<std::string>{"2", "script 2", "2", "script 2", "0", "script 0"}), handlers.trace);
+    EXPECT_TRUE(pollUntil([&] { return server.openConnectionCount() == 0; }));
+
+    // Outside a callback: the close is reported before g_Disconnect returns.
+    server.expect<C2S_Login>();
+    ASSERT_TRUE(g_Connect("127.0.0.1", server.port()));
+    ASSERT_TRUE(pollUntil([&] { return server.done(); }, still()));
+    frame(1.0);
+    g_Disconnect();
+    EXPECT_EQ(2, count("0"));
+    EXPECT_EQ(nullptr, link.getSocketWrapper());
+    frame(1.0);
+    EXPECT_TRUE(popup.empty());
+    EXPECT_EQ(nullptr, PopupDisconnectNotify::current());
+}
+
+TEST_F(ServerLinkTest, AFailedConnectionWithNothingArmedShowsTheErrorBox)
+{
+    unsigned short port;
+    {
+        FakeGameServer gone;
+        port = gone.port();
+    }
+    ASSERT_TRUE(g_Connect("127.0.0.1", port));
+    EXPECT_EQ(std::to_string(port), std::to_string(link.getSocketWrapper()->getWebSocket()->getPort()));
+    ASSERT_TRUE(pollUntil([&] { return !messageBoxes.empty(); }, still()));
+    EXPECT_EQ((std::vector<std::string>{"cannot connect"}), messageBoxes);
+    EXPECT_EQ(nullptr, link.getSocketWrapper());
+    EXPECT_TRUE(popup.empty());
+}
+
+TEST_F(ServerLinkTest, AServerDropRetriesEveryTwoSecondsAndGivesUpAfterTheDeadline)
+{
+    auto server = std::make_unique<FakeGameServer>();
+    server->expect<C2S_Login>().close();
+    savedPort = server->port();
+    ASSERT_TRUE(g_Connect("127.0.0.1", server->port()));
+    ASSERT_TRUE(pollUntil([&] { return count("0") == 1; }, still()));
+    const double dropped = now;
+    EXPECT_EQ("open lost: server closed", popup.at(0));
+    server.reset(); // every attempt from now on is refused
+
+    // Frames of 0.3 s: a 2 s delay ends within the 7th frame.
+    ASSERT_TRUE(runClockUntil([&] { return !messageBoxes.empty(); }, 15, 0.3));
+    ASSERT_EQ(5u, attempts.size());
+    double previous = dropped;
+    for (double t : attempts) {
+        EXPECT_GE(t - previous, 2.0);
+        EXPECT_LE(t - previous, 2.3 + 1e-6);
+        previous = t;
+    }
+    EXPECT_GT(attempts.back(), dropped + 10); // the last one failed after the deadline
+    EXPECT_EQ((std::vector<std::string>{"retry?"}), messageBoxes);
+
+    // The countdown showed every whole second left.
+    std::vector<std::string> countdown;
+    for (const auto& line : popup)
+        if (line.rfind("retry in ", 0) == 0)
+            countdown.push_back(line);
+    ASSERT_FALSE(countdown.empty());
+    EXPECT_EQ("retry in 0", countdown.back());
+    EXPECT_NE(countdown.end(), std::find(countdown.begin(), countdown.end(), "retry in 9"));
+    EXPECT_NE(countdown.end(), std::find(countdown.begin(), countdown.end(), "retry in 1"));
+
+    // Retrying opens a new window; its first attempt is 2 s away.
+    attempts.clear();
+    retrySure();
+    ASSERT_TRUE(runClockUntil([&] { return !attempts.empty(); }, 3));
+    EXPECT_EQ(1u, attempts.size());
+
+    // Giving up closes the popup and goes back to the login scene; nothing
+    // more is attempted.
+    retryCancel();
+    EXPECT_EQ("closed", popup.back());
+    EXPECT_EQ((std::vector<std::string>{"return to login"}), sceneCalls);
+    EXPECT_EQ(nullptr, PopupDisconnectNotify::current());
+    EXPECT_EQ(nullptr, g_appState->reconnectTarget);
+    settle();
+    const size_t made = attempts.size();
+    for (int i = 0; i < 40; ++i)
+        frame(0.1);
+    EXPECT_EQ(made, attempts.size());
+}
+
+TEST_F(ServerLinkTest, AReconnectAfterACutSendsTheSavedLoginAgainHalfASecondLater)
+{
+    FakeGameServer server;
+    savedPort = server.port();
+    loginScene = false; // the game was past the login scene
+    Handlers observer;
+    server.expect<C2S_Login>().cut().expect<C2S_Login>([](const C2S_Login& m) {
+        EXPECT_EQ("alice", m.account);
+        EXPECT_EQ("sign-7f3a", m.password);
+        EXPECT_EQ(3, m.serverId);
+    });
+    ASSERT_TRUE(g_Connect("127.0.0.1", server.port()));
+    ASSERT_TRUE(settle());
+    g_SendMsg(&login); // the login scene sent it before it went away
+    ASSERT_TRUE(pollUntil([&] { return count("0") == 1; }, still()));
+    const double dropped = now;
+
+    ASSERT_TRUE(runClockUntil([&] { return std::count(popup.begin(), popup.end(), "reconnected") == 1; }, 5))
+        << attempts.size() << " attempts";
+    ASSERT_EQ(1u, attempts.size());
+    EXPECT_NEAR(dropped + 2.0, attempts[0], 0.21);
+    EXPECT_EQ(1u, server.received().size()); // not sent yet
+
+    // The login waits half a second (counted from the frame that reported
+    // the reconnect).
+    const double reconnected = now;
+    while (now < reconnected + 0.3)
+        frame(0.05);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ("reconnected", popup.back());
+    ASSERT_TRUE(runClockUntil([&] { return popup.back() == "closed"; }, 1.0, 0.05));
+    EXPECT_LE(now - reconnected, 0.5 + 1e-6);
+    ASSERT_TRUE(pollUntil([&] { return server.done(); }, still()));
+    EXPECT_TRUE(server.failures().empty()) << server.failureText();
+    EXPECT_EQ((std::vector<std::string>{"enter login scene", "player reconnected"}), sceneCalls);
+    EXPECT_EQ("closed", popup.back());
+    EXPECT_EQ(nullptr, PopupDisconnectNotify::current());
+    EXPECT_TRUE(g_IsConnected());
+}
+
+TEST_F(ServerLinkTest, BackgroundDropsQuietlyAndForegroundReconnectsAtOnce)
+{
+    FakeGameServer server;
+    savedPort = server.port();
+    server.expect<C2S_Login>().expect<C2S_Login>([](const C2S_Login& m) { EXPECT_EQ("alice", m.account); });
+    ASSERT_TRUE(g_Connect("127.0.0.1", server.port()));
+    ASSERT_TRUE(pollUntil([&] { return server.pendingSteps() == 1; }, still()));
+
+    link.dropConnectionForBackground();
+    EXPECT_EQ(nullptr, link.getSocketWrapper());
+    EXPECT_EQ(1, count("0"));
+    EXPECT_TRUE(popup.empty());
+
+    frame(30); // time passes in the background
+    EXPECT_TRUE(link.resumeConnectionFromBackground());
+    EXPECT_EQ(1u, attempts.size()); // at once
+    ASSERT_TRUE(pollUntil([&] { return server.done(); }, still()));
+    EXPECT_TRUE(server.failures().empty()) << server.failureText();
+    std::vector<std::string> shown;
+    for (const auto& line : popup)
+        if (line.rfind("retry in ", 0) != 0)
+            shown.push_back(line);
+    EXPECT_EQ((std::vector<std::string>{"open lost: server closed", "reconnected", "closed"}), shown);
+    EXPECT_EQ((std::vector<std::string>{"close login popup", "player reconnected"}), sceneCalls);
+    EXPECT_TRUE(isFastReconnect());
+    EXPECT_FALSE(isFastReconnect());
+}
+
+TEST_F(ServerLinkTest, ACloseInTheLastSecondOfTheWindowReportsMinusOne)
+{
+    FakeGameServer server;
+    SilentListener silent;
+    savedPort = silent.port(); // attempts hang in the connecting state
+    server.expect<C2S_Login>().close();
+    ASSERT_TRUE(g_Connect("127.0.0.1", server.port()));
+    ASSERT_TRUE(pollUntil([&] { return count("0") == 1; }, still()));
+    const double dropped = now;
+
+    // The first attempt at 2 s hangs; no further attempt is made meanwhile.
+    while (now < dropped + 9.5)
+        frame(0.1);
+    ASSERT_EQ(1u, attempts.size());
+    ASSERT_NE(nullptr, link.getSocketWrapper());
+    EXPECT_TRUE(handlers.results.empty());
+
+    // The hanging attempt is closed with less than a second left.
+    link.dropConnectionForBackground();
+    EXPECT_EQ((std::vector<std::string>{"retry?"}), messageBoxes);
+    EXPECT_EQ(nullptr, g_appState->reconnectTarget);
+}
+
+TEST(FormatNetTextTest, SubstitutesOneArgumentAndNothingElse)
+{
+    EXPECT_EQ("lost: x", formatNetText("lost: %s", "x"));
+    EXPECT_EQ("7 s", formatNetText("%d s", "7"));
+    EXPECT_EQ("100% 7 %d %n", formatNetText("100%% %d %d %n", "7"));
+    EXPECT_EQ("no slot", formatNetText("no slot", "7"));
+}
