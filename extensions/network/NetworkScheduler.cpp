@@ -1,5 +1,6 @@
 #include "extensions/network/NetworkScheduler.h"
 
+#include "engine/CCDirector.h"
 #include "engine/CCScheduler.h"
 
 namespace engine {
@@ -23,7 +24,10 @@ void setNetworkScheduler(CCScheduler* scheduler)
 
 CCScheduler* getNetworkScheduler()
 {
-    return g_scheduler;
+    if (g_scheduler)
+        return g_scheduler;
+    CCDirector* director = CCDirector::existingDirector();
+    return director ? director->getScheduler() : nullptr;
 }
 
 } // namespace extension
