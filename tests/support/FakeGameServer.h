@@ -8,6 +8,7 @@
 // there is none (or while the newest one is closing or closed), so a script
 // carries on across reconnections by itself:
 //
+//     testsupport::NetFrameLoop loop;                 // tests/support/NetTestUtil.h
 //     testsupport::FakeGameServer server;
 //     server.expect<C2S_Login>([](const C2S_Login& m) { EXPECT_EQ("alice", m.account); })
 //           .send(loginReply)                      // a packed S2C_ message
@@ -16,8 +17,12 @@
 //           .sendScript("print('hi')")              // S2C_JsonMsg starting with a NUL
 //           .close();                               // or .cut(): no close handshake
 //     g_Connect("127.0.0.1", server.port());
-//     ASSERT_TRUE(pollUntil([&] { return server.done(); }, pumpClient));
+//     ASSERT_TRUE(testsupport::pollUntil([&] { return server.done(); }, loop.pump()));
 //     EXPECT_TRUE(server.failures().empty()) << server.failureText();
+//
+// Steps may be added at any time, also while the client runs; the server
+// wakes up for them. A port of a server that was destroyed refuses
+// connections, which is how a test makes connection attempts fail.
 //
 // Steps:
 //   expect<C>(check)  waits for the next client message on the connection,

@@ -451,27 +451,63 @@ TEST_F(ServerLinkTest, BackgroundDropsQuietlyAndForegroundReconnectsAtOnce)
     EXPECT_FALSE(isFastReconnect());
 }
 
-TEST_F(ServerLinkTest, ACloseInTheLastSecondOfTheWindowReportsMinusOne)
+TEST_F(ServerLinkTest, AfterABackgroundDropAttemptsStartAtOnceThenComeEveryTwoSeconds)
 {
-    FakeGameServer server;
+    auto server = std::make_unique<FakeGameServer>();
+    savedPort = server->port();
+    server->expect<C2S_Login>();
+    ASSERT_TRUE(g_Connect("127.0.0.1", server->port()));
+    ASSERT_TRUE(pollUntil([&] { return server->done(); }, still()));
+    link.dropConnectionForBackground();
+    server.reset(); // the server is gone when the game comes back
+
+    const double resumed = now;
+    ASSERT_TRUE(link.resumeConnectionFromBackground());
+    ASSERT_TRUE(runClockUntil([&] { return !messageBoxes.empty(); }, 15, 0.3));
+    ASSERT_EQ(6u, attempts.size());
+    EXPECT_EQ(resumed, attempts[0]);
+    for (size_t i = 1; i < attempts.size(); ++i) {
+        EXPECT_GE(attempts[i] - attempts[i - 1], 2.0);
+        EXPECT_LE(attempts[i] - attempts[i - 1], 2.3 + 1e-6);
+    }
+    EXPECT_GT(attempts.back(), resumed + 10);
+    EXPECT_EQ((std::vector<std::string>{"retry?"}), messageBoxes);
+}
+
+TEST_F(ServerLinkTest, ACloseInTheLastSecondReportsMinusOneAndAFailureAfterTheDeadlineMinusTwo)
+{
     SilentListener silent;
     savedPort = silent.port(); // attempts hang in the connecting state
-    server.expect<C2S_Login>().close();
-    ASSERT_TRUE(g_Connect("127.0.0.1", server.port()));
-    ASSERT_TRUE(pollUntil([&] { return count("0") == 1; }, still()));
-    const double dropped = now;
+    const double armed = now;
+    g_ReConnect(10, &handlers, reconnect_selector(Handlers::OnReconnect));
 
     // The first attempt at 2 s hangs; no further attempt is made meanwhile.
-    while (now < dropped + 9.5)
+    while (now < armed + 9.5)
         frame(0.1);
     ASSERT_EQ(1u, attempts.size());
+    EXPECT_NEAR(armed + 2.0, attempts[0], 0.1 + 1e-6);
     ASSERT_NE(nullptr, link.getSocketWrapper());
     EXPECT_TRUE(handlers.results.empty());
 
     // The hanging attempt is closed with less than a second left.
     link.dropConnectionForBackground();
-    EXPECT_EQ((std::vector<std::string>{"retry?"}), messageBoxes);
+    EXPECT_EQ((std::vector<int>{-1}), handlers.results);
     EXPECT_EQ(nullptr, g_appState->reconnectTarget);
+    isFastReconnect();
+
+    // Refused attempts retry until the deadline itself, then report -2.
+    unsigned short refused;
+    {
+        FakeGameServer gone;
+        refused = gone.port();
+    }
+    savedPort = refused;
+    attempts.clear();
+    g_ReConnect(3, &handlers, reconnect_selector(Handlers::OnReconnect));
+    ASSERT_TRUE(runClockUntil([&] { return handlers.results.size() == 2; }, 10));
+    EXPECT_EQ((std::vector<int>{-1, -2}), handlers.results);
+    EXPECT_EQ(2u, attempts.size()); // at 2 s (retried: 1 s left) and 4 s
+    EXPECT_TRUE(messageBoxes.empty()); // the armed target decides what to show
 }
 
 TEST(FormatNetTextTest, SubstitutesOneArgumentAndNothingElse)
