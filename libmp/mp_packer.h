@@ -67,6 +67,12 @@ public:
     // A raw header, then the n bytes.
     void pack_raw(const void* bytes, uint32_t n);
     void pack_byte(uint8_t code) { write(&code, 1); }
+
+private:
+    // Appends the type code and v little-endian behind it, in one write of
+    // 1 + sizeof(T) bytes.
+    template <class T>
+    void pack_fixed(uint8_t code, T v);
 };
 
 // One decoded value. Raw values point into the input (no copy).
@@ -118,90 +124,62 @@ inline void store_le(uint8_t* out, T v)
 
 } // namespace detail
 
+template <class T>
+inline void Packer::pack_fixed(uint8_t code, T v)
+{
+    uint8_t b[1 + sizeof(T)];
+    b[0] = code;
+    detail::store_le(b + 1, v);
+    write(b, sizeof b);
+}
+
 inline void Packer::pack_uint(uint64_t v)
 {
-    uint8_t b[9];
-    if (v <= 0x7F) {
-        b[0] = static_cast<uint8_t>(v);
-        write(b, 1);
-    } else if (v <= 0xFF) {
-        b[0] = 0xCC;
-        b[1] = static_cast<uint8_t>(v);
-        write(b, 2);
-    } else if (v <= 0xFFFF) {
-        b[0] = 0xCD;
-        detail::store_le(b + 1, static_cast<uint16_t>(v));
-        write(b, 3);
-    } else if (v <= 0xFFFFFFFFu) {
-        b[0] = 0xCE;
-        detail::store_le(b + 1, static_cast<uint32_t>(v));
-        write(b, 5);
-    } else {
-        b[0] = 0xCF;
-        detail::store_le(b + 1, v);
-        write(b, 9);
-    }
+    if (v <= 0x7F)
+        pack_byte(static_cast<uint8_t>(v));
+    else if (v <= 0xFF)
+        pack_fixed(0xCC, static_cast<uint8_t>(v));
+    else if (v <= 0xFFFF)
+        pack_fixed(0xCD, static_cast<uint16_t>(v));
+    else if (v <= 0xFFFFFFFFu)
+        pack_fixed(0xCE, static_cast<uint32_t>(v));
+    else
+        pack_fixed(0xCF, v);
 }
 
 inline void Packer::pack_int(int64_t v)
 {
-    uint8_t b[9];
     if (v >= 0) {
-        if (v <= 127) {
-            b[0] = static_cast<uint8_t>(v);
-            write(b, 1);
-        } else if (v <= 32767) {
-            // 128 to 255 also take the int16 form, never uint8 or int8.
-            b[0] = 0xD1;
-            detail::store_le(b + 1, static_cast<int16_t>(v));
-            write(b, 3);
-        } else if (v <= 2147483647) {
-            b[0] = 0xD2;
-            detail::store_le(b + 1, static_cast<int32_t>(v));
-            write(b, 5);
-        } else {
-            b[0] = 0xD3;
-            detail::store_le(b + 1, v);
-            write(b, 9);
-        }
+        if (v <= 127)
+            pack_byte(static_cast<uint8_t>(v));
+        else if (v <= 32767)
+            pack_fixed(0xD1, static_cast<int16_t>(v)); // 128 to 255 too: never uint8 or int8
+        else if (v <= 2147483647)
+            pack_fixed(0xD2, static_cast<int32_t>(v));
+        else
+            pack_fixed(0xD3, v);
     } else if (v >= -32) {
-        b[0] = static_cast<uint8_t>(v);
-        write(b, 1);
+        pack_byte(static_cast<uint8_t>(v));
     } else if (v >= -128) {
-        b[0] = 0xD0;
-        b[1] = static_cast<uint8_t>(v);
-        write(b, 2);
+        pack_fixed(0xD0, static_cast<int8_t>(v));
     } else if (v >= -32768) {
-        b[0] = 0xD1;
-        detail::store_le(b + 1, static_cast<int16_t>(v));
-        write(b, 3);
+        pack_fixed(0xD1, static_cast<int16_t>(v));
     } else if (v >= -2147483647 - 1) {
-        b[0] = 0xD2;
-        detail::store_le(b + 1, static_cast<int32_t>(v));
-        write(b, 5);
+        pack_fixed(0xD2, static_cast<int32_t>(v));
     } else {
-        b[0] = 0xD3;
-        detail::store_le(b + 1, v);
-        write(b, 9);
+        pack_fixed(0xD3, v);
     }
 }
 
 inline void Packer::pack_raw(const void* bytes, uint32_t n)
 {
     // The header and the bytes are appended by separate writes.
-    uint8_t b[5];
-    if (n <= 31) {
-        b[0] = static_cast<uint8_t>(0xA0 | n);
-        write(b, 1);
-    } else if (n <= 0xFFFF) {
-        b[0] = 0xDA;
-        detail::store_le(b + 1, static_cast<uint16_t>(n));
-        write(b, 3);
-    } else {
-        b[0] = 0xDB;
-        detail::store_le(b + 1, n);
-        write(b, 5);
-    }
+    if (n <= 31)
+        pack_byte(static_cast<uint8_t>(0xA0 | n));
+    else if (n <= 0xFFFF)
+        pack_fixed(0xDA, static_cast<uint16_t>(n));
+    else
+        pack_fixed(0xDB, n);
     if (n)
         write(bytes, n);
 }

@@ -9,47 +9,16 @@
 #include <gtest/gtest.h>
 
 #include "libmp/mp_packer.h"
+#include "tests/libmp/HexBytes.h"
 
 namespace {
 
-std::string hexOf(const char* data, uint32_t len)
-{
-    static const char* digits = "0123456789ABCDEF";
-    std::string out;
-    for (uint32_t i = 0; i < len; ++i) {
-        if (i)
-            out += ' ';
-        unsigned char c = static_cast<unsigned char>(data[i]);
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out;
-}
-
-std::vector<unsigned char> bytesOf(const std::string& hex)
-{
-    std::vector<unsigned char> out;
-    for (size_t i = 0; i < hex.size();) {
-        if (hex[i] == ' ') {
-            ++i;
-            continue;
-        }
-        out.push_back(static_cast<unsigned char>(std::stoul(hex.substr(i, 2), nullptr, 16)));
-        i += 2;
-    }
-    return out;
-}
+using mptest::bytesOf;
 
 struct PackerHolder {
     PackerHolder() : p(mp_init()) {}
     ~PackerHolder() { mp_free(&p); }
-    std::string hex() const
-    {
-        const char* d = nullptr;
-        uint32_t n = 0;
-        mp_get_buffer(p, &d, &n);
-        return hexOf(d, n);
-    }
+    std::string hex() const { return mptest::packedHex(p); }
     mp_packer* p;
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Classes/item/ItemBase.h"
+#include "tests/Classes/item/ItemTestSamples.h"
 #include "tests/Classes/protocol/ProtocolTestUtil.h"
 
 using namespace protocol;
@@ -16,31 +17,6 @@ struct TItemHolder : Record<TItemHolder> {
     std::vector<ItemPtr> items;
     PROTOCOL_FIELDS(item, items)
 };
-
-const char* kEquipHex =
-    "05 CC C8 CD E8 03 CF 00 00 00 00 01 00 00 00 01 03 " // base: count 5 and five fields
-    "08 04 00 05 00 07 04 0B 00 00 0C 15 16 17 02 03 CD 10 27";
-
-boost::shared_ptr<ItemEquipment> sampleEquipment()
-{
-    boost::shared_ptr<ItemEquipment> e(new ItemEquipment);
-    e->ownerId = 200;
-    e->templateId = 1000;
-    e->uniqueId = 1ull << 32;
-    e->stackCount = 1;
-    e->baseFlag = 3;
-    e->m_jewelProperty[1] = 5;
-    e->m_jewelProperty[3] = 7;
-    e->m_randomProperty[0] = 11;
-    e->m_randomProperty[3] = 12;
-    e->m_specialProperty = 21;
-    e->m_enhancedLevel = 22;
-    e->m_2specialProperty = 23;
-    e->m_starNum = 2;
-    e->m_starAttrType = 3;
-    e->m_starAttrValue = 10000;
-    return e;
-}
 
 TEST(ItemRecords, ClassesHaveTheirTagsAndScriptNames)
 {
@@ -62,13 +38,13 @@ TEST(ItemRecords, EquipmentPacksBothVersionedPartsAndReadsBack)
     Packer p;
     mp_pack_nil(p.get());
     e->Pack(p.get(), true); // items never clear
-    EXPECT_EQ(p.hex(), std::string("C0 ") + kEquipHex);
+    EXPECT_EQ(p.hex(), std::string("C0 ") + kSampleEquipmentHex);
 
     ItemEquipment back;
     unsigned long end = 0;
-    ASSERT_EQ(unpackHex(back, kEquipHex, &end), 0);
-    EXPECT_EQ(end, bytesOf(kEquipHex).size());
-    EXPECT_EQ(recordHex(back), kEquipHex);
+    ASSERT_EQ(unpackHex(back, kSampleEquipmentHex, &end), 0);
+    EXPECT_EQ(end, bytesOf(kSampleEquipmentHex).size());
+    EXPECT_EQ(recordHex(back), kSampleEquipmentHex);
     EXPECT_EQ(back.m_jewelSlotCount, 2u);
     EXPECT_EQ(back.m_randomPropertyCount, 2u);
 }
@@ -150,7 +126,7 @@ TEST(ItemRecords, TagsSelectTheClassAndNullIs127)
     EXPECT_EQ(back.items[2]->GetTypeId(), 1);
 
     TItemHolder eq;
-    ASSERT_EQ(unpackHex(eq, std::string("00 ") + kEquipHex + " 00"), 0);
+    ASSERT_EQ(unpackHex(eq, std::string("00 ") + kSampleEquipmentHex + " 00"), 0);
     ASSERT_TRUE(eq.item);
     EXPECT_EQ(eq.item->GetTypeId(), 0);
     EXPECT_EQ(static_cast<ItemEquipment&>(*eq.item).m_starAttrValue, 10000u);

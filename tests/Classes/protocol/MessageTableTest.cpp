@@ -2,10 +2,6 @@
 // message class of the account, item and fight families. Each row is packed
 // and compared byte for byte, decoded back and packed again, cut short at
 // every byte, and built over dirty memory to show every field is initialised.
-#include <cstring>
-#include <functional>
-#include <new>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -14,7 +10,8 @@
 #include "Classes/protocol/AccountMessages.h"
 #include "Classes/protocol/FightMessages.h"
 #include "Classes/protocol/ItemMessages.h"
-#include "tests/Classes/protocol/ProtocolTestUtil.h"
+#include "tests/Classes/item/ItemTestSamples.h"
+#include "tests/Classes/protocol/MessageCaseTable.h"
 
 using namespace protocol;
 using namespace protocol::game_server;
@@ -22,39 +19,7 @@ using namespace prototest;
 
 namespace {
 
-std::string repeat(const std::string& piece, int times)
-{
-    std::string out;
-    for (int i = 0; i < times; ++i)
-        out += (out.empty() ? "" : " ") + piece;
-    return out;
-}
-
 // --- Shared values and their bytes --------------------------------------------------
-
-const std::string kEquipHex = "05 CC C8 CD E8 03 CF 00 00 00 00 01 00 00 00 01 03 "
-                              "08 04 00 05 00 07 04 0B 00 00 0C 15 16 17 02 03 CD 10 27";
-
-ItemPtr sampleEquipment()
-{
-    auto e = boost::shared_ptr<ItemEquipment>(new ItemEquipment);
-    e->ownerId = 200;
-    e->templateId = 1000;
-    e->uniqueId = 1ull << 32;
-    e->stackCount = 1;
-    e->baseFlag = 3;
-    e->m_jewelProperty[1] = 5;
-    e->m_jewelProperty[3] = 7;
-    e->m_randomProperty[0] = 11;
-    e->m_randomProperty[3] = 12;
-    e->m_specialProperty = 21;
-    e->m_enhancedLevel = 22;
-    e->m_2specialProperty = 23;
-    e->m_starNum = 2;
-    e->m_starAttrType = 3;
-    e->m_starAttrValue = 10000;
-    return e;
-}
 
 ItemPtr supplement(uint32_t templateId, uint64_t uniqueId, uint32_t stack)
 {
@@ -123,7 +88,7 @@ void fillBaseData(SPlayerBaseData& b)
 const std::string kBaseDataHex =
     "26 CF 05 04 03 02 01 00 00 00 A4 48 65 72 6F 1E 02 CE A0 86 01 00 03 CD F4 01 CE 70 11 01 00 01 "
     "04 0B 0C 0D 0E 14 01 3C 05 06 21 00 02 01 0A CD 2C 01 A0 "
-    "06 07 02 5F 01 CD 31 01 C3 " + repeat("00 00 00 00 00 C2", 5) + " "
+    "06 07 02 5F 01 CD 31 01 C3 " + repeatHex("00 00 00 00 00 C2", 5) + " "
     "04 02 01 09 01 CD 00 01 04 01 02 03 04 00 06 05 FA 07 00 00 00 "
     "01 00 03 00 CE 00 F1 53 65 01 1E 01";
 
@@ -144,7 +109,7 @@ void fillMercenaries(SMercenaryDataList& l)
     m.baseData.skillid = 9;
     l.mercenaries.push_back(m);
 }
-const std::string kMercenariesHex = "01 04 03 04 01 02 03 04 04 15 00 00 00 09 1B " + repeat("00", 27);
+const std::string kMercenariesHex = "01 04 03 04 01 02 03 04 04 15 00 00 00 09 1B " + repeatHex("00", 27);
 
 void fillFight(std::vector<SFightObjData>& own, std::vector<SFightObjData>& enemy,
                std::vector<SFightFrameData>& frames, SFightResult& result, uint32_t& turnBase)
@@ -186,50 +151,7 @@ const std::string kFightHex =
 
 // --- The table ------------------------------------------------------------------------
 
-struct MessageCase {
-    std::string name;
-    std::string hex;
-    std::function<std::string()> pack;
-    // Unpacks a fresh object from the body at position 1 and packs it again.
-    std::function<int(const Body&, unsigned long*, std::string*)> unpackRepack;
-    // Packs an object default-constructed over memory filled with the byte.
-    std::function<std::string(unsigned char)> packDefaultOver;
-    std::function<void(const Body&)> decode;
-};
-
-template <class T, class Fill>
-MessageCase caseOf(const char* name, std::string hex, Fill fill)
-{
-    MessageCase c;
-    c.name = name;
-    c.hex = std::move(hex);
-    c.pack = [fill] {
-        T m;
-        fill(m);
-        return messageHex(m);
-    };
-    c.unpackRepack = [](const Body& body, unsigned long* pos, std::string* repacked) {
-        T m;
-        *pos = 1;
-        int rc = m.Unpack(body.data(), body.size(), pos);
-        *repacked = messageHex(m);
-        return rc;
-    };
-    c.packDefaultOver = [](unsigned char byte) {
-        alignas(T) unsigned char storage[sizeof(T)];
-        std::memset(storage, byte, sizeof storage);
-        T* m = new (storage) T; // default-initialised: no zeroing beyond what T does
-        std::string hex = messageHex(*m);
-        m->~T();
-        return hex;
-    };
-    c.decode = [](const Body& body) {
-        T m;
-        DecodeMessage(m, T::kMsgId, body.data(), body.size(), 1);
-    };
-    return c;
-}
-#define CASE(T, hex, ...) caseOf<T>(#T, hex, __VA_ARGS__)
+#define CASE(T, hex, ...) messageCase<T>(#T, hex, __VA_ARGS__)
 
 const std::vector<MessageCase>& messageTable()
 {
@@ -258,7 +180,7 @@ const std::vector<MessageCase>& messageTable()
              }),
         CASE(S2C_CreateChar, "05 A3 42 6F 62", [](auto& m) { m.suggestedName = "Bob"; }),
         CASE(S2C_CharacterData,
-             "07 " + kStatusHex + " " + kBaseDataHex + " " + kPackageDataHex + " 01 00 " + kEquipHex +
+             "07 " + kStatusHex + " " + kBaseDataHex + " " + kPackageDataHex + " 01 00 " + kSampleEquipmentHex +
                  " 01 01 05 00 0A 0B 03 00 00 01 7F " + kMercenariesHex + " 4D 02 C3 A5 47 75 69 6C 64",
              [](auto& m) {
                  fillStatus(m.playerStatus);
@@ -364,50 +286,19 @@ const std::vector<MessageCase>& messageTable()
 
 TEST(MessageTable, EveryClassPacksToItsBytesAndDecodesBack)
 {
-    for (const auto& c : messageTable()) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(c.pack(), c.hex);
-
-        auto bytes = bytesOf(c.hex);
-        Body body(bytes);
-        unsigned long pos = 0;
-        std::string repacked;
-        EXPECT_EQ(c.unpackRepack(body, &pos, &repacked), 0);
-        EXPECT_EQ(pos, bytes.size());
-        EXPECT_EQ(repacked, c.hex);
-        EXPECT_NO_THROW(c.decode(body));
-    }
+    expectPacksAndDecodesBack(messageTable());
 }
 
 TEST(MessageTable, EveryCutBodyFailsWithinItsBytes)
 {
-    for (const auto& c : messageTable()) {
-        SCOPED_TRACE(c.name);
-        auto bytes = bytesOf(c.hex);
-        for (size_t keep = 1; keep < bytes.size(); ++keep) {
-            Body body(bytes, keep);
-            unsigned long pos = 0;
-            std::string repacked;
-            EXPECT_NE(c.unpackRepack(body, &pos, &repacked), 0) << "kept " << keep;
-            EXPECT_LE(pos, keep);
-            try {
-                c.decode(body);
-                ADD_FAILURE() << "no throw, kept " << keep;
-            } catch (const std::invalid_argument& e) {
-                EXPECT_STREQ(e.what(), "unpack msg fail");
-            }
-        }
-    }
+    expectEveryCutBodyFails(messageTable());
 }
 
 // Outgoing messages never carry stray memory: a class built over dirty
 // memory packs the same bytes as one built over zeroed memory.
 TEST(MessageTable, EveryFieldStartsInitialised)
 {
-    for (const auto& c : messageTable()) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(c.packDefaultOver(0x00), c.packDefaultOver(0xA5));
-    }
+    expectEveryFieldInitialised(messageTable());
     C2S_DeleteCharacter del;
     EXPECT_EQ(messageHex(del), "04 00");
     C2S_UseItemByTemplate use;
@@ -438,14 +329,14 @@ TEST(AccountMessages, StatusArrayWithFewerOrMoreEntries)
     SPlayerStatus s;
     for (auto& v : s.abilityData)
         v = 99;
-    ASSERT_EQ(unpackHex(s, "14 " + repeat("01", 20)), 0);
+    ASSERT_EQ(unpackHex(s, "14 " + repeatHex("01", 20)), 0);
     EXPECT_EQ(s.abilityData[19], 1u);
     EXPECT_EQ(s.abilityData[20], 99u);
     EXPECT_EQ(s.abilityData[26], 99u);
 
     SPlayerStatus more;
     unsigned long end = 0;
-    ASSERT_EQ(unpackHex(more, "1D " + repeat("02", 29), &end), 0);
+    ASSERT_EQ(unpackHex(more, "1D " + repeatHex("02", 29), &end), 0);
     EXPECT_EQ(end, 30u);
     EXPECT_EQ(more.abilityData[26], 2u);
 }

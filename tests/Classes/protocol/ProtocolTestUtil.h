@@ -10,36 +10,11 @@
 #include <vector>
 
 #include "libmp/mp_packer.h"
+#include "tests/libmp/HexBytes.h"
 
 namespace prototest {
 
-inline std::string hexOf(const char* data, uint32_t len)
-{
-    static const char* digits = "0123456789ABCDEF";
-    std::string out;
-    for (uint32_t i = 0; i < len; ++i) {
-        if (i)
-            out += ' ';
-        unsigned char c = static_cast<unsigned char>(data[i]);
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out;
-}
-
-inline std::vector<unsigned char> bytesOf(const std::string& hex)
-{
-    std::vector<unsigned char> out;
-    for (size_t i = 0; i < hex.size();) {
-        if (hex[i] == ' ') {
-            ++i;
-            continue;
-        }
-        out.push_back(static_cast<unsigned char>(std::stoul(hex.substr(i, 2), nullptr, 16)));
-        i += 2;
-    }
-    return out;
-}
+using mptest::bytesOf;
 
 // Owns one packer for a test.
 class Packer {
@@ -49,13 +24,7 @@ public:
     Packer(const Packer&) = delete;
     Packer& operator=(const Packer&) = delete;
     mp_packer* get() const { return m_p; }
-    std::string hex() const
-    {
-        const char* d = nullptr;
-        uint32_t n = 0;
-        mp_get_buffer(m_p, &d, &n);
-        return hexOf(d, n);
-    }
+    std::string hex() const { return mptest::packedHex(m_p); }
 
 private:
     mp_packer* m_p;
