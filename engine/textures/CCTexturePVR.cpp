@@ -10,6 +10,7 @@
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 
+#include "engine/CCConfiguration.h"
 #include "engine/platform/CCCommon.h"
 #include "engine/platform/CCFileUtils.h"
 #include "engine/support/zip_support/ZipUtils.h"
@@ -150,6 +151,16 @@ const ccPVRTexturePixelFormatInfo* CCTexturePVR::formatInfoForV3Format(uint64_t 
     return nullptr;
 }
 
+ccPVRGPUSupport ccPVRGPUSupport::fromConfiguration()
+{
+    CCConfiguration* configuration = CCConfiguration::sharedConfiguration();
+    ccPVRGPUSupport support;
+    support.npot = configuration->supportsNPOT();
+    support.pvrtc = configuration->supportsPVRTC();
+    support.bgra8888 = configuration->supportsBGRA8888();
+    return support;
+}
+
 CCTexturePVR::CCTexturePVR()
     : m_uNumberOfMipmaps(0)
     , m_uWidth(0)
@@ -160,6 +171,7 @@ CCTexturePVR::CCTexturePVR()
     , m_nVersion(0)
     , m_eFormat(kCCTexture2DPixelFormat_Default)
     , m_pPixelFormatInfo(nullptr)
+    , m_support(ccPVRGPUSupport::fromConfiguration())
     , m_pData(nullptr)
     , m_bDataFromNew(false)
 {

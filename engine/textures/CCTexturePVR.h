@@ -5,8 +5,7 @@
 // image data into mipmap levels in memory; it makes no GL call. The texture
 // object uploads what it finds:
 //
-//   CCTexturePVR* pvr = new CCTexturePVR();
-//   pvr->setGPUSupport(support);              // what the GPU can take
+//   CCTexturePVR* pvr = new CCTexturePVR();   // GPU abilities from the configuration
 //   if (pvr->initWithContentsOfFile(fullPath)) {
 //       const ccPVRTexturePixelFormatInfo* f = pvr->getFormatInfo();
 //       unsigned w = pvr->getWidth(), h = pvr->getHeight();
@@ -64,19 +63,24 @@ struct ccPVRTexturePixelFormatInfo {
     CCTexture2DPixelFormat ccPixelFormat;
 };
 
-// What the GPU can take, as the configuration reports it. The defaults are
-// what a GPU without the PVRTC and BGRA8888 extensions reports.
+// What the GPU can take. A default-constructed value describes a GPU
+// without the PVRTC and BGRA8888 extensions; fromConfiguration() reads what
+// the configuration reports for the current GPU.
 struct ccPVRGPUSupport {
     bool npot = true;
     bool pvrtc = false;
     bool bgra8888 = false;
+
+    static ccPVRGPUSupport fromConfiguration();
 };
 
 class CCTexturePVR : public CCObject {
 public:
+    // Takes the GPU abilities from the configuration.
     CCTexturePVR();
     ~CCTexturePVR() override;
 
+    // Replaces the GPU abilities (tools and tests).
     void setGPUSupport(const ccPVRGPUSupport& support) { m_support = support; }
     const ccPVRGPUSupport& getGPUSupport() const { return m_support; }
 

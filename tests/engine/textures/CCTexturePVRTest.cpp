@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/CCConfiguration.h"
 #include "engine/textures/CCTexturePVR.h"
 #include "tests/support/ImageTestSupport.h"
 #include "tests/support/LogCapture.h"
@@ -182,10 +183,10 @@ TEST(PVRLoad, NonPowerOfTwoVersion2NeedsNPOTSupport)
     put32(&data, 4, 100);
     put32(&data, 8, 100);
     put32(&data, 20, 100 * 100);
+    // A new loader asks the configuration, which knows of no NPOT support
+    // before the GPU has been asked.
+    ASSERT_FALSE(CCConfiguration::sharedConfiguration()->supportsNPOT());
     Loader l;
-    ccPVRGPUSupport noNPOT;
-    noNPOT.npot = false;
-    l.pvr->setGPUSupport(noNPOT);
     {
         testsupport::LogCapture log;
         EXPECT_FALSE(l.pvr->initWithData(data.data(), data.size(), "npot.pvr"));
