@@ -75,11 +75,38 @@ void CCGLWindow::destroy()
     s_sharedWindow = nullptr;
 }
 
-bool CCGLWindow::open(const char* title, int width, int height, bool visible)
+// Brings up SDL's video and its GL library once for the whole process. They
+// stay loaded when a window closes: the GL driver is not unloaded and loaded
+// again for the next window, and what it keeps for the process stays
+// reachable.
+static bool initVideoOnce()
 {
+    static bool s_ready = false;
+    if (s_ready) {
+        return true;
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         CCLog("CCGLWindow: no video (%s); set SDL_VIDEODRIVER=offscreen to run without a display",
               SDL_GetError());
+        return false;
+    }
+    // The platform backend picks its GL library (EGL for OpenGL ES) by the
+    // profile asked for when it loads.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    if (SDL_GL_LoadLibrary(nullptr) != 0) {
+        CCLog("OpenGL ES 2.O is required. (%s)", SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
+    s_ready = true;
+    return true;
+}
+
+bool CCGLWindow::open(const char* title, int width, int height, bool visible)
+{
+    if (!initVideoOnce()) {
         return false;
     }
 
@@ -117,7 +144,6 @@ bool CCGLWindow::open(const char* title, int width, int height, bool visible)
     }
     if (!m_window) {
         CCLog("OpenGL ES 2.O is required. (%s)", lastError.c_str());
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
 
@@ -140,7 +166,6 @@ CCGLWindow::~CCGLWindow()
     }
     if (m_window) {
         SDL_DestroyWindow(m_window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 }
 
