@@ -4,14 +4,58 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/base/CCDictionary.h"
+#include "engine/base/CCInteger.h"
+#include "engine/base/CCSet.h"
 #include "engine/platform/CCCommon.h"
 #include "engine/platform/CCGL.h"
+#include "engine/touch_dispatcher/CCTouch.h"
+#include "engine/touch_dispatcher/CCTouchDispatcher.h"
 
 namespace engine {
 
 namespace {
 
 CCDesignResolutionListener s_designResolutionListener = nullptr;
+
+// Touch bookkeeping for the whole process: which engine ids are taken, the
+// touch of each (the table holds one reference), and the engine id of each
+// platform id.
+unsigned int s_indexBitsUsed = 0;
+CCTouch* s_pTouches[CCEGLViewProtocol::kMaxTouches] = {};
+CCDictionary* s_pTouchIdDict = nullptr;
+
+CCDictionary* touchIdDict()
+{
+    if (!s_pTouchIdDict) {
+        s_pTouchIdDict = new CCDictionary();
+    }
+    return s_pTouchIdDict;
+}
+
+// Takes the lowest free engine id; -1 when all are taken.
+int takeUnusedIndex()
+{
+    for (int i = 0; i < CCEGLViewProtocol::kMaxTouches; ++i) {
+        if (!(s_indexBitsUsed & (1u << i))) {
+            s_indexBitsUsed |= 1u << i;
+            return i;
+        }
+    }
+    return -1;
+}
+
+void releaseIndex(int index)
+{
+    s_indexBitsUsed &= ~(1u << index);
+}
+
+// The engine id of a platform id, or -1 when the id is not followed.
+int indexOfId(int id)
+{
+    const CCInteger* index = static_cast<CCInteger*>(touchIdDict()->objectForKey(static_cast<intptr_t>(id)));
+    return index ? index->getValue() : -1;
+}
 
 } // namespace
 
@@ -151,6 +195,98 @@ CCRect CCEGLViewProtocol::getScissorRect()
     const float w = params[2] / m_fScaleX;
     const float h = params[3] / m_fScaleY;
     return CCRect(x, y, w, h);
+}
+
+void CCEGLViewProtocol::handleTouchesBegin(int num, const int ids[], const float xs[], const float ys[])
+{
+    CCSet set;
+    for (int i = 0; i < num; ++i) {
+        const int id = ids[i];
+        if (indexOfId(id) != -1) {
+            continue; // already down
+        }
+        const int index = takeUnusedIndex();
+        if (index == -1) {
+            continue; // every engine id is taken: this finger is not followed
+        }
+        CCTouch* touch = s_pTouches[index] = new CCTouch();
+        touch->setTouchInfo(index, (xs[i] - m_obViewPortRect.origin.x) / m_fScaleX,
+                            (ys[i] - m_obViewPortRect.origin.y) / m_fScaleY);
+        CCInteger* boxedIndex = new CCInteger(index);
+        touchIdDict()->setObject(boxedIndex, static_cast<intptr_t>(id));
+        boxedIndex->release();
+        set.addObject(touch);
+    }
+    if (set.count() == 0 || !m_pDelegate) {
+        return;
+    }
+    m_pDelegate->touchesBegan(&set, nullptr);
+}
+
+void CCEGLViewProtocol::handleTouchesMove(int num, const int ids[], const float xs[], const float ys[])
+{
+    CCSet set;
+    for (int i = 0; i < num; ++i) {
+        const int index = indexOfId(ids[i]);
+        if (index == -1) {
+            continue;
+        }
+        CCTouch* touch = s_pTouches[index];
+        if (!touch) {
+            CCLog("CCEGLView: touch move with a lost touch %d; the event is dropped", index);
+            return;
+        }
+        touch->setTouchInfo(index, (xs[i] - m_obViewPortRect.origin.x) / m_fScaleX,
+                            (ys[i] - m_obViewPortRect.origin.y) / m_fScaleY);
+        set.addObject(touch);
+    }
+    if (set.count() == 0 || !m_pDelegate) {
+        return;
+    }
+    m_pDelegate->touchesMoved(&set, nullptr);
+}
+
+void CCEGLViewProtocol::getSetOfTouchesEndOrCancel(CCSet& set, int num, const int ids[], const float xs[],
+                                                   const float ys[])
+{
+    for (int i = 0; i < num; ++i) {
+        const int id = ids[i];
+        const int index = indexOfId(id);
+        if (index == -1) {
+            continue;
+        }
+        CCTouch* touch = s_pTouches[index];
+        if (!touch) {
+            CCLog("CCEGLView: touch end with a lost touch %d", index);
+            return;
+        }
+        touch->setTouchInfo(index, (xs[i] - m_obViewPortRect.origin.x) / m_fScaleX,
+                            (ys[i] - m_obViewPortRect.origin.y) / m_fScaleY);
+        set.addObject(touch);
+        // The set holds the touch for the delivery.
+        s_pTouches[index]->release();
+        s_pTouches[index] = nullptr;
+        releaseIndex(index);
+        touchIdDict()->removeObjectForKey(static_cast<intptr_t>(id));
+    }
+}
+
+void CCEGLViewProtocol::handleTouchesEnd(int num, const int ids[], const float xs[], const float ys[])
+{
+    CCSet set;
+    getSetOfTouchesEndOrCancel(set, num, ids, xs, ys);
+    if (m_pDelegate) {
+        m_pDelegate->touchesEnded(&set, nullptr);
+    }
+}
+
+void CCEGLViewProtocol::handleTouchesCancel(int num, const int ids[], const float xs[], const float ys[])
+{
+    CCSet set;
+    getSetOfTouchesEndOrCancel(set, num, ids, xs, ys);
+    if (m_pDelegate) {
+        m_pDelegate->touchesCancelled(&set, nullptr);
+    }
 }
 
 void CCEGLViewProtocol::setViewName(const char* pszViewName)

@@ -9,6 +9,7 @@
 
 namespace engine {
 
+class CCSet;
 class EGLTouchDelegate;
 
 enum ResolutionPolicy {
@@ -85,9 +86,26 @@ public:
     ResolutionPolicy getResolutionPolicy() const { return m_eResolutionPolicy; }
     EGLTouchDelegate* getTouchDelegate() const { return m_pDelegate; }
 
+    // Platform touches, `num` of them, with the platform's ids and positions
+    // in frame pixels (y growing downward). Each new id takes the lowest free
+    // engine id of 0 to 4 (a sixth finger is ignored for its whole life);
+    // the touches go to the touch delegate as one set per call, with their
+    // positions in design points. Ends and cancels free the engine ids.
+    virtual void handleTouchesBegin(int num, const int ids[], const float xs[], const float ys[]);
+    virtual void handleTouchesMove(int num, const int ids[], const float xs[], const float ys[]);
+    virtual void handleTouchesEnd(int num, const int ids[], const float xs[], const float ys[]);
+    virtual void handleTouchesCancel(int num, const int ids[], const float xs[], const float ys[]);
+
+    // Engine touches at once: the most fingers followed at a time.
+    static const int kMaxTouches = 5;
+
     static void setDesignResolutionListener(CCDesignResolutionListener listener);
 
 protected:
+    // Collects the ended or cancelled touches of an event and frees their
+    // engine ids.
+    void getSetOfTouchesEndOrCancel(CCSet& set, int num, const int ids[], const float xs[], const float ys[]);
+
     EGLTouchDelegate* m_pDelegate;
     CCSize m_obScreenSize;
     CCSize m_obDesignResolutionSize;

@@ -8,6 +8,7 @@
 #include <png.h>
 
 #include "engine/platform/CCCommon.h"
+#include "engine/platform/CCEGLView.h"
 #include "engine/platform/CCGL.h"
 #include "engine/platform/linux/CCDesktopInput.h"
 
@@ -243,6 +244,45 @@ bool CCGLWindow::pollEvents()
     return !m_quit;
 }
 
+float CCGLWindow::toPixelsX(float x) const
+{
+    int w = 0, h = 0;
+    SDL_GetWindowSize(m_window, &w, &h);
+    return w > 0 ? x * static_cast<float>(m_width) / static_cast<float>(w) : x;
+}
+
+float CCGLWindow::toPixelsY(float y) const
+{
+    int w = 0, h = 0;
+    SDL_GetWindowSize(m_window, &w, &h);
+    return h > 0 ? y * static_cast<float>(m_height) / static_cast<float>(h) : y;
+}
+
+namespace {
+
+enum TouchPhase { kBegan, kMoved, kEnded, kCancelled };
+
+void deliverTouch(TouchPhase phase, int id, float x, float y)
+{
+    CCEGLView* view = CCEGLView::sharedOpenGLView();
+    switch (phase) {
+    case kBegan: view->handleTouchesBegin(1, &id, &x, &y); break;
+    case kMoved: view->handleTouchesMove(1, &id, &x, &y); break;
+    case kEnded: view->handleTouchesEnd(1, &id, &x, &y); break;
+    case kCancelled: view->handleTouchesCancel(1, &id, &x, &y); break;
+    }
+}
+
+// A stable id per finger of a touch device, never the mouse's.
+int fingerTouchId(SDL_TouchID device, SDL_FingerID finger)
+{
+    const unsigned long long mixed = static_cast<unsigned long long>(finger) * 0x9E3779B1u ^
+                                     static_cast<unsigned long long>(device) * 31u;
+    return static_cast<int>(mixed & 0x3fffffff);
+}
+
+} // namespace
+
 void CCGLWindow::handleEvent(const void* rawEvent)
 {
     const SDL_Event& event = *static_cast<const SDL_Event*>(rawEvent);
@@ -250,10 +290,111 @@ void CCGLWindow::handleEvent(const void* rawEvent)
     case SDL_QUIT:
         m_quit = true;
         break;
+    // The mouse events that SDL makes up from touches are skipped: the
+    // finger events already carry them.
+    case SDL_MOUSEBUTTONDOWN:
+        if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID && !m_mouseDown) {
+            m_mouseDown = true;
+            m_mouseX = toPixelsX(static_cast<float>(event.button.x));
+            m_mouseY = toPixelsY(static_cast<float>(event.button.y));
+            deliverTouch(kBegan, kMouseTouchId, m_mouseX, m_mouseY);
+        }
+        break;
+    case SDL_MOUSEMOTION:
+        if (m_mouseDown && event.motion.which != SDL_TOUCH_MOUSEID) {
+            m_mouseX = toPixelsX(static_cast<float>(event.motion.x));
+            m_mouseY = toPixelsY(static_cast<float>(event.motion.y));
+            deliverTouch(kMoved, kMouseTouchId, m_mouseX, m_mouseY);
+        }
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID && m_mouseDown) {
+            m_mouseDown = false;
+            m_mouseX = toPixelsX(static_cast<float>(event.button.x));
+            m_mouseY = toPixelsY(static_cast<float>(event.button.y));
+            deliverTouch(kEnded, kMouseTouchId, m_mouseX, m_mouseY);
+        }
+        break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+        // Finger positions come normalised to the window.
+        const int id = fingerTouchId(event.tfinger.touchId, event.tfinger.fingerId);
+        const float x = event.tfinger.x * static_cast<float>(m_width);
+        const float y = event.tfinger.y * static_cast<float>(m_height);
+        deliverTouch(event.type == SDL_FINGERDOWN ? kBegan : event.type == SDL_FINGERMOTION ? kMoved : kEnded, id, x,
+                     y);
+        break;
+    }
+    case SDL_WINDOWEVENT:
+        // A press that loses the window never sees its release.
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && m_mouseDown) {
+            m_mouseDown = false;
+            deliverTouch(kCancelled, kMouseTouchId, m_mouseX, m_mouseY);
+        }
+        break;
     default:
         CCDesktopInput::handleEvent(rawEvent);
         break;
     }
+}
+
+namespace {
+
+bool pushEvent(SDL_Event& event, const char* what)
+{
+    event.common.timestamp = SDL_GetTicks();
+    if (SDL_PushEvent(&event) != 1) {
+        CCLog("CCGLWindow: could not queue a %s event (%s)", what, SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool CCGLWindow::postMouseEvent(PointerAction action, int x, int y)
+{
+    SDL_Event event{};
+    const Uint32 windowId = SDL_GetWindowID(m_window);
+    if (action == kPointerMove) {
+        event.type = SDL_MOUSEMOTION;
+        event.motion.windowID = windowId;
+        event.motion.state = m_mouseDown ? SDL_BUTTON_LMASK : 0;
+        event.motion.x = x;
+        event.motion.y = y;
+    } else {
+        event.type = action == kPointerDown ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        event.button.windowID = windowId;
+        event.button.button = SDL_BUTTON_LEFT;
+        event.button.state = action == kPointerDown ? SDL_PRESSED : SDL_RELEASED;
+        event.button.clicks = 1;
+        event.button.x = x;
+        event.button.y = y;
+    }
+    return pushEvent(event, "mouse");
+}
+
+bool CCGLWindow::postFingerEvent(PointerAction action, long long device, long long finger, float x, float y)
+{
+    SDL_Event event{};
+    event.type = action == kPointerDown ? SDL_FINGERDOWN : action == kPointerMove ? SDL_FINGERMOTION : SDL_FINGERUP;
+    event.tfinger.touchId = static_cast<SDL_TouchID>(device);
+    event.tfinger.fingerId = static_cast<SDL_FingerID>(finger);
+    event.tfinger.x = x;
+    event.tfinger.y = y;
+    event.tfinger.pressure = action == kPointerUp ? 0.0f : 1.0f;
+    event.tfinger.windowID = SDL_GetWindowID(m_window);
+    return pushEvent(event, "finger");
+}
+
+bool CCGLWindow::postFocusLost()
+{
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    event.window.windowID = SDL_GetWindowID(m_window);
+    return pushEvent(event, "window");
 }
 
 void CCGLWindow::setTextInputActive(bool active)

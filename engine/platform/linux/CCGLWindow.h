@@ -40,9 +40,24 @@ public:
     // False (logged) when the file can not be written.
     bool writeFramebufferToPNG(const std::string& pngPath);
 
-    // Handles the pending window events: mouse and finger events become
-    // touches of the GL view. False once the user asked to quit.
+    // Handles the pending window events: the left mouse button and fingers
+    // become touches of the GL view (in drawable pixels, y growing
+    // downward), keyboard events go to the desktop input. False once the
+    // user asked to quit.
     bool pollEvents();
+
+    // Put pointer events into SDL's queue as the window system would (window
+    // coordinates for the mouse, 0 to 1 across the window for fingers); the
+    // next pollEvents() handles them. False (logged) when SDL refuses.
+    enum PointerAction { kPointerDown, kPointerMove, kPointerUp };
+    bool postMouseEvent(PointerAction action, int x, int y);
+    bool postFingerEvent(PointerAction action, long long device, long long finger, float x, float y);
+    // Puts a focus-lost event for the window into the queue.
+    bool postFocusLost();
+
+    // The platform touch id of the mouse; fingers get ids made from their
+    // device and finger numbers.
+    static const int kMouseTouchId = 0x7fffffff;
 
     void setTextInputActive(bool active);
 
@@ -53,6 +68,10 @@ private:
     CCGLWindow() = default;
     bool open(const char* title, int width, int height, bool visible);
     void handleEvent(const void* event);
+    // Window coordinates to drawable pixels (they differ on high-density
+    // screens).
+    float toPixelsX(float x) const;
+    float toPixelsY(float y) const;
 
     SDL_Window* m_window = nullptr;
     void* m_context = nullptr;
@@ -61,6 +80,9 @@ private:
     int m_depthBits = 0;
     int m_stencilBits = 0;
     bool m_quit = false;
+    bool m_mouseDown = false;
+    float m_mouseX = 0;
+    float m_mouseY = 0;
     std::string m_capturePath;
 };
 
