@@ -105,7 +105,7 @@ public:
 
     // A picture holds at most this many pixels (a header asking for more is
     // refused as corrupt) and sides of at most 65535.
-    static const unsigned int kMaxPixels = 1u << 26;
+    static constexpr unsigned int kMaxPixels = 1u << 26;
 
 protected:
     // The decoders: each answers false with the reason in *error, leaving

@@ -23,7 +23,6 @@
 #include <cstring>
 #include <map>
 #include <mutex>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -147,13 +146,44 @@ public:
         return opened;
     }
 
-    // Logs "not installed" once per font name.
-    bool firstMiss(const std::string& name) { return m_missing.insert(name).second; }
+    // The default face, looked up once.
+    FT_Face defaultFace(std::string* family)
+    {
+        if (!m_defaultLooked) {
+            m_defaultLooked = true;
+            CCFontFace face;
+            if (ccDefaultFontFace(&face)) {
+                m_default = open(face);
+                m_defaultFamily = face.family;
+            }
+        }
+        *family = m_defaultFamily;
+        return m_default;
+    }
+
+    // The face a font name stands for, looked up once per name; null when
+    // the name stands for no installed face (logged the first time).
+    FT_Face named(const std::string& name, const std::string& fallbackFamily)
+    {
+        auto it = m_named.find(name);
+        if (it != m_named.end())
+            return it->second;
+        CCFontFace face;
+        FT_Face opened = ccFindFontFace(name.c_str(), &face) ? open(face) : nullptr;
+        if (opened == nullptr)
+            CCLog("CCImage: font \"%s\" is not installed; using \"%s\"", name.c_str(),
+                  fallbackFamily.empty() ? "nothing" : fallbackFamily.c_str());
+        m_named[name] = opened;
+        return opened;
+    }
 
 private:
     FT_Library m_library = nullptr;
     std::map<std::string, FT_Face> m_faces;
-    std::set<std::string> m_missing;
+    std::map<std::string, FT_Face> m_named;
+    bool m_defaultLooked = false;
+    FT_Face m_default = nullptr;
+    std::string m_defaultFamily;
 };
 
 std::mutex g_renderLock;  // FreeType faces are used by one thread at a time
@@ -365,7 +395,9 @@ void blur(std::vector<float>* values, int width, int height, float sigma)
 {
     if (sigma < 0.25f)
         return;
-    int radius = static_cast<int>(std::ceil(sigma * 3.0f));
+    // Taps beyond the picture add nothing, so a huge blur costs no more
+    // than one as wide as the picture.
+    int radius = static_cast<int>(std::min(std::ceil(sigma * 3.0f), static_cast<float>(std::max(width, height))));
     std::vector<float> kernel(size_t(radius) * 2 + 1);
     float sum = 0;
     for (int i = -radius; i <= radius; ++i) {
@@ -426,17 +458,11 @@ bool CCImage::initWithStringShadowStroke(const char* pText, int nWidth, int nHei
 
     // The face: the one named, else the default (which also lends its
     // glyphs to faces that lack some).
-    CCFontFace defaultFace;
-    FT_Face fallback = ccDefaultFontFace(&defaultFace) ? cache.open(defaultFace) : nullptr;
+    std::string defaultFamily;
+    FT_Face fallback = cache.defaultFace(&defaultFamily);
     FT_Face primary = nullptr;
-    CCFontFace named;
-    if (pFontName && pFontName[0]) {
-        if (ccFindFontFace(pFontName, &named))
-            primary = cache.open(named);
-        if (primary == nullptr && cache.firstMiss(pFontName))
-            CCLog("CCImage: font \"%s\" is not installed; using \"%s\"", pFontName,
-                  fallback ? defaultFace.family.c_str() : "nothing");
-    }
+    if (pFontName && pFontName[0])
+        primary = cache.named(pFontName, fallback ? defaultFamily : std::string());
     if (primary == nullptr)
         primary = fallback;
     if (primary == nullptr) {
