@@ -161,6 +161,9 @@ bool CCGLWindow::open(const char* title, int width, int height, bool visible)
 
 CCGLWindow::~CCGLWindow()
 {
+    if (m_window) {
+        CCLog("engine: deallocing <CCGLWindow = %p | size = %dx%d>", static_cast<void*>(this), m_width, m_height);
+    }
     if (m_context) {
         SDL_GL_MakeCurrent(m_window, nullptr);
         SDL_GL_DeleteContext(m_context);
