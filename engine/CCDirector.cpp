@@ -16,7 +16,9 @@
 #include "engine/layers_scenes_transitions_nodes/CCScene.h"
 #include "engine/layers_scenes_transitions_nodes/CCTransition.h"
 #include "engine/math/kmGLMatrix.h"
+#include "engine/keypad_dispatcher/CCKeypadDispatcher.h"
 #include "engine/math/kmVec3.h"
+#include "engine/platform/CCAccelerometer.h"
 #include "engine/platform/CCApplication.h"
 #include "engine/platform/CCCommon.h"
 #include "engine/platform/CCEGLView.h"
@@ -184,6 +186,8 @@ CCDirector::CCDirector()
     , m_pScheduler(nullptr)
     , m_pActionManager(nullptr)
     , m_pTouchDispatcher(nullptr)
+    , m_pKeypadDispatcher(nullptr)
+    , m_pAccelerometer(nullptr)
     , m_fDeltaTime(0.0f)
     , m_bPurgeDirecotorInNextLoop(false)
     , m_pobOpenGLView(nullptr)
@@ -248,6 +252,8 @@ bool CCDirector::init(void)
 
     m_pTouchDispatcher = new CCTouchDispatcher();
     m_pTouchDispatcher->init();
+    m_pKeypadDispatcher = new CCKeypadDispatcher();
+    m_pAccelerometer = new CCAccelerometer();
 
     // The pool that every frame drains.
     CCPoolManager::sharedPoolManager()->push();
@@ -304,6 +310,8 @@ CCDirector::~CCDirector()
     CC_SAFE_RELEASE(m_pScheduler);
     CC_SAFE_RELEASE(m_pActionManager);
     CC_SAFE_RELEASE(m_pTouchDispatcher);
+    CC_SAFE_RELEASE(m_pKeypadDispatcher);
+    CC_SAFE_DELETE(m_pAccelerometer);
 
     CCPoolManager::sharedPoolManager()->pop();
     CCPoolManager::purgePoolManager();
@@ -846,7 +854,12 @@ void CCDirector::showStats(void)
             std::snprintf(m_pszFPS, kStatsTextSize, "%.1f", m_fFrameRate);
             s_pContent->setStatsLabelText(m_pFPSLabel, m_pszFPS);
 
-            std::snprintf(m_pszFPS, kStatsTextSize, "%4lu", static_cast<unsigned long>(std::min(g_uNumberOfDraws, 99999u)));
+            // Five digits at most fit the buffer.
+            unsigned long draws = g_uNumberOfDraws;
+            if (draws > 99999ul) {
+                draws = 99999ul;
+            }
+            std::snprintf(m_pszFPS, kStatsTextSize, "%4lu", draws);
             s_pContent->setStatsLabelText(m_pDrawsLabel, m_pszFPS);
         }
         m_pDrawsLabel->visit();
@@ -883,6 +896,22 @@ void CCDirector::setTouchDispatcher(CCTouchDispatcher* pTouchDispatcher)
         CC_SAFE_RETAIN(pTouchDispatcher);
         CC_SAFE_RELEASE(m_pTouchDispatcher);
         m_pTouchDispatcher = pTouchDispatcher;
+    }
+}
+
+void CCDirector::setKeypadDispatcher(CCKeypadDispatcher* pKeypadDispatcher)
+{
+    // Retained before the old one goes, so the same dispatcher again is safe.
+    CC_SAFE_RETAIN(pKeypadDispatcher);
+    CC_SAFE_RELEASE(m_pKeypadDispatcher);
+    m_pKeypadDispatcher = pKeypadDispatcher;
+}
+
+void CCDirector::setAccelerometer(CCAccelerometer* pAccelerometer)
+{
+    if (m_pAccelerometer != pAccelerometer) {
+        CC_SAFE_DELETE(m_pAccelerometer);
+        m_pAccelerometer = pAccelerometer;
     }
 }
 

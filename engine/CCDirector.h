@@ -25,9 +25,11 @@
 
 namespace engine {
 
+class CCAccelerometer;
 class CCActionManager;
 class CCArray;
 class CCEGLView;
+class CCKeypadDispatcher;
 class CCNode;
 class CCScene;
 class CCScheduler;
@@ -191,6 +193,11 @@ public:
     virtual void setActionManager(CCActionManager* pActionManager);
     virtual CCTouchDispatcher* getTouchDispatcher() { return m_pTouchDispatcher; }
     virtual void setTouchDispatcher(CCTouchDispatcher* pTouchDispatcher);
+    virtual CCKeypadDispatcher* getKeypadDispatcher() { return m_pKeypadDispatcher; }
+    virtual void setKeypadDispatcher(CCKeypadDispatcher* pKeypadDispatcher);
+    // Owned (deleted when replaced and with the director).
+    virtual CCAccelerometer* getAccelerometer() { return m_pAccelerometer; }
+    virtual void setAccelerometer(CCAccelerometer* pAccelerometer);
     // Drawn above the running scene.
     CCNode* getNotificationNode() { return m_pNotificationNode; }
     void setNotificationNode(CCNode* node);
@@ -232,6 +239,8 @@ protected:
     CCScheduler* m_pScheduler;
     CCActionManager* m_pActionManager;
     CCTouchDispatcher* m_pTouchDispatcher;
+    CCKeypadDispatcher* m_pKeypadDispatcher;
+    CCAccelerometer* m_pAccelerometer;
 
     float m_fDeltaTime;
     bool m_bPurgeDirecotorInNextLoop;

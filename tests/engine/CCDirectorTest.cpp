@@ -12,6 +12,7 @@
 #include "engine/CCScheduler.h"
 #include "engine/base/CCArray.h"
 #include "engine/base/CCSet.h"
+#include "engine/keypad_dispatcher/CCKeypadDispatcher.h"
 #include "engine/layers_scenes_transitions_nodes/CCTransition.h"
 #include "engine/platform/CCApplication.h"
 #include "engine/platform/CCDirectorCaller.h"
@@ -575,6 +576,12 @@ TEST_F(DirectorTest, ConfigurationAndPurges)
     EXPECT_NE(director->getScheduler(), nullptr);
     EXPECT_NE(director->getActionManager(), nullptr);
     EXPECT_EQ(director->getClassTypeInfo(), getHashCodeByString(typeid(CCDirector).name()));
+    ASSERT_NE(director->getKeypadDispatcher(), nullptr);
+    ASSERT_NE(director->getAccelerometer(), nullptr);
+    CCKeypadDispatcher* keypad = director->getKeypadDispatcher();
+    const unsigned int held = keypad->retainCount();
+    director->setKeypadDispatcher(keypad); // the same one again keeps it alive
+    EXPECT_EQ(keypad->retainCount(), held);
     director->purgeCachedData();
     EXPECT_EQ(content.purges, (Lines{"cached+gl"}));
     director->purgeDirector();

@@ -12,6 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "engine/CCDirector.h"
 #include "engine/base/CCAutoreleasePool.h"
 #include "engine/base_nodes/CCNode.h"
@@ -126,6 +130,11 @@ public:
     void draw() override
     {
         ++draws;
+#if defined(__SANITIZE_ADDRESS__)
+        // Mesa's software renderer keeps two small blocks from the first draw
+        // with a program to the end of the process; they are the driver's.
+        __lsan::ScopedDisabler driverAllocations;
+#endif
         const engine::CCSize& s = getContentSize();
         const GLfloat vertices[8] = {0, 0, s.width, 0, 0, s.height, s.width, s.height};
         GLfloat colors[16];
