@@ -29,4 +29,31 @@ public:
     virtual void updateDisplayedOpacity(unsigned char opacity) = 0;
 };
 
+class CCTexture2D;
+
+// A node whose drawing blends with a function of its own.
+class CCBlendProtocol {
+public:
+    virtual ~CCBlendProtocol() {}
+    virtual void setBlendFunc(ccBlendFunc blendFunc) = 0;
+    virtual ccBlendFunc getBlendFunc(void) = 0;
+};
+
+// A node that shows a texture.
+class CCTextureProtocol : public CCBlendProtocol {
+public:
+    virtual CCTexture2D* getTexture(void) = 0;
+    virtual void setTexture(CCTexture2D* texture) = 0;
+};
+
+// An object that can drop its texture to free GPU memory (keeping the
+// texture's name) and load it again by that name later through the texture
+// cache.
+class CCCacheProtocol {
+public:
+    virtual ~CCCacheProtocol() {}
+    virtual void dispose() = 0;
+    virtual void restore() = 0;
+};
+
 } // namespace engine

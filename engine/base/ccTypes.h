@@ -113,6 +113,25 @@ struct _ccQuad3 {
 };
 typedef _ccQuad3 ccQuad3;
 
+// One vertex of a textured quad: position (bytes 0-11), colour (12-15),
+// texture coordinates (16-23); 24 bytes.
+struct _ccV3F_C4B_T2F {
+    ccVertex3F vertices;
+    ccColor4B colors;
+    ccTex2F texCoords;
+};
+typedef _ccV3F_C4B_T2F ccV3F_C4B_T2F;
+
+// A textured quad, its four vertices in the order top-left, bottom-left,
+// top-right, bottom-right; 96 bytes.
+struct _ccV3F_C4B_T2F_Quad {
+    ccV3F_C4B_T2F tl;
+    ccV3F_C4B_T2F bl;
+    ccV3F_C4B_T2F tr;
+    ccV3F_C4B_T2F br;
+};
+typedef _ccV3F_C4B_T2F_Quad ccV3F_C4B_T2F_Quad;
+
 // A blend function: source and destination factors (GL enums).
 struct _ccBlendFunc {
     unsigned int src;

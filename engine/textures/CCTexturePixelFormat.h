@@ -17,6 +17,10 @@ typedef enum {
     kCCTexture2DPixelFormat_RGB5A1 = 7,
     kCCTexture2DPixelFormat_PVRTC4 = 8,
     kCCTexture2DPixelFormat_PVRTC2 = 9,
+    // ETC1 textures store the GL format constant of their data (the value
+    // of kCCETC1PixelFormat below); named here so that the enumeration can
+    // hold it.
+    kCCTexture2DPixelFormat_ETC1 = 0x8D64,
 
     kCCTexture2DPixelFormat_Default = kCCTexture2DPixelFormat_RGBA8888,
 } CCTexture2DPixelFormat;

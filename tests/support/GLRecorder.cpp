@@ -1,5 +1,6 @@
 #include "tests/support/GLRecorder.h"
 
+#include <cstdint>
 #include <cstdio>
 
 namespace testsupport {
@@ -157,6 +158,50 @@ GLRecorder::GLRecorder(bool forward) : m_saved(engine::g_ccGL), m_forward(forwar
     gl.ClearColor = [](GLfloat r, GLfloat g, GLfloat b, GLfloat a) {
         rec("ClearColor(" + flt(r) + ", " + flt(g) + ", " + flt(b) + ", " + flt(a) + ")");
         if (fwd()) real().ClearColor(r, g, b, a);
+    };
+    gl.BufferSubData = [](GLenum target, GLintptr offset, GLsizeiptr size, const void* data) {
+        rec("BufferSubData(" + hex(target) + ", " + num(offset) + ", " + num(size) + ")");
+        if (fwd()) real().BufferSubData(target, offset, size, data);
+    };
+    // Extension entries are wrapped only when the platform loaded them, so
+    // that code testing for them sees the same answer.
+    if (gl.MapBufferOES) {
+        gl.MapBufferOES = [](GLenum target, GLenum access) -> void* {
+            rec("MapBufferOES(" + hex(target) + ", " + hex(access) + ")");
+            return fwd() ? real().MapBufferOES(target, access) : nullptr;
+        };
+    }
+    if (gl.UnmapBufferOES) {
+        gl.UnmapBufferOES = [](GLenum target) -> GLboolean {
+            rec("UnmapBufferOES(" + hex(target) + ")");
+            return fwd() ? real().UnmapBufferOES(target) : GLboolean(GL_FALSE);
+        };
+    }
+    gl.GenTextures = [](GLsizei n, GLuint* names) {
+        rec("GenTextures(" + num(n) + ")");
+        if (fwd()) {
+            real().GenTextures(n, names);
+        } else {
+            // Made-up names, so that code without a context can go on.
+            static GLuint next = 1000;
+            for (GLsizei i = 0; i < n; ++i) names[i] = next++;
+        }
+    };
+    gl.TexImage2D = [](GLenum target, GLint level, GLint internalFormat, GLsizei w, GLsizei h, GLint border,
+                       GLenum format, GLenum type, const void* pixels) {
+        rec("TexImage2D(" + num(level) + ", " + hex(static_cast<unsigned>(internalFormat)) + ", " + num(w) + ", " +
+            num(h) + ", " + hex(format) + ", " + hex(type) + ")");
+        if (fwd()) real().TexImage2D(target, level, internalFormat, w, h, border, format, type, pixels);
+    };
+    gl.CompressedTexImage2D = [](GLenum target, GLint level, GLenum internalFormat, GLsizei w, GLsizei h,
+                                 GLint border, GLsizei size, const void* data) {
+        rec("CompressedTexImage2D(" + num(level) + ", " + hex(internalFormat) + ", " + num(w) + ", " + num(h) +
+            ", " + num(size) + ")");
+        if (fwd()) real().CompressedTexImage2D(target, level, internalFormat, w, h, border, size, data);
+    };
+    gl.PixelStorei = [](GLenum name, GLint value) {
+        rec("PixelStorei(" + hex(name) + ", " + num(value) + ")");
+        if (fwd()) real().PixelStorei(name, value);
     };
 }
 

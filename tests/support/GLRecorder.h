@@ -1,7 +1,8 @@
 #pragma once
 
-// Counts the engine's GL calls: while a recorder lives, the state-changing
-// entries of the engine's GL table (g_ccGL) are wrapped so that every call is
+// Counts the engine's GL calls: while a recorder lives, the state-changing,
+// drawing, buffer and texture-upload entries of the engine's GL table
+// (g_ccGL) are wrapped so that every call is
 // written down as text, e.g. "BindTexture(0x0DE1, 7)". With `forward` the
 // calls then go on to the real GL (a context must be current); without it
 // they go nowhere, so code that only changes state can be tested without a
