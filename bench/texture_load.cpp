@@ -1,0 +1,192 @@
+// PNG loading through the texture cache (read, decode, convert, upload to
+// the GPU) beside libpng's bare decode of the same file into RGBA pixels.
+// Throughput is in decoded pixel bytes per second; the ratio benchmark
+// reports how many times longer a load-and-upload takes than the decode
+// alone ("load_per_decode").
+//
+// Runs headless on SDL's offscreen driver unless SDL_VIDEODRIVER says
+// otherwise.
+#include <benchmark/benchmark.h>
+
+#include <png.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+#include <string>
+#include <vector>
+
+#include "engine/CCConfiguration.h"
+#include "engine/platform/CCFileUtils.h"
+#include "engine/platform/CCGL.h"
+#include "engine/platform/linux/CCGLWindow.h"
+#include "engine/shaders/CCShaderCache.h"
+#include "engine/shaders/ccGLStateCache.h"
+#include "engine/textures/CCTexture2D.h"
+#include "engine/textures/CCTextureCache.h"
+
+using namespace engine;
+
+namespace {
+
+const int kSide = 512;
+
+// A 512 x 512 RGBA PNG of smooth ramps with a varying alpha, written once
+// per run into the temporary folder.
+const std::string& pngPath()
+{
+    static std::string path;
+    if (!path.empty()) {
+        return path;
+    }
+    path = "/tmp/bench_texture_load_" + std::to_string(static_cast<long>(getpid())) + ".png";
+    std::vector<unsigned char> pixels(size_t(kSide) * kSide * 4);
+    for (int y = 0; y < kSide; ++y) {
+        for (int x = 0; x < kSide; ++x) {
+            unsigned char* p = &pixels[(size_t(y) * kSide + x) * 4];
+            p[0] = static_cast<unsigned char>(x * 37 + y * 11);
+            p[1] = static_cast<unsigned char>(x * 5 + y * 47 + 80);
+            p[2] = static_cast<unsigned char>(x * x * 3 + y * 19 + 160);
+            p[3] = static_cast<unsigned char>(((x + y) % 4) * 85);
+        }
+    }
+    png_image image = {};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = kSide;
+    image.height = kSide;
+    image.format = PNG_FORMAT_RGBA;
+    if (!png_image_write_to_file(&image, path.c_str(), 0, pixels.data(), 0, nullptr)) {
+        std::fprintf(stderr, "bench_texture_load: can not write %s\n", path.c_str());
+        std::exit(1);
+    }
+    std::atexit([] { std::remove(pngPath().c_str()); });
+    return path;
+}
+
+// libpng's simplified reader: file to RGBA pixels, nothing else.
+bool decodeWithLibpng(const std::string& path, std::vector<unsigned char>* pixels)
+{
+    png_image image = {};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) {
+        return false;
+    }
+    image.format = PNG_FORMAT_RGBA;
+    pixels->resize(PNG_IMAGE_SIZE(image));
+    const bool ok = png_image_finish_read(&image, nullptr, pixels->data(), 0, nullptr) != 0;
+    png_image_free(&image);
+    return ok;
+}
+
+// The engine with a GL context, set up once for the whole run.
+bool engineReady()
+{
+    static bool ready = [] {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        if (!CCGLWindow::create("texture load benchmark", 64, 64, false)) {
+            return false;
+        }
+        ccGLInvalidateStateCache();
+        CCConfiguration::sharedConfiguration()->gatherGPUInfo();
+        CCShaderCache::sharedShaderCache();
+        return true;
+    }();
+    return ready;
+}
+
+// One load through the cache, finished on the GPU, then dropped again so
+// that the next load does the whole work.
+bool loadAndUpload(const std::string& path)
+{
+    CCTextureCache* cache = CCTextureCache::sharedTextureCache();
+    const bool ok = cache->addImage(path.c_str()) != nullptr;
+    CC_GL(Finish)();
+    cache->removeAllTextures();
+    return ok;
+}
+
+void BM_LibpngDecode(benchmark::State& state)
+{
+    const std::string& path = pngPath();
+    std::vector<unsigned char> pixels;
+    for (auto _ : state) {
+        if (!decodeWithLibpng(path, &pixels)) {
+            state.SkipWithError("libpng could not decode the file");
+            return;
+        }
+        benchmark::DoNotOptimize(pixels.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kSide * kSide * 4);
+}
+BENCHMARK(BM_LibpngDecode)->Unit(benchmark::kMillisecond);
+
+void BM_TextureCacheLoadAndUpload(benchmark::State& state)
+{
+    if (!engineReady()) {
+        state.SkipWithError("no GLES2 context");
+        return;
+    }
+    const std::string& path = pngPath();
+    for (auto _ : state) {
+        if (!loadAndUpload(path)) {
+            state.SkipWithError("the texture cache could not load the file");
+            return;
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kSide * kSide * 4);
+}
+BENCHMARK(BM_TextureCacheLoadAndUpload)->Unit(benchmark::kMillisecond);
+
+// Both in turns within one run, so that the ratio compares like with like.
+void BM_LoadVsDecodeRatio(benchmark::State& state)
+{
+    if (!engineReady()) {
+        state.SkipWithError("no GLES2 context");
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    const std::string& path = pngPath();
+    std::vector<unsigned char> pixels;
+    double decodeSeconds = 0;
+    double loadSeconds = 0;
+    for (auto _ : state) {
+        const Clock::time_point t0 = Clock::now();
+        if (!decodeWithLibpng(path, &pixels)) {
+            state.SkipWithError("libpng could not decode the file");
+            return;
+        }
+        const Clock::time_point t1 = Clock::now();
+        if (!loadAndUpload(path)) {
+            state.SkipWithError("the texture cache could not load the file");
+            return;
+        }
+        const Clock::time_point t2 = Clock::now();
+        decodeSeconds += std::chrono::duration<double>(t1 - t0).count();
+        loadSeconds += std::chrono::duration<double>(t2 - t1).count();
+    }
+    const double bytes = static_cast<double>(state.iterations()) * kSide * kSide * 4;
+    if (decodeSeconds > 0 && loadSeconds > 0) {
+        state.counters["decode_MBps"] = bytes / decodeSeconds / 1e6;
+        state.counters["load_MBps"] = bytes / loadSeconds / 1e6;
+        state.counters["load_per_decode"] = loadSeconds / decodeSeconds;
+    }
+}
+BENCHMARK(BM_LoadVsDecodeRatio)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    CCTextureCache::purgeSharedTextureCache();
+    CCShaderCache::purgeSharedShaderCache();
+    CCConfiguration::purgeConfiguration();
+    CCGLWindow::destroy();
+    return 0;
+}
