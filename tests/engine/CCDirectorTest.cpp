@@ -551,19 +551,19 @@ TEST_F(DirectorTest, TouchesFromTheViewReachTheDelegatesByPriority)
     dispatcher->addTargetedDelegate(dialog.get(), -128, true);
     dispatcher->addStandardDelegate(map.get(), 0);
 
-    CCTouch* touch = new CCTouch();
-    touch->setTouchInfo(0, 100, 40); // view coordinates, y down
-    CCSet* touches = CCSet::create();
-    touches->addObject(touch);
-    touch->release();
-    view->getTouchDelegate()->touchesBegan(touches, nullptr);
-    view->getTouchDelegate()->touchesEnded(touches, nullptr);
+    // A finger as the window reports it: a platform id and a position in
+    // pixels, y down (the frame is the design here, one pixel per point).
+    const int ids[] = {77};
+    const float xs[] = {100};
+    const float ys[] = {40};
+    view->handleTouchesBegin(1, ids, xs, ys);
+    view->handleTouchesEnd(1, ids, xs, ys);
     EXPECT_EQ(takeTrace(), (Lines{"dialog began 100,600", "dialog ended"}));
 
     // The dialog closes: the touch goes on to the others.
     dispatcher->removeDelegate(dialog.get());
-    view->getTouchDelegate()->touchesBegan(touches, nullptr);
-    view->getTouchDelegate()->touchesEnded(touches, nullptr);
+    view->handleTouchesBegin(1, ids, xs, ys);
+    view->handleTouchesEnd(1, ids, xs, ys);
     EXPECT_EQ(takeTrace(), (Lines{"hud began 100,600", "map touchesBegan 1", "hud ended", "map touchesEnded 1"}));
     dispatcher->removeAllDelegates();
     CCPoolManager::sharedPoolManager()->pop();

@@ -4,6 +4,8 @@
 
 #include <SDL2/SDL.h>
 
+#include "engine/CCDirector.h"
+#include "engine/keypad_dispatcher/CCKeypadDispatcher.h"
 #include "engine/platform/CCCommon.h"
 #include "engine/platform/linux/CCGLWindow.h"
 #include "engine/text_input_node/CCIMEDispatcher.h"
@@ -36,9 +38,29 @@ SDL_Keycode keycodeOf(CCDesktopKey key)
     return SDLK_UNKNOWN;
 }
 
+void dispatchKeypad(ccKeypadMSGType type)
+{
+    CCDirector* director = CCDirector::existingDirector();
+    CCKeypadDispatcher* keypad = director ? director->getKeypadDispatcher() : nullptr;
+    if (keypad) {
+        keypad->dispatchKeypadMSG(type);
+    }
+}
+
 bool handleKeyDown(const SDL_KeyboardEvent& key)
 {
     switch (key.keysym.sym) {
+    case SDLK_ESCAPE:
+        // One press, one back key: a held key does not repeat it.
+        if (!key.repeat) {
+            dispatchKeypad(kTypeBackClicked);
+        }
+        return true;
+    case SDLK_F1:
+        if (!key.repeat) {
+            dispatchKeypad(kTypeMenuClicked);
+        }
+        return true;
     case SDLK_BACKSPACE:
         // Held down, the key repeats and keeps deleting.
         if (s_keyboardShown) {

@@ -10,7 +10,12 @@
 #include <algorithm>
 #include <string>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "engine/base/ccTypes.h"
+#include "engine/draw_nodes/CCDrawingPrimitives.h"
 #include "tests/engine/SceneTestSupport.h"
 #include "tests/support/GLRecorder.h"
 
@@ -106,6 +111,16 @@ protected:
     void SetUp() override
     {
         GLSceneTest::SetUp();
+        {
+            // Mesa's software renderer keeps two small blocks from the first
+            // draw to the end of the process; they are the driver's, so that
+            // draw happens here, out of the leak report.
+#if defined(__SANITIZE_ADDRESS__)
+            __lsan::ScopedDisabler driverAllocations;
+#endif
+            engine::ccDrawPoint(engine::CCPoint(-10, -10));
+            CC_GL(Finish)();
+        }
         scene = engine::CCScene::create();
         readback = new Readback();
         director->setNotificationNode(readback);

@@ -1,11 +1,15 @@
 // The desktop keyboard: text events, Backspace and Return reach the attached
 // input-method delegate only while the engine has asked for the keyboard;
-// asking for it and letting it go send the keyboard notices.
+// asking for it and letting it go send the keyboard notices; Escape and F1
+// are the back and menu keys.
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/CCDirector.h"
+#include "engine/keypad_dispatcher/CCKeypadDelegate.h"
+#include "engine/keypad_dispatcher/CCKeypadDispatcher.h"
 #include "engine/platform/CCEGLView.h"
 #include "engine/platform/linux/CCDesktopInput.h"
 #include "engine/platform/linux/CCGLWindow.h"
@@ -103,6 +107,47 @@ TEST_F(DesktopInputTest, WithoutTheKeyboardTypingIsIgnored)
     ASSERT_TRUE(CCDesktopInput::postKey(kCCDesktopKeyReturn));
     window->pollEvents();
     EXPECT_TRUE(recorder.trace.empty());
+}
+
+} // namespace
+
+// ---- back and menu keys ------------------------------------------------------
+
+namespace {
+
+class KeyRecorder : public CCObject, public CCKeypadDelegate {
+public:
+    KeyRecorder(std::vector<std::string>& trace, const char* name) : m_trace(trace), m_name(name) {}
+    void keyBackClicked() override { m_trace.push_back(m_name + " back"); }
+    void keyMenuClicked() override { m_trace.push_back(m_name + " menu"); }
+
+private:
+    std::vector<std::string>& m_trace;
+    std::string m_name;
+};
+
+TEST_F(DesktopInputTest, EscapeAndF1ReachTheKeypadDelegatesInOrder)
+{
+    CCDirector* director = CCDirector::sharedDirector();
+    std::vector<std::string> trace;
+    KeyRecorder* first = new KeyRecorder(trace, "first");
+    KeyRecorder* second = new KeyRecorder(trace, "second");
+    director->getKeypadDispatcher()->addDelegate(first);
+    director->getKeypadDispatcher()->addDelegate(second);
+
+    ASSERT_TRUE(CCDesktopInput::postKey(kCCDesktopKeyEscape));
+    ASSERT_TRUE(CCDesktopInput::postKey(kCCDesktopKeyEscape, true)); // held: no repeat
+    ASSERT_TRUE(CCDesktopInput::postKey(kCCDesktopKeyF1));
+    window->pollEvents();
+    EXPECT_EQ(trace, (std::vector<std::string>{"first back", "second back", "first menu", "second menu"}));
+    // Keypad keys are not text.
+    EXPECT_TRUE(recorder.trace.empty());
+
+    director->getKeypadDispatcher()->removeDelegate(first);
+    director->getKeypadDispatcher()->removeDelegate(second);
+    first->release();
+    second->release();
+    director->purgeDirector();
 }
 
 } // namespace
