@@ -2,6 +2,7 @@
 // text, PVR and PKM files, the live totals, the ETC1 alpha variants and
 // drawing.
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -248,6 +249,34 @@ TEST_F(TextureTest, PVRTCFilesFailOnAGPUWithoutPVRTC)
     }
     EXPECT_EQ(gl.count("GenTextures"), 0);
     EXPECT_EQ(CCTexture2D::getTexCount(), texCountBefore);
+}
+
+TEST_F(TextureTest, APVRFileWithoutLevelsMakesNoTexture)
+{
+    // A version 3 header for 8 x 8 RGBA8888 that announces no level.
+    std::vector<unsigned char> header(52, 0);
+    const unsigned char format[8] = {'r', 'g', 'b', 'a', 8, 8, 8, 8};
+    header[0] = 'P';
+    header[1] = 'V';
+    header[2] = 'R';
+    header[3] = 3;
+    std::copy(format, format + 8, header.begin() + 8);
+    header[24] = 8;  // height
+    header[28] = 8;  // width
+    TempDir dir;
+    const std::string path = dir.file("empty.pvr");
+    FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(std::fwrite(header.data(), 1, header.size(), file), header.size());
+    std::fclose(file);
+
+    testsupport::LogCapture log;
+    CCTexture2D* texture = new CCTexture2D();
+    EXPECT_FALSE(texture->initWithPVRFile(path.c_str()));
+    EXPECT_EQ(texture->getName(), 0u);
+    EXPECT_EQ(log.count("holds no image"), 1);
+    EXPECT_EQ(CCTexture2D::getTexCount(), texCountBefore);
+    texture->release();
 }
 
 TEST_F(TextureTest, PVRAndETCTexturesDrawOnTheirOwnWithTheDefaultProgram)

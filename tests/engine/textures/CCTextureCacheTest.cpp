@@ -176,6 +176,29 @@ TEST_F(TextureCacheTest, UIImagesAreCachedOnlyUnderAKeyAndNeverWhenTheUploadFail
     EXPECT_EQ(CCTexture2D::getTexCount(), texCountBefore + 1);
 }
 
+TEST_F(TextureCacheTest, AnImageTheGPURefusesIsNotCached)
+{
+    writePNG(dir.file("refused.png"), 4, 4, 0xFFFFFFFF);
+    // An upload that GL rejects, as an out-of-memory driver would.
+    static CCGLFunctions real;
+    real = g_ccGL;
+    g_ccGL.TexImage2D = [](GLenum target, GLint level, GLint, GLsizei w, GLsizei h, GLint border, GLenum format,
+                           GLenum type, const void* pixels) {
+        real.TexImage2D(target, level, GL_RGBA, -w, h, border, format, type, pixels);
+    };
+    testsupport::LogCapture log;
+    EXPECT_EQ(cache->addImage("refused.png"), nullptr);
+    EXPECT_EQ(cache->count(), 0u);
+    EXPECT_EQ(CCTexture2D::getTexCount(), texCountBefore);
+    EXPECT_EQ(log.count("GL refused"), 1);
+    g_ccGL = real;
+
+    // The next request loads it for real.
+    CCTexture2D* texture = cache->addImage("refused.png");
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->getPixelsWide(), 4u);
+}
+
 TEST_F(TextureCacheTest, RemovalClearsTheNamesOfTexturesThatLiveOn)
 {
     const std::string kept = writePNG(dir.file("kept.png"), 2, 2, 0xFFFFFFFF);
