@@ -6,6 +6,7 @@
 
 #include "engine/CCScheduler.h"
 #include "engine/platform/CCCommon.h"
+#include "extensions/network/NetworkScheduler.h"
 
 // Threads and ownership. Engine objects are reference-counted without locks,
 // so only the main thread creates, retains or releases them: send() makes the
@@ -64,7 +65,6 @@ CCHttpResponse::~CCHttpResponse()
 namespace {
 
 CCHttpClient* s_pHttpClient = nullptr;
-engine::CCScheduler* s_dispatchScheduler = nullptr;
 std::once_flag s_curlInit;
 
 const char* methodName(CCHttpRequest::HttpRequestType type)
@@ -342,14 +342,9 @@ void CCHttpClient::setCertificateAuthorityFile(const std::string& pemPath)
     m_caFile = pemPath;
 }
 
-void CCHttpClient::setDispatchScheduler(engine::CCScheduler* scheduler)
-{
-    s_dispatchScheduler = scheduler;
-}
-
 void CCHttpClient::scheduleDispatch()
 {
-    m_scheduler = s_dispatchScheduler;
+    m_scheduler = getNetworkScheduler();
     if (m_scheduler) {
         m_scheduler->retain();
         m_scheduler->scheduleSelector(schedule_selector(CCHttpClient::dispatchResponseCallbacks),

@@ -55,13 +55,6 @@ public:
     // Finished responses waiting for their frame.
     size_t getWaitingResponseCount();
 
-    // The scheduler that runs dispatchResponseCallbacks every frame. This is
-    // where the director's scheduler comes in once the director exists; until
-    // then there is none unless one is given here, and the frame loop (or a
-    // test) calls dispatchResponseCallbacks itself. Read when the client is
-    // created.
-    static void setDispatchScheduler(engine::CCScheduler* scheduler);
-
     // Trusts only the certificates of this PEM file instead of the system's
     // store (tests, private deployments); empty goes back to the system store.
     void setCertificateAuthorityFile(const std::string& pemPath);
@@ -83,13 +76,16 @@ private:
     void networkThread();
     void performJob(Job& job);
 
-    // The per-frame dispatch on the scheduler. These four are the only places
-    // that touch it: schedule dispatchResponseCallbacks for this client every
-    // frame (interval 0) and pause it at once; resume it when a request is
-    // sent (the worker never reaches the scheduler: the dispatch simply keeps
-    // running while anything is pending); pause it when nothing is pending;
-    // unschedule it when the client goes away. Without a scheduler they only
-    // record the state.
+    // The per-frame dispatch on the network scheduler
+    // (extensions/network/NetworkScheduler.h: the director's unless one was
+    // set there), taken when the client is created; with none, the frame
+    // loop (or a test) calls dispatchResponseCallbacks itself. These four are
+    // the only places that touch it: schedule dispatchResponseCallbacks for
+    // this client every frame (interval 0) and pause it at once; resume it
+    // when a request is sent (the worker never reaches the scheduler: the
+    // dispatch simply keeps running while anything is pending); pause it when
+    // nothing is pending; unschedule it when the client goes away. Without a
+    // scheduler they only record the state.
     void scheduleDispatch();
     void resumeDispatch();
     void pauseDispatch();

@@ -1,8 +1,8 @@
 #pragma once
 
 // The scheduler on which the network code runs its main-thread work: every
-// WebSocket's delivery of events (a per-frame update of priority 0) and the
-// server link's timers. It is the director's scheduler, unless one was set
+// WebSocket's delivery of events (a per-frame update of priority 0), the HTTP
+// client's response dispatch and the server link's timers. It is the director's scheduler, unless one was set
 // here (a test sets its own and steps it). With neither, no WebSocket can
 // connect (init fails with a log).
 

@@ -14,6 +14,7 @@
 #include "engine/CCScheduler.h"
 #include "engine/base/CCObject.h"
 #include "extensions/network/HttpClient.h"
+#include "extensions/network/NetworkScheduler.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/LogCapture.h"
 
@@ -500,7 +501,7 @@ TEST(HttpClientScheduling, ResponsesArriveThroughTheSchedulerOnePerFrame)
     server.route("/b", ok);
 
     CCScheduler* scheduler = new CCScheduler();
-    CCHttpClient::setDispatchScheduler(scheduler);
+    engine::extension::setNetworkScheduler(scheduler);
     CCHttpClient* client = CCHttpClient::getInstance();
     EXPECT_EQ(client->retainCount(), 2u) << "the scheduler holds its target";
     Receiver* receiver = new Receiver();
@@ -532,7 +533,7 @@ TEST(HttpClientScheduling, ResponsesArriveThroughTheSchedulerOnePerFrame)
     EXPECT_FALSE(client->isDispatchRunning());
 
     CCHttpClient::destroyInstance();
-    CCHttpClient::setDispatchScheduler(nullptr);
+    engine::extension::setNetworkScheduler(nullptr);
     EXPECT_EQ(scheduler->retainCount(), 1u);
     scheduler->release();
     receiver->release();
