@@ -10,24 +10,16 @@
 #include "Classes/network/JsonMsgDispatcher.h"
 #include "Classes/network/MsgDispatcher.h"
 #include "Classes/network/NetServices.h"
-#include "Classes/protocol/AccountMessages.h"
-#include "Classes/protocol/FightMessages.h"
-#include "Classes/protocol/ItemMessages.h"
 #include "engine/base/CCObject.h"
+#include "fuzz/AccountItemFightMessages.h"
 
 using namespace protocol::game_server;
 using MsgData = MsgDispatcher::MsgData;
 
 namespace {
 
-template <class... Ts>
-struct MessageList {};
-
-using ServerMessages = MessageList<S2C_Login, S2C_CreateChar, S2C_CharacterData, S2C_QueryCharge,
-                                   S2C_VerifyIOSReceipt, S2C_SendPlayerPromptMessage, S2C_SyncPlayerStatus,
-                                   S2C_OnCurrencyChange, S2C_JsonMsg, S2C_DeleteMail, S2C_SyncMailInfo, S2C_Chat,
-                                   S2C_FetchAttachment, S2C_SyncFightData, S2C_AnswerStatistics, S2C_SetSkill,
-                                   S2C_SyncInitFightData>;
+using protofuzz::MessageList;
+using ServerMessages = protofuzz::AccountItemFightMessages;
 
 class Receiver : public engine::CCObject {
 public:

@@ -65,8 +65,8 @@
 //   Classes/item/ItemBase.h            items, ItemPtr and its field codec
 //   Classes/protocol/*Messages.h       one header per message family
 // A received message is decoded with DecodeMessage (below). Add each new
-// server-to-client class to the list in fuzz/protocol_messages.cpp (the guild,
-// arena and mercenary families: fuzz/protocol_messages_social.cpp) and a row
+// server-to-client class to the list in fuzz/AccountItemFightMessages.h (the
+// guild, arena and mercenary families: fuzz/protocol_messages_social.cpp) and a row
 // for every new class to a table like tests/Classes/protocol/MessageTableTest.cpp
 // (tests/Classes/protocol/MessageCaseTable.h holds the row checks).
 
