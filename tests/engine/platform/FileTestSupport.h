@@ -16,6 +16,8 @@ public:
 
     // Absolute, ending in "/".
     const std::string& path() const { return m_path; }
+    // The path of an entry of the folder.
+    std::string file(const std::string& name) const { return m_path + name; }
 
 private:
     std::string m_path;

@@ -29,6 +29,7 @@
 #include "engine/shaders/ccGLStateCache.h"
 #include "engine/textures/CCTexture2D.h"
 #include "engine/textures/CCTextureCache.h"
+#include "tests/engine/platform/FileTestSupport.h"
 
 namespace texturetest {
 
@@ -154,28 +155,7 @@ inline void registerAlphaPrograms()
 }
 
 // A fresh temporary folder, removed at the end of the test.
-class TempDir {
-public:
-    TempDir()
-    {
-        char pattern[] = "/tmp/texture_test_XXXXXX";
-        const char* made = mkdtemp(pattern);
-        m_path = made ? made : "";
-    }
-    ~TempDir()
-    {
-        if (!m_path.empty()) {
-            const std::string command = "rm -rf '" + m_path + "'";
-            if (std::system(command.c_str()) != 0) {
-            }
-        }
-    }
-    const std::string& path() const { return m_path; }
-    std::string file(const std::string& name) const { return m_path + "/" + name; }
-
-private:
-    std::string m_path;
-};
+using filetest::TempDir;
 
 // A GLES2 context of kWindowSize pixels square with the engine set up to
 // draw into it, torn down with every cache the tests fill.
