@@ -193,25 +193,15 @@ CCTexture2D* CCTextureCache::addImage(const char* path)
 
 CCTexture2D* CCTextureCache::addPVRImage(const char* path)
 {
-    if (path == nullptr) {
-        return nullptr;
-    }
-    const std::string key = path;
-    CCTexture2D* texture = static_cast<CCTexture2D*>(m_pTextures->objectForKey(key));
-    if (texture) {
-        return texture;
-    }
-    texture = new CCTexture2D();
-    if (!texture->initWithPVRFile(path)) {
-        texture->release();
-        return nullptr;
-    }
-    store(texture, key);
-    texture->autorelease();
-    return texture;
+    return addCompressedImage(path, &CCTexture2D::initWithPVRFile);
 }
 
 CCTexture2D* CCTextureCache::addETCImage(const char* path)
+{
+    return addCompressedImage(path, &CCTexture2D::initWithETCFile);
+}
+
+CCTexture2D* CCTextureCache::addCompressedImage(const char* path, bool (CCTexture2D::*initWithFile)(const char*))
 {
     if (path == nullptr) {
         return nullptr;
@@ -222,7 +212,7 @@ CCTexture2D* CCTextureCache::addETCImage(const char* path)
         return texture;
     }
     texture = new CCTexture2D();
-    if (!texture->initWithETCFile(path)) {
+    if (!(texture->*initWithFile)(path)) {
         texture->release();
         return nullptr;
     }

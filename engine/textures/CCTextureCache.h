@@ -80,6 +80,9 @@ private:
     CCTextureCache(const CCTextureCache&);
     CCTextureCache& operator=(const CCTextureCache&);
 
+    // addPVRImage and addETCImage: the cached texture, else one made by the
+    // given loader and cached under the path.
+    CCTexture2D* addCompressedImage(const char* path, bool (CCTexture2D::*initWithFile)(const char*));
     // Caches the texture under the key and names it with the key's text.
     void store(CCTexture2D* texture, const std::string& key);
     // Clears the names that point into the cache's keys.
