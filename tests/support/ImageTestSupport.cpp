@@ -38,14 +38,4 @@ std::string md5Hex(const void* data, size_t length)
     return hex;
 }
 
-RGBA pattern(int x, int y, int level)
-{
-    RGBA p;
-    p.r = static_cast<unsigned char>((x * 37 + y * 11 + level * 50) & 0xFF);
-    p.g = static_cast<unsigned char>((x * 5 + y * 47 + 80) & 0xFF);
-    p.b = static_cast<unsigned char>((x * x * 3 + y * 19 + 160) & 0xFF);
-    p.a = static_cast<unsigned char>(((x + y) % 4) * 85);
-    return p;
-}
-
 } // namespace imagetest

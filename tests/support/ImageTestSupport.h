@@ -2,11 +2,13 @@
 
 // Helpers of the image and texture tests: the fixtures written by
 // tools/gen_image_fixtures.sh, digests, and the synthetic pattern those
-// fixtures encode.
+// fixtures encode (ImagePattern.h).
 
 #include <cstddef>
 #include <string>
 #include <vector>
+
+#include "tests/support/ImagePattern.h"
 
 namespace imagetest {
 
@@ -22,12 +24,6 @@ std::string writeBytes(const std::string& path, const Bytes& data);
 // Lower-case hex MD5 digest.
 std::string md5Hex(const void* data, size_t length);
 inline std::string md5Hex(const Bytes& data) { return md5Hex(data.data(), data.size()); }
-
-struct RGBA {
-    unsigned char r, g, b, a;
-};
-// The pattern of every fixture: see tools/fixtures/gen_image_fixtures.cpp.
-RGBA pattern(int x, int y, int level = 0);
 
 // (c * a + 127) / 255, the premultiplication the decoders apply.
 inline unsigned char premultiplied(unsigned c, unsigned a) { return static_cast<unsigned char>((c * a + 127) / 255); }
