@@ -7,17 +7,15 @@
 // server link's timers run on it), and step(dt) runs one frame: the
 // scheduler's update, then the drain of the autorelease pool.
 //
-// pollUntil polls a condition with a deadline, running a pump (usually a
-// frame) between checks. A test asserts on the condition, never on how long
-// something took.
+// pollUntil (PollUntil.h) polls a condition with a deadline, running a pump
+// (usually a frame) between checks.
 
-#include <chrono>
 #include <functional>
-#include <thread>
 
 #include "engine/CCScheduler.h"
 #include "engine/base/CCAutoreleasePool.h"
 #include "extensions/network/NetworkScheduler.h"
+#include "tests/support/PollUntil.h"
 
 namespace testsupport {
 
@@ -50,21 +48,5 @@ public:
 private:
     engine::CCScheduler* m_scheduler;
 };
-
-inline bool pollUntil(const std::function<bool()>& done, const std::function<void()>& pump = {},
-                      double timeoutSeconds = 10.0)
-{
-    using clock = std::chrono::steady_clock;
-    const auto deadline = clock::now() + std::chrono::duration<double>(timeoutSeconds);
-    for (;;) {
-        if (pump)
-            pump();
-        if (done())
-            return true;
-        if (clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-}
 
 } // namespace testsupport

@@ -16,21 +16,12 @@
 #include "Classes/utility/G729Stream.h"
 #include "tests/Classes/utility/AudioTestSupport.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/PollUntil.h"
 
 using audiotest::TempFile;
+using testsupport::pollUntil;
 
 namespace {
-
-bool waitFor(const std::function<bool()>& pred, int ms = 10000)
-{
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
 
 std::vector<int16_t> tone(size_t n, double hz = 300.0, double amplitude = 8000.0)
 {
@@ -88,7 +79,7 @@ TEST_F(AudioDeviceTest, FullScaleWavPlaysAtTheMixerLevelAndMasterVolume)
     ASSERT_TRUE(AC_IsOutputRunning());
 
     PlayWavFile(wav.c_str(), 0, false, nullptr);
-    ASSERT_TRUE(waitFor([&] { return playedAndEnded(output.path(), 3000); }));
+    ASSERT_TRUE(pollUntil([&] { return playedAndEnded(output.path(), 3000); }));
     setGlobalAudioVolume(50);
     PlayWavFile(wav.c_str(), 0, false, nullptr);
     auto second = [&] {
@@ -96,7 +87,7 @@ TEST_F(AudioDeviceTest, FullScaleWavPlaysAtTheMixerLevelAndMasterVolume)
         size_t b = firstSound(s, firstSound(s) + 3000);
         return b < s.size() && s.size() >= b + 3000 + 4096;
     };
-    ASSERT_TRUE(waitFor(second));
+    ASSERT_TRUE(pollUntil(second));
     AC_Stop();
     EXPECT_FALSE(AC_IsOutputRunning());
 
@@ -125,7 +116,7 @@ TEST_F(AudioDeviceTest, VoiceMessageLowersTheMusicWhileItPlays)
     PlayG729Stream(frames.data(), frames.size());
     PlayWavFile(music.c_str(), 0, false, nullptr);
     g_AudioResume();
-    ASSERT_TRUE(waitFor([&] { return playedAndEnded(output.path(), 5000); }));
+    ASSERT_TRUE(pollUntil([&] { return playedAndEnded(output.path(), 5000); }));
     AC_Stop();
 
     auto s = audiotest::readSamples(output.path());
@@ -188,7 +179,7 @@ TEST_F(AudioDeviceTest, RecordingFillsItsBufferAndEncodes)
     EXPECT_FALSE(AC_IsOutputRunning()) << "nothing plays while recording";
     EXPECT_EQ(AC_BeginRecode(1), 0) << "one recording at a time";
     EXPECT_EQ(log.count("AC_BeginRecode"), 2);
-    ASSERT_TRUE(waitFor([] { return g_sinkCalls.load() > 0; }));
+    ASSERT_TRUE(pollUntil([] { return g_sinkCalls.load() > 0; }));
     EXPECT_EQ(AC_EndRecode(), 1);
     EXPECT_TRUE(AC_IsOutputRunning()) << "the output is back";
 

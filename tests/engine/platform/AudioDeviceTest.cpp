@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/platform/CCAudioDevice.h"
+#include "tests/support/PollUntil.h"
 
 using namespace engine;
 
@@ -50,17 +51,6 @@ struct Ramp {
     }
 };
 
-bool waitFor(const std::function<bool()>& pred, int ms)
-{
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
-
 } // namespace
 
 TEST(CCAudioOutput, DiskDriverWritesExactlyWhatTheFillFunctionProduces)
@@ -78,7 +68,7 @@ TEST(CCAudioOutput, DiskDriverWritesExactlyWhatTheFillFunctionProduces)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         EXPECT_EQ(ramp.calls.load(), 0u) << "a new device starts paused";
         dev->start();
-        ASSERT_TRUE(waitFor([&] { return ramp.calls >= 5; }, 5000));
+        ASSERT_TRUE(testsupport::pollUntil([&] { return ramp.calls >= 5; }, {}, 5.0));
         dev->pause();
     }
     // While paused the driver writes silence of its own; everything the fill
@@ -129,7 +119,7 @@ TEST(CCAudioCapture, DiskDriverDeliversTheRecordedFile)
         auto dev = CCAudioCapture::open(11025, 1, 1024, &Sink::data, &sink);
         ASSERT_TRUE(dev);
         dev->start();
-        ASSERT_TRUE(waitFor([&] { return sink.size() >= source.size(); }, 5000));
+        ASSERT_TRUE(testsupport::pollUntil([&] { return sink.size() >= source.size(); }, {}, 5.0));
     }
     std::remove(in.c_str());
     ASSERT_GE(sink.got.size(), source.size());
