@@ -1,7 +1,7 @@
 #pragma once
 
-// Bytes as "AA BB" text and back, for tests of the packer and of what is
-// built on it.
+// Bytes as "AA BB" text and back, and a packer owned by the test, for tests
+// of the packer and of what is built on it.
 
 #include <cstdint>
 #include <string>
@@ -47,5 +47,19 @@ inline std::string packedHex(mp_packer* p)
     mp_get_buffer(p, &d, &n);
     return hexOf(d, n);
 }
+
+// Owns one packer for a test.
+class Packer {
+public:
+    Packer() : m_p(mp_init()) {}
+    ~Packer() { mp_free(&m_p); }
+    Packer(const Packer&) = delete;
+    Packer& operator=(const Packer&) = delete;
+    mp_packer* get() const { return m_p; }
+    std::string hex() const { return packedHex(m_p); }
+
+private:
+    mp_packer* m_p;
+};
 
 } // namespace mptest

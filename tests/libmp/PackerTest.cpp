@@ -15,12 +15,7 @@ namespace {
 
 using mptest::bytesOf;
 
-struct PackerHolder {
-    PackerHolder() : p(mp_init()) {}
-    ~PackerHolder() { mp_free(&p); }
-    std::string hex() const { return mptest::packedHex(p); }
-    mp_packer* p;
-};
+using mptest::Packer;
 
 struct EncodeCase {
     const char* name;
@@ -67,22 +62,22 @@ TEST(Packer, EncodersWriteTheSmallestLittleEndianForm)
         {"raw 32", [&](mp_packer* p) { mp_pack_raw_buffer(p, s32.data(), 32); }, hex32.c_str()},
     };
     for (const auto& c : cases) {
-        PackerHolder h;
-        c.pack(h.p);
+        Packer h;
+        c.pack(h.get());
         EXPECT_EQ(h.hex(), c.hex) << c.name;
     }
 }
 
 TEST(Packer, LargeRawsTakeTheRaw16AndRaw32Headers)
 {
-    PackerHolder h;
+    Packer h;
     std::string big(70000, 'z');
-    mp_pack_raw_buffer(h.p, big.data(), 65535);
+    mp_pack_raw_buffer(h.get(), big.data(), 65535);
     EXPECT_EQ(h.hex().substr(0, 8), "DA FF FF");
-    mp_clear(h.p);
-    mp_pack_raw_buffer(h.p, big.data(), 70000);
+    mp_clear(h.get());
+    mp_pack_raw_buffer(h.get(), big.data(), 70000);
     EXPECT_EQ(h.hex().substr(0, 14), "DB 70 11 01 00");
-    EXPECT_EQ(h.p->used, 5u + 70000u);
+    EXPECT_EQ(h.get()->used, 5u + 70000u);
 }
 
 // Floating-point values that have no integer counterpart saturate instead of
@@ -100,9 +95,9 @@ TEST(Packer, NonFiniteAndOutOfRangeFloatsSaturate)
         {-9223372036854775808.0, "D3 00 00 00 00 00 00 00 80"},
     };
     for (const auto& [v, hex] : cases) {
-        PackerHolder d, f;
-        mp_pack_double(d.p, v);
-        mp_pack_float(f.p, static_cast<float>(v));
+        Packer d, f;
+        mp_pack_double(d.get(), v);
+        mp_pack_float(f.get(), static_cast<float>(v));
         EXPECT_EQ(d.hex(), hex) << v;
         EXPECT_EQ(f.hex(), hex) << v;
     }
@@ -110,47 +105,47 @@ TEST(Packer, NonFiniteAndOutOfRangeFloatsSaturate)
 
 TEST(Packer, BufferGrowsInKiBStepsAndClearGivesBackOnlyLargeBuffers)
 {
-    PackerHolder h;
-    EXPECT_EQ(h.p->capacity, 1024u);
-    EXPECT_EQ(h.p->used, 0u);
+    Packer h;
+    EXPECT_EQ(h.get()->capacity, 1024u);
+    EXPECT_EQ(h.get()->used, 0u);
 
     // 1,023 bytes fit (one spare byte stays); the next byte grows the buffer
     // to (1,024 + 1,024) rounded down to KiB.
     std::string chunk(1020, 'a');
-    mp_pack_raw_buffer(h.p, chunk.data(), 1020); // 3-byte header + 1,020
-    EXPECT_EQ(h.p->used, 1023u);
-    EXPECT_EQ(h.p->capacity, 1024u);
-    mp_pack_nil(h.p);
-    EXPECT_EQ(h.p->used, 1024u);
-    EXPECT_EQ(h.p->capacity, 2048u);
+    mp_pack_raw_buffer(h.get(), chunk.data(), 1020); // 3-byte header + 1,020
+    EXPECT_EQ(h.get()->used, 1023u);
+    EXPECT_EQ(h.get()->capacity, 1024u);
+    mp_pack_nil(h.get());
+    EXPECT_EQ(h.get()->used, 1024u);
+    EXPECT_EQ(h.get()->capacity, 2048u);
     // Bytes written before the growth survive it.
-    EXPECT_EQ(h.p->data[0], '\xDA');
-    EXPECT_EQ(h.p->data[3], 'a');
+    EXPECT_EQ(h.get()->data[0], '\xDA');
+    EXPECT_EQ(h.get()->data[3], 'a');
 
     // A large write grows to used + n + 1,024 rounded down to KiB.
     std::string big(5000, 'b');
-    mp_pack_raw_buffer(h.p, big.data(), 5000); // header 3 bytes: 1,027, then 6,027
-    EXPECT_EQ(h.p->used, 6027u);
-    EXPECT_EQ(h.p->capacity, 6144u); // (6,027 + 1,024) rounded down
+    mp_pack_raw_buffer(h.get(), big.data(), 5000); // header 3 bytes: 1,027, then 6,027
+    EXPECT_EQ(h.get()->used, 6027u);
+    EXPECT_EQ(h.get()->capacity, 6144u); // (6,027 + 1,024) rounded down
 
     // mp_clear keeps a buffer below 512 KiB...
     std::string kib500(500 * 1024, 'c');
-    mp_clear(h.p);
-    mp_pack_raw_buffer(h.p, kib500.data(), static_cast<uint32_t>(kib500.size()));
-    uint32_t cap = h.p->capacity;
+    mp_clear(h.get());
+    mp_pack_raw_buffer(h.get(), kib500.data(), static_cast<uint32_t>(kib500.size()));
+    uint32_t cap = h.get()->capacity;
     EXPECT_LT(cap, 512u * 1024);
-    mp_clear(h.p);
-    EXPECT_EQ(h.p->used, 0u);
-    EXPECT_EQ(h.p->capacity, cap);
+    mp_clear(h.get());
+    EXPECT_EQ(h.get()->used, 0u);
+    EXPECT_EQ(h.get()->capacity, cap);
 
     // ...and gives back one of 512 KiB or more.
     std::string kib600(600 * 1024, 'd');
-    mp_pack_raw_buffer(h.p, kib600.data(), static_cast<uint32_t>(kib600.size()));
-    EXPECT_GE(h.p->capacity, 512u * 1024);
-    mp_clear(h.p);
-    EXPECT_EQ(h.p->used, 0u);
-    EXPECT_EQ(h.p->capacity, 1024u);
-    mp_pack_uint32(h.p, 7);
+    mp_pack_raw_buffer(h.get(), kib600.data(), static_cast<uint32_t>(kib600.size()));
+    EXPECT_GE(h.get()->capacity, 512u * 1024);
+    mp_clear(h.get());
+    EXPECT_EQ(h.get()->used, 0u);
+    EXPECT_EQ(h.get()->capacity, 1024u);
+    mp_pack_uint32(h.get(), 7);
     EXPECT_EQ(h.hex(), "07");
 }
 
@@ -162,16 +157,16 @@ TEST(Packer, HandleFunctionsAcceptNulls)
     mp_clear(nullptr);
     mp_get_buffer(nullptr, nullptr, nullptr);
 
-    PackerHolder h;
-    mp_pack_true(h.p);
+    Packer h;
+    mp_pack_true(h.get());
     const char* d = reinterpret_cast<const char*>(1);
     uint32_t n = 99;
-    mp_get_buffer(h.p, &d, nullptr);
-    mp_get_buffer(h.p, nullptr, &n);
+    mp_get_buffer(h.get(), &d, nullptr);
+    mp_get_buffer(h.get(), nullptr, &n);
     EXPECT_EQ(n, 99u);
-    mp_get_buffer(h.p, &d, &n);
+    mp_get_buffer(h.get(), &d, &n);
     EXPECT_EQ(n, 1u);
-    EXPECT_EQ(d, h.p->data);
+    EXPECT_EQ(d, h.get()->data);
 
     mp_packer* p = mp_init();
     mp_free(&p);
@@ -366,26 +361,26 @@ TEST(Unpacker, EncodedIntegersRoundTrip)
 {
     const std::vector<int64_t> signedValues = {0, 1, 127, 128, 255, 256, 32767, 32768, -1, -32, -33, -128,
                                                -129, -32768, -32769, INT32_MIN, INT32_MAX, INT64_MIN, INT64_MAX};
-    PackerHolder h;
+    Packer h;
     for (int64_t v : signedValues)
-        mp_pack_int64(h.p, v);
+        mp_pack_int64(h.get(), v);
     const std::vector<uint64_t> unsignedValues = {0, 127, 128, 255, 256, 65535, 65536, UINT32_MAX,
                                                   1ull << 32, UINT64_MAX};
     for (uint64_t v : unsignedValues)
-        mp_pack_uint64(h.p, v);
+        mp_pack_uint64(h.get(), v);
 
     uint32_t pos = 0;
     for (int64_t v : signedValues) {
         int64_t out = 0;
-        ASSERT_EQ(mp_unpack_int64(h.p->data, h.p->used, &pos, &out), 0);
+        ASSERT_EQ(mp_unpack_int64(h.get()->data, h.get()->used, &pos, &out), 0);
         EXPECT_EQ(out, v);
     }
     for (uint64_t v : unsignedValues) {
         uint64_t out = 0;
-        ASSERT_EQ(mp_unpack_uint64(h.p->data, h.p->used, &pos, &out), 0);
+        ASSERT_EQ(mp_unpack_uint64(h.get()->data, h.get()->used, &pos, &out), 0);
         EXPECT_EQ(out, v);
     }
-    EXPECT_EQ(pos, h.p->used);
+    EXPECT_EQ(pos, h.get()->used);
 }
 
 } // namespace

@@ -16,19 +16,7 @@ namespace prototest {
 
 using mptest::bytesOf;
 
-// Owns one packer for a test.
-class Packer {
-public:
-    Packer() : m_p(mp_init()) {}
-    ~Packer() { mp_free(&m_p); }
-    Packer(const Packer&) = delete;
-    Packer& operator=(const Packer&) = delete;
-    mp_packer* get() const { return m_p; }
-    std::string hex() const { return mptest::packedHex(m_p); }
-
-private:
-    mp_packer* m_p;
-};
+using mptest::Packer;
 
 template <class T>
 std::string messageHex(T& msg)
