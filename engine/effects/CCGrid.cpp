@@ -29,6 +29,20 @@ T* allocArray(size_t count)
     return static_cast<T*>(std::calloc(count, sizeof(T)));
 }
 
+// An autoreleased grid of the kind, initialised with the arguments; null
+// when initialisation fails.
+template <class Grid, class... Args>
+Grid* createGrid(const Args&... args)
+{
+    Grid* grid = new Grid();
+    if (!grid->initWithSize(args...)) {
+        grid->release();
+        return nullptr;
+    }
+    grid->autorelease();
+    return grid;
+}
+
 } // namespace
 
 // ---- CCGridBase --------------------------------------------------------------
@@ -52,24 +66,12 @@ CCGridBase::~CCGridBase()
 
 CCGridBase* CCGridBase::create(const CCSize& gridSize)
 {
-    CCGridBase* grid = new CCGridBase();
-    if (!grid->initWithSize(gridSize)) {
-        grid->release();
-        return nullptr;
-    }
-    grid->autorelease();
-    return grid;
+    return createGrid<CCGridBase>(gridSize);
 }
 
 CCGridBase* CCGridBase::create(const CCSize& gridSize, CCTexture2D* texture, bool flipped)
 {
-    CCGridBase* grid = new CCGridBase();
-    if (!grid->initWithSize(gridSize, texture, flipped)) {
-        grid->release();
-        return nullptr;
-    }
-    grid->autorelease();
-    return grid;
+    return createGrid<CCGridBase>(gridSize, texture, flipped);
 }
 
 unsigned int CCGridBase::gridWidth() const
@@ -221,6 +223,20 @@ void CCGridBase::calculateVertexPoints()
 {
 }
 
+void CCGridBase::drawMesh(const GLvoid* vertices, const GLfloat* texCoordinates, const GLushort* indices)
+{
+    const unsigned int n = gridWidth() * gridHeight();
+
+    ccGLEnableVertexAttribs(kCCVertexAttribFlag_Position | kCCVertexAttribFlag_TexCoords);
+    m_pShaderProgram->use();
+    m_pShaderProgram->setUniformsForBuiltins();
+
+    CC_GL(VertexAttribPointer)(kCCVertexAttrib_Position, 3, GL_FLOAT, GL_FALSE, 0, vertices);
+    CC_GL(VertexAttribPointer)(kCCVertexAttrib_TexCoords, 2, GL_FLOAT, GL_FALSE, 0, texCoordinates);
+    CC_GL(DrawElements)(GL_TRIANGLES, static_cast<GLsizei>(n * 6), GL_UNSIGNED_SHORT, indices);
+    CC_INCREMENT_GL_DRAWS(1);
+}
+
 unsigned long CCGridBase::vertexCountFor(unsigned long w, unsigned long h) const
 {
     (void)w;
@@ -253,24 +269,12 @@ void CCGrid3D::freeArrays()
 
 CCGrid3D* CCGrid3D::create(const CCSize& gridSize)
 {
-    CCGrid3D* grid = new CCGrid3D();
-    if (!grid->initWithSize(gridSize)) {
-        grid->release();
-        return nullptr;
-    }
-    grid->autorelease();
-    return grid;
+    return createGrid<CCGrid3D>(gridSize);
 }
 
 CCGrid3D* CCGrid3D::create(const CCSize& gridSize, CCTexture2D* pTexture, bool bFlipped)
 {
-    CCGrid3D* grid = new CCGrid3D();
-    if (!grid->initWithSize(gridSize, pTexture, bFlipped)) {
-        grid->release();
-        return nullptr;
-    }
-    grid->autorelease();
-    return grid;
+    return createGrid<CCGrid3D>(gridSize, pTexture, bFlipped);
 }
 
 unsigned long CCGrid3D::vertexCountFor(unsigned long w, unsigned long h) const
@@ -280,16 +284,7 @@ unsigned long CCGrid3D::vertexCountFor(unsigned long w, unsigned long h) const
 
 void CCGrid3D::blit()
 {
-    const unsigned int n = gridWidth() * gridHeight();
-
-    ccGLEnableVertexAttribs(kCCVertexAttribFlag_Position | kCCVertexAttribFlag_TexCoords);
-    m_pShaderProgram->use();
-    m_pShaderProgram->setUniformsForBuiltins();
-
-    CC_GL(VertexAttribPointer)(kCCVertexAttrib_Position, 3, GL_FLOAT, GL_FALSE, 0, m_pVertices);
-    CC_GL(VertexAttribPointer)(kCCVertexAttrib_TexCoords, 2, GL_FLOAT, GL_FALSE, 0, m_pTexCoordinates);
-    CC_GL(DrawElements)(GL_TRIANGLES, static_cast<GLsizei>(n * 6), GL_UNSIGNED_SHORT, m_pIndices);
-    CC_INCREMENT_GL_DRAWS(1);
+    drawMesh(m_pVertices, m_pTexCoordinates, m_pIndices);
 }
 
 void CCGrid3D::calculateVertexPoints()
@@ -425,24 +420,12 @@ void CCTiledGrid3D::freeArrays()
 
 CCTiledGrid3D* CCTiledGrid3D::create(const CCSize& gridSize)
 {
-    CCTiledGrid3D* grid = new CCTiledGrid3D();
-    if (!grid->initWithSize(gridSize)) {
-        grid->release();
-        return nullptr;
-    }
-    grid->autorelease();
-    return grid;
+    return createGrid<CCTiledGrid3D>(gridSize);
 }
 
 CCTiledGrid3D* CCTiledGrid3D::create(const CCSize& gridSize, CCTexture2D* pTexture, bool bFlipped)
 {
-    CCTiledGrid3D* grid = new CCTiledGrid3D();
-    if (!grid->initWithSize(gridSize, pTexture, bFlipped)) {
-        grid->release();
-        return nullptr;
-    }
-    grid->autorelease();
-    return grid;
+    return createGrid<CCTiledGrid3D>(gridSize, pTexture, bFlipped);
 }
 
 unsigned long CCTiledGrid3D::vertexCountFor(unsigned long w, unsigned long h) const
@@ -452,16 +435,7 @@ unsigned long CCTiledGrid3D::vertexCountFor(unsigned long w, unsigned long h) co
 
 void CCTiledGrid3D::blit()
 {
-    const unsigned int n = gridWidth() * gridHeight();
-
-    m_pShaderProgram->use();
-    m_pShaderProgram->setUniformsForBuiltins();
-    ccGLEnableVertexAttribs(kCCVertexAttribFlag_Position | kCCVertexAttribFlag_TexCoords);
-
-    CC_GL(VertexAttribPointer)(kCCVertexAttrib_Position, 3, GL_FLOAT, GL_FALSE, 0, m_pVertices);
-    CC_GL(VertexAttribPointer)(kCCVertexAttrib_TexCoords, 2, GL_FLOAT, GL_FALSE, 0, m_pTexCoordinates);
-    CC_GL(DrawElements)(GL_TRIANGLES, static_cast<GLsizei>(n * 6), GL_UNSIGNED_SHORT, m_pIndices);
-    CC_INCREMENT_GL_DRAWS(1);
+    drawMesh(m_pVertices, m_pTexCoordinates, m_pIndices);
 }
 
 void CCTiledGrid3D::calculateVertexPoints()

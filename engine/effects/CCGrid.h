@@ -84,6 +84,10 @@ protected:
     // How many vertices a grid of w x h cells of this kind needs (16-bit
     // indices name at most 65536).
     virtual unsigned long vertexCountFor(unsigned long w, unsigned long h) const;
+    // Draws the grid's cells as two triangles each (six indices a cell):
+    // 3-float positions and 2-float texture coordinates, through the
+    // position-texture program.
+    void drawMesh(const GLvoid* vertices, const GLfloat* texCoordinates, const GLushort* indices);
 
     bool m_bActive;
     int m_nReuseGrid;
