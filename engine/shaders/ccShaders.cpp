@@ -5,6 +5,66 @@ namespace engine {
 // Every fragment shader asks for low precision under GL ES; every vertex
 // shader places the vertex with CC_MVPMatrix.
 
+namespace {
+
+// Sources that more than one program uses.
+
+// Colour from the vertex stage, as it is.
+const GLchar kVaryingColourFrag[] = R"(
+#ifdef GL_ES
+precision lowp float;
+#endif
+
+varying vec4 v_fragmentColor;
+
+void main()
+{
+    gl_FragColor = v_fragmentColor;
+}
+)";
+
+// Position and texture coordinates.
+const GLchar kTexturedVert[] = R"(
+attribute vec4 a_position;
+attribute vec2 a_texCoord;
+
+#ifdef GL_ES
+varying mediump vec2 v_texCoord;
+#else
+varying vec2 v_texCoord;
+#endif
+
+void main()
+{
+    gl_Position = CC_MVPMatrix * a_position;
+    v_texCoord = a_texCoord;
+}
+)";
+
+// Position, texture coordinates and a colour per vertex.
+const GLchar kTexturedColouredVert[] = R"(
+attribute vec4 a_position;
+attribute vec2 a_texCoord;
+attribute vec4 a_color;
+
+#ifdef GL_ES
+varying lowp vec4 v_fragmentColor;
+varying mediump vec2 v_texCoord;
+#else
+varying vec4 v_fragmentColor;
+varying vec2 v_texCoord;
+#endif
+
+void main()
+{
+    gl_Position = CC_MVPMatrix * a_position;
+    v_fragmentColor = a_color;
+    v_texCoord = a_texCoord;
+}
+)";
+
+} // namespace
+
 const GLchar* ccPosition_uColor_vert = R"(
 attribute vec4 a_position;
 uniform vec4 u_color;
@@ -24,18 +84,7 @@ void main()
 }
 )";
 
-const GLchar* ccPosition_uColor_frag = R"(
-#ifdef GL_ES
-precision lowp float;
-#endif
-
-varying vec4 v_fragmentColor;
-
-void main()
-{
-    gl_FragColor = v_fragmentColor;
-}
-)";
+const GLchar* ccPosition_uColor_frag = kVaryingColourFrag;
 
 const GLchar* ccPositionColor_vert = R"(
 attribute vec4 a_position;
@@ -54,35 +103,9 @@ void main()
 }
 )";
 
-const GLchar* ccPositionColor_frag = R"(
-#ifdef GL_ES
-precision lowp float;
-#endif
+const GLchar* ccPositionColor_frag = kVaryingColourFrag;
 
-varying vec4 v_fragmentColor;
-
-void main()
-{
-    gl_FragColor = v_fragmentColor;
-}
-)";
-
-const GLchar* ccPositionTexture_vert = R"(
-attribute vec4 a_position;
-attribute vec2 a_texCoord;
-
-#ifdef GL_ES
-varying mediump vec2 v_texCoord;
-#else
-varying vec2 v_texCoord;
-#endif
-
-void main()
-{
-    gl_Position = CC_MVPMatrix * a_position;
-    v_texCoord = a_texCoord;
-}
-)";
+const GLchar* ccPositionTexture_vert = kTexturedVert;
 
 const GLchar* ccPositionTexture_frag = R"(
 #ifdef GL_ES
@@ -98,22 +121,7 @@ void main()
 }
 )";
 
-const GLchar* ccPositionTexture_uColor_vert = R"(
-attribute vec4 a_position;
-attribute vec2 a_texCoord;
-
-#ifdef GL_ES
-varying mediump vec2 v_texCoord;
-#else
-varying vec2 v_texCoord;
-#endif
-
-void main()
-{
-    gl_Position = CC_MVPMatrix * a_position;
-    v_texCoord = a_texCoord;
-}
-)";
+const GLchar* ccPositionTexture_uColor_vert = kTexturedVert;
 
 const GLchar* ccPositionTexture_uColor_frag = R"(
 #ifdef GL_ES
@@ -130,26 +138,7 @@ void main()
 }
 )";
 
-const GLchar* ccPositionTextureA8Color_vert = R"(
-attribute vec4 a_position;
-attribute vec2 a_texCoord;
-attribute vec4 a_color;
-
-#ifdef GL_ES
-varying lowp vec4 v_fragmentColor;
-varying mediump vec2 v_texCoord;
-#else
-varying vec4 v_fragmentColor;
-varying vec2 v_texCoord;
-#endif
-
-void main()
-{
-    gl_Position = CC_MVPMatrix * a_position;
-    v_fragmentColor = a_color;
-    v_texCoord = a_texCoord;
-}
-)";
+const GLchar* ccPositionTextureA8Color_vert = kTexturedColouredVert;
 
 const GLchar* ccPositionTextureA8Color_frag = R"(
 #ifdef GL_ES
@@ -167,26 +156,7 @@ void main()
 }
 )";
 
-const GLchar* ccPositionTextureColor_vert = R"(
-attribute vec4 a_position;
-attribute vec2 a_texCoord;
-attribute vec4 a_color;
-
-#ifdef GL_ES
-varying lowp vec4 v_fragmentColor;
-varying mediump vec2 v_texCoord;
-#else
-varying vec4 v_fragmentColor;
-varying vec2 v_texCoord;
-#endif
-
-void main()
-{
-    gl_Position = CC_MVPMatrix * a_position;
-    v_fragmentColor = a_color;
-    v_texCoord = a_texCoord;
-}
-)";
+const GLchar* ccPositionTextureColor_vert = kTexturedColouredVert;
 
 const GLchar* ccPositionTextureColor_frag = R"(
 #ifdef GL_ES
