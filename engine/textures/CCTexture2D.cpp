@@ -52,6 +52,40 @@ unsigned int bytesPerPixelForTotals(CCTexture2DPixelFormat format)
     }
 }
 
+// The GL format (internal and external alike) and component type of an
+// upload in this pixel format; false for a format that is not uploaded.
+bool glFormatAndType(CCTexture2DPixelFormat format, GLenum* glFormat, GLenum* glType)
+{
+    switch (format) {
+    case kCCTexture2DPixelFormat_RGBA8888:
+        *glFormat = GL_RGBA, *glType = GL_UNSIGNED_BYTE;
+        return true;
+    case kCCTexture2DPixelFormat_RGB888:
+        *glFormat = GL_RGB, *glType = GL_UNSIGNED_BYTE;
+        return true;
+    case kCCTexture2DPixelFormat_RGB565:
+        *glFormat = GL_RGB, *glType = GL_UNSIGNED_SHORT_5_6_5;
+        return true;
+    case kCCTexture2DPixelFormat_A8:
+        *glFormat = GL_ALPHA, *glType = GL_UNSIGNED_BYTE;
+        return true;
+    case kCCTexture2DPixelFormat_I8:
+        *glFormat = GL_LUMINANCE, *glType = GL_UNSIGNED_BYTE;
+        return true;
+    case kCCTexture2DPixelFormat_AI88:
+        *glFormat = GL_LUMINANCE_ALPHA, *glType = GL_UNSIGNED_BYTE;
+        return true;
+    case kCCTexture2DPixelFormat_RGBA4444:
+        *glFormat = GL_RGBA, *glType = GL_UNSIGNED_SHORT_4_4_4_4;
+        return true;
+    case kCCTexture2DPixelFormat_RGB5A1:
+        *glFormat = GL_RGBA, *glType = GL_UNSIGNED_SHORT_5_5_5_1;
+        return true;
+    default:
+        return false;
+    }
+}
+
 // The unpack alignment GL needs for rows of this many bytes.
 GLint unpackAlignmentForRow(uint64_t bytesPerRow)
 {
@@ -238,36 +272,11 @@ bool CCTexture2D::initWithData(const void* data, CCTexture2DPixelFormat pixelFor
 
     const GLsizei w = static_cast<GLsizei>(pixelsWide);
     const GLsizei h = static_cast<GLsizei>(pixelsHigh);
-    switch (pixelFormat) {
-    case kCCTexture2DPixelFormat_RGBA8888:
-        CC_GL(TexImage2D)(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, data);
-        break;
-    case kCCTexture2DPixelFormat_RGB888:
-        CC_GL(TexImage2D)(GL_TEXTURE_2D, 0, GL_RGB, w, h, 0, GL_RGB, GL_UNSIGNED_BYTE, data);
-        break;
-    case kCCTexture2DPixelFormat_RGB565:
-        CC_GL(TexImage2D)(GL_TEXTURE_2D, 0, GL_RGB, w, h, 0, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, data);
-        break;
-    case kCCTexture2DPixelFormat_A8:
-        CC_GL(TexImage2D)(GL_TEXTURE_2D, 0, GL_ALPHA, w, h, 0, GL_ALPHA, GL_UNSIGNED_BYTE, data);
-        break;
-    case kCCTexture2DPixelFormat_I8:
-        CC_GL(TexImage2D)(GL_TEXTURE_2D, 0, GL_LUMINANCE, w, h, 0, GL_LUMINANCE, GL_UNSIGNED_BYTE, data);
-        break;
-    case kCCTexture2DPixelFormat_AI88:
-        CC_GL(TexImage2D)(GL_TEXTURE_2D, 0, GL_LUMINANCE_ALPHA, w, h, 0, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE,
-                          data);
-        break;
-    case kCCTexture2DPixelFormat_RGBA4444:
-        CC_GL(TexImage2D)(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, data);
-        break;
-    case kCCTexture2DPixelFormat_RGB5A1:
-        CC_GL(TexImage2D)(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1, data);
-        break;
-    default:
-        // Not an uploadable format: the texture keeps its name, without an
-        // image.
-        break;
+    GLenum glFormat = 0;
+    GLenum glType = 0;
+    // A format GL can not take from us keeps its name, without an image.
+    if (glFormatAndType(pixelFormat, &glFormat, &glType)) {
+        CC_GL(TexImage2D)(GL_TEXTURE_2D, 0, static_cast<GLint>(glFormat), w, h, 0, glFormat, glType, data);
     }
 
     const GLenum error = CC_GL(GetError)();
