@@ -19,17 +19,10 @@
 #include "tests/support/PollUntil.h"
 
 using audiotest::TempFile;
+using audiotest::tone;
 using testsupport::pollUntil;
 
 namespace {
-
-std::vector<int16_t> tone(size_t n, double hz = 300.0, double amplitude = 8000.0)
-{
-    std::vector<int16_t> s(n);
-    for (size_t i = 0; i < n; ++i)
-        s[i] = static_cast<int16_t>(amplitude * std::sin(2 * M_PI * hz * i / 11025.0));
-    return s;
-}
 
 // Index of the first non-zero sample at or after from (size when none).
 size_t firstSound(const std::vector<int16_t>& s, size_t from = 0)

@@ -1,7 +1,8 @@
 #pragma once
 
-// Helpers of the sound tests: WAV files built in memory, temporary files and
-// the reset of the mixer between cases.
+// Helpers of the sound tests: test tones, WAV files built in memory,
+// temporary files and the reset of the mixer between cases.
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -29,6 +30,15 @@ inline void put32(std::vector<unsigned char>& b, uint32_t v)
 inline void tag(std::vector<unsigned char>& b, const char* t)
 {
     b.insert(b.end(), t, t + 4);
+}
+
+// n samples of a sine at 11025 Hz.
+inline std::vector<int16_t> tone(size_t n, double hz = 300.0, double amplitude = 8000.0)
+{
+    std::vector<int16_t> s(n);
+    for (size_t i = 0; i < n; ++i)
+        s[i] = static_cast<int16_t>(amplitude * std::sin(2 * M_PI * hz * i / 11025.0));
+    return s;
 }
 
 // A PCM WAV: RIFF header, fmt chunk of fmtSize bytes (16 or more), data.

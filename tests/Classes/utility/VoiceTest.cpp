@@ -8,17 +8,12 @@
 #include "Classes/gdefine.h"
 #include "Classes/utility/AudioPlayer.h"
 #include "Classes/utility/G729Stream.h"
+#include "tests/Classes/utility/AudioTestSupport.h"
 #include "tests/support/LogCapture.h"
 
-namespace {
+using audiotest::tone;
 
-std::vector<int16_t> tone(size_t n, double hz = 300.0, double amplitude = 8000.0)
-{
-    std::vector<int16_t> s(n);
-    for (size_t i = 0; i < n; ++i)
-        s[i] = static_cast<int16_t>(amplitude * std::sin(2 * M_PI * hz * i / 11025.0));
-    return s;
-}
+namespace {
 
 std::vector<unsigned char> encode(const std::vector<int16_t>& pcm)
 {
