@@ -1,5 +1,4 @@
 #include <csignal>
-#include <cstring>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -54,22 +53,6 @@ TEST(AtomicFile, FailureIsReportedLoggedAndLeavesNothing)
     EXPECT_EQ(filetest::readFile(blocked + "/inside"), "keep");
 }
 
-namespace {
-
-int g_reportFd = -1;
-
-// Runs in the child writer: tells the parent where the temporary file is,
-// then waits to be killed before it can rename.
-void stopBeforeRename(const char* tempPath, const char*)
-{
-    ssize_t ignored = ::write(g_reportFd, tempPath, std::strlen(tempPath) + 1);
-    (void)ignored;
-    for (;;)
-        ::pause();
-}
-
-} // namespace
-
 TEST(AtomicFile, WriterKilledBeforeRenameLeavesOldFileWhole)
 {
     TempDir dir;
@@ -83,8 +66,8 @@ TEST(AtomicFile, WriterKilledBeforeRenameLeavesOldFileWhole)
     ASSERT_GE(child, 0);
     if (child == 0) {
         ::close(fds[0]);
-        g_reportFd = fds[1];
-        ccAtomicWriteSetHook(stopBeforeRename);
+        filetest::reportFd = fds[1];
+        ccAtomicWriteSetHook(filetest::stopBeforeRename);
         ccWriteFileAtomically(path, std::string(1 << 20, 'n'));
         ::_exit(3);  // not reached: the hook never returns
     }

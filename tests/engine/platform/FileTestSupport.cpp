@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <ftw.h>
 #include <stdexcept>
@@ -95,6 +96,16 @@ std::string listFolder(const std::string& path)
     for (const std::string& name : names)
         joined += (joined.empty() ? "" : " ") + name;
     return joined;
+}
+
+int reportFd = -1;
+
+void stopBeforeRename(const char* tempPath, const char*)
+{
+    ssize_t ignored = ::write(reportFd, tempPath, std::strlen(tempPath) + 1);
+    (void)ignored;
+    for (;;)
+        ::pause();
 }
 
 } // namespace filetest

@@ -32,4 +32,11 @@ void removeFile(const std::string& path);
 // Names of the entries of a folder, sorted.
 std::string listFolder(const std::string& path);
 
+// For a forked writer that is to be killed between writing its temporary file
+// and renaming it: set reportFd to a pipe's write end and install
+// stopBeforeRename as the atomic-write hook. The hook sends the temporary
+// file's path (with its terminating NUL) down the pipe, then waits forever.
+extern int reportFd;
+void stopBeforeRename(const char* tempPath, const char* finalPath);
+
 } // namespace filetest

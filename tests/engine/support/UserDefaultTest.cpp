@@ -1,5 +1,4 @@
 #include <csignal>
-#include <cstring>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -217,17 +216,6 @@ TEST_F(UserDefaults, UnreadableStoreIsSetAsideNotOverwritten)
     EXPECT_EQ(filetest::readFile(m_store + ".bad"), "<plist><dict><key>a</key></dict></plist>");
 }
 
-namespace {
-int g_reportFd = -1;
-void stopBeforeRename(const char* tempPath, const char*)
-{
-    ssize_t ignored = ::write(g_reportFd, tempPath, std::strlen(tempPath) + 1);
-    (void)ignored;
-    for (;;)
-        ::pause();
-}
-} // namespace
-
 TEST_F(UserDefaults, FlushKilledBeforeRenameKeepsThePreviousSettings)
 {
     inChild([] {
@@ -242,10 +230,10 @@ TEST_F(UserDefaults, FlushKilledBeforeRenameKeepsThePreviousSettings)
     ASSERT_GE(child, 0);
     if (child == 0) {
         ::close(fds[0]);
-        g_reportFd = fds[1];
+        filetest::reportFd = fds[1];
         CCUserDefault* ud = CCUserDefault::sharedUserDefault();
         ud->setStringForKey("account", std::string(100000, 's'));
-        ccAtomicWriteSetHook(stopBeforeRename);
+        ccAtomicWriteSetHook(filetest::stopBeforeRename);
         ud->flush();
         ::_exit(3);
     }
