@@ -89,6 +89,22 @@ bool allocate(std::vector<ccVertex2F>& vertices, size_t count, const char* what)
     return true;
 }
 
+// The points as vertices; false (nothing to draw) for missing points or when
+// there is no memory for them.
+bool toVertices(const CCPoint* points, unsigned int count, std::vector<ccVertex2F>& vertices, const char* what)
+{
+    if (!points && count > 0) {
+        return false;
+    }
+    if (!allocate(vertices, count, what)) {
+        return false;
+    }
+    for (unsigned int i = 0; i < count; ++i) {
+        vertices[i] = toVertex(points[i]);
+    }
+    return true;
+}
+
 } // namespace
 
 void ccDrawFree()
@@ -121,15 +137,9 @@ void ccDrawPoint(const CCPoint& point)
 
 void ccDrawPoints(const CCPoint* points, unsigned int numberOfPoints)
 {
-    if (!points && numberOfPoints > 0) {
-        return;
-    }
     std::vector<ccVertex2F> vertices;
-    if (!allocate(vertices, numberOfPoints, "ccDrawPoints")) {
+    if (!toVertices(points, numberOfPoints, vertices, "ccDrawPoints")) {
         return;
-    }
-    for (unsigned int i = 0; i < numberOfPoints; ++i) {
-        vertices[i] = toVertex(points[i]);
     }
     if (!beginDraw(s_tColor, vertices.data())) {
         return;
@@ -166,15 +176,9 @@ void ccDrawSolidRect(CCPoint origin, CCPoint destination, ccColor4F color)
 
 void ccDrawPoly(const CCPoint* poli, unsigned int numberOfPoints, bool closePolygon)
 {
-    if (!poli && numberOfPoints > 0) {
-        return;
-    }
     std::vector<ccVertex2F> vertices;
-    if (!allocate(vertices, numberOfPoints, "ccDrawPoly")) {
+    if (!toVertices(poli, numberOfPoints, vertices, "ccDrawPoly")) {
         return;
-    }
-    for (unsigned int i = 0; i < numberOfPoints; ++i) {
-        vertices[i] = toVertex(poli[i]);
     }
     drawVertices(closePolygon ? GL_LINE_LOOP : GL_LINE_STRIP, vertices.data(),
                  static_cast<GLsizei>(numberOfPoints), s_tColor);
@@ -182,15 +186,9 @@ void ccDrawPoly(const CCPoint* poli, unsigned int numberOfPoints, bool closePoly
 
 void ccDrawSolidPoly(const CCPoint* poli, unsigned int numberOfPoints, ccColor4F color)
 {
-    if (!poli && numberOfPoints > 0) {
-        return;
-    }
     std::vector<ccVertex2F> vertices;
-    if (!allocate(vertices, numberOfPoints, "ccDrawSolidPoly")) {
+    if (!toVertices(poli, numberOfPoints, vertices, "ccDrawSolidPoly")) {
         return;
-    }
-    for (unsigned int i = 0; i < numberOfPoints; ++i) {
-        vertices[i] = toVertex(poli[i]);
     }
     drawVertices(GL_TRIANGLE_FAN, vertices.data(), static_cast<GLsizei>(numberOfPoints), color);
 }
