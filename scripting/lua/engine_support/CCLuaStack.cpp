@@ -1,0 +1,583 @@
+#include "scripting/lua/engine_support/CCLuaStack.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+extern "C" {
+#include <lualib.h>
+}
+
+#include "engine/base/CCArray.h"
+#include "engine/base/CCBool.h"
+#include "engine/base/CCDouble.h"
+#include "engine/base/CCString.h"
+#include "engine/platform/CCCommon.h"
+#include "engine/platform/CCFileUtils.h"
+#include "scripting/lua/engine_support/LuaEngineBinding.h"
+#include "scripting/lua/tolua/tolua_ext.h"
+#include "scripting/lua/tolua/tolua_fix.h"
+
+namespace engine {
+
+namespace {
+
+// The engine's print: the arguments as text, joined by one TAB.
+int luaEnginePrint(lua_State* L)
+{
+    int count = lua_gettop(L);
+    std::string line;
+    for (int i = 1; i <= count; ++i) {
+        if (i > 1)
+            line += '\t';
+        switch (lua_type(L, i)) {
+        case LUA_TNONE:
+            line += "none";
+            break;
+        case LUA_TNIL:
+            line += "nil";
+            break;
+        case LUA_TBOOLEAN:
+            line += lua_toboolean(L, i) ? "true" : "false";
+            break;
+        case LUA_TNUMBER:
+        case LUA_TSTRING: {
+            size_t length = 0;
+            const char* text = lua_tolstring(L, i, &length);
+            line.append(text, length);
+            break;
+        }
+        case LUA_TTABLE:
+            line += "table";
+            break;
+        case LUA_TFUNCTION:
+            line += "function";
+            break;
+        case LUA_TLIGHTUSERDATA:
+            line += "lightuserdata";
+            break;
+        case LUA_TTHREAD:
+            line += "thread";
+            break;
+        default:
+            line += lua_typename(L, lua_type(L, i));
+            break;
+        }
+    }
+    CCLog("[LUA-print] %s", line.c_str());
+    return 0;
+}
+
+const char kPrecompiledRefused[] = "precompiled chunks are not accepted";
+
+bool isPrecompiled(const char* data, size_t length)
+{
+    return length > 0 && data[0] == LUA_SIGNATURE[0];
+}
+
+// loadstring(text [, chunkname]) without precompiled chunks.
+int safeLoadstring(lua_State* L)
+{
+    size_t length = 0;
+    const char* text = luaL_checklstring(L, 1, &length);
+    const char* chunkName = luaL_optstring(L, 2, text);
+    if (isPrecompiled(text, length)) {
+        lua_pushnil(L);
+        lua_pushstring(L, kPrecompiledRefused);
+        return 2;
+    }
+    if (luaL_loadbuffer(L, text, length, chunkName) != 0) {
+        lua_pushnil(L);
+        lua_insert(L, -2);
+        return 2;
+    }
+    return 1;
+}
+
+// load(reader [, chunkname]): the pieces are gathered, then compiled as
+// loadstring does.
+int safeLoad(lua_State* L)
+{
+    luaL_checktype(L, 1, LUA_TFUNCTION);
+    const char* chunkName = luaL_optstring(L, 2, "=(load)");
+    std::string text;
+    for (;;) {
+        lua_pushvalue(L, 1);
+        lua_call(L, 0, 1);
+        if (lua_isnil(L, -1)) {
+            lua_pop(L, 1);
+            break;
+        }
+        if (!lua_isstring(L, -1))
+            return luaL_error(L, "reader function must return a string");
+        size_t length = 0;
+        const char* piece = lua_tolstring(L, -1, &length);
+        if (length == 0) {
+            lua_pop(L, 1);
+            break;
+        }
+        text.append(piece, length);
+        lua_pop(L, 1);
+    }
+    if (isPrecompiled(text.data(), text.size())) {
+        lua_pushnil(L);
+        lua_pushstring(L, kPrecompiledRefused);
+        return 2;
+    }
+    if (luaL_loadbuffer(L, text.data(), text.size(), chunkName) != 0) {
+        lua_pushnil(L);
+        lua_insert(L, -2);
+        return 2;
+    }
+    return 1;
+}
+
+void setField(lua_State* L, const char* table, const char* field, lua_CFunction value)
+{
+    lua_getglobal(L, table);
+    if (lua_istable(L, -1)) {
+        if (value)
+            lua_pushcfunction(L, value);
+        else
+            lua_pushnil(L);
+        lua_setfield(L, -2, field);
+    }
+    lua_pop(L, 1);
+}
+
+// Takes away what lets a script reach outside the state: starting programs,
+// ending the process, loading native modules and compiling precompiled
+// chunks (which Lua 5.1 runs without checking them).
+void restrictStandardLibraries(lua_State* L)
+{
+    setField(L, "os", "execute", nullptr);
+    setField(L, "os", "exit", nullptr);
+    setField(L, "io", "popen", nullptr);
+    setField(L, "package", "loadlib", nullptr);
+
+    lua_getglobal(L, "package");
+    if (lua_istable(L, -1)) {
+        lua_pushstring(L, "");
+        lua_setfield(L, -2, "cpath");
+        // package.loaders: 1 preload, 2 Lua files, 3 C modules, 4 C roots.
+        lua_getfield(L, -1, "loaders");
+        if (lua_istable(L, -1)) {
+            for (int i = static_cast<int>(lua_objlen(L, -1)); i >= 3; --i) {
+                lua_pushnil(L);
+                lua_rawseti(L, -2, i);
+            }
+        }
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+
+    lua_register(L, "loadstring", safeLoadstring);
+    lua_register(L, "load", safeLoad);
+}
+
+// A number kept in the range of int, truncated toward zero.
+int numberToInt(lua_Number n)
+{
+    if (std::isnan(n))
+        return 0;
+    if (n >= 2147483647.0)
+        return 2147483647;
+    if (n <= -2147483648.0)
+        return -2147483647 - 1;
+    return static_cast<int>(n);
+}
+
+const char kTraceback[] = "__G__TRACKBACK__";
+
+// True for a userdata of a bound engine class: its metatable is a class of
+// the binding runtime named CCObject or deriving from it.
+bool isEngineObject(lua_State* L, int index)
+{
+    if (lua_type(L, index) != LUA_TUSERDATA || !lua_getmetatable(L, index))
+        return false;
+    int top = lua_gettop(L);
+    bool engineObject = false;
+    lua_pushvalue(L, top);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_isstring(L, -1) && std::strcmp(lua_tostring(L, -1), "CCObject") == 0)
+        engineObject = true;
+    lua_pushstring(L, "tolua_super");
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (!engineObject && lua_istable(L, -1)) {
+        lua_pushvalue(L, top);
+        lua_rawget(L, -2);
+        if (lua_istable(L, -1)) {
+            lua_getfield(L, -1, "CCObject");
+            engineObject = lua_toboolean(L, -1) != 0;
+        }
+    }
+    lua_settop(L, top - 1);
+    return engineObject;
+}
+
+} // namespace
+
+CCLuaStack* CCLuaStack::create()
+{
+    CCLuaStack* stack = new CCLuaStack();
+    stack->init();
+    stack->autorelease();
+    return stack;
+}
+
+CCLuaStack::~CCLuaStack()
+{
+    if (m_state) {
+        lua_close(m_state);
+        m_state = nullptr;
+    }
+}
+
+bool CCLuaStack::init()
+{
+    m_state = luaL_newstate();
+    luaL_openlibs(m_state);
+    restrictStandardLibraries(m_state);
+
+    tolua_Engine_open(m_state);
+    toluafix_open(m_state);
+
+    lua_register(m_state, "print", luaEnginePrint);
+    lua_settop(m_state, 0);
+    return true;
+}
+
+void CCLuaStack::addSearchPath(const char* path)
+{
+    if (!path)
+        return;
+    lua_getglobal(m_state, "package");
+    lua_getfield(m_state, -1, "path");
+    const char* current = lua_tostring(m_state, -1);
+    lua_pushfstring(m_state, "%s;%s/?.lua", current ? current : "", path);
+    lua_setfield(m_state, -3, "path");
+    lua_pop(m_state, 2);
+}
+
+void CCLuaStack::addLuaLoader(lua_CFunction func)
+{
+    if (!func)
+        return;
+    lua_getglobal(m_state, "package");
+    lua_getfield(m_state, -1, "loaders");
+    if (lua_istable(m_state, -1)) {
+        int count = static_cast<int>(lua_objlen(m_state, -1));
+        for (int i = count; i >= 2; --i) {
+            lua_rawgeti(m_state, -1, i);
+            lua_rawseti(m_state, -2, i + 1);
+        }
+        lua_pushcfunction(m_state, func);
+        lua_rawseti(m_state, -2, 2);
+    }
+    lua_pop(m_state, 2);
+}
+
+void CCLuaStack::removeScriptObjectByCCObject(CCObject* pObj)
+{
+    toluafix_remove_ccobject_by_refid(m_state, pObj->m_nLuaID);
+}
+
+void CCLuaStack::removeScriptHandler(int nHandler)
+{
+    toluafix_remove_function_by_refid(m_state, nHandler);
+}
+
+int CCLuaStack::reallocateScriptHandler(int nHandler)
+{
+    if (!pushFunctionByHandler(nHandler))
+        return -1;
+    return toluafix_ref_function(m_state, lua_gettop(m_state), 0);
+}
+
+int CCLuaStack::executeString(const char* codes)
+{
+    if (!codes)
+        return 0;
+    if (luaL_loadstring(m_state, codes) != 0) {
+        CCLog("[LUA ERROR] %s", lua_tostring(m_state, -1));
+        lua_pop(m_state, 1);
+        return 0;
+    }
+    return executeFunction(0);
+}
+
+int CCLuaStack::executeScriptFile(const char* filename)
+{
+    if (!filename)
+        return 1;
+    std::string fullPath = CCFileUtils::sharedFileUtils()->fullPathForFilename(filename);
+    ++m_callDepth;
+    int status = luaL_loadfile(m_state, fullPath.c_str());
+    if (status == 0)
+        status = lua_pcall(m_state, 0, LUA_MULTRET, 0);
+    --m_callDepth;
+    if (status != 0) {
+        CCLog("[LUA ERROR] %s", lua_tostring(m_state, -1));
+        lua_pop(m_state, 1);
+        return 1;
+    }
+    return 0;
+}
+
+int CCLuaStack::executeGlobalFunction(const char* functionName)
+{
+    lua_getglobal(m_state, functionName);
+    if (!lua_isfunction(m_state, -1)) {
+        CCLog("[LUA ERROR] name '%s' does not represent a Lua function", functionName);
+        lua_pop(m_state, 1);
+        return 0;
+    }
+    return executeFunction(0);
+}
+
+void CCLuaStack::clean()
+{
+    lua_settop(m_state, 0);
+}
+
+void CCLuaStack::pushInt(int intValue)
+{
+    lua_pushinteger(m_state, intValue);
+}
+
+void CCLuaStack::pushFloat(float floatValue)
+{
+    lua_pushnumber(m_state, floatValue);
+}
+
+void CCLuaStack::pushBoolean(bool boolValue)
+{
+    lua_pushboolean(m_state, boolValue);
+}
+
+void CCLuaStack::pushString(const char* stringValue)
+{
+    lua_pushstring(m_state, stringValue);
+}
+
+void CCLuaStack::pushString(const char* stringValue, int length)
+{
+    lua_pushlstring(m_state, stringValue, length > 0 ? static_cast<size_t>(length) : 0);
+}
+
+void CCLuaStack::pushNil()
+{
+    lua_pushnil(m_state);
+}
+
+void CCLuaStack::pushPointer(const void* pointer)
+{
+    lua_pushlightuserdata(m_state, const_cast<void*>(pointer));
+}
+
+void CCLuaStack::pushGlobal(const char* name)
+{
+    lua_getglobal(m_state, name);
+}
+
+void CCLuaStack::pushCCObject(CCObject* object, const char* typeName)
+{
+    if (!object) {
+        lua_pushnil(m_state);
+        return;
+    }
+    toluafix_pushusertype_ccobject(m_state, static_cast<int>(object->m_uID), &object->m_nLuaID, object, typeName);
+}
+
+void CCLuaStack::pushCCLuaValue(const CCLuaValue& value)
+{
+    switch (value.getType()) {
+    case CCLuaValueTypeInt:
+        pushInt(value.intValue());
+        break;
+    case CCLuaValueTypeFloat:
+        pushFloat(value.floatValue());
+        break;
+    case CCLuaValueTypeBoolean:
+        pushBoolean(value.booleanValue());
+        break;
+    case CCLuaValueTypeString:
+        pushString(value.stringValue().c_str(), static_cast<int>(value.stringValue().size()));
+        break;
+    case CCLuaValueTypeDict:
+        pushCCLuaValueDict(value.dictValue());
+        break;
+    case CCLuaValueTypeArray:
+        pushCCLuaValueArray(value.arrayValue());
+        break;
+    case CCLuaValueTypeCCObject:
+        pushCCObject(value.ccobjectValue(), value.getObjectTypename().c_str());
+        break;
+    }
+}
+
+void CCLuaStack::pushCCLuaValueDict(const CCLuaValueDict& dict)
+{
+    lua_newtable(m_state);
+    for (const auto& entry : dict) {
+        lua_pushlstring(m_state, entry.first.data(), entry.first.size());
+        pushCCLuaValue(entry.second);
+        lua_rawset(m_state, -3);
+    }
+}
+
+void CCLuaStack::pushCCLuaValueArray(const CCLuaValueArray& array)
+{
+    lua_newtable(m_state);
+    int index = 1;
+    for (const CCLuaValue& value : array) {
+        pushCCLuaValue(value);
+        lua_rawseti(m_state, -2, index++);
+    }
+}
+
+bool CCLuaStack::pushFunctionByHandler(int nHandler)
+{
+    toluafix_get_function_by_refid(m_state, nHandler);
+    if (!lua_isfunction(m_state, -1)) {
+        CCLog("[LUA ERROR] function refid '%d' does not reference a Lua function", nHandler);
+        lua_pop(m_state, 1);
+        return false;
+    }
+    return true;
+}
+
+int CCLuaStack::executeFunction(int numArgs)
+{
+    int functionIndex = -(numArgs + 1);
+    if (!lua_isfunction(m_state, functionIndex)) {
+        CCLog("value at stack [%d] is not function", functionIndex);
+        lua_pop(m_state, numArgs + 1);
+        return 0;
+    }
+
+    int tracebackIndex = 0;
+    lua_getglobal(m_state, kTraceback);
+    if (!lua_isfunction(m_state, -1)) {
+        lua_pop(m_state, 1);
+    } else {
+        lua_insert(m_state, functionIndex - 1);
+        tracebackIndex = lua_gettop(m_state) - numArgs - 1;
+    }
+
+    ++m_callDepth;
+    int error = lua_pcall(m_state, numArgs, 1, tracebackIndex);
+    --m_callDepth;
+    if (error) {
+        if (tracebackIndex == 0) {
+            CCLog("[LUA ERROR] %s", lua_tostring(m_state, -1));
+            lua_pop(m_state, 1);
+        } else {
+            lua_pop(m_state, 2);
+        }
+        return 0;
+    }
+
+    int ret = 0;
+    if (lua_isnumber(m_state, -1)) {
+        ret = numberToInt(lua_tonumber(m_state, -1));
+    } else if (lua_isboolean(m_state, -1)) {
+        ret = lua_toboolean(m_state, -1);
+    }
+    lua_pop(m_state, 1);
+    if (tracebackIndex)
+        lua_pop(m_state, 1);
+    return ret;
+}
+
+int CCLuaStack::executeFunctionByHandler(int nHandler, int numArgs)
+{
+    int ret = 0;
+    if (pushFunctionByHandler(nHandler)) {
+        if (numArgs > 0)
+            lua_insert(m_state, -(numArgs + 1));
+        ret = executeFunction(numArgs);
+    }
+    lua_settop(m_state, 0);
+    return ret;
+}
+
+bool CCLuaStack::executeFunctionReturnArray(int nHandler, int numArgs, int numResults, CCArray* pResultArray)
+{
+    if (!pResultArray)
+        return false;
+    if (!pushFunctionByHandler(nHandler))
+        return false;
+    if (numArgs <= 0) {
+        lua_settop(m_state, 0);
+        return false;
+    }
+    lua_insert(m_state, -(numArgs + 1));
+    int functionIndex = -(numArgs + 1);
+    if (!lua_isfunction(m_state, functionIndex)) {
+        CCLog("value at stack [%d] is not function", functionIndex);
+        lua_settop(m_state, 0);
+        return false;
+    }
+    int tracebackIndex = 0;
+    lua_getglobal(m_state, kTraceback);
+    if (!lua_isfunction(m_state, -1)) {
+        lua_pop(m_state, 1);
+    } else {
+        lua_insert(m_state, functionIndex - 1);
+        tracebackIndex = lua_gettop(m_state) - numArgs - 1;
+    }
+
+    ++m_callDepth;
+    int error = lua_pcall(m_state, numArgs, numResults, tracebackIndex);
+    --m_callDepth;
+    if (error) {
+        if (tracebackIndex == 0)
+            CCLog("[LUA ERROR] %s", lua_tostring(m_state, -1));
+        lua_settop(m_state, 0);
+        return false;
+    }
+    if (numResults <= 0) {
+        lua_settop(m_state, 0);
+        return false;
+    }
+    for (int i = 0; i < numResults; ++i) {
+        switch (lua_type(m_state, -1)) {
+        case LUA_TBOOLEAN:
+            pResultArray->addObject(CCBool::create(lua_toboolean(m_state, -1) != 0));
+            break;
+        case LUA_TNUMBER:
+            pResultArray->addObject(CCDouble::create(lua_tonumber(m_state, -1)));
+            break;
+        case LUA_TSTRING: {
+            size_t length = 0;
+            const char* text = lua_tolstring(m_state, -1, &length);
+            pResultArray->addObject(CCString::create(std::string(text, length)));
+            break;
+        }
+        case LUA_TUSERDATA:
+            if (isEngineObject(m_state, -1)) {
+                CCObject* object = static_cast<CCObject*>(*static_cast<void**>(lua_touserdata(m_state, -1)));
+                if (object)
+                    pResultArray->addObject(object);
+            }
+            break;
+        default:
+            break;
+        }
+        lua_pop(m_state, 1);
+    }
+    lua_settop(m_state, 0);
+    return true;
+}
+
+bool CCLuaStack::handleAssert(const char* msg)
+{
+    if (m_callDepth == 0)
+        return false;
+    lua_pushfstring(m_state, "ASSERT FAILED ON LUA EXECUTE: %s", msg ? msg : "unknown");
+    lua_error(m_state);
+    return true;
+}
+
+} // namespace engine

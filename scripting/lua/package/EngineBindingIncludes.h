@@ -1,0 +1,27 @@
+#pragma once
+
+// What the engine's generated binding compiles against.
+
+#include "engine/CCDirector.h"
+#include "engine/CCScheduler.h"
+#include "engine/actions/CCAction.h"
+#include "engine/actions/CCActionManager.h"
+#include "engine/base/CCArray.h"
+#include "engine/base/CCGeometry.h"
+#include "engine/base/CCObject.h"
+#include "engine/base/CCString.h"
+#include "engine/base_nodes/CCNode.h"
+#include "engine/layers_scenes_transitions_nodes/CCScene.h"
+#include "engine/platform/CCFileUtils.h"
+#include "engine/support/CCNotificationCenter.h"
+#include "engine/support/user_default/CCUserDefault.h"
+#include "engine/textures/CCTexture2D.h"
+#include "engine/textures/CCTextureCache.h"
+#include "scripting/lua/tolua/tolua_fix.h"
+#include "scripting/lua/tolua/tolua_ext.h"
+#include "scripting/lua/tolua/tolua_int64.h"
+
+// Handler parameters: a script function arrives as its handler id.
+typedef int LUA_FUNCTION;
+
+using namespace engine;
