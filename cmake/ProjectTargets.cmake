@@ -73,3 +73,15 @@ function(add_project_benchmarks dir)
     add_dependencies(benchmarks ${t})
   endforeach()
 endfunction()
+
+# Every file tools/<name>.cpp (top level only) becomes the developer tool
+# <name>, linked with the project's libraries.
+function(add_project_tools dir)
+  file(GLOB tools CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+  foreach(src ${tools})
+    get_filename_component(stem ${src} NAME_WE)
+    add_executable(${stem} ${src})
+    target_compile_options(${stem} PRIVATE ${PROJECT_WARNINGS})
+    target_link_libraries(${stem} PRIVATE ${PROJECT_ALL_LIBS})
+  endforeach()
+endfunction()

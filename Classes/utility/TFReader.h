@@ -1,0 +1,141 @@
+#pragma once
+
+// The tab-file reader. A table file is UTF-8 text (with a byte-order mark)
+// of TAB-separated cells under a "$" header line of field names; "#" lines
+// are comments. The whole text is copied once and cut in place: every field
+// name and cell becomes a NUL-terminated string inside that copy, so reading
+// a cell never allocates. The table (TabFileReaderEx) is shared and counted:
+// it lives while a TFReader handle or a const_ref_string text taken from it
+// still refers to it. Files may come packed in the "tpk" container, which
+// create(path) unpacks without the caller noticing.
+//
+// Main thread only: the reference count is a plain integer.
+#include <map>
+#include <string>
+
+#include "Classes/utility/FixedArray.h"
+
+namespace engine {
+class CCPoint;
+struct _ccColor3B;
+struct _ccColor4B;
+}
+
+// A pointer to NUL-terminated text and its length (-1: not worked out).
+// Ordered bytewise, as the field index and the string table need.
+struct const_string {
+    const char* str = nullptr;
+    int len = -1;
+
+    const_string() = default;
+    const_string(const char* s, int n = -1) : str(s), len(n) {}
+    bool operator<(const const_string& other) const;
+};
+
+class TFReader {
+public:
+    class TabFileReaderEx;
+
+    // A text cell that keeps its table alive.
+    class const_ref_string {
+    public:
+        const_ref_string() = default;
+        const_ref_string(const const_ref_string& other);
+        const_ref_string& operator=(const const_ref_string& other);
+        ~const_ref_string();
+
+        // The text, or null when none was read.
+        const char* c_str() const { return m_str; }
+        // The text, or "" when none was read.
+        const char* text() const { return m_str ? m_str : ""; }
+        bool empty() const { return !m_str || !*m_str; }
+        int length() const { return m_len; }
+        TabFileReaderEx* owner() const { return m_owner; }
+
+        // Points at text inside owner (which gains a reference), or at text
+        // that needs no owner (null owner).
+        void assign(const char* text, int length, TabFileReaderEx* owner);
+
+    private:
+        const char* m_str = nullptr;
+        int m_len = -1;
+        TabFileReaderEx* m_owner = nullptr;
+    };
+
+    class TabFileReaderEx {
+    public:
+        // Parses length bytes of table text (without the byte-order mark).
+        // Null on failure, after logging why.
+        static TabFileReaderEx* parse(const unsigned char* data, unsigned long length, const char* name);
+
+        void retain() { ++m_refCount; }
+        void release();
+        int referenceCount() const { return m_refCount; }
+
+        const std::string& name() const { return m_name; }
+        unsigned int rowCount() const { return m_rowCount; }
+        unsigned int fieldCount() const { return static_cast<unsigned int>(m_fields.size()); }
+        bool hasField(const char* field) const;
+        // Column of a field, or -1 when the header lacks it (not logged).
+        int columnOf(const char* field) const;
+
+        // The cell text; null (and logged) for an unknown field or a row out
+        // of range; null (not logged) for a cell the data line did not reach.
+        char* GetItem(unsigned long row, const char* field);
+
+    private:
+        TabFileReaderEx(const char* name, const unsigned char* data, unsigned long length);
+        ~TabFileReaderEx();
+        TabFileReaderEx(const TabFileReaderEx&) = delete;
+        TabFileReaderEx& operator=(const TabFileReaderEx&) = delete;
+
+        bool build();
+        bool readHeaderLine(char* line, char* end);
+
+        std::string m_name;
+        int m_refCount = 0;
+        unsigned int m_length = 0;
+        char* m_text = nullptr;
+        std::map<const_string, unsigned int> m_fields;
+        unsigned int m_rowCount = 0;
+        char** m_cells = nullptr;
+    };
+
+    TFReader() = default;
+    TFReader(const TFReader& other);
+    TFReader& operator=(const TFReader& other);
+    ~TFReader();
+
+    // Reads a table file through the file utilities, unpacking a "tpk"
+    // container. On any failure (logged) the handle holds no table.
+    void create(const char* path);
+    // Parses table text (after the byte-order mark) as a table named name.
+    void create(const unsigned char* data, unsigned long length, const char* name);
+
+    bool valid() const { return m_table != nullptr; }
+    TabFileReaderEx* table() const { return m_table; }
+    void reset();
+
+    unsigned int GetItemCount() const;
+    bool ContainsKey(const char* field) const;
+    const char* GetItem(int row, const char* field) const;
+
+    // Typed cell reads. Each returns true when a value was read; see
+    // TFReader.cpp for what each type does with missing and empty cells.
+    bool Read(unsigned long row, const char* field, std::string& out) const;
+    bool Read(unsigned long row, const char* field, unsigned int& out) const;
+    bool Read(unsigned long row, const char* field, int& out) const;
+    bool Read(unsigned long row, const char* field, unsigned short& out) const;
+    bool Read(unsigned long row, const char* field, float& out) const;
+    bool Read(unsigned long row, const char* field, bool& out) const;
+    bool Read(unsigned long row, const char* field, engine::CCPoint& out) const;
+    bool Read(unsigned long row, const char* field, engine::_ccColor3B& out) const;
+    bool Read(unsigned long row, const char* field, engine::_ccColor4B& out) const;
+    bool Read(unsigned long row, const char* field, BaseFixedArray<unsigned int>& out) const;
+    // Text cells are offered to the language pack first; a text it supplies
+    // keeps the string table alive instead of this table.
+    bool Read(unsigned long row, const char* field, const_ref_string& out) const;
+
+private:
+    TabFileReaderEx* m_table = nullptr;
+};

@@ -1,0 +1,445 @@
+// The tab-file reader: parsing, typed reads, shared ownership of cells, the
+// "tpk" container, and the small array and cursor types of table cells.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Classes/ccexception.h"
+#include "Classes/utility/FixedArray.h"
+#include "Classes/utility/StrReader.h"
+#include "Classes/utility/TFReader.h"
+#include "Classes/utility/TpkContainer.h"
+#include "engine/base/CCGeometry.h"
+#include "engine/base/ccTypes.h"
+#include "tests/Classes/TableTestSupport.h"
+#include "tests/support/LogCapture.h"
+
+using tabletest::Bytes;
+using tabletest::TableDir;
+
+namespace {
+
+TFReader parse(const std::string& text, const char* name = "t.txt")
+{
+    TFReader r;
+    r.create(reinterpret_cast<const unsigned char*>(text.data()), text.size(), name);
+    return r;
+}
+
+// Every cell of a table, row by row, with "<null>" for cells a line did not
+// reach.
+std::vector<std::vector<std::string>> cells(const TFReader& r, const std::vector<const char*>& fields)
+{
+    std::vector<std::vector<std::string>> out;
+    for (unsigned row = 0; row < r.GetItemCount(); ++row) {
+        std::vector<std::string> line;
+        for (const char* f : fields) {
+            const char* c = r.GetItem(static_cast<int>(row), f);
+            line.push_back(c ? c : "<null>");
+        }
+        out.push_back(line);
+    }
+    return out;
+}
+
+using Rows = std::vector<std::vector<std::string>>;
+
+} // namespace
+
+TEST(TFReader, ParsesTablesAndRefusesMalformedOnes)
+{
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* log;  // a failure's log line (empty: the table loads)
+        Rows rows;        // of the fields id, name, level when it loads
+    };
+    const Rows sword = {{"7", "sword", "3"}, {"8", "axe", "1"}};
+    const Case cases[] = {
+        {"LF lines", "$id\tname\tlevel\n7\tsword\t3\n8\taxe\t1\n", "", sword},
+        {"CR LF lines", "$id\tname\tlevel\r\n7\tsword\t3\r\n8\taxe\t1\r\n", "", sword},
+        {"CR lines", "$id\tname\tlevel\r7\tsword\t3\r8\taxe\t1", "", sword},
+        {"blank lines, comments and data above the header",
+         "orphan\tline\n\n#note\n$id\tname\tlevel\n\n7\tsword\t3\n# between\n\r\n8\taxe\t1\n\n", "", sword},
+        {"trailing TABs after the header names", "$id\tname\tlevel\t\t\n7\tsword\t3\n8\taxe\t1", "", sword},
+        {"missing trailing cells", "$id\tname\tlevel\n7\tsword\n7\tsword\t\n7\t\t3\n7\n", "",
+         {{"7", "sword", "<null>"}, {"7", "sword", "<null>"}, {"7", "", "3"}, {"7", "<null>", "<null>"}}},
+        {"extra cells are dropped", "$id\tname\tlevel\n7\tsword\t3\tx\ty\n", "", {{"7", "sword", "3"}}},
+        {"a repeated header line before the data", "$id\tname\tlevel\n$id\tname\tlevel\n7\tsword\t3\n", "",
+         {{"7", "sword", "3"}}},
+        {"a NUL byte ends the text", std::string("$id\tname\tlevel\n7\tsword\t3\n", 24) + '\0' + "8\taxe\t1\n",
+         "", {{"7", "sword", "3"}}},
+        {"header only", "$id\tname\tlevel\n", "[ERROR] TFReader t.txt : tab file is empty", {}},
+        {"header with comments and blank lines", "$id\tname\tlevel\n#a\n\n\r\n", "tab file is empty", {}},
+        {"no header", "7\tsword\t3\n", "[ERROR] TFReader t.txt : tab file is empty", {}},
+        {"zero-length text", "", "[ERROR] TFReader t.txt : tab file is empty", {}},
+        {"an empty name inside the header", "$a\t\tb\n1\t2\n",
+         "[ERROR] TFReader t.txt : find null fieldname at 1 non-end line \"b\"", {}},
+        {"an empty header", "$\n1\n", "fieldcout is invalid idx=0 and fieldset=0", {}},
+        {"a repeated name", "$id\tid\n1\t2\n", "fieldcout is invalid idx=2 and fieldset=1", {}},
+        {"a name of 128 bytes", "$" + std::string(128, 'n') + "\n1\n", "length >= 128", {}},
+        {"a header line after the first data line", "$id\tname\tlevel\n7\tsword\t3\n$id\tname\tlevel\n",
+         "[ERROR] TFReader t.txt : validLineCount is 1 limited, but a new readItemLine is appeared", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::LogCapture log;
+        TFReader r = parse(c.text);
+        if (*c.log) {
+            EXPECT_FALSE(r.valid());
+            EXPECT_EQ(log.count(c.log), 1) << "log: " << ::testing::PrintToString(log.lines());
+            EXPECT_EQ(r.GetItemCount(), 0u);
+            EXPECT_EQ(r.GetItem(0, "id"), nullptr);
+        } else {
+            ASSERT_TRUE(r.valid()) << ::testing::PrintToString(log.lines());
+            EXPECT_EQ(cells(r, {"id", "name", "level"}), c.rows);
+        }
+    }
+}
+
+TEST(TFReader, NameLimitsAndDuplicateLogs)
+{
+    testsupport::LogCapture log;
+    EXPECT_TRUE(parse("$" + std::string(127, 'n') + "\n1\n").ContainsKey(std::string(127, 'n').c_str()));
+    EXPECT_FALSE(parse("$id\tid\n1\t2\n").valid());
+    EXPECT_EQ(log.count("[ERROR] TFReader t.txt : fieldname \"id\" is duplicate at 0 and 1"), 1);
+}
+
+TEST(TFReader, LookupsOfAbsentFieldsAndRowsAreLoggedAsMissing)
+{
+    TFReader r = parse("$id\tname\n7\tsword\n");
+    testsupport::LogCapture log;
+    EXPECT_EQ(r.GetItem(0, "nope"), nullptr);
+    EXPECT_EQ(log.count("[ERROR] TFReader t.txt : fieldname \"nope\" not exit"), 1);
+    EXPECT_EQ(r.GetItem(1, "id"), nullptr);
+    EXPECT_EQ(log.count("[ERROR] TFReader t.txt : idIndex 1 out of range 1"), 1);
+    EXPECT_EQ(r.GetItem(-1, "id"), nullptr);
+    EXPECT_TRUE(r.ContainsKey("name"));
+    EXPECT_FALSE(r.ContainsKey("nope"));
+    EXPECT_FALSE(TFReader().ContainsKey("id"));
+    EXPECT_EQ(TFReader().GetItem(0, "id"), nullptr);
+}
+
+TEST(TFReader, TypedReads)
+{
+    TFReader r = parse(
+        "$s\tu\ti\tf\tb\tp\tc\tarr\n"
+        "text\t-1\t-42\t2.5\tYes\t10,20\t1,2,3,4\t1,2,3\n"
+        "\t\t\t\tno\t10\t1,2\t\n"
+        "x\t70000\t7\t0\t1\t-3,4\t257,-1,3\t1,2,3,4,5,6,7,8,9,10,11\n");
+    ASSERT_TRUE(r.valid());
+    testsupport::LogCapture log;
+
+    std::string s = "keep";
+    EXPECT_TRUE(r.Read(0, "s", s));
+    EXPECT_EQ(s, "text");
+    EXPECT_TRUE(r.Read(1, "s", s));
+    EXPECT_EQ(s, "") << "an empty cell reads as the empty text";
+    s = "keep";
+    EXPECT_FALSE(r.Read(0, "none", s));
+    EXPECT_EQ(s, "keep");
+
+    unsigned u = 9;
+    int i = 9;
+    unsigned short us = 9;
+    float f = 9;
+    EXPECT_TRUE(r.Read(0, "u", u));
+    EXPECT_EQ(u, 4294967295u);
+    EXPECT_TRUE(r.Read(0, "i", i));
+    EXPECT_EQ(i, -42);
+    EXPECT_TRUE(r.Read(2, "u", us));
+    EXPECT_EQ(us, 70000 & 0xFFFF);
+    EXPECT_TRUE(r.Read(0, "f", f));
+    EXPECT_FLOAT_EQ(f, 2.5f);
+    // Empty and missing cells give false with 0.
+    EXPECT_FALSE(r.Read(1, "u", u));
+    EXPECT_EQ(u, 0u);
+    i = 9;
+    EXPECT_FALSE(r.Read(1, "i", i));
+    EXPECT_EQ(i, 0);
+    f = 9;
+    EXPECT_FALSE(r.Read(5, "f", f));
+    EXPECT_EQ(f, 0.0f);
+
+    bool b = false;
+    EXPECT_TRUE(r.Read(0, "b", b));
+    EXPECT_TRUE(b);
+    EXPECT_TRUE(r.Read(1, "b", b));
+    EXPECT_FALSE(b);
+    b = true;
+    EXPECT_TRUE(r.Read(2, "b", b)) << "a cell holding 1 reads, logged, as false";
+    EXPECT_FALSE(b);
+    EXPECT_EQ(log.count("BAD TRUE FALSE file: t.txt field: b idx: 2"), 1);
+
+    engine::CCPoint p;
+    EXPECT_TRUE(r.Read(0, "p", p));
+    EXPECT_EQ(p.x, 10);
+    EXPECT_EQ(p.y, 20);
+    EXPECT_FALSE(r.Read(1, "p", p)) << "no comma";
+    EXPECT_EQ(p.x, 10);
+    EXPECT_EQ(p.y, 0);
+
+    engine::ccColor3B c3{9, 9, 9};
+    EXPECT_TRUE(r.Read(0, "c", c3)) << "four parts read as three";
+    EXPECT_EQ((std::vector<int>{c3.r, c3.g, c3.b}), (std::vector<int>{1, 2, 3}));
+    EXPECT_FALSE(r.Read(1, "c", c3)) << "two parts";
+    EXPECT_EQ(c3.r, 1);
+    engine::ccColor4B c4{9, 9, 9, 9};
+    EXPECT_FALSE(r.Read(2, "c", c4));
+    EXPECT_EQ(c4.r, 9);
+    EXPECT_TRUE(r.Read(0, "c", c4));
+    EXPECT_EQ(c4.a, 4);
+    EXPECT_TRUE(r.Read(2, "c", c3)) << "parts are taken modulo 256";
+    EXPECT_EQ((std::vector<int>{c3.r, c3.g, c3.b}), (std::vector<int>{1, 255, 3}));
+
+    FixedArray<unsigned int, 10ul> arr;
+    EXPECT_TRUE(r.Read(0, "arr", arr));
+    EXPECT_TRUE(r.Read(0, "arr", arr)) << "appends without clearing";
+    EXPECT_EQ(arr.size(), 6u);
+    FixedArray<unsigned int, 10ul> full;
+    EXPECT_FALSE(r.Read(2, "arr", full));
+    EXPECT_EQ(full.size(), 10u);
+    EXPECT_EQ(full[9], 10u);
+    EXPECT_EQ(log.count("CATCHED EXCEPTION !!! what = FixedArray array is full"), 1);
+    FixedArray<unsigned int, 10ul> none;
+    EXPECT_FALSE(r.Read(1, "arr", none));
+    EXPECT_EQ(none.size(), 0u);
+}
+
+TEST(TFReader, TextCellsKeepTheirTableAlive)
+{
+    TFReader::const_ref_string name;
+    {
+        TFReader r = parse("$id\tname\n7\tsword\n");
+        ASSERT_TRUE(r.Read(0, "name", name));
+        EXPECT_EQ(r.table()->referenceCount(), 2);
+        TFReader shared = r;
+        EXPECT_EQ(r.table()->referenceCount(), 3);
+    }
+    ASSERT_NE(name.owner(), nullptr);
+    EXPECT_EQ(name.owner()->referenceCount(), 1);
+    TFReader::const_ref_string copy = name;
+    EXPECT_EQ(name.owner()->referenceCount(), 2);
+    name = TFReader::const_ref_string();
+    EXPECT_STREQ(copy.c_str(), "sword");
+    copy = copy;  // self-assignment keeps the text
+    EXPECT_STREQ(copy.c_str(), "sword");
+}
+
+TEST(TFReader, FilesPlainPackedAndBroken)
+{
+    TableDir dir;
+    const std::string text = "$id\tname\n1\t\xE5\x89\x91\n2\tbow\n";
+    Bytes good = tabletest::withBom(text);
+    Bytes packed = tables::tpkPack(good);
+
+    Bytes truncated(packed.begin(), packed.begin() + static_cast<long>(packed.size()) - 6);
+    Bytes corrupt = packed;
+    corrupt[kTpkHeaderSize + 4] ^= 0xFF;
+    Bytes unmasked = packed;
+    unmasked[kTpkHeaderSize] ^= kTpkMaskByte;
+    Bytes shortSize = packed;
+    shortSize[4] = static_cast<unsigned char>(shortSize[4] - 1);
+    Bytes longSize = packed;
+    longSize[4] = static_cast<unsigned char>(longSize[4] + 1);
+    Bytes hugeSize = packed;
+    hugeSize[7] = 0x10;  // 256 MiB and more
+    Bytes noBomInside = tables::tpkPack(tabletest::bytesOf(text));
+    Bytes badMagic = packed;
+    badMagic[3] = 'x';
+
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        const char* log;  // empty: the table loads
+    };
+    const Case cases[] = {
+        {"plain", good, ""},
+        {"packed", packed, ""},
+        {"without the byte-order mark", tabletest::bytesOf(text), "Error is not UTF8"},
+        {"just the byte-order mark", tabletest::withBom(""), "tab file is empty"},
+        {"truncated container", truncated, "Error is invalid pkt"},
+        {"corrupt container", corrupt, "Error is invalid pkt"},
+        {"unmasked first byte", unmasked, "Error is invalid pkt"},
+        {"stored size too small", shortSize, "Error is invalid pkt"},
+        {"stored size too large", longSize, "Error is invalid pkt"},
+        {"stored size beyond the limit", hugeSize, "above the limit"},
+        {"container without the mark inside", noBomInside, "Error is not UTF8"},
+        {"magic without its NUL", badMagic, "Error is not UTF8"},
+        {"header only of a container", Bytes(packed.begin(), packed.begin() + 8), "Error is invalid pkt"},
+        {"three bytes tpk", tabletest::bytesOf("tpk"), "Error is not UTF8"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.write("table.txt", c.bytes);
+        testsupport::LogCapture log;
+        TFReader r;
+        r.create(path.c_str());
+        EXPECT_EQ(log.count("loading the tabfile " + path), 1);
+        if (*c.log) {
+            EXPECT_FALSE(r.valid());
+            EXPECT_EQ(log.count(c.log), 1) << ::testing::PrintToString(log.lines());
+            EXPECT_EQ(log.lines().size(), std::strcmp(c.log, "above the limit") == 0 ? 3u : 2u);
+        } else {
+            ASSERT_TRUE(r.valid());
+            EXPECT_EQ(cells(r, {"id", "name"}), (Rows{{"1", "\xE5\x89\x91"}, {"2", "bow"}}));
+            EXPECT_EQ(r.table()->name(), path);
+        }
+    }
+
+    // An empty or missing file leaves no table and says nothing more.
+    for (const std::string& path : {dir.write("empty.txt", {}), dir.path() + "missing.txt"}) {
+        testsupport::LogCapture log;
+        TFReader r;
+        r.create(path.c_str());
+        EXPECT_FALSE(r.valid());
+        EXPECT_EQ(log.lines().size(), 1u);
+    }
+}
+
+TEST(TpkContainer, UnpacksWithoutTouchingTheCallersBytes)
+{
+    Bytes plain = tabletest::withBom("$id\n1\n");
+    Bytes packed = tables::tpkPack(plain);
+    const Bytes before = packed;
+    Bytes out{1, 2, 3};
+    EXPECT_EQ(TryUnpackData(packed.data(), packed.size(), &out), kTpkOk);
+    EXPECT_EQ(out, plain);
+    EXPECT_EQ(packed, before);
+    EXPECT_EQ(TryUnpackData(packed.data(), packed.size(), &out), kTpkOk) << "a second unpack of the same bytes";
+
+    // Failures leave out as it was.
+    struct Case {
+        Bytes bytes;
+        int result;
+    };
+    Bytes small = packed;
+    small[4] = static_cast<unsigned char>(small[4] + 3);
+    Bytes huge = packed;
+    huge[7] = 0xFF;
+    Bytes cut(packed.begin(), packed.end() - 3);
+    const Case cases[] = {
+        {Bytes(packed.begin(), packed.begin() + 7), kTpkOk},  // too short for a container
+        {tabletest::bytesOf("tpq\0abcdefgh"), kTpkOk},
+        {small, kTpkSizeMismatch},
+        {huge, kTpkTooLarge},
+        {cut, kTpkInflateError},
+        {Bytes(packed.begin(), packed.begin() + 9), kTpkInflateError},
+    };
+    for (const Case& c : cases) {
+        Bytes result{9};
+        EXPECT_EQ(TryUnpackData(c.bytes.data(), c.bytes.size(), &result), c.result);
+        EXPECT_EQ(result, Bytes{9});
+    }
+
+    // An empty file packs and unpacks.
+    Bytes empty = tables::tpkPack(Bytes{});
+    EXPECT_EQ(TryUnpackData(empty.data(), empty.size(), &out), kTpkOk);
+    EXPECT_TRUE(out.empty());
+}
+
+TEST(TpkContainer, LargeFilesRoundTrip)
+{
+    Bytes big;
+    for (unsigned i = 0; i < 300000; ++i) big.push_back(static_cast<unsigned char>((i * 7919u) >> 3));
+    Bytes packed = tables::tpkPack(big);
+    Bytes out;
+    ASSERT_EQ(TryUnpackData(packed.data(), packed.size(), &out), kTpkOk);
+    EXPECT_EQ(out, big);
+}
+
+TEST(FixedArray, ThrowsWhenFullOrOutOfRange)
+{
+    FixedArray<unsigned int, 10ul> a;
+    EXPECT_EQ(a.capacity(), 10u);
+    for (unsigned v = 0; v < 10; ++v) a.push_back(v);
+    try {
+        a.push_back(10);
+        FAIL() << "no exception";
+    } catch (const ccexception& e) {
+        EXPECT_STREQ(e.what(), "FixedArray array is full");
+    }
+    EXPECT_EQ(a[9], 9u);
+    for (unsigned long index : {10ul, 11ul}) {
+        try {
+            (void)a[index];
+            FAIL() << "no exception";
+        } catch (const ccexception& e) {
+            EXPECT_STREQ(e.what(), "FixedArray out of range");
+        }
+    }
+    FixedArray<unsigned int, 10ul> empty;
+    EXPECT_THROW((void)empty[0], ccexception);
+}
+
+TEST(StrReader, ReadsBlocksAndFields)
+{
+    StrReader r("1:two:3.5,4:5");
+    EXPECT_EQ(r.SplitCount(), 3u);
+    StrReader first = r.ReadBlock("no block");
+    unsigned one = 0;
+    std::string two;
+    float three = 0;
+    first.Get(one, "a").Get(two, "b").Get(three, "c");
+    EXPECT_EQ(one, 1u);
+    EXPECT_EQ(two, "two");
+    EXPECT_FLOAT_EQ(three, 3.5f);
+    try {
+        first.Get(one, "fourth field missing");
+        FAIL() << "no exception";
+    } catch (const ccexception& e) {
+        EXPECT_STREQ(e.what(), "fourth field missing");
+    }
+    EXPECT_EQ(r.SplitCount(), 3u) << "counts the first block wherever the cursor is";
+
+    std::string block = "keep";
+    r.ReadBlock(block, "second");
+    EXPECT_EQ(block, "4:5");
+    block = "keep";
+    r.ReadBlock(block, nullptr);
+    EXPECT_EQ(block, "keep") << "no block left, no message: out unchanged";
+    EXPECT_EQ(r.ReadBlock(nullptr).text(), "");
+    EXPECT_THROW(r.ReadBlock("end"), ccexception);
+
+    // A Get on a "," does not cross into the next block.
+    StrReader whole("7,8");
+    unsigned v = 0;
+    whole.Get(v, nullptr);
+    EXPECT_EQ(v, 7u);
+    v = 0;
+    whole.Get(v, nullptr);
+    EXPECT_EQ(v, 0u);
+    EXPECT_EQ(whole.cursor(), 3u);
+    EXPECT_EQ(StrReader(",x").SplitCount(), 1u);
+    EXPECT_EQ(StrReader("").SplitCount(), 1u);
+}
+
+#ifdef TPKPACK_BINARY
+TEST(TpkContainer, PackingToolOutputReadsBackAsThePlainFile)
+{
+    TableDir dir;
+    std::string text = "$id\tname\tnote\n";
+    for (int i = 0; i < 500; ++i)
+        text += std::to_string(i) + "\t\xE9\x93\xA0\xE7\x94\xB2" + std::to_string(i % 7) + "\tline " +
+                std::to_string(i * 31) + "\r\n";
+    const std::string plain = dir.table("plain.txt", text);
+    const std::string packed = dir.path() + "packed.txt";
+    const std::string back = dir.path() + "back.txt";
+    ASSERT_EQ(std::system((std::string(TPKPACK_BINARY) + " " + plain + " " + packed).c_str()), 0);
+    ASSERT_EQ(std::system((std::string(TPKPACK_BINARY) + " -d " + packed + " " + back).c_str()), 0);
+
+    TFReader a, b, c;
+    a.create(plain.c_str());
+    b.create(packed.c_str());
+    c.create(back.c_str());
+    ASSERT_TRUE(a.valid());
+    ASSERT_TRUE(b.valid());
+    ASSERT_TRUE(c.valid());
+    const std::vector<const char*> fields = {"id", "name", "note"};
+    EXPECT_EQ(cells(b, fields), cells(a, fields));
+    EXPECT_EQ(cells(c, fields), cells(a, fields));
+    EXPECT_EQ(a.GetItemCount(), 500u);
+}
+#endif
