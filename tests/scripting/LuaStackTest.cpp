@@ -53,6 +53,10 @@ TEST_F(LuaStackTest, TheStateOffersNothingThatReachesOutsideIt)
         "r2 = tostring(f) .. ' ' .. e");
     EXPECT_EQ("nil precompiled chunks are not accepted", eval("r2"));
     EXPECT_EQ("3", eval("loadstring('return 1 + 2')()"));
+    run("local parts = {'return ', string.rep(' ', 40), '4'}; local i = 0; "
+        "r3 = load(function() i = i + 1 return parts[i] end)()");
+    EXPECT_EQ("4", eval("r3"));
+    EXPECT_NE(std::string::npos, errorOf("load(function() error('reader failed') end)").find("reader failed"));
 }
 
 TEST_F(LuaStackTest, HandlerIdsStartAtOneAndAreNeverReused)

@@ -94,37 +94,41 @@ int safeLoadstring(lua_State* L)
     return 1;
 }
 
-// load(reader [, chunkname]): the pieces are gathered, then compiled as
-// loadstring does.
+// load(reader [, chunkname]): the pieces are joined on the script stack (a
+// reader may raise an error, which must not skip a C++ destructor), then
+// compiled as loadstring does.
 int safeLoad(lua_State* L)
 {
     luaL_checktype(L, 1, LUA_TFUNCTION);
     const char* chunkName = luaL_optstring(L, 2, "=(load)");
-    std::string text;
+    lua_settop(L, 2);
+    int pieces = 0;
     for (;;) {
         lua_pushvalue(L, 1);
         lua_call(L, 0, 1);
-        if (lua_isnil(L, -1)) {
+        if (lua_isnil(L, -1) || (lua_isstring(L, -1) && lua_objlen(L, -1) == 0)) {
             lua_pop(L, 1);
             break;
         }
         if (!lua_isstring(L, -1))
             return luaL_error(L, "reader function must return a string");
-        size_t length = 0;
-        const char* piece = lua_tolstring(L, -1, &length);
-        if (length == 0) {
-            lua_pop(L, 1);
-            break;
+        if (++pieces == 16) {
+            lua_concat(L, pieces);
+            pieces = 1;
         }
-        text.append(piece, length);
-        lua_pop(L, 1);
     }
-    if (isPrecompiled(text.data(), text.size())) {
+    if (pieces == 0)
+        lua_pushliteral(L, "");
+    else
+        lua_concat(L, pieces);
+    size_t length = 0;
+    const char* text = lua_tolstring(L, -1, &length);
+    if (isPrecompiled(text, length)) {
         lua_pushnil(L);
         lua_pushstring(L, kPrecompiledRefused);
         return 2;
     }
-    if (luaL_loadbuffer(L, text.data(), text.size(), chunkName) != 0) {
+    if (luaL_loadbuffer(L, text, length, chunkName) != 0) {
         lua_pushnil(L);
         lua_insert(L, -2);
         return 2;

@@ -1,0 +1,68 @@
+#pragma once
+
+// The game's hand-written script functions and its module loader.
+//
+// Scripts are data files found through the engine's search paths and the
+// writable asset overlay: plain UTF-8 (a leading byte-order mark is skipped),
+// inside a "tpk" container, or precompiled. Precompiled chunks load only from
+// the read-only bundle: Lua 5.1 runs a malformed one unchecked, and updates
+// ship scripts as source. Script file names are taken relative to the search
+// paths only: absolute names and names with a ".." part are refused.
+//
+// tolua_Game_open_manual registers into _G: dofile, print, getString,
+// getFileData, SendJsonMsg, getPlayerData, mp_pack_raw_buffer and
+// mp_unpack_raw_buffer. game_lua_loader is the searcher that
+// CCLuaEngine::addLuaLoader puts into package.loaders.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <tolua++.h>
+
+// require's searcher: module a.b (or a.b.lua) is the file a/b.lua. Returns
+// the compiled chunk or an error text when the file exists, nothing when not.
+int game_lua_loader(lua_State* L);
+
+// Registers the game's script functions into the state.
+int tolua_Game_open_manual(lua_State* L);
+
+// The player's figures that getPlayerData reports (codes 1 to 6).
+struct ScriptPlayerFigures {
+    unsigned int crystals = 0;
+    unsigned int gold = 0;
+    unsigned int level = 0;
+    unsigned int race = 0;
+    unsigned int sex = 0;
+};
+// Where getPlayerData reads them; the player data installs it. Without one
+// every figure is 0.
+void setScriptPlayerFigures(std::function<ScriptPlayerFigures()> source);
+
+// How a "tpk" container is unpacked (the game's data reader installs it):
+// 0 and the bytes in out, or a negative code. Without one a container does
+// not unpack.
+using ScriptUnpacker = int (*)(const unsigned char* data, unsigned long length, std::vector<unsigned char>* out);
+void setScriptUnpacker(ScriptUnpacker unpacker);
+
+// The outcome of reading a script file.
+enum class ScriptReadResult {
+    Ok,
+    NotFound,
+    // An absolute name, or one with a ".." part.
+    PathRefused,
+    // A container that does not unpack.
+    UnpackFailed,
+    // A precompiled chunk outside the read-only bundle.
+    PrecompiledRefused
+};
+
+// Reads the script file the way the loader, dofile and getFileData do: found
+// through the search paths, unpacked, without a byte-order mark. A refused
+// precompiled chunk is logged here, with its path; the other outcomes are
+// the caller's to report.
+ScriptReadResult readScriptFile(const char* name, std::string* bytes);
+
+// The message buffer scripts may read with mp_unpack_raw_buffer: the one
+// being delivered to onMsgComing, for the length of that call only.
+void setScriptMessageBuffer(const void* buffer, unsigned long length);
