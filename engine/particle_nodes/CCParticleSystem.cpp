@@ -463,17 +463,24 @@ void CCParticleSystem::update(float dt)
             sCCParticle* p = &m_pParticles[m_uParticleIdx];
             p->timeToLive -= dt;
             if (p->timeToLive > 0) {
+                // Plain float arithmetic: this loop runs for every live
+                // particle every frame.
                 if (m_nEmitterMode == kCCParticleModeGravity) {
-                    CCPoint radial = CCPoint(0, 0);
+                    float rx = 0;
+                    float ry = 0;
                     if (p->pos.x != 0 || p->pos.y != 0) {
-                        radial = ccpNormalize(p->pos);
+                        const float length = std::sqrt(p->pos.x * p->pos.x + p->pos.y * p->pos.y);
+                        rx = p->pos.x / length;
+                        ry = p->pos.y / length;
                     }
-                    CCPoint tangential(-radial.y, radial.x);
-                    tangential = tangential * p->modeA.tangentialAccel;
-                    radial = radial * p->modeA.radialAccel;
-                    const CCPoint accel = radial + tangential + modeA.gravity;
-                    p->modeA.dir = p->modeA.dir + accel * dt;
-                    p->pos = p->pos + p->modeA.dir * dt;
+                    const float radial = p->modeA.radialAccel;
+                    const float tangential = p->modeA.tangentialAccel;
+                    const float ax = rx * radial - ry * tangential + modeA.gravity.x;
+                    const float ay = ry * radial + rx * tangential + modeA.gravity.y;
+                    p->modeA.dir.x += ax * dt;
+                    p->modeA.dir.y += ay * dt;
+                    p->pos.x += p->modeA.dir.x * dt;
+                    p->pos.y += p->modeA.dir.y * dt;
                 } else {
                     p->modeB.angle += p->modeB.degreesPerSecond * dt;
                     p->modeB.radius += p->modeB.deltaRadius * dt;
@@ -488,8 +495,9 @@ void CCParticleSystem::update(float dt)
                 p->rotation += p->deltaRotation * dt;
 
                 CCPoint newPos = p->pos;
-                if (m_ePositionType == kCCPositionTypeFree || m_ePositionType == kCCPositionTypeRelative) {
-                    newPos = p->pos - (currentPosition - p->startPos);
+                if (m_ePositionType != kCCPositionTypeGrouped) {
+                    newPos.x -= currentPosition.x - p->startPos.x;
+                    newPos.y -= currentPosition.y - p->startPos.y;
                 }
                 if (m_pBatchNode) {
                     newPos.x += m_obPosition.x;

@@ -299,9 +299,11 @@ void CCParticleSystemQuad::postStep()
     if (m_pQuads == nullptr || m_pBuffersVBO[0] == 0) {
         return;
     }
+    // A new store of the same size rather than a write into the old one,
+    // which the GPU may still be reading from the last frame.
     CC_GL(BindBuffer)(GL_ARRAY_BUFFER, m_pBuffersVBO[0]);
-    CC_GL(BufferSubData)(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(sizeof(ccV3F_C4B_T2F_Quad) * m_uTotalParticles),
-                         m_pQuads);
+    CC_GL(BufferData)(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(ccV3F_C4B_T2F_Quad) * m_uTotalParticles),
+                      m_pQuads, GL_DYNAMIC_DRAW);
     CC_GL(BindBuffer)(GL_ARRAY_BUFFER, 0);
 }
 
