@@ -1,81 +1,66 @@
 #include "engine/actions/CCActionManager.h"
 
+#include <cstdlib>
+
+#include <uthash.h>
+
 #include "engine/actions/CCAction.h"
-#include "engine/base/CCArray.h"
+#include "engine/base/CCSet.h"
 #include "engine/base_nodes/CCNode.h"
 #include "engine/platform/CCCommon.h"
 #include "engine/platform/CCPlatformMacros.h"
+#include "engine/support/data_support/ccCArray.h"
 
 namespace engine {
 
+struct _hashElement {
+    ccArray* actions;
+    // The key: the target's whole address.
+    CCObject* target;
+    // Unsigned: a removal before the first action wraps it to the maximum,
+    // and the walk's increment brings it back to 0.
+    unsigned int actionIndex;
+    CCAction* currentAction;
+    bool currentActionSalvaged;
+    bool paused;
+    UT_hash_handle hh;
+};
+
 CCActionManager::CCActionManager()
-    : m_pCurrentTarget(nullptr)
-    , m_bLocked(false)
+    : m_pTargets(nullptr)
+    , m_pCurrentTarget(nullptr)
+    , m_bCurrentTargetSalvaged(false)
+    , m_pNextTarget(nullptr)
 {
 }
 
 CCActionManager::~CCActionManager()
 {
     removeAllActions();
-    purgeDeadElements();
 }
 
-CCActionManager::Element* CCActionManager::find(CCObject* pTarget) const
+_hashElement* CCActionManager::find(CCObject* pTarget) const
 {
-    auto it = m_index.find(pTarget);
-    return it == m_index.end() ? nullptr : it->second;
+    _hashElement* pElement = nullptr;
+    HASH_FIND_PTR(m_pTargets, &pTarget, pElement);
+    return pElement;
 }
 
-void CCActionManager::dropElement(Element* pElement)
+void CCActionManager::deleteHashElement(_hashElement* pElement)
 {
-    // Out of the lookup at once, so that a new action on the same target
-    // gets a fresh entry; the memory waits until no walk can reach it.
-    m_index.erase(pElement->target);
-    pElement->dead = true;
-    if (!m_bLocked) {
-        purgeDeadElements();
+    if (pElement == m_pNextTarget) {
+        m_pNextTarget = static_cast<_hashElement*>(pElement->hh.next);
     }
-}
-
-void CCActionManager::purgeDeadElements()
-{
-    // Releasing a target can destroy it, and a dying node removes its actions
-    // here again: compact the list first and keep new drops waiting while the
-    // releases run.
-    const bool bWasLocked = m_bLocked;
-    m_bLocked = true;
-    bool bMore = true;
-    while (bMore) {
-        std::vector<Element*> dead;
-        size_t kept = 0;
-        for (size_t i = 0; i < m_elements.size(); ++i) {
-            Element* e = m_elements[i];
-            if (e->dead) {
-                dead.push_back(e);
-            } else {
-                m_elements[kept++] = e;
-            }
-        }
-        m_elements.resize(kept);
-        for (Element* e : dead) {
-            e->actions->release();
-            e->target->release();
-            delete e;
-        }
-        bMore = !bWasLocked && !dead.empty();
+    HASH_DEL(m_pTargets, pElement);
+    // Out of the table before anything is released: a release can destroy
+    // objects whose destructors call back into the manager.
+    ccArray* actions = pElement->actions;
+    CCObject* target = pElement->target;
+    free(pElement);
+    if (actions) {
+        ccArrayFree(actions);
     }
-    m_bLocked = bWasLocked;
-}
-
-void CCActionManager::deleteElementIfEmpty(Element* pElement)
-{
-    if (pElement->actions->count() == 0 && !pElement->dead) {
-        if (m_pCurrentTarget == pElement) {
-            // The walk is inside this target: it drops it on the way out.
-            return;
-        }
-        dropElement(pElement);
-    }
+    target->release();
 }
 
 void CCActionManager::addAction(CCAction* pAction, CCNode* pTarget, bool paused)
@@ -84,31 +69,28 @@ void CCActionManager::addAction(CCAction* pAction, CCNode* pTarget, bool paused)
         CCLog("CCActionManager::addAction: ignoring a null %s", pAction ? "target" : "action");
         return;
     }
-    Element* pElement = find(pTarget);
+    _hashElement* pElement = find(pTarget);
     if (!pElement) {
-        pElement = new Element{pTarget, new CCArray(4), -1, nullptr, false, paused, false};
+        pElement = static_cast<_hashElement*>(calloc(1, sizeof(*pElement)));
+        pElement->paused = paused;
         pTarget->retain();
-        m_elements.push_back(pElement);
-        m_index[pTarget] = pElement;
+        pElement->target = pTarget;
+        HASH_ADD_PTR(m_pTargets, target, pElement);
     }
-    if (pElement->actions->containsObject(pAction)) {
-        CCLog("CCActionManager::addAction: the action is already running on this target");
-        return;
+    if (!pElement->actions) {
+        pElement->actions = ccArrayNew(4);
+    } else if (pElement->actions->num == pElement->actions->max) {
+        ccArrayDoubleCapacity(pElement->actions);
     }
-    pElement->actions->addObject(pAction);
+    ccArrayAppendObject(pElement->actions, pAction);
     pAction->startWithTarget(pTarget);
 }
 
 void CCActionManager::removeAllActions()
 {
-    std::vector<CCObject*> targets;
-    targets.reserve(m_elements.size());
-    for (Element* e : m_elements) {
-        if (!e->dead) {
-            targets.push_back(e->target);
-        }
-    }
-    for (CCObject* pTarget : targets) {
+    for (_hashElement* pElement = m_pTargets; pElement;) {
+        CCObject* pTarget = pElement->target;
+        pElement = static_cast<_hashElement*>(pElement->hh.next);
         removeAllActionsFromTarget(pTarget);
     }
 }
@@ -118,34 +100,43 @@ void CCActionManager::removeAllActionsFromTarget(CCObject* pTarget)
     if (!pTarget) {
         return;
     }
-    Element* pElement = find(pTarget);
+    _hashElement* pElement = find(pTarget);
     if (!pElement) {
         return;
     }
-    if (pElement->currentAction && pElement->actions->containsObject(pElement->currentAction) &&
-        !pElement->currentActionSalvaged) {
+    if (pElement->currentAction && !pElement->currentActionSalvaged &&
+        ccArrayContainsObject(pElement->actions, pElement->currentAction)) {
         // The running action finishes its step before it goes.
         pElement->currentAction->retain();
         pElement->currentActionSalvaged = true;
     }
-    pElement->actions->removeAllObjects();
-    pElement->actionIndex = -1;
-    deleteElementIfEmpty(pElement);
+    ccArrayRemoveAllObjects(pElement->actions);
+    if (m_pCurrentTarget == pElement) {
+        m_bCurrentTargetSalvaged = true;
+    } else {
+        deleteHashElement(pElement);
+    }
 }
 
-void CCActionManager::removeActionAtIndex(unsigned int uIndex, Element* pElement)
+void CCActionManager::removeActionAtIndex(unsigned int uIndex, _hashElement* pElement)
 {
-    CCAction* pAction = static_cast<CCAction*>(pElement->actions->objectAtIndex(uIndex));
+    CCAction* pAction = static_cast<CCAction*>(pElement->actions->arr[uIndex]);
     if (pAction == pElement->currentAction && !pElement->currentActionSalvaged) {
         pElement->currentAction->retain();
         pElement->currentActionSalvaged = true;
     }
-    pElement->actions->removeObjectAtIndex(uIndex);
+    ccArrayRemoveObjectAtIndex(pElement->actions, uIndex, true);
     // Keep the walk over this target's actions on the next one.
-    if (static_cast<int>(uIndex) <= pElement->actionIndex) {
+    if (pElement->actionIndex >= uIndex) {
         pElement->actionIndex--;
     }
-    deleteElementIfEmpty(pElement);
+    if (pElement->actions->num == 0) {
+        if (m_pCurrentTarget == pElement) {
+            m_bCurrentTargetSalvaged = true;
+        } else {
+            deleteHashElement(pElement);
+        }
+    }
 }
 
 void CCActionManager::removeAction(CCAction* pAction)
@@ -153,11 +144,11 @@ void CCActionManager::removeAction(CCAction* pAction)
     if (!pAction) {
         return;
     }
-    Element* pElement = find(pAction->getOriginalTarget());
-    if (!pElement) {
+    _hashElement* pElement = find(pAction->getOriginalTarget());
+    if (!pElement || !pElement->actions) {
         return;
     }
-    unsigned int i = pElement->actions->indexOfObject(pAction);
+    unsigned int i = ccArrayGetIndexOfObject(pElement->actions, pAction);
     if (i != CC_INVALID_INDEX) {
         removeActionAtIndex(i, pElement);
     }
@@ -165,14 +156,13 @@ void CCActionManager::removeAction(CCAction* pAction)
 
 void CCActionManager::removeActionByTag(unsigned int tag, CCObject* pTarget)
 {
-    Element* pElement = find(pTarget);
-    if (!pElement) {
+    _hashElement* pElement = find(pTarget);
+    if (!pElement || !pElement->actions) {
         return;
     }
-    unsigned int count = pElement->actions->count();
-    for (unsigned int i = 0; i < count; ++i) {
-        CCAction* pAction = static_cast<CCAction*>(pElement->actions->objectAtIndex(i));
-        if (pAction->getTag() == static_cast<int>(tag)) {
+    for (unsigned int i = 0; i < pElement->actions->num; ++i) {
+        CCAction* pAction = static_cast<CCAction*>(pElement->actions->arr[i]);
+        if (static_cast<unsigned int>(pAction->getTag()) == tag && pAction->getOriginalTarget() == pTarget) {
             removeActionAtIndex(i, pElement);
             return;
         }
@@ -181,15 +171,13 @@ void CCActionManager::removeActionByTag(unsigned int tag, CCObject* pTarget)
 
 CCAction* CCActionManager::getActionByTag(unsigned int tag, CCObject* pTarget)
 {
-    Element* pElement = find(pTarget);
-    if (!pElement) {
+    _hashElement* pElement = find(pTarget);
+    if (!pElement || !pElement->actions) {
         return nullptr;
     }
-    CCObject* pObj = nullptr;
-    CCARRAY_FOREACH(pElement->actions, pObj)
-    {
-        CCAction* pAction = static_cast<CCAction*>(pObj);
-        if (pAction->getTag() == static_cast<int>(tag)) {
+    for (unsigned int i = 0; i < pElement->actions->num; ++i) {
+        CCAction* pAction = static_cast<CCAction*>(pElement->actions->arr[i]);
+        if (static_cast<unsigned int>(pAction->getTag()) == tag) {
             return pAction;
         }
     }
@@ -198,44 +186,62 @@ CCAction* CCActionManager::getActionByTag(unsigned int tag, CCObject* pTarget)
 
 unsigned int CCActionManager::numberOfRunningActionsInTarget(CCObject* pTarget)
 {
-    Element* pElement = find(pTarget);
-    return pElement ? pElement->actions->count() : 0;
+    _hashElement* pElement = find(pTarget);
+    return pElement && pElement->actions ? pElement->actions->num : 0;
 }
 
 void CCActionManager::pauseTarget(CCObject* pTarget)
 {
-    Element* pElement = find(pTarget);
-    if (pElement) {
+    if (_hashElement* pElement = find(pTarget)) {
         pElement->paused = true;
     }
 }
 
 void CCActionManager::resumeTarget(CCObject* pTarget)
 {
-    Element* pElement = find(pTarget);
-    if (pElement) {
+    if (_hashElement* pElement = find(pTarget)) {
         pElement->paused = false;
+    }
+}
+
+CCSet* CCActionManager::pauseAllRunningActions()
+{
+    CCSet* idsWithActions = CCSet::create();
+    for (_hashElement* pElement = m_pTargets; pElement; pElement = static_cast<_hashElement*>(pElement->hh.next)) {
+        if (!pElement->paused) {
+            pElement->paused = true;
+            idsWithActions->addObject(pElement->target);
+        }
+    }
+    return idsWithActions;
+}
+
+void CCActionManager::resumeTargets(CCSet* targetsToResume)
+{
+    if (!targetsToResume) {
+        return;
+    }
+    for (CCSetIterator it = targetsToResume->begin(); it != targetsToResume->end(); ++it) {
+        resumeTarget(*it);
     }
 }
 
 void CCActionManager::update(float dt)
 {
-    const bool bOuter = !m_bLocked;
-    m_bLocked = true;
-
-    // Targets added during the walk are appended and reached in this frame.
-    for (size_t i = 0; i < m_elements.size(); ++i) {
-        Element* pElement = m_elements[i];
-        if (pElement->dead) {
-            continue;
-        }
+    // A walk started from inside an action's step (an action that ticks
+    // the manager) would lose the outer walk's place; it is refused.
+    if (m_pCurrentTarget) {
+        CCLog("CCActionManager::update: called again from inside an action's step; ignored");
+        return;
+    }
+    for (_hashElement* pElement = m_pTargets; pElement; pElement = m_pNextTarget) {
         m_pCurrentTarget = pElement;
+        m_bCurrentTargetSalvaged = false;
 
-        if (!pElement->paused) {
-            for (pElement->actionIndex = 0; pElement->actionIndex < static_cast<int>(pElement->actions->count());
+        if (!pElement->paused && pElement->actions) {
+            for (pElement->actionIndex = 0; pElement->actionIndex < pElement->actions->num;
                  pElement->actionIndex++) {
-                pElement->currentAction =
-                    static_cast<CCAction*>(pElement->actions->objectAtIndex(pElement->actionIndex));
+                pElement->currentAction = static_cast<CCAction*>(pElement->actions->arr[pElement->actionIndex]);
                 if (!pElement->currentAction) {
                     continue;
                 }
@@ -257,16 +263,15 @@ void CCActionManager::update(float dt)
             }
         }
 
+        // Read after the walk of this target: records deleted meanwhile
+        // have moved it on.
+        m_pNextTarget = static_cast<_hashElement*>(pElement->hh.next);
         m_pCurrentTarget = nullptr;
-        if (pElement->actions->count() == 0 && !pElement->dead) {
-            dropElement(pElement);
+        if (m_bCurrentTargetSalvaged && (!pElement->actions || pElement->actions->num == 0)) {
+            deleteHashElement(pElement);
         }
     }
-
-    if (bOuter) {
-        m_bLocked = false;
-        purgeDeadElements();
-    }
+    m_pNextTarget = nullptr;
 }
 
 } // namespace engine
