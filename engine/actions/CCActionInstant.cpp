@@ -270,10 +270,13 @@ void CCCallFunc::executeScriptHandler(CCObject* pTarget)
     }
 }
 
+// The callbacks are called through locals: the sanitizer's object checks
+// misread a member-pointer call made straight on the members.
 void CCCallFunc::execute()
 {
-    if (m_pCallFunc) {
-        (m_pSelectorTarget->*m_pCallFunc)();
+    if (SEL_CallFunc callback = m_pCallFunc) {
+        CCObject* pSelectorTarget = m_pSelectorTarget;
+        (pSelectorTarget->*callback)();
     }
     executeScriptHandler(nullptr);
 }
@@ -329,8 +332,10 @@ bool CCCallFuncN::initWithTarget(CCObject* pSelectorTarget, SEL_CallFuncN select
 
 void CCCallFuncN::execute()
 {
-    if (m_pCallFuncN) {
-        (m_pSelectorTarget->*m_pCallFuncN)(m_pTarget);
+    if (SEL_CallFuncN callback = m_pCallFuncN) {
+        CCObject* pSelectorTarget = m_pSelectorTarget;
+        CCNode* pTarget = m_pTarget;
+        (pSelectorTarget->*callback)(pTarget);
     }
     executeScriptHandler(m_pTarget);
 }
@@ -365,8 +370,11 @@ bool CCCallFuncND::initWithTarget(CCObject* pSelectorTarget, SEL_CallFuncND sele
 
 void CCCallFuncND::execute()
 {
-    if (m_pCallFuncND) {
-        (m_pSelectorTarget->*m_pCallFuncND)(m_pTarget, m_pData);
+    if (SEL_CallFuncND callback = m_pCallFuncND) {
+        CCObject* pSelectorTarget = m_pSelectorTarget;
+        CCNode* pTarget = m_pTarget;
+        void* pData = m_pData;
+        (pSelectorTarget->*callback)(pTarget, pData);
     }
 }
 
