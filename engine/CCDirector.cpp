@@ -7,6 +7,7 @@
 #include <typeinfo>
 
 #include "engine/CCConfiguration.h"
+#include "engine/CCSceneContent.h"
 #include "engine/CCScheduler.h"
 #include "engine/actions/CCActionManager.h"
 #include "engine/base/CCArray.h"
@@ -164,7 +165,7 @@ void CCDirector::setContent(CCDirectorContent* pContent)
 
 CCDirectorContent* CCDirector::getContent()
 {
-    return s_pContent;
+    return s_pContent ? s_pContent : CCSceneContent::sharedSceneContent();
 }
 
 void CCDirector::setClock(Clock clock)
@@ -292,9 +293,7 @@ void CCDirector::setDefaultValues(void)
 
     const char* pixelFormat = conf->getCString("engine.texture.pixel_format_for_png", "rgba8888");
     bool pvrPremultiplied = conf->getBool("engine.texture.pvrv2_has_alpha_premultiplied", false);
-    if (s_pContent) {
-        s_pContent->setTextureDefaults(pixelFormat ? pixelFormat : "rgba8888", pvrPremultiplied);
-    }
+    getContent()->setTextureDefaults(pixelFormat ? pixelFormat : "rgba8888", pvrPremultiplied);
 }
 
 CCDirector::~CCDirector()
@@ -1023,9 +1022,7 @@ void CCDirector::OnChangeDeviceOrientation()
 
 void CCDirector::purgeCachedData(void)
 {
-    if (s_pContent) {
-        s_pContent->purgeCachedData(existingDirector() && existingDirector()->getOpenGLView());
-    }
+    getContent()->purgeCachedData(existingDirector() && existingDirector()->getOpenGLView());
     CCFileUtils::sharedFileUtils()->purgeCachedEntries();
 }
 
@@ -1051,9 +1048,7 @@ void CCDirector::purgeDirector()
     CC_SAFE_RELEASE_NULL(m_pSPFLabel);
     CC_SAFE_RELEASE_NULL(m_pDrawsLabel);
 
-    if (s_pContent) {
-        s_pContent->purgeSharedContent();
-    }
+    getContent()->purgeSharedContent();
     ccDrawFree();
     CCShaderCache::purgeSharedShaderCache();
     CCFileUtils::purgeFileUtils();

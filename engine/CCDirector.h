@@ -56,9 +56,10 @@ public:
 
 // What the director shows but other parts of the engine build: the
 // statistics labels, the screen-edge images and the shared caches of scene
-// content. Installed once with CCDirector::setContent (not owned); without
-// it there are no statistics labels and no screen-edge images, and the
-// content caches are left alone.
+// content. The engine's own scene content (CCSceneContent) serves the
+// texture defaults and the purges unless another content is installed with
+// CCDirector::setContent (not owned); statistics labels and screen-edge
+// images come only from an installed content.
 class CCDirectorContent {
 public:
     virtual ~CCDirectorContent() {}
@@ -217,8 +218,10 @@ public:
     // Stops everything, frees the shared services and destroys the director.
     void purgeDirector();
 
-    // The content seam (see CCDirectorContent); null removes it.
+    // The content seam (see CCDirectorContent); null puts back the engine's
+    // own scene content.
     static void setContent(CCDirectorContent* pContent);
+    // The installed content, else the engine's own.
     static CCDirectorContent* getContent();
     // The clock the delta time is read from; null puts back the system
     // clock.

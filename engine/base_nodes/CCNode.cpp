@@ -708,6 +708,11 @@ CCRect CCNode::boundingBox()
 
 bool CCNode::isCulled()
 {
+    return isCulled(nodeToWorldTransform());
+}
+
+bool CCNode::isCulled(const CCAffineTransform& world)
+{
     const CCSize& size = getContentSize();
     if (size.width == 0.0f) {
         // Plain containers have no size: never culled.
@@ -715,7 +720,7 @@ bool CCNode::isCulled()
     }
     // The box of all four corners in world space: a rotated or skewed node
     // is culled only when none of it can show.
-    CCRect worldBox = CCRectApplyAffineTransform(CCRect(0, 0, size.width, size.height), nodeToWorldTransform());
+    CCRect worldBox = CCRectApplyAffineTransform(CCRect(0, 0, size.width, size.height), world);
     CCDirector* director = CCDirector::sharedDirector();
     CCPoint origin = director->getVisibleOrigin();
     CCSize visible = director->getVisibleSize();
@@ -723,12 +728,33 @@ bool CCNode::isCulled()
     return !worldBox.intersectsRect(visibleBox);
 }
 
+namespace {
+
+// While a node visits its children: that node and its node-to-world
+// transform, so that each child finds its own world transform with one
+// product instead of a walk up to the root.
+CCNode* s_pVisitingParent = nullptr;
+CCAffineTransform s_tVisitingParentWorld = CCAffineTransformIdentity;
+
+} // namespace
+
+CCAffineTransform CCNode::visitWorldTransform()
+{
+    if (m_pParent != nullptr && m_pParent == s_pVisitingParent) {
+        return CCAffineTransformConcat(nodeToParentTransform(), s_tVisitingParentWorld);
+    }
+    // Visited from elsewhere (the director, a render target, a node that
+    // draws its children itself): the transform comes from the root.
+    return nodeToWorldTransform();
+}
+
 void CCNode::visit()
 {
     if (!m_bVisible) {
         return;
     }
-    if (isCulled()) {
+    const CCAffineTransform world = visitWorldTransform();
+    if (isCulled(world)) {
         return;
     }
 
@@ -742,6 +768,11 @@ void CCNode::visit()
 
     if (m_pChildren && m_pChildren->count() > 0) {
         sortAllChildren();
+        // The children find their world transform from this node's.
+        CCNode* const outerParent = s_pVisitingParent;
+        const CCAffineTransform outerWorld = s_tVisitingParentWorld;
+        s_pVisitingParent = this;
+        s_tVisitingParentWorld = world;
         ccArray* arrayData = m_pChildren->data;
         unsigned int i = 0;
         // Children behind the node.
@@ -761,6 +792,8 @@ void CCNode::visit()
                 pNode->visit();
             }
         }
+        s_pVisitingParent = outerParent;
+        s_tVisitingParentWorld = outerWorld;
     } else {
         draw();
     }

@@ -9,7 +9,9 @@
 // visit() draws the node and its subtree: children of negative z order first,
 // then the node's own draw(), then the others. A sized node whose box in
 // world coordinates misses the visible area is skipped with its whole
-// subtree before anything is drawn.
+// subtree before anything is drawn. Each node's world transform for that
+// test is its parent's (handed down during the visit) times its own, so a
+// deep tree costs no more per node than a flat one.
 //
 // Main thread only.
 
@@ -188,6 +190,8 @@ public:
     // True when the node's box in world coordinates misses the visible area
     // (only sized nodes can be culled).
     bool isCulled();
+    // The same for a node whose node-to-world transform is known.
+    bool isCulled(const CCAffineTransform& world);
 
     // ---- Actions --------------------------------------------------------
     virtual void setActionManager(CCActionManager* actionManager);
@@ -251,6 +255,9 @@ private:
     // The common part of removeChild and removeAllChildren.
     void detachChild(CCNode* child, bool doCleanup);
     void sendScriptEvent(int nAction);
+    // The node-to-world transform during visit(): from the parent's when
+    // the parent is visiting its children, else from the root.
+    CCAffineTransform visitWorldTransform();
 
 protected:
     float m_fRotationX;

@@ -9,9 +9,11 @@
 
 namespace engine {
 
+// 1 before the director exists (no director is made for the asking).
 inline float ccContentScale()
 {
-    return CCDirector::sharedDirector()->getContentScaleFactor();
+    CCDirector* director = CCDirector::existingDirector();
+    return director ? director->getContentScaleFactor() : 1.0f;
 }
 
 inline CCPoint ccPointPointsToPixels(const CCPoint& p)

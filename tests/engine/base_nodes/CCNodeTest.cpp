@@ -143,6 +143,43 @@ TEST_F(NodeTest, CulledNodeSkipsItsWholeSubtree)
     EXPECT_EQ(takeTrace(), (Lines{"off draw", "child draw"}));
 }
 
+TEST_F(NodeTest, DeepTreesCullByTheTransformHandedDown)
+{
+    // A chain 50 deep, each link moved 8 points right, scaled and turned a
+    // little, running off the right edge near its end: the visit's culling
+    // must agree with the transform from the root at every depth, also after
+    // a link in the middle moves.
+    CCNode* root = CCNode::create();
+    root->setPosition(600, 300);
+    std::vector<TraceNode*> chain;
+    CCNode* parent = root;
+    for (int i = 0; i < 50; ++i) {
+        TraceNode* link = traceNode("link" + std::to_string(i));
+        link->setContentSize(CCSize(10, 10));
+        link->setPosition(8, 1);
+        link->setRotation(i % 2 ? 1.0f : -1.0f);
+        link->setScale(1.001f);
+        parent->addChild(link);
+        chain.push_back(link);
+        parent = link;
+    }
+    for (int round = 0; round < 2; ++round) {
+        Lines expected;
+        for (TraceNode* link : chain) {
+            if (link->isCulled()) {
+                break;  // a culled link hides the rest of the chain
+            }
+            expected.push_back(link->name() + " draw");
+        }
+        takeTrace();
+        root->visit();
+        EXPECT_EQ(takeTrace(), expected) << "round " << round;
+        EXPECT_GT(expected.size(), round == 0 ? 40u : 20u);
+        EXPECT_LT(expected.size(), 50u);
+        chain[10]->setPosition(100, 1);
+    }
+}
+
 TEST_F(NodeTest, CullingUsesTheVisibleOriginOfANoBorderView)
 {
     // A 960x480 design on the 960x640 frame with no border: scale 4/3, the
