@@ -3,10 +3,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "Classes/network/NetServices.h"
 #include "Classes/network/ServerLink.h"
 #include "Classes/protocol/AccountMessages.h"
+#include "Classes/utility/TpkContainer.h"
 #include "engine/platform/CCCommon.h"
 #include "engine/platform/CCFileUtils.h"
 #include "libmp/mp_packer.h"
@@ -14,7 +16,6 @@
 namespace {
 
 std::function<ScriptPlayerFigures()> g_playerFigures;
-ScriptUnpacker g_unpacker = nullptr;
 
 const void* g_messageBuffer = nullptr;
 unsigned long g_messageLength = 0;
@@ -33,9 +34,12 @@ bool hasParentPart(const std::string& name)
     return false;
 }
 
+// Only a file with the whole container header is unpacked; any other file
+// that begins with "tpk" (a script whose first word starts so) is used as it
+// is, not emptied.
 bool isContainer(const std::string& bytes)
 {
-    return bytes.size() >= 8 && std::memcmp(bytes.data(), "tpk\0", 4) == 0;
+    return bytes.size() >= kTpkHeaderSize && std::memcmp(bytes.data(), kTpkMagic, sizeof kTpkMagic) == 0;
 }
 
 bool startsWithBom(const std::string& bytes)
@@ -263,11 +267,6 @@ void setScriptPlayerFigures(std::function<ScriptPlayerFigures()> source)
     g_playerFigures = std::move(source);
 }
 
-void setScriptUnpacker(ScriptUnpacker unpacker)
-{
-    g_unpacker = unpacker;
-}
-
 void setScriptMessageBuffer(const void* buffer, unsigned long length)
 {
     g_messageBuffer = buffer;
@@ -298,9 +297,7 @@ ScriptReadResult readScriptFile(const char* name, std::string* bytes)
 
     if (isContainer(*bytes)) {
         std::vector<unsigned char> unpacked;
-        int rc = g_unpacker ? g_unpacker(reinterpret_cast<const unsigned char*>(bytes->data()), bytes->size(),
-                                         &unpacked)
-                            : -1;
+        int rc = TryUnpackData(reinterpret_cast<const unsigned char*>(bytes->data()), bytes->size(), &unpacked);
         if (rc != 0) {
             bytes->clear();
             return ScriptReadResult::UnpackFailed;

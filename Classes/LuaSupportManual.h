@@ -16,7 +16,6 @@
 
 #include <functional>
 #include <string>
-#include <vector>
 
 #include <tolua++.h>
 
@@ -38,12 +37,6 @@ struct ScriptPlayerFigures {
 // Where getPlayerData reads them; the player data installs it. Without one
 // every figure is 0.
 void setScriptPlayerFigures(std::function<ScriptPlayerFigures()> source);
-
-// How a "tpk" container is unpacked (the game's data reader installs it):
-// 0 and the bytes in out, or a negative code. Without one a container does
-// not unpack.
-using ScriptUnpacker = int (*)(const unsigned char* data, unsigned long length, std::vector<unsigned char>* out);
-void setScriptUnpacker(ScriptUnpacker unpacker);
 
 // The outcome of reading a script file.
 enum class ScriptReadResult {

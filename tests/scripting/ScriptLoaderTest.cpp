@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "Classes/LuaSupportManual.h"
+#include "Classes/utility/TpkContainer.h"
 #include "tests/scripting/ScriptHostTestSupport.h"
 #include "tests/support/LogCapture.h"
 
@@ -22,7 +23,7 @@ std::string tpkOf(const std::string& bytes)
     compress2(reinterpret_cast<Bytef*>(&packed[0]), &packedSize, reinterpret_cast<const Bytef*>(bytes.data()),
               bytes.size(), 9);
     packed.resize(packedSize);
-    packed[0] = static_cast<char>(packed[0] ^ 0xA7);
+    packed[0] = static_cast<char>(packed[0] ^ kTpkMaskByte);
     uint32_t size = static_cast<uint32_t>(bytes.size());
     std::string header("tpk\0", 4);
     for (int i = 0; i < 4; ++i)
@@ -32,26 +33,11 @@ std::string tpkOf(const std::string& bytes)
 
 const std::string kBom = "\xEF\xBB\xBF";
 
-int unpackForTest(const unsigned char* data, unsigned long length, std::vector<unsigned char>* out)
-{
-    if (length < 8)
-        return -1;
-    uLongf size = data[4] | (data[5] << 8) | (data[6] << 16) | (static_cast<uLongf>(data[7]) << 24);
-    std::vector<unsigned char> packed(data + 8, data + length);
-    packed[0] ^= 0xA7;
-    std::vector<unsigned char> result(size);
-    if (uncompress(result.data(), &size, packed.data(), packed.size()) != Z_OK || size != result.size())
-        return -2;
-    *out = result;
-    return 0;
-}
-
 class ScriptLoaderTest : public testsupport::ScriptHostTest {
 protected:
     void SetUp() override
     {
         ScriptHostTest::SetUp();
-        setScriptUnpacker(unpackForTest);
         run("errors = {}; __G__TRACKBACK__ = function(msg) errors[#errors + 1] = tostring(msg) end");
     }
     // The compiled form of the source, as a precompiling tool writes it.
