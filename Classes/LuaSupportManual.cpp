@@ -8,6 +8,7 @@
 #include "Classes/network/NetServices.h"
 #include "Classes/network/ServerLink.h"
 #include "Classes/protocol/AccountMessages.h"
+#include "Classes/protocol/ItemMessages.h"
 #include "Classes/utility/TpkContainer.h"
 #include "engine/platform/CCCommon.h"
 #include "engine/platform/CCFileUtils.h"
@@ -249,6 +250,31 @@ int gameUnpackRawBuffer(lua_State* L)
     return 3;
 }
 
+using ItemReference = protocol::game_server::LuaVersion<protocol::game_server::ItemBase>;
+
+// The collectors of the three item reference types: the heap reference the
+// userdata owns goes away with it.
+int collectItemReference(lua_State* L)
+{
+    delete static_cast<ItemReference*>(tolua_tousertype(L, 1, nullptr));
+    return 0;
+}
+
+int tolua_collect_ItemEquipLua(lua_State* L)
+{
+    return collectItemReference(L);
+}
+
+int tolua_collect_ItemMiscLua(lua_State* L)
+{
+    return collectItemReference(L);
+}
+
+int tolua_collect_ItemSuppleLua(lua_State* L)
+{
+    return collectItemReference(L);
+}
+
 const luaL_Reg kGlobalFunctions[] = {
     {"dofile", gameDofile},
     {"print", gamePrint},
@@ -351,5 +377,56 @@ int tolua_Game_open_manual(lua_State* L)
     lua_pushvalue(L, LUA_GLOBALSINDEX);
     luaL_register(L, nullptr, kGlobalFunctions);
     lua_pop(L, 1);
+
+    push_collector(L, "ItemEquipLua", tolua_collect_ItemEquipLua);
+    push_collector(L, "const ItemEquipLua", tolua_collect_ItemEquipLua);
+    push_collector(L, "ItemMiscLua", tolua_collect_ItemMiscLua);
+    push_collector(L, "const ItemMiscLua", tolua_collect_ItemMiscLua);
+    push_collector(L, "ItemSuppleLua", tolua_collect_ItemSuppleLua);
+    push_collector(L, "const ItemSuppleLua", tolua_collect_ItemSuppleLua);
     return 0;
+}
+
+void push_collector(lua_State* L, const char* typeName, lua_CFunction collector)
+{
+    if (!collector)
+        return;
+    luaL_getmetatable(L, typeName);
+    if (lua_istable(L, -1)) {
+        lua_pushstring(L, ".collector");
+        lua_pushcfunction(L, collector);
+        lua_rawset(L, -3);
+    }
+    lua_pop(L, 1);
+}
+
+int toluafix_pushusertype_item(lua_State* L, ItemReference item)
+{
+    protocol::game_server::ItemBase* live = item;
+    if (!live) {
+        lua_pushnil(L);
+        return 1;
+    }
+    const char* typeName = live->GetLuaName();
+    luaL_getmetatable(L, typeName);
+    bool known = lua_istable(L, -1);
+    lua_pop(L, 1);
+    if (!known) {
+        engine::CCLog("Item of script type %s can not be pushed: the type is not bound", typeName);
+        lua_pushnil(L);
+        return 1;
+    }
+    tolua_pushusertype(L, new ItemReference(item), typeName);
+    tolua_register_gc(L, lua_gettop(L));
+    return 1;
+}
+
+void UseItemConfirm(boost::shared_ptr<protocol::game_server::ItemBase> item, bool all)
+{
+    if (!item)
+        return;
+    protocol::game_server::C2S_UseItem msg;
+    msg.uniqueId = item->uniqueId;
+    msg.useAll = all;
+    g_SendMsg(&msg);
 }

@@ -17,14 +17,32 @@
 #include <functional>
 #include <string>
 
+#include <boost/shared_ptr.hpp>
 #include <tolua++.h>
+
+#include "Classes/item/ItemBase.h"
 
 // require's searcher: module a.b (or a.b.lua) is the file a/b.lua. Returns
 // the compiled chunk or an error text when the file exists, nothing when not.
 int game_lua_loader(lua_State* L);
 
-// Registers the game's script functions into the state.
+// Registers the game's script functions into the state, and the collectors
+// of the item reference types ("ItemEquipLua", "ItemSuppleLua",
+// "ItemMiscLua" and their const forms) where those types exist.
 int tolua_Game_open_manual(lua_State* L);
+
+// Pushes an item reference as a userdata of the item's script type, owned by
+// scripts (its collector frees it); nil when the item is gone. The reference
+// never keeps the item alive. Pushes one value, returns 1.
+int toluafix_pushusertype_item(lua_State* L, protocol::game_server::LuaVersion<protocol::game_server::ItemBase> item);
+
+// Stores the collector under ".collector" in the metatable of the type, when
+// the type exists (nothing for a null collector).
+void push_collector(lua_State* L, const char* typeName, lua_CFunction collector);
+
+// Asks the server to use the item (C2S_UseItem: its unique id and whether the
+// whole stack is used); nothing for a null item.
+void UseItemConfirm(boost::shared_ptr<protocol::game_server::ItemBase> item, bool all);
 
 // The player's figures that getPlayerData reports (codes 1 to 6).
 struct ScriptPlayerFigures {

@@ -211,3 +211,37 @@ TEST_F(ScriptLoaderTest, RawBufferFunctionsCheckTheirArguments)
 }
 
 } // namespace
+
+namespace {
+
+using protocol::game_server::ItemBase;
+using protocol::game_server::ItemPtr;
+using protocol::game_server::LuaVersion;
+
+TEST_F(ScriptLoaderTest, ItemReferencesNeverKeepItemsAlive)
+{
+    // The item types as the game binding declares them.
+    for (const char* type : {"ItemEquipLua", "ItemSuppleLua", "ItemMiscLua"})
+        tolua_usertype(L, type);
+    tolua_Game_open_manual(L);
+
+    ItemPtr equipment(new protocol::game_server::ItemEquipment());
+    ItemPtr misc(new protocol::game_server::ItemMisc());
+    toluafix_pushusertype_item(L, LuaVersion<ItemBase>(equipment));
+    lua_setglobal(L, "equip");
+    toluafix_pushusertype_item(L, LuaVersion<ItemBase>(misc));
+    lua_setglobal(L, "misc");
+    EXPECT_EQ("ItemEquipLua ItemMiscLua", eval("tolua.type(equip) .. ' ' .. tolua.type(misc)"));
+    EXPECT_EQ(1, equipment.use_count());
+
+    equipment.reset();
+    toluafix_pushusertype_item(L, LuaVersion<ItemBase>(equipment));
+    EXPECT_TRUE(lua_isnil(L, -1));
+    lua_settop(L, 0);
+    // Dropped references are freed by their collector (the leak check of the
+    // sanitizer build sees it).
+    run("equip = nil; misc = nil; collectgarbage('collect')");
+    EXPECT_EQ(1, misc.use_count());
+}
+
+} // namespace
