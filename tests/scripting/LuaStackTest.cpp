@@ -32,8 +32,18 @@ TEST_F(LuaStackTest, StartUpCreatesTheRegistryTablesAndGlobals)
     for (const char* global : {"i64.new", "tolua.isnull", "tolua.cast", "CCNode.create", "CCScene.create",
                                "CCDirector.sharedDirector", "CCFileUtils.sharedFileUtils",
                                "CCUserDefault.sharedUserDefault", "CCTextureCache.sharedTextureCache",
-                               "CCNotificationCenter.sharedNotificationCenter", "CCArray.create", "print"})
+                               "CCNotificationCenter.sharedNotificationCenter", "CCArray.create", "print",
+                               "CCNodeRGBA.create", "CCParallaxNode.create", "CCTileMapAtlas.create", "ccc3"})
         EXPECT_EQ("function", eval("type(" + std::string(global) + ")")) << global;
+}
+
+TEST_F(LuaStackTest, BoundClassesKeepTheirInheritanceAndValueTypes)
+{
+    run("p = CCParallaxNode:create()");
+    EXPECT_EQ("nil", eval("p.setColor")); // a node, not a coloured node
+    run("n = CCNodeRGBA:create(); n:setColor(ccc3(1, 2, 3)); n:setPosition(CCPoint(4, 5)); "
+        "c = n:getColor(); q = n:getPosition()");
+    EXPECT_EQ("1 2 3 4 5 CCNodeRGBA", eval("table.concat({c.r, c.g, c.b, q.x, q.y, tolua.type(n)}, ' ')"));
 }
 
 TEST_F(LuaStackTest, TheStateOffersNothingThatReachesOutsideIt)
