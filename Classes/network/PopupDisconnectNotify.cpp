@@ -95,12 +95,18 @@ bool PopupDisconnectNotify::init(bool connectError)
     return true;
 }
 
-void PopupDisconnectNotify::startWindow()
+void PopupDisconnectNotify::startCountdown()
 {
     m_lastCountdown = -1;
     // The scheduler's reference keeps the popup alive while it counts down.
     if (engine::CCScheduler* scheduler = engine::extension::getNetworkScheduler())
         scheduler->scheduleUpdateForTarget(this, 0, false);
+}
+
+void PopupDisconnectNotify::startWindow()
+{
+    m_awaitingLogin = false;
+    startCountdown();
     g_ReConnect(kReconnectWindowSeconds, this, reconnect_selector(PopupDisconnectNotify::OnReconnectResult));
 }
 
@@ -119,6 +125,7 @@ void PopupDisconnectNotify::OnReconnectResult(int result)
     if (engine::CCScheduler* scheduler = engine::extension::getNetworkScheduler())
         scheduler->unscheduleUpdateForTarget(this);
     if (result == 0) {
+        m_awaitingLogin = true;
         showText(netString("SD_NetError04"));
         if (g_appState->fastReconnect) {
             OnConnectSucceeded();
@@ -147,6 +154,19 @@ void PopupDisconnectNotify::onLoginDelayDone(float)
     OnConnectSucceeded();
 }
 
+bool PopupDisconnectNotify::takeDropBeforeLogin()
+{
+    if (m_closed || !m_awaitingLogin)
+        return false;
+    m_awaitingLogin = false;
+    if (engine::CCScheduler* scheduler = engine::extension::getNetworkScheduler())
+        scheduler->unscheduleSelector(schedule_selector(PopupDisconnectNotify::onLoginDelayDone), this);
+    g_appState->reconnectTarget = this;
+    g_appState->reconnectCallback = reconnect_selector(PopupDisconnectNotify::OnReconnectResult);
+    startCountdown();
+    return true;
+}
+
 void PopupDisconnectNotify::OnbtnSure()
 {
     if (m_closed)
@@ -172,6 +192,21 @@ void PopupDisconnectNotify::OnConnectSucceeded()
 {
     if (m_closed)
         return;
+    m_awaitingLogin = false;
+    if (!g_IsConnected()) {
+        // The connection went away unseen (no close reached the link): the
+        // login would go nowhere. Reconnect within what is left of the
+        // window, or offer the retry box when it is over.
+        engine::CCLog("PopupDisconnectNotify: the connection is gone before the login; reconnecting again");
+        if (static_cast<int>(g_appState->reconnectDeadline - netGameTime()) < 1) {
+            OnReconnectResult(-1);
+            return;
+        }
+        m_awaitingLogin = true;
+        takeDropBeforeLogin();
+        g_ReConnect(0, nullptr, nullptr);
+        return;
+    }
     NetServices& s = netServices();
     const bool loginScene = s.loginSceneExists && s.loginSceneExists();
     protocol::game_server::C2S_Login* login = netSavedLogin();

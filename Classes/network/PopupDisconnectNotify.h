@@ -15,6 +15,10 @@
 //   -1/-2  a retry box ("SD_NetError01"): confirming opens a new 10 s
 //       window, cancelling closes the popup and returns to the login scene.
 // Closing the popup disarms the reconnection and ends pending attempts.
+// A drop of the new connection before the login went out (while the 0.5 s
+// pause runs) counts as a failed attempt of the same window: the popup stays
+// and the next attempt follows 2 s later, or the retry box shows when the
+// window is over. The login is only ever sent into an open connection.
 //
 // This class is the popup's logic; what it looks like is drawn by the game
 // UI through the NetServices slots openDisconnectPopup,
@@ -42,6 +46,11 @@ public:
     void OnbtnCancel();
     void OnConnectSucceeded();
 
+    // The connection this popup reconnected dropped before the login went
+    // out: cancel the pending login and arm the popup's window again (its
+    // deadline stays). False when the popup was not waiting to log in.
+    bool takeDropBeforeLogin();
+
     // Takes the popup away; onClose disarms the reconnection.
     void close();
     void onShow() {}
@@ -56,9 +65,11 @@ private:
 
     void startWindow();
     void onLoginDelayDone(float dt);
+    void startCountdown();
 
     int m_lastCountdown = -1;
     bool m_closed = false;
+    bool m_awaitingLogin = false; // reconnected; the login has not gone out yet
 };
 
 // Formats a text of the string table with one argument: the first "%s" (or

@@ -239,7 +239,9 @@ void ServerLink::reconnect()
 void ServerLink::dropConnectionForBackground()
 {
     g_appState->fastReconnect = true;
+    m_droppingForBackground = true;
     releaseSocketWrapper();
+    m_droppingForBackground = false;
 }
 
 bool ServerLink::resumeConnectionFromBackground()
@@ -278,6 +280,13 @@ void ServerLink::onClose(WebSocket* ws)
     if (isCurrent(ws)) {
         const double now = netGameTime();
         if (now - g_appState->disconnectTime > kExpectedCloseWindow) {
+            // A reconnection the popup reported but has not logged in on yet
+            // is not over: this drop is one more failed attempt of it.
+            if (!g_appState->reconnectTarget)
+                if (PopupDisconnectNotify* popup = PopupDisconnectNotify::current())
+                    if (popup->takeDropBeforeLogin())
+                        engine::CCLog("ServerLink: the new connection dropped before the login went out; "
+                                      "reconnecting again");
             if (g_appState->reconnectTarget) {
                 const int secondsLeft = static_cast<int>(g_appState->reconnectDeadline - now);
                 if (secondsLeft < 1) {
@@ -287,7 +296,11 @@ void ServerLink::onClose(WebSocket* ws)
                     g_appState->fastReconnect = false;
                     g_ReConnect(0, nullptr, nullptr);
                 }
-            } else if (!g_appState->fastReconnect) {
+            } else if (!m_droppingForBackground) {
+                // The fast-reconnect flag only silences the background drop
+                // itself; a later drop (say, right after a fast reconnect)
+                // is shown and retried at the ordinary pace.
+                g_appState->fastReconnect = false;
                 PopupDisconnectNotify::Show(false);
             }
         }

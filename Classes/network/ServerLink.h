@@ -26,9 +26,11 @@
 //           otherwise, when the login scene exists, it sends its login
 //   message the frame goes to the dispatcher
 //   close   an unexpected close retries within an armed window (or reports
-//           -1 when less than a second is left), or, with nothing armed and
-//           no fast-reconnect flag, shows the disconnect popup; then the
-//           wrapper is released and the close notice (id 0) is dispatched
+//           -1 when less than a second is left); a drop of a connection the
+//           popup reconnected but has not logged in on yet counts the same;
+//           with nothing armed it shows the disconnect popup (only the
+//           background drop's own close shows nothing); then the wrapper is
+//           released and the close notice (id 0) is dispatched
 //   error   retries within an armed window (-2 after the deadline), or shows
 //           the "SD_ConnectToServer_Error" message box; the wrapper is
 //           released
@@ -141,6 +143,7 @@ private:
     mp_packer* m_packer = nullptr;
     RetryTimer* m_retryTimer = nullptr;
     bool m_closing = false; // the destructor is closing the connection
+    bool m_droppingForBackground = false; // the close under way is the background drop
 };
 
 bool g_Connect(const char* host, unsigned short port);

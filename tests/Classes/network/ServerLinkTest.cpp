@@ -28,6 +28,7 @@
 
 using namespace protocol::game_server;
 using MsgData = MsgDispatcher::MsgData;
+using testsupport::ClientFrame;
 using testsupport::FakeGameServer;
 using testsupport::pollUntil;
 
@@ -509,6 +510,99 @@ TEST_F(ServerLinkTest, ACloseInTheLastSecondReportsMinusOneAndAFailureAfterTheDe
     EXPECT_EQ(2u, attempts.size()); // at 2 s (retried: 1 s left) and 4 s
     EXPECT_TRUE(messageBoxes.empty()); // the armed target decides what to show
 }
+
+// The server takes the popup's reconnection and drops it again: at once
+// (before the half-second pause before the login has started), during that
+// pause, after the login went out, or right after a fast reconnect from the
+// background. Whatever the moment, the popup stays (or comes back) and
+// reconnects, the login only ever goes into an open connection, and the
+// client ends reconnected with its login sent.
+enum class DropAt { Accept, Pause, AfterLogin, AfterFastLogin };
+
+struct DropCase {
+    const char* name;
+    DropAt when;
+};
+
+class DropAfterReconnectTest : public ServerLinkTest, public ::testing::WithParamInterface<DropCase> {};
+
+TEST_P(DropAfterReconnectTest, EndsReconnectedWithTheLoginSentIntoAnOpenConnection)
+{
+    const DropAt when = GetParam().when;
+    FakeGameServer server;
+    savedPort = server.port();
+    loginScene = false;
+    server.expect<C2S_Login>();
+    ASSERT_TRUE(g_Connect("127.0.0.1", server.port()));
+    ASSERT_TRUE(settle());
+    g_SendMsg(&login);
+    ASSERT_TRUE(pollUntil([&] { return server.done(); }, still()));
+    auto reconnectLogins = [&] {
+        int n = 0;
+        for (const ClientFrame& f : server.received())
+            n += f.connection > 1;
+        return n;
+    };
+
+    // Network events arrive in real time while the game clock is stepped:
+    // each drop is awaited with the clock standing still.
+    auto awaitCloseNotice = [&](int n) { return pollUntil([&] { return count("0") == n; }, still()); };
+    if (when == DropAt::AfterFastLogin) {
+        link.dropConnectionForBackground();
+        server.expect<C2S_Login>().close(); // logs in again at once, then drops
+        ASSERT_TRUE(link.resumeConnectionFromBackground());
+        ASSERT_TRUE(awaitCloseNotice(2));
+    } else {
+        server.close(); // the first drop: the popup opens
+        if (when == DropAt::Accept)
+            server.close(); // the attempt 2 s later is accepted and closed at once
+        if (when == DropAt::AfterLogin)
+            server.expect<C2S_Login>().close();
+        ASSERT_TRUE(awaitCloseNotice(1));
+        ASSERT_TRUE(runClockUntil([&] { return popup.back() == (when == DropAt::AfterLogin ? "closed" : "reconnected"); },
+                                  5));
+        if (when == DropAt::Pause) {
+            frame(0.2);
+            frame(0.1);
+            server.close();
+        }
+        ASSERT_TRUE(awaitCloseNotice(2));
+    }
+    if (when == DropAt::Accept || when == DropAt::Pause) {
+        // The pending login was not sent; the popup stays, armed again.
+        EXPECT_EQ(0, reconnectLogins());
+        EXPECT_NE("closed", popup.back());
+        ASSERT_NE(nullptr, PopupDisconnectNotify::current());
+        EXPECT_EQ(PopupDisconnectNotify::current(), g_appState->reconnectTarget);
+    } else {
+        // The login went out and the popup closed; this drop opens it again.
+        EXPECT_EQ(1, reconnectLogins());
+        ASSERT_NE(nullptr, PopupDisconnectNotify::current());
+        EXPECT_EQ("open lost: server closed", popup.back());
+    }
+
+    // From here the server keeps the next connection and takes its login.
+    const int loginsBefore = reconnectLogins();
+    server.expect<C2S_Login>([](const C2S_Login& m) { EXPECT_EQ("alice", m.account); });
+    ASSERT_TRUE(runClockUntil([&] { return PopupDisconnectNotify::current() == nullptr; }, 12))
+        << ::testing::PrintToString(popup);
+    ASSERT_TRUE(pollUntil([&] { return server.done(); }, still()));
+    EXPECT_TRUE(server.failures().empty()) << server.failureText();
+    EXPECT_TRUE(g_IsConnected());
+    EXPECT_EQ(loginsBefore + 1, reconnectLogins());
+    EXPECT_EQ(server.connectionCount(), server.received().back().connection);
+    // Every login the popup sent reached the server.
+    EXPECT_EQ(reconnectLogins(), static_cast<int>(std::count(sceneCalls.begin(), sceneCalls.end(),
+                                                             std::string("player reconnected"))));
+    EXPECT_EQ("closed", popup.back());
+    EXPECT_TRUE(messageBoxes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, DropAfterReconnectTest,
+                         ::testing::Values(DropCase{"AtAccept", DropAt::Accept}, DropCase{"DuringPause", DropAt::Pause},
+                                           DropCase{"AfterLogin", DropAt::AfterLogin},
+                                           DropCase{"AfterFastLogin", DropAt::AfterFastLogin}),
+                         [](const ::testing::TestParamInfo<DropCase>& info) { return info.param.name; });
 
 TEST(FormatNetTextTest, SubstitutesOneArgumentAndNothingElse)
 {
