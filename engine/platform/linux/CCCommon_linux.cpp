@@ -1,6 +1,7 @@
-// Log and alert on Linux: standard output gets the "Engine: " prefix and
-// standard error (the system log here) gets the message under a time and
-// process header, like a system logger would write it.
+// Log and alert on Linux: each log line goes whole to standard error (the
+// system log here): a time and process header, the "Engine: " prefix and the
+// message, written by one call so that lines of different threads never mix
+// and standard output stays free of log fragments.
 #include "engine/platform/CCCommon.h"
 
 #include <SDL.h>
@@ -29,7 +30,7 @@ void writeSystemLog(const char* message)
     char stamp[32];
     strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
     // One fprintf call per line keeps lines from different threads whole.
-    std::fprintf(stderr, "%s.%03ld rpgclient[%d] %s\n", stamp, static_cast<long>(tv.tv_usec / 1000),
+    std::fprintf(stderr, "%s.%03ld rpgclient[%d] Engine: %s\n", stamp, static_cast<long>(tv.tv_usec / 1000),
                  static_cast<int>(getpid()), message);
 }
 
@@ -37,8 +38,6 @@ void writeSystemLog(const char* message)
 
 void CCLog(const char* format, ...)
 {
-    std::fputs("Engine: ", stdout);
-
     char buffer[kMaxLogLength + 1] = {};
     va_list args;
     va_start(args, format);

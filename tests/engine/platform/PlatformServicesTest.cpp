@@ -20,7 +20,7 @@ TEST(CCLog, LongMessageIsCutTo16383Characters)
     EXPECT_EQ(lines[0], std::string(16383, 'x'));
 }
 
-TEST(CCLog, FormatsArgumentsAndWritesPrefixToStdout)
+TEST(CCLog, WritesPrefixAndMessageAsOneLineToStandardError)
 {
     testsupport::LogCapture log;
     testing::internal::CaptureStdout();
@@ -28,8 +28,11 @@ TEST(CCLog, FormatsArgumentsAndWritesPrefixToStdout)
     CCLog("value %d of %s", 7, "seven");
     std::string out = testing::internal::GetCapturedStdout();
     std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(out, "Engine: ");
-    EXPECT_NE(err.find("value 7 of seven\n"), std::string::npos);
+    EXPECT_EQ(out, "");
+    // One line: header, prefix and message together.
+    ASSERT_FALSE(err.empty());
+    EXPECT_EQ(err.find('\n'), err.size() - 1);
+    EXPECT_NE(err.find("] Engine: value 7 of seven\n"), std::string::npos);
     EXPECT_TRUE(log.contains("value 7 of seven"));
 }
 
