@@ -13,6 +13,9 @@
 #include <cstring>
 #include <string>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "engine/CCConfiguration.h"
 #include "engine/CCDirector.h"
 #include "engine/base/CCString.h"
@@ -41,9 +44,12 @@ void printUsage(FILE* out)
 {
     std::fprintf(out,
                  "usage: rpgclient [options]\n"
-                 "  --resources DIR    the read-only data bundle (default: Resources/ beside the program)\n"
-                 "  --data DIR         the writable data folder (default: $XDG_DATA_HOME/rpgclient)\n"
-                 "  --size WxH         window size in pixels (default: 960x640, 640x960 with --portrait)\n"
+                 "  --resources DIR    the read-only data bundle, an existing folder (default: Resources/ beside\n"
+                 "                     the program)\n"
+                 "  --data DIR         the writable data folder, an existing folder (default:\n"
+                 "                     $XDG_DATA_HOME/rpgclient, made when missing)\n"
+                 "  --size WxH         window size in pixels, WIDTHxHEIGHT (default: 960x640, 640x960 with\n"
+                 "                     --portrait)\n"
                  "  --portrait         portrait orientation\n"
                  "  --frames N         stop after N frames\n"
                  "  --screenshot FILE  with --frames, write the last frame as a PNG file\n"
@@ -65,18 +71,60 @@ bool parseCount(const char* text, unsigned long* value)
     return true;
 }
 
+// WIDTHxHEIGHT, each plain decimal digits (no sign, no spaces), 1 to 16384.
 bool parseSize(const char* text, int* width, int* height)
 {
-    int w = 0, h = 0;
-    char tail = 0;
-    if (!text || std::sscanf(text, "%dx%d%c", &w, &h, &tail) != 2) {
+    if (!text) {
         return false;
     }
-    if (w <= 0 || h <= 0 || w > 16384 || h > 16384) {
+    int values[2] = {0, 0};
+    const char* p = text;
+    for (int i = 0; i < 2; ++i) {
+        const char* digits = p;
+        long v = 0;
+        while (*p >= '0' && *p <= '9' && p - digits < 6) {
+            v = v * 10 + (*p - '0');
+            ++p;
+        }
+        if (p == digits || (*p >= '0' && *p <= '9') || v < 1 || v > 16384) {
+            return false;
+        }
+        values[i] = static_cast<int>(v);
+        if (i == 0) {
+            if (*p != 'x') {
+                return false;
+            }
+            ++p;
+        }
+    }
+    if (*p != '\0') {
         return false;
     }
-    *width = w;
-    *height = h;
+    *width = values[0];
+    *height = values[1];
+    return true;
+}
+
+// A folder the client is told to use must be there, and readable or
+// writable as its use needs. Prints why not and answers false.
+bool checkFolder(const char* option, const std::string& path, bool writable)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        std::fprintf(stderr, "rpgclient: %s \"%s\": %s\n", option, path.c_str(),
+                     errno == ENOENT ? "no such folder" : std::strerror(errno));
+        return false;
+    }
+    if (!S_ISDIR(info.st_mode)) {
+        std::fprintf(stderr, "rpgclient: %s \"%s\": not a folder\n", option, path.c_str());
+        return false;
+    }
+    const int mode = writable ? (W_OK | X_OK) : (R_OK | X_OK);
+    if (::access(path.c_str(), mode) != 0) {
+        std::fprintf(stderr, "rpgclient: %s \"%s\": the folder cannot be %s (%s)\n", option, path.c_str(),
+                     writable ? "written" : "read", std::strerror(errno));
+        return false;
+    }
     return true;
 }
 
@@ -131,6 +179,12 @@ int parseOptions(int argc, char** argv, Options* options)
         std::fprintf(stderr, "rpgclient: --screenshot needs --frames N (the screenshot is of the last frame)\n");
         return 2;
     }
+    if (!options->resources.empty() && !checkFolder("--resources", options->resources, false)) {
+        return 2;
+    }
+    if (!options->data.empty() && !checkFolder("--data", options->data, true)) {
+        return 2;
+    }
     if (options->width == 0) {
         options->width = options->portrait ? 640 : 960;
         options->height = options->portrait ? 960 : 640;
@@ -173,6 +227,14 @@ int main(int argc, char** argv)
 
     if (!options.resources.empty()) {
         engine::CCFileUtilsLinux::setResourceDirectory(options.resources);
+    } else {
+        const std::string bundle = engine::CCFileUtilsLinux::getResourceDirectory();
+        struct stat info {};
+        if (::stat(bundle.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+            engine::CCLog("rpgclient: no data bundle at \"%s\" (the Resources folder beside the program); "
+                          "the client runs on its built-in defaults; give a bundle with --resources DIR",
+                          bundle.c_str());
+        }
     }
     if (!options.data.empty()) {
         engine::CCFileUtilsLinux::setDataDirectory(options.data);
@@ -180,8 +242,14 @@ int main(int argc, char** argv)
 
     // The window and its GL view (RGB565, 24-bit depth, 8-bit stencil). A
     // desktop has no status bar to hide and no icon badge to clear.
-    if (!engine::CCGLWindow::create("rpgclient", options.width, options.height)) {
+    engine::CCGLWindow* window = engine::CCGLWindow::create("rpgclient", options.width, options.height);
+    if (!window) {
         return 1;
+    }
+    if (options.frames == 0 && window->drawsOffscreen()) {
+        std::fprintf(stderr,
+                     "rpgclient: there is no display, so the client draws offscreen and shows no window; it runs "
+                     "until stopped (Ctrl+C). To get a picture, run it with --frames N --screenshot FILE.\n");
     }
     engine::CCEGLView::sharedOpenGLView();
     engine::CCConfiguration::sharedConfiguration()->setObject("engine.texture.pvrv2_has_alpha_premultiplied",
@@ -204,5 +272,9 @@ int main(int argc, char** argv)
     delete engine::CCApplication::existingApplication();
     engine::CCDirectorCaller::setTarget(nullptr);
     engine::CCGLWindow::destroy();
+    if (!options.screenshot.empty() && engine::CCGLWindow::captureFailures() > 0) {
+        std::fprintf(stderr, "rpgclient: the screenshot \"%s\" was not written\n", options.screenshot.c_str());
+        return 1;
+    }
     return 0;
 }

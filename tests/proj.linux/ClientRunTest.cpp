@@ -1,6 +1,11 @@
 // Runs the client program headless and checks what it leaves behind.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -45,18 +50,38 @@ protected:
         char dirTemplate[] = "/tmp/rpgclient-run-XXXXXX";
         ASSERT_NE(mkdtemp(dirTemplate), nullptr);
         dir = dirTemplate;
+        ASSERT_EQ(mkdir((dir + "/data").c_str(), 0755), 0);
     }
     void TearDown() override
     {
         std::string command = "rm -rf '" + dir + "'";
         EXPECT_EQ(std::system(command.c_str()), 0);
     }
-    int runClient(const std::string& arguments)
+    // Runs the client (or `program`) with the data folder in the test's
+    // folder; `environment` goes in front of the command (env assignments).
+    int runClient(const std::string& arguments, const std::string& environment = "",
+                  const std::string& program = RPGCLIENT_BINARY)
     {
-        const std::string command = std::string("'") + RPGCLIENT_BINARY + "' --data '" + dir + "/data' " +
-                                    arguments + " > '" + dir + "/out.txt' 2>&1";
+        const std::string command = environment + " '" + program + "' --data '" + dir + "/data' " + arguments +
+                                    " > '" + dir + "/out.txt' 2>&1";
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string output() const
+    {
+        std::ifstream in(dir + "/out.txt");
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    int countInOutput(const std::string& what) const
+    {
+        const std::string text = output();
+        int n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+            ++n;
+        }
+        return n;
     }
     std::string dir;
 };
@@ -93,22 +118,82 @@ TEST_F(ClientRunTest, SizeAndPortraitChooseTheWindow)
 
 TEST_F(ClientRunTest, BadOptionsAreRefusedWithAClearMessage)
 {
-    const char* const bad[] = {"--frames", "--frames 0", "--frames ten", "--size 960", "--size 0x640",
-                               "--screenshot x.png", "--no-such-option"};
-    for (const char* arguments : bad) {
-        EXPECT_EQ(runClient(arguments), 2) << arguments;
+    ASSERT_EQ(std::system(("touch '" + dir + "/file'").c_str()), 0);
+    const std::string missing = "'" + dir + "/missing'";
+    const std::string file = "'" + dir + "/file'";
+    const struct {
+        std::string arguments;
+        const char* message;
+    } bad[] = {
+        {"--frames", "--frames needs a count"},
+        {"--frames 0", "positive whole number"},
+        {"--frames ten", "positive whole number"},
+        {"--size 960", "WIDTHxHEIGHT"},
+        {"--size 0x640", "WIDTHxHEIGHT"},
+        {"--size +960x640", "WIDTHxHEIGHT"},
+        {"--size ' 960x640'", "WIDTHxHEIGHT"},
+        {"--size '960x 640'", "WIDTHxHEIGHT"},
+        {"--size 960x-640", "WIDTHxHEIGHT"},
+        {"--size 960x640x", "WIDTHxHEIGHT"},
+        {"--size 960X640", "WIDTHxHEIGHT"},
+        {"--size 99999999999x640", "WIDTHxHEIGHT"},
+        {"--size 16385x640", "WIDTHxHEIGHT"},
+        {"--screenshot x.png", "--screenshot needs --frames"},
+        {"--no-such-option", "unknown option"},
+        {"--resources " + missing, "no such folder"},
+        {"--resources " + file, "not a folder"},
+        {"--data " + missing, "no such folder"},
+        {"--data " + file, "not a folder"},
+    };
+    for (const auto& c : bad) {
+        EXPECT_EQ(runClient(c.arguments), 2) << c.arguments;
+        EXPECT_EQ(countInOutput(c.message), 1) << c.arguments << ": " << output();
+    }
+    // Root reads and writes every folder; the permission cases need a user.
+    if (geteuid() != 0) {
+        const std::string locked = dir + "/locked";
+        ASSERT_EQ(mkdir(locked.c_str(), 0), 0);
+        EXPECT_EQ(runClient("--resources '" + locked + "'"), 2);
+        EXPECT_EQ(countInOutput("cannot be read"), 1) << output();
+        EXPECT_EQ(runClient("--data '" + locked + "'"), 2);
+        EXPECT_EQ(countInOutput("cannot be written"), 1) << output();
     }
 }
 
-TEST_F(ClientRunTest, AnUnwritableScreenshotIsLogged)
+TEST_F(ClientRunTest, AScreenshotThatCannotBeWrittenFailsTheRun)
 {
-    ASSERT_EQ(runClient("--frames 1 --screenshot '" + dir + "/missing/folder/x.png'"), 0);
-    FILE* out = std::fopen((dir + "/out.txt").c_str(), "r");
-    ASSERT_NE(out, nullptr);
-    char text[4096] = {};
-    const size_t n = std::fread(text, 1, sizeof(text) - 1, out);
-    std::fclose(out);
-    EXPECT_NE(std::string(text, n).find("can not write the screenshot"), std::string::npos);
+    EXPECT_EQ(runClient("--frames 1 --screenshot '" + dir + "/missing/folder/x.png'"), 1);
+    EXPECT_EQ(countInOutput("can not write the screenshot"), 1) << output();
+    EXPECT_EQ(countInOutput("was not written"), 1) << output();
+}
+
+TEST_F(ClientRunTest, AMissingDefaultBundleIsReportedOnce)
+{
+    // A copy of the program in a folder of its own, with no bundle beside it.
+    const std::string bin = dir + "/bin";
+    ASSERT_EQ(mkdir(bin.c_str(), 0755), 0);
+    ASSERT_EQ(std::system(("cp '" + std::string(RPGCLIENT_BINARY) + "' '" + bin + "/rpgclient'").c_str()), 0);
+    ASSERT_EQ(runClient("--frames 2", "", bin + "/rpgclient"), 0);
+    EXPECT_EQ(countInOutput("no data bundle at \"" + bin + "/Resources/\""), 1) << output();
+
+    ASSERT_EQ(mkdir((bin + "/Resources").c_str(), 0755), 0);
+    ASSERT_EQ(runClient("--frames 2", "", bin + "/rpgclient"), 0);
+    EXPECT_EQ(countInOutput("no data bundle"), 0) << output();
+}
+
+TEST_F(ClientRunTest, WithoutADisplayTheClientSaysOnceThatItDrawsOffscreen)
+{
+    const std::string noDisplay = "env -u SDL_VIDEODRIVER -u DISPLAY -u WAYLAND_DISPLAY";
+    // Without --frames it runs until stopped; a termination signal ends it
+    // cleanly.
+    EXPECT_EQ(runClient("", noDisplay + " timeout --preserve-status -s TERM 2"), 0) << output();
+    EXPECT_EQ(countInOutput("draws offscreen and shows no window"), 1) << output();
+    EXPECT_EQ(countInOutput("--frames N --screenshot FILE"), 1) << output();
+    EXPECT_EQ(countInOutput("XDG_RUNTIME_DIR"), 0) << output();
+
+    // Asked for a number of frames, it has nothing to explain.
+    EXPECT_EQ(runClient("--frames 2", noDisplay), 0) << output();
+    EXPECT_EQ(countInOutput("offscreen"), 0) << output();
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "engine/platform/linux/CCGLWindow.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -17,6 +19,7 @@ namespace engine {
 namespace {
 
 CCGLWindow* s_sharedWindow = nullptr;
+int s_captureFailures = 0;
 
 // Buffer depths to try, best first: what the engine asks for, then what a
 // plainer driver offers.
@@ -65,6 +68,17 @@ CCGLWindow* CCGLWindow::create(const char* title, int width, int height, bool vi
     return s_sharedWindow;
 }
 
+int CCGLWindow::captureFailures()
+{
+    return s_captureFailures;
+}
+
+bool CCGLWindow::drawsOffscreen() const
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return !m_visible || (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0));
+}
+
 CCGLWindow* CCGLWindow::sharedGLWindow()
 {
     return s_sharedWindow;
@@ -85,6 +99,14 @@ static bool initVideoOnce()
     static bool s_ready = false;
     if (s_ready) {
         return true;
+    }
+    // With no display to talk to, draw offscreen at once instead of letting
+    // each window system's probe complain first.
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((!driver || !*driver) && (!x11 || !*x11) && (!wayland || !*wayland)) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         CCLog("CCGLWindow: no video (%s); set SDL_VIDEODRIVER=offscreen to run without a display",
@@ -111,6 +133,7 @@ bool CCGLWindow::open(const char* title, int width, int height, bool visible)
         return false;
     }
 
+    m_visible = visible;
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | (visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
     std::string lastError;
     for (const BufferRequest& request : kBufferRequests) {
@@ -178,7 +201,9 @@ void CCGLWindow::swapBuffers()
     if (!m_capturePath.empty()) {
         std::string path;
         path.swap(m_capturePath);
-        writeFramebufferToPNG(path);
+        if (!writeFramebufferToPNG(path)) {
+            ++s_captureFailures;
+        }
     }
     SDL_GL_SwapWindow(m_window);
 }

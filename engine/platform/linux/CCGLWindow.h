@@ -39,6 +39,13 @@ public:
     // Reads the current frame buffer and writes it as an 8-bit RGB PNG.
     // False (logged) when the file can not be written.
     bool writeFramebufferToPNG(const std::string& pngPath);
+    // Captures asked for with captureNextSwap that could not be written,
+    // over the whole process.
+    static int captureFailures();
+    // True when nothing is shown on a screen: a hidden window, or a video
+    // driver with no display behind it (offscreen, dummy). Without a
+    // display and without SDL_VIDEODRIVER set, the offscreen driver is used.
+    bool drawsOffscreen() const;
 
     // Handles the pending window events: the left mouse button and fingers
     // become touches of the GL view (in drawable pixels, y growing
@@ -80,6 +87,7 @@ private:
     int m_depthBits = 0;
     int m_stencilBits = 0;
     bool m_quit = false;
+    bool m_visible = true;
     bool m_mouseDown = false;
     float m_mouseX = 0;
     float m_mouseY = 0;
