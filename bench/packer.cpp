@@ -1,18 +1,27 @@
 // Packs and unpacks a realistic message mix (the character data after login,
-// a whole fight, a status sync with item changes) with the game's packer, and
-// the same values with msgpack-c for reference, then prints how many times
-// faster ours is.
+// a whole fight, a status sync with item changes) with the game's packer,
+// and the same values with msgpack-c for reference, then prints how many
+// times faster ours is.
 //
 // Our side is the message classes themselves: Pack into the application's
-// reused packer, Unpack from the received body into fresh objects. The
-// msgpack-c side walks the same field lists (PROTOCOL_FIELDS) and writes the
-// idiomatic msgpack-c form - each message, record and list as a msgpack
-// array - into a reused buffer; it reads a whole message with one
-// msgpack_unpack into a reused zone and converts the object tree into the
-// same structures. Both sides copy strings and build the same vectors.
+// reused packer, Unpack from the received body into fresh objects.
+//
+// The msgpack-c side writes exactly the same sequence of values (the same
+// shape): the id, then the fields in order, a list as its count followed by
+// its elements, a versioned record behind its field count, an item as its
+// tag and its two counted parts; no array or map headers anywhere, as ours
+// has none. Two rows: msgpack-c's fastest path, the C++ msgpack::packer over
+// a reused msgpack::sbuffer, read back value by value with msgpack::parse
+// and a visitor (no object tree, strings pointed to in the input; faster
+// here than msgpack::unpack into a reused zone); and beside it the C API
+// (msgpack_packer over msgpack_sbuffer, msgpack_unpack into a zone). Every
+// side starts from a buffer it reuses across iterations, reserves nothing in
+// the lists it fills, copies strings and builds the same vectors.
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -22,7 +31,9 @@
 #include "Classes/protocol/ItemMessages.h"
 
 #ifdef HAVE_MSGPACK_C
+#define MSGPACK_NO_BOOST
 #include <msgpack.h>
+#include <msgpack.hpp>
 #endif
 
 using namespace protocol;
@@ -284,248 +295,475 @@ BENCHMARK(BM_Unpack_Ours);
 
 #ifdef HAVE_MSGPACK_C
 
-// --- msgpack-c on the same field lists -----------------------------------------------
+// --- The same shape through msgpack-c --------------------------------------------------
 
-struct McWriter;
-void mcPut(msgpack_packer* pk, bool v) { v ? msgpack_pack_true(pk) : msgpack_pack_false(pk); }
-void mcPut(msgpack_packer* pk, uint16_t v) { msgpack_pack_uint16(pk, v); }
-void mcPut(msgpack_packer* pk, uint32_t v) { msgpack_pack_uint32(pk, v); }
-void mcPut(msgpack_packer* pk, uint64_t v) { msgpack_pack_uint64(pk, v); }
-void mcPut(msgpack_packer* pk, int32_t v) { msgpack_pack_int32(pk, v); }
-void mcPut(msgpack_packer* pk, int64_t v) { msgpack_pack_int64(pk, v); }
-void mcPut(msgpack_packer* pk, const std::string& v)
-{
-    msgpack_pack_str(pk, v.size());
-    msgpack_pack_str_body(pk, v.data(), v.size());
-}
-void mcPut(msgpack_packer* pk, const ItemPtr& item);
-template <class T>
-void mcPut(msgpack_packer* pk, const std::vector<T>& v);
-void mcPut(msgpack_packer* pk, const std::set<uint64_t>& v)
-{
-    msgpack_pack_array(pk, v.size());
-    for (uint64_t e : v)
-        msgpack_pack_uint64(pk, e);
-}
-template <class C, class T, std::size_t N>
-void mcPut(msgpack_packer* pk, const FixedArrayRef<C, T, N>& a);
-template <class T>
-void mcPut(msgpack_packer* pk, const BoolFieldRef<T>& b) { mcPut(pk, *b.value != 0); }
-template <class T, std::enable_if_t<detail::IsRecord<T>::value, int> = 0>
-void mcPut(msgpack_packer* pk, const T& record);
+// Walks a message's values in the order and form our field codecs write them,
+// into a Sink with uint, sint, boolean and str.
+template <class Sink>
+struct ShapeWriter {
+    Sink& sink;
 
-struct McWriter {
-    msgpack_packer* pk;
-    template <class... Fs>
-    void operator()(const Fs&... fs) const
+    void put(bool v) { sink.boolean(v); }
+    template <class T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>, int> = 0>
+    void put(T v)
     {
-        msgpack_pack_array(pk, sizeof...(Fs));
-        (mcPut(pk, fs), ...);
+        if constexpr (std::is_unsigned_v<T>)
+            sink.uint(v);
+        else
+            sink.sint(v);
     }
-};
-
-template <class T>
-void mcPut(msgpack_packer* pk, const std::vector<T>& v)
-{
-    msgpack_pack_array(pk, v.size());
-    for (const T& e : v)
-        mcPut(pk, e);
-}
-template <class C, class T, std::size_t N>
-void mcPut(msgpack_packer* pk, const FixedArrayRef<C, T, N>& a)
-{
-    msgpack_pack_array(pk, N);
-    for (std::size_t i = 0; i < N; ++i)
-        mcPut(pk, a.items[i]);
-}
-template <class T, std::enable_if_t<detail::IsRecord<T>::value, int>>
-void mcPut(msgpack_packer* pk, const T& record)
-{
-    McWriter w{pk};
-    record.visitFields(w);
-}
-void mcPut(msgpack_packer* pk, const ItemPtr& item)
-{
-    if (!item) {
-        msgpack_pack_nil(pk);
-        return;
-    }
-    const bool equip = item->GetTypeId() == 0;
-    msgpack_pack_array(pk, equip ? 3 : 2);
-    msgpack_pack_uint32(pk, static_cast<uint32_t>(item->GetTypeId()));
-    McWriter w{pk};
-    w(item->ownerId, item->templateId, item->uniqueId, item->stackCount, item->baseFlag);
-    if (equip) {
-        const auto& e = static_cast<const ItemEquipment&>(*item);
-        w(fixedArray<uint64_t>(e.m_jewelProperty), fixedArray<uint64_t>(e.m_randomProperty), e.m_specialProperty,
-          e.m_enhancedLevel, e.m_2specialProperty, e.m_starNum, e.m_starAttrType, e.m_starAttrValue);
-    }
-}
-
-template <class T>
-void mcPackMessage(msgpack_packer* pk, const T& msg)
-{
-    msgpack_pack_array(pk, 2);
-    msgpack_pack_uint32(pk, msg.msgId);
-    McWriter w{pk};
-    msg.visitFields(w);
-}
-
-// Reading: a visitor over one msgpack array, converting element by element.
-bool mcGet(const msgpack_object& o, bool& v)
-{
-    if (o.type != MSGPACK_OBJECT_BOOLEAN)
-        return false;
-    v = o.via.boolean;
-    return true;
-}
-template <class T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>, int> = 0>
-bool mcGet(const msgpack_object& o, T& v)
-{
-    if (o.type == MSGPACK_OBJECT_POSITIVE_INTEGER)
-        v = static_cast<T>(o.via.u64);
-    else if (o.type == MSGPACK_OBJECT_NEGATIVE_INTEGER)
-        v = static_cast<T>(o.via.i64);
-    else
-        return false;
-    return true;
-}
-bool mcGet(const msgpack_object& o, std::string& v)
-{
-    if (o.type != MSGPACK_OBJECT_STR)
-        return false;
-    if (o.via.str.size)
-        v.assign(o.via.str.ptr, o.via.str.size);
-    return true;
-}
-bool mcGet(const msgpack_object& o, ItemPtr& item);
-template <class T>
-bool mcGet(const msgpack_object& o, std::vector<T>& v);
-bool mcGet(const msgpack_object& o, std::set<uint64_t>& v)
-{
-    if (o.type != MSGPACK_OBJECT_ARRAY)
-        return false;
-    for (uint32_t i = 0; i < o.via.array.size; ++i) {
-        uint64_t e = 0;
-        if (!mcGet(o.via.array.ptr[i], e))
-            return false;
-        v.insert(e);
-    }
-    return true;
-}
-template <class C, class T, std::size_t N>
-bool mcGet(const msgpack_object& o, FixedArrayRef<C, T, N>& a);
-template <class T>
-bool mcGet(const msgpack_object& o, BoolFieldRef<T>& b)
-{
-    bool v = false;
-    if (!mcGet(o, v))
-        return false;
-    *b.value = v;
-    return true;
-}
-template <class T, std::enable_if_t<detail::IsRecord<T>::value, int> = 0>
-bool mcGet(const msgpack_object& o, T& record);
-
-struct McReader {
-    const msgpack_object& array;
-    bool ok = true;
-    template <class... Fs>
-    void operator()(Fs&&... fs)
+    void put(const std::string& v) { sink.str(v.data(), static_cast<uint32_t>(v.size())); }
+    template <class T>
+    void put(const std::vector<T>& v)
     {
-        if (array.type != MSGPACK_OBJECT_ARRAY || array.via.array.size < sizeof...(Fs)) {
-            ok = false;
+        sink.uint(v.size());
+        for (const T& e : v)
+            put(e);
+    }
+    void put(const std::set<uint64_t>& v)
+    {
+        sink.uint(v.size());
+        for (uint64_t e : v)
+            sink.uint(e);
+    }
+    template <class C, class T, std::size_t N>
+    void put(const FixedArrayRef<C, T, N>& a)
+    {
+        if constexpr (std::is_same_v<C, int32_t>)
+            sink.sint(static_cast<int32_t>(N));
+        else
+            sink.uint(N);
+        for (std::size_t i = 0; i < N; ++i)
+            put(a.items[i]);
+    }
+    template <class T>
+    void put(const BoolFieldRef<T>& b) { sink.boolean(*b.value != 0); }
+    template <class T, std::enable_if_t<detail::IsRecord<T>::value, int> = 0>
+    void put(const T& record)
+    {
+        Fields v{*this, !std::is_same_v<typename detail::VersioningOf<T>::type, VersioningNone>};
+        record.visitFields(v);
+    }
+    void put(const ItemPtr& item)
+    {
+        if (!item) {
+            sink.uint(kNullItemTag);
             return;
         }
-        uint32_t i = 0;
-        ok = (mcGet(array.via.array.ptr[i++], fs) && ...);
+        sink.uint(static_cast<uint64_t>(item->GetTypeId()));
+        fields(true, item->ownerId, item->templateId, item->uniqueId, item->stackCount, item->baseFlag);
+        if (item->GetTypeId() == 0) {
+            const auto& e = static_cast<const ItemEquipment&>(*item);
+            fields(true, fixedArray<uint64_t>(e.m_jewelProperty), fixedArray<uint64_t>(e.m_randomProperty),
+                   e.m_specialProperty, e.m_enhancedLevel, e.m_2specialProperty, e.m_starNum, e.m_starAttrType,
+                   e.m_starAttrValue);
+        }
+    }
+    template <class... Fs>
+    void fields(bool counted, const Fs&... fs)
+    {
+        if (counted)
+            sink.uint(sizeof...(Fs));
+        (put(fs), ...);
+    }
+    struct Fields {
+        ShapeWriter& w;
+        bool counted;
+        template <class... Fs>
+        void operator()(const Fs&... fs) const { w.fields(counted, fs...); }
+    };
+
+    template <class M>
+    void message(const M& msg)
+    {
+        sink.uint(msg.msgId);
+        Fields v{*this, false};
+        msg.visitFields(v);
     }
 };
 
-template <class T>
-bool mcGet(const msgpack_object& o, std::vector<T>& v)
-{
-    if (o.type != MSGPACK_OBJECT_ARRAY)
-        return false;
-    v.reserve(o.via.array.size);
-    for (uint32_t i = 0; i < o.via.array.size; ++i) {
-        v.emplace_back();
-        if (!mcGet(o.via.array.ptr[i], v.back()))
-            return false;
-    }
-    return true;
-}
-template <class C, class T, std::size_t N>
-bool mcGet(const msgpack_object& o, FixedArrayRef<C, T, N>& a)
-{
-    if (o.type != MSGPACK_OBJECT_ARRAY)
-        return false;
-    for (uint32_t i = 0; i < o.via.array.size && i < N; ++i)
-        if (!mcGet(o.via.array.ptr[i], a.items[i]))
-            return false;
-    return true;
-}
-template <class T, std::enable_if_t<detail::IsRecord<T>::value, int>>
-bool mcGet(const msgpack_object& o, T& record)
-{
-    McReader r{o};
-    record.visitFields(r);
-    return r.ok;
-}
-bool mcGet(const msgpack_object& o, ItemPtr& item)
-{
-    if (o.type == MSGPACK_OBJECT_NIL) {
-        item.reset();
+// Reads the same shape back from a Source with uint, sint, boolean and str,
+// each false when the next value is not of that kind.
+template <class Source>
+struct ShapeReader {
+    Source& src;
+
+    bool get(bool& v) { return src.boolean(v); }
+    template <class T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>, int> = 0>
+    bool get(T& v)
+    {
+        if constexpr (std::is_unsigned_v<T>) {
+            uint64_t u = 0;
+            if (!src.uint(u))
+                return false;
+            v = static_cast<T>(u);
+        } else {
+            int64_t i = 0;
+            if (!src.sint(i))
+                return false;
+            v = static_cast<T>(i);
+        }
         return true;
     }
-    if (o.type != MSGPACK_OBJECT_ARRAY || o.via.array.size < 2)
-        return false;
-    uint64_t tag = 0;
-    if (!mcGet(o.via.array.ptr[0], tag))
-        return false;
-    ItemPtr fresh = CreateItemForTag(tag);
-    if (!fresh)
-        return false;
-    McReader base{o.via.array.ptr[1]};
-    base(fresh->ownerId, fresh->templateId, fresh->uniqueId, fresh->stackCount, fresh->baseFlag);
-    if (!base.ok)
-        return false;
-    if (tag == 0) {
-        if (o.via.array.size < 3)
+    bool get(std::string& v) { return src.str(v); }
+    template <class T>
+    bool get(std::vector<T>& v)
+    {
+        uint64_t n = 0;
+        if (!src.uint(n))
             return false;
-        auto& e = static_cast<ItemEquipment&>(*fresh);
-        McReader part{o.via.array.ptr[2]};
-        part(fixedArray<uint64_t>(e.m_jewelProperty), fixedArray<uint64_t>(e.m_randomProperty), e.m_specialProperty,
-             e.m_enhancedLevel, e.m_2specialProperty, e.m_starNum, e.m_starAttrType, e.m_starAttrValue);
-        if (!part.ok)
-            return false;
+        for (uint64_t i = 0; i < n; ++i) {
+            if constexpr (detail::IsRecord<T>::value) {
+                v.emplace_back();
+                if (!get(v.back()))
+                    return false;
+            } else {
+                T e{};
+                if (!get(e))
+                    return false;
+                v.push_back(std::move(e));
+            }
+        }
+        return true;
     }
-    item = fresh;
-    return true;
-}
+    bool get(std::set<uint64_t>& v)
+    {
+        uint64_t n = 0;
+        if (!src.uint(n))
+            return false;
+        for (uint64_t i = 0; i < n; ++i) {
+            uint64_t e = 0;
+            if (!src.uint(e))
+                return false;
+            v.insert(e);
+        }
+        return true;
+    }
+    template <class C, class T, std::size_t N>
+    bool get(FixedArrayRef<C, T, N>& a)
+    {
+        uint64_t n = 0;
+        if (!src.uint(n) || n > N)
+            return false;
+        for (uint64_t i = 0; i < n; ++i)
+            if (!get(a.items[i]))
+                return false;
+        return true;
+    }
+    template <class T>
+    bool get(BoolFieldRef<T>& b)
+    {
+        bool v = false;
+        if (!src.boolean(v))
+            return false;
+        *b.value = v;
+        return true;
+    }
+    template <class T, std::enable_if_t<detail::IsRecord<T>::value, int> = 0>
+    bool get(T& record)
+    {
+        Fields v{*this, !std::is_same_v<typename detail::VersioningOf<T>::type, VersioningNone>};
+        record.visitFields(v);
+        return v.ok;
+    }
+    bool get(ItemPtr& item)
+    {
+        uint64_t tag = 0;
+        if (!src.uint(tag))
+            return false;
+        if (tag == kNullItemTag) {
+            item.reset();
+            return true;
+        }
+        ItemPtr fresh = CreateItemForTag(tag);
+        if (!fresh || !fields(true, fresh->ownerId, fresh->templateId, fresh->uniqueId, fresh->stackCount,
+                              fresh->baseFlag))
+            return false;
+        if (tag == 0) {
+            auto& e = static_cast<ItemEquipment&>(*fresh);
+            auto jewels = fixedArray<uint64_t>(e.m_jewelProperty);
+            auto random = fixedArray<uint64_t>(e.m_randomProperty);
+            if (!fields(true, jewels, random, e.m_specialProperty, e.m_enhancedLevel, e.m_2specialProperty,
+                        e.m_starNum, e.m_starAttrType, e.m_starAttrValue))
+                return false;
+        }
+        item = fresh;
+        return true;
+    }
+    template <class... Fs>
+    bool fields(bool counted, Fs&... fs)
+    {
+        if (counted) {
+            uint64_t n = 0;
+            if (!src.uint(n) || n != sizeof...(Fs))
+                return false;
+        }
+        return (get(fs) && ...);
+    }
+    struct Fields {
+        ShapeReader& r;
+        bool counted;
+        bool ok = true;
+        template <class... Fs>
+        void operator()(Fs&&... fs) { ok = r.fields(counted, fs...); }
+    };
 
-template <class T>
-bool mcUnpackMessage(const char* data, size_t len, msgpack_zone* zone, T& msg)
+    template <class M>
+    bool message(M& msg)
+    {
+        uint64_t id = 0;
+        if (!src.uint(id) || id != msg.msgId)
+            return false;
+        Fields v{*this, false};
+        msg.visitFields(v);
+        return v.ok;
+    }
+};
+
+// C++: msgpack::packer over msgpack::sbuffer.
+struct CxxSink {
+    msgpack::packer<msgpack::sbuffer>& pk;
+    void uint(uint64_t v) { pk.pack_uint64(v); }
+    void sint(int64_t v) { pk.pack_int64(v); }
+    void boolean(bool v) { v ? pk.pack_true() : pk.pack_false(); }
+    void str(const char* p, uint32_t n)
+    {
+        pk.pack_str(n);
+        pk.pack_str_body(p, n);
+    }
+};
+
+// msgpack-c's C++ reader without an object tree: msgpack::parse hands each
+// value to a visitor (strings as pointers into the input).
+struct CxxValue : msgpack::null_visitor {
+    enum Kind { kNone, kUint, kSint, kBool, kStr } kind = kNone;
+    uint64_t u = 0;
+    int64_t i = 0;
+    bool b = false;
+    const char* p = nullptr;
+    uint32_t n = 0;
+    bool visit_positive_integer(uint64_t v)
+    {
+        kind = kUint;
+        u = v;
+        return true;
+    }
+    bool visit_negative_integer(int64_t v)
+    {
+        kind = kSint;
+        i = v;
+        return true;
+    }
+    bool visit_boolean(bool v)
+    {
+        kind = kBool;
+        b = v;
+        return true;
+    }
+    bool visit_str(const char* v, uint32_t size)
+    {
+        kind = kStr;
+        p = v;
+        n = size;
+        return true;
+    }
+};
+
+struct CxxSource {
+    const char* data;
+    std::size_t size;
+    std::size_t off;
+
+    bool next(CxxValue& v) { return off < size && msgpack::parse(data, size, off, v); }
+    bool uint(uint64_t& out)
+    {
+        CxxValue v;
+        if (!next(v) || v.kind != CxxValue::kUint)
+            return false;
+        out = v.u;
+        return true;
+    }
+    bool sint(int64_t& out)
+    {
+        CxxValue v;
+        if (!next(v))
+            return false;
+        if (v.kind == CxxValue::kUint)
+            out = static_cast<int64_t>(v.u);
+        else if (v.kind == CxxValue::kSint)
+            out = v.i;
+        else
+            return false;
+        return true;
+    }
+    bool boolean(bool& out)
+    {
+        CxxValue v;
+        if (!next(v) || v.kind != CxxValue::kBool)
+            return false;
+        out = v.b;
+        return true;
+    }
+    bool str(std::string& out)
+    {
+        CxxValue v;
+        if (!next(v) || v.kind != CxxValue::kStr)
+            return false;
+        if (v.n)
+            out.assign(v.p, v.n);
+        return true;
+    }
+};
+
+// C: msgpack_packer over msgpack_sbuffer, and msgpack_unpack value by value
+// into a reused zone.
+struct CSink {
+    msgpack_packer* pk;
+    void uint(uint64_t v) { msgpack_pack_uint64(pk, v); }
+    void sint(int64_t v) { msgpack_pack_int64(pk, v); }
+    void boolean(bool v) { v ? msgpack_pack_true(pk) : msgpack_pack_false(pk); }
+    void str(const char* p, uint32_t n)
+    {
+        msgpack_pack_str(pk, n);
+        msgpack_pack_str_body(pk, p, n);
+    }
+};
+
+struct CSource {
+    const char* data;
+    std::size_t size;
+    std::size_t off;
+    msgpack_zone* zone;
+
+    // One value; the values behind it are "extra bytes" to msgpack_unpack.
+    bool next(msgpack_object& o)
+    {
+        const msgpack_unpack_return rc = msgpack_unpack(data, size, &off, zone, &o);
+        return rc == MSGPACK_UNPACK_SUCCESS || rc == MSGPACK_UNPACK_EXTRA_BYTES;
+    }
+    bool uint(uint64_t& v)
+    {
+        msgpack_object o;
+        if (!next(o) || o.type != MSGPACK_OBJECT_POSITIVE_INTEGER)
+            return false;
+        v = o.via.u64;
+        return true;
+    }
+    bool sint(int64_t& v)
+    {
+        msgpack_object o;
+        if (!next(o))
+            return false;
+        if (o.type == MSGPACK_OBJECT_POSITIVE_INTEGER)
+            v = static_cast<int64_t>(o.via.u64);
+        else if (o.type == MSGPACK_OBJECT_NEGATIVE_INTEGER)
+            v = o.via.i64;
+        else
+            return false;
+        return true;
+    }
+    bool boolean(bool& v)
+    {
+        msgpack_object o;
+        if (!next(o) || o.type != MSGPACK_OBJECT_BOOLEAN)
+            return false;
+        v = o.via.boolean;
+        return true;
+    }
+    bool str(std::string& v)
+    {
+        msgpack_object o;
+        if (!next(o) || o.type != MSGPACK_OBJECT_STR)
+            return false;
+        if (o.via.str.size)
+            v.assign(o.via.str.ptr, o.via.str.size);
+        return true;
+    }
+};
+
+template <class M>
+std::vector<char> cxxPacked(const M& msg)
 {
-    size_t off = 0;
-    msgpack_object obj;
-    if (msgpack_unpack(data, len, &off, zone, &obj) != MSGPACK_UNPACK_SUCCESS)
-        return false;
-    if (obj.type != MSGPACK_OBJECT_ARRAY || obj.via.array.size != 2)
-        return false;
-    McReader r{obj.via.array.ptr[1]};
-    msg.visitFields(r);
-    return r.ok;
+    msgpack::sbuffer sb(1024);
+    msgpack::packer<msgpack::sbuffer> pk(sb);
+    CxxSink sink{pk};
+    ShapeWriter<CxxSink>{sink}.message(msg);
+    return std::vector<char>(sb.data(), sb.data() + sb.size());
 }
 
-template <class T>
-std::vector<char> mcPacked(const T& msg)
+void BM_Pack_MsgpackCxx(benchmark::State& state)
+{
+    const S2C_CharacterData& cd = characterData();
+    const S2C_SyncFightData& fd = fight();
+    const S2C_SyncPlayerStatus& ss = statusSync();
+    msgpack::sbuffer sb(1024);
+    msgpack::packer<msgpack::sbuffer> pk(sb);
+    CxxSink sink{pk};
+    ShapeWriter<CxxSink> w{sink};
+    int64_t bytes = 0;
+    for (auto _ : state) {
+        sb.clear();
+        w.message(cd);
+        bytes += static_cast<int64_t>(sb.size());
+        benchmark::DoNotOptimize(sb.data());
+        sb.clear();
+        w.message(fd);
+        bytes += static_cast<int64_t>(sb.size());
+        benchmark::DoNotOptimize(sb.data());
+        sb.clear();
+        w.message(ss);
+        bytes += static_cast<int64_t>(sb.size());
+        benchmark::DoNotOptimize(sb.data());
+    }
+    state.SetBytesProcessed(bytes);
+}
+
+template <class M>
+bool cxxUnpack(const std::vector<char>& bytes, M& msg)
+{
+    CxxSource src{bytes.data(), bytes.size(), 0};
+    return ShapeReader<CxxSource>{src}.message(msg) && src.off == bytes.size();
+}
+
+void BM_Unpack_MsgpackCxx(benchmark::State& state)
+{
+    std::vector<char> cdb = cxxPacked(characterData());
+    std::vector<char> fdb = cxxPacked(fight());
+    std::vector<char> ssb = cxxPacked(statusSync());
+    int64_t bytes = 0;
+    for (auto _ : state) {
+        {
+            S2C_CharacterData m;
+            if (!cxxUnpack(cdb, m))
+                state.SkipWithError("character data did not decode");
+            benchmark::DoNotOptimize(m);
+        }
+        {
+            S2C_SyncFightData m;
+            if (!cxxUnpack(fdb, m))
+                state.SkipWithError("fight did not decode");
+            benchmark::DoNotOptimize(m);
+        }
+        {
+            S2C_SyncPlayerStatus m;
+            if (!cxxUnpack(ssb, m))
+                state.SkipWithError("status sync did not decode");
+            benchmark::DoNotOptimize(m);
+        }
+        bytes += static_cast<int64_t>(cdb.size() + fdb.size() + ssb.size());
+    }
+    state.SetBytesProcessed(bytes);
+}
+
+template <class M>
+std::vector<char> cPacked(const M& msg)
 {
     msgpack_sbuffer sb;
     msgpack_sbuffer_init(&sb);
     msgpack_packer pk;
     msgpack_packer_init(&pk, &sb, msgpack_sbuffer_write);
-    mcPackMessage(&pk, msg);
+    CSink sink{&pk};
+    ShapeWriter<CSink>{sink}.message(msg);
     std::vector<char> out(sb.data, sb.data + sb.size);
     msgpack_sbuffer_destroy(&sb);
     return out;
@@ -540,18 +778,20 @@ void BM_Pack_MsgpackC(benchmark::State& state)
     msgpack_sbuffer_init(&sb);
     msgpack_packer pk;
     msgpack_packer_init(&pk, &sb, msgpack_sbuffer_write);
+    CSink sink{&pk};
+    ShapeWriter<CSink> w{sink};
     int64_t bytes = 0;
     for (auto _ : state) {
         msgpack_sbuffer_clear(&sb);
-        mcPackMessage(&pk, cd);
+        w.message(cd);
         bytes += static_cast<int64_t>(sb.size);
         benchmark::DoNotOptimize(sb.data);
         msgpack_sbuffer_clear(&sb);
-        mcPackMessage(&pk, fd);
+        w.message(fd);
         bytes += static_cast<int64_t>(sb.size);
         benchmark::DoNotOptimize(sb.data);
         msgpack_sbuffer_clear(&sb);
-        mcPackMessage(&pk, ss);
+        w.message(ss);
         bytes += static_cast<int64_t>(sb.size);
         benchmark::DoNotOptimize(sb.data);
     }
@@ -559,35 +799,41 @@ void BM_Pack_MsgpackC(benchmark::State& state)
     msgpack_sbuffer_destroy(&sb);
 }
 
+template <class M>
+bool cUnpack(const std::vector<char>& bytes, msgpack_zone* zone, M& msg)
+{
+    CSource src{bytes.data(), bytes.size(), 0, zone};
+    const bool ok = ShapeReader<CSource>{src}.message(msg) && src.off == bytes.size();
+    msgpack_zone_clear(zone);
+    return ok;
+}
+
 void BM_Unpack_MsgpackC(benchmark::State& state)
 {
-    std::vector<char> cdb = mcPacked(characterData());
-    std::vector<char> fdb = mcPacked(fight());
-    std::vector<char> ssb = mcPacked(statusSync());
+    std::vector<char> cdb = cPacked(characterData());
+    std::vector<char> fdb = cPacked(fight());
+    std::vector<char> ssb = cPacked(statusSync());
     msgpack_zone zone;
     msgpack_zone_init(&zone, MSGPACK_ZONE_CHUNK_SIZE);
     int64_t bytes = 0;
     for (auto _ : state) {
         {
             S2C_CharacterData m;
-            if (!mcUnpackMessage(cdb.data(), cdb.size(), &zone, m))
+            if (!cUnpack(cdb, &zone, m))
                 state.SkipWithError("character data did not decode");
             benchmark::DoNotOptimize(m);
-            msgpack_zone_clear(&zone);
         }
         {
             S2C_SyncFightData m;
-            if (!mcUnpackMessage(fdb.data(), fdb.size(), &zone, m))
+            if (!cUnpack(fdb, &zone, m))
                 state.SkipWithError("fight did not decode");
             benchmark::DoNotOptimize(m);
-            msgpack_zone_clear(&zone);
         }
         {
             S2C_SyncPlayerStatus m;
-            if (!mcUnpackMessage(ssb.data(), ssb.size(), &zone, m))
+            if (!cUnpack(ssb, &zone, m))
                 state.SkipWithError("status sync did not decode");
             benchmark::DoNotOptimize(m);
-            msgpack_zone_clear(&zone);
         }
         bytes += static_cast<int64_t>(cdb.size() + fdb.size() + ssb.size());
     }
@@ -595,6 +841,8 @@ void BM_Unpack_MsgpackC(benchmark::State& state)
     msgpack_zone_destroy(&zone);
 }
 
+BENCHMARK(BM_Pack_MsgpackCxx);
+BENCHMARK(BM_Unpack_MsgpackCxx);
 BENCHMARK(BM_Pack_MsgpackC);
 BENCHMARK(BM_Unpack_MsgpackC);
 
@@ -620,17 +868,24 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    std::vector<char> ours = packedBody(characterData());
-    std::printf("message mix: character data %zu bytes, fight %zu bytes, status sync %zu bytes\n", ours.size(),
-                packedBody(fight()).size(), packedBody(statusSync()).size());
+    std::printf("message mix, ours: character data %zu bytes, fight %zu bytes, status sync %zu bytes\n",
+                packedBody(characterData()).size(), packedBody(fight()).size(), packedBody(statusSync()).size());
+#ifdef HAVE_MSGPACK_C
+    // The same values; msgpack's string codes differ from ours by a byte for
+    // strings of 32 to 255 bytes.
+    std::printf("message mix, msgpack-c: character data %zu bytes, fight %zu bytes, status sync %zu bytes\n",
+                cxxPacked(characterData()).size(), cxxPacked(fight()).size(), cxxPacked(statusSync()).size());
+#endif
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto ratio = [&](const char* what, const char* theirs, const char* mine) {
         auto t = reporter.times.find(theirs), m = reporter.times.find(mine);
         if (t != reporter.times.end() && m != reporter.times.end() && m->second > 0)
-            std::printf("%s: msgpack-c time / packer time = %.2f (above 1 means ours is faster)\n", what,
+            std::printf("%s: %s time / our time = %.2f (above 1 means ours is faster)\n", what, theirs,
                         t->second / m->second);
     };
+    ratio("pack", "BM_Pack_MsgpackCxx", "BM_Pack_Ours");
+    ratio("unpack", "BM_Unpack_MsgpackCxx", "BM_Unpack_Ours");
     ratio("pack", "BM_Pack_MsgpackC", "BM_Pack_Ours");
     ratio("unpack", "BM_Unpack_MsgpackC", "BM_Unpack_Ours");
     benchmark::Shutdown();

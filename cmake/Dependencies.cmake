@@ -21,9 +21,11 @@ target_include_directories(project_deps SYSTEM INTERFACE
   ${TOLUA_INCLUDE_DIR} ${UTHASH_INCLUDE_DIR} ${RAPIDJSON_INCLUDE_DIR} ${BOOST_INCLUDE_DIR})
 target_link_libraries(project_deps INTERFACE PkgConfig::DEP ${TOLUA_LIBRARY} Threads::Threads ${CMAKE_DL_LIBS})
 
-# msgpack-c serves only the packer benchmark, as a reference to compare with.
+# msgpack-c (its C library and its C++ headers) serves only the packer
+# benchmark, as a reference to compare with.
 pkg_check_modules(MSGPACK IMPORTED_TARGET msgpack)
-if(MSGPACK_FOUND)
+find_path(MSGPACK_CXX_INCLUDE_DIR msgpack.hpp)
+if(MSGPACK_FOUND AND MSGPACK_CXX_INCLUDE_DIR)
   add_library(msgpack_bench_dep INTERFACE)
   target_link_libraries(msgpack_bench_dep INTERFACE PkgConfig::MSGPACK)
   target_compile_definitions(msgpack_bench_dep INTERFACE HAVE_MSGPACK_C=1)

@@ -7,7 +7,7 @@ PACKAGES=(
   # toolchain
   build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev
   # test and benchmark frameworks
-  googletest libgtest-dev libgmock-dev libbenchmark-dev libmsgpack-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev libmsgpack-dev libmsgpack-cxx-dev
   # compression, network, data formats
   zlib1g-dev libsnappy-dev libwebsockets-dev libcurl4-openssl-dev libssl-dev ca-certificates
   libtinyxml2-dev libminizip-dev rapidjson-dev libboost-dev uthash-dev
