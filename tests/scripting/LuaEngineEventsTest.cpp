@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/CCScheduler.h"
+#include "engine/actions/CCActionInstant.h"
 #include "engine/base/CCArray.h"
 #include "engine/base/CCBool.h"
 #include "engine/base/CCDouble.h"
@@ -75,6 +76,29 @@ TEST_F(LuaEngineEventsTest, ScriptTimersAndNotificationsCallTheirHandlers)
     CCNotificationCenter::sharedNotificationCenter()->postNotification("levelUp");
     CCNotificationCenter::sharedNotificationCenter()->postNotification("other");
     EXPECT_EQ("heard levelUp", events());
+    EXPECT_EQ(0, lua_gettop(L));
+}
+
+TEST_F(LuaEngineEventsTest, CallFunctionActionsCallTheirScriptHandlers)
+{
+    CCNode* node = CCNode::create();
+    m_stack->pushCCObject(node, "CCNode");
+    lua_setglobal(L, "node");
+    run("withNode = CCCallFuncN:create(function(n) record('N', rawequal(n, node), tolua.type(n)) end) "
+        "plain = CCCallFunc:create(function(...) record('plain', select('#', ...)) end) "
+        "seq = CCSequence:createWithTwoActions(CCMoveTo:create(0.5, CCPoint(1, 2)), "
+        "                                      CCEaseIn:create(CCFadeOut:create(1), 2))");
+    EXPECT_EQ("CCSequence 1.5", eval("tolua.type(seq) .. ' ' .. seq:getDuration()"));
+    for (const char* name : {"withNode", "plain"}) {
+        lua_getglobal(L, name);
+        auto* action = static_cast<CCCallFunc*>(tolua_tousertype(L, -1, nullptr));
+        lua_settop(L, 0);
+        ASSERT_NE(nullptr, action);
+        ASSERT_NE(0, action->getScriptHandler());
+        action->startWithTarget(node);
+        action->update(1);
+    }
+    EXPECT_EQ("N true CCNode;plain 0", events());
     EXPECT_EQ(0, lua_gettop(L));
 }
 

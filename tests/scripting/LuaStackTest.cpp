@@ -33,7 +33,12 @@ TEST_F(LuaStackTest, StartUpCreatesTheRegistryTablesAndGlobals)
                                "CCDirector.sharedDirector", "CCFileUtils.sharedFileUtils",
                                "CCUserDefault.sharedUserDefault", "CCTextureCache.sharedTextureCache",
                                "CCNotificationCenter.sharedNotificationCenter", "CCArray.create", "print",
-                               "CCNodeRGBA.create", "CCParallaxNode.create", "CCTileMapAtlas.create", "ccc3"})
+                               "CCNodeRGBA.create", "CCParallaxNode.create", "CCTileMapAtlas.create", "ccc3",
+                               "CCSprite.createWithSpriteFrameName", "CCSpriteFrameCache.sharedSpriteFrameCache",
+                               "CCAnimation.createWithSpriteFrames", "CCAnimationCache.sharedAnimationCache",
+                               "CCSpriteBatchNode.create", "CCEaseBounceInOut.create", "CCRepeatForever.create",
+                               "CCCallFuncN.create", "CCTintBy.create", "CCParticleSystemQuad.create",
+                               "CCParticleRain.create"})
         EXPECT_EQ("function", eval("type(" + std::string(global) + ")")) << global;
 }
 

@@ -1,6 +1,7 @@
 #include "scripting/lua/engine_support/CCLuaEngine.h"
 
 #include "engine/CCDirector.h"
+#include "engine/actions/CCActionInstant.h"
 #include "engine/base/CCArray.h"
 #include "engine/base/CCBool.h"
 #include "engine/base/CCDouble.h"
@@ -154,10 +155,17 @@ int CCLuaEngine::executeNotificationEvent(CCNotificationCenter* pNotificationCen
 
 int CCLuaEngine::executeCallFuncActionEvent(CCCallFunc* pAction, CCObject* pTarget)
 {
-    // Call-function actions carry no script handler in this engine yet.
-    (void)pAction;
-    (void)pTarget;
-    return 0;
+    int handler = pAction ? pAction->getScriptHandler() : 0;
+    if (!handler)
+        return 0;
+    int numArgs = 0;
+    if (pTarget) {
+        m_stack->pushCCObject(pTarget, "CCNode");
+        numArgs = 1;
+    }
+    int ret = m_stack->executeFunctionByHandler(handler, numArgs);
+    m_stack->clean();
+    return ret;
 }
 
 int CCLuaEngine::executeSchedule(int nHandler, float dt, CCNode* pNode)
