@@ -58,6 +58,17 @@ protected:
     std::string lastError() { return eval("errors[#errors]"); }
 };
 
+TEST_F(ScriptLoaderTest, StartUpRegistersTheGamesFunctions)
+{
+    for (const char* name : {"dofile", "print", "getString", "getFileData", "SendJsonMsg", "getPlayerData",
+                             "mp_pack_raw_buffer", "mp_unpack_raw_buffer"})
+        EXPECT_EQ("cfunction", eval(std::string("type(") + name + ") == 'function' and 'cfunction'")) << name;
+    // The dispatcher's script hook leads to the script global.
+    run("function onMsgComing(id) lastId = id end");
+    onMsgComing(7, "\x07\xC0", 2, 1);
+    EXPECT_EQ("7", eval("lastId"));
+}
+
 TEST_F(ScriptLoaderTest, ModulesAreFoundThroughTheSearchPathsInEveryForm)
 {
     bundleScript("ui/bag.lua", "return 'plain bag'");
