@@ -98,6 +98,9 @@ public:
     // JPEG never has one. The file is replaced in one step. False (logged)
     // when there is nothing to write or the write fails.
     bool saveToFile(const char* pszFilePath, bool bIsToRGB = true);
+    // The same with the format chosen by the caller (PNG or JPEG), whatever
+    // the name says.
+    bool saveToFileAs(const char* pszFilePath, bool png, bool bIsToRGB);
 
     virtual unsigned short getWidth() { return m_nWidth; }
     virtual unsigned short getHeight() { return m_nHeight; }

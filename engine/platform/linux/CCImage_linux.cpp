@@ -560,11 +560,16 @@ bool CCImage::_initWithPlatformData(const unsigned char* data, size_t length, st
 
 bool CCImage::saveToFile(const char* pszFilePath, bool bIsToRGB)
 {
+    const bool png = pszFilePath != nullptr && std::strstr(pszFilePath, ".png") != nullptr;
+    return saveToFileAs(pszFilePath, png, bIsToRGB);
+}
+
+bool CCImage::saveToFileAs(const char* pszFilePath, bool png, bool bIsToRGB)
+{
     if (pszFilePath == nullptr || m_pData == nullptr || m_nWidth == 0 || m_nHeight == 0) {
         CCLog("CCImage: nothing to save%s%s", pszFilePath ? " to " : "", pszFilePath ? pszFilePath : "");
         return false;
     }
-    const bool png = std::strstr(pszFilePath, ".png") != nullptr;
     const size_t count = size_t(m_nWidth) * m_nHeight;
     std::vector<unsigned char> pixels;
     int channels = 3;
