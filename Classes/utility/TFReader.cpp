@@ -1,5 +1,7 @@
 #include "Classes/utility/TFReader.h"
 
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -17,22 +19,34 @@ namespace {
 
 constexpr size_t kMaxFieldNameLength = 127;
 
-// The end of the line starting at p: the first CR or LF, or end.
-inline char* lineEnd(char* p, char* end)
+// The end of the line starting at p: the first CR or LF, or end. Texts
+// without any CR (most) need only the LF search.
+inline char* lineEnd(char* p, char* end, bool hasCR)
 {
-    // Two vectorised searches beat a byte loop; most files use LF only, so
-    // the CR search is cut to the LF's line.
     char* lf = static_cast<char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
     char* limit = lf ? lf : end;
+    if (!hasCR) return limit;
     char* cr = static_cast<char*>(std::memchr(p, '\r', static_cast<size_t>(limit - p)));
     return cr ? cr : limit;
 }
 
-// Past the line end at e (CR LF counts as one).
-inline char* nextLine(char* e, char* end)
+// How many times c occurs in [p, end).
+inline size_t countByte(const char* p, const char* end, char c)
 {
-    if (e >= end) return end;
-    if (*e == '\r' && e + 1 < end && e[1] == '\n') return e + 2;
+    size_t n = 0;
+    while ((p = static_cast<const char*>(std::memchr(p, c, static_cast<size_t>(end - p))))) {
+        ++n;
+        ++p;
+    }
+    return n;
+}
+
+// Past the line end at e (CR LF counts as one; the text's end is not
+// passed).
+inline char* pastLineEnd(char* e)
+{
+    if (*e == '\0') return e;
+    if (*e == '\r' && e[1] == '\n') return e + 2;
     return e + 1;
 }
 
@@ -53,9 +67,29 @@ TFReader::const_ref_string::const_ref_string(const const_ref_string& other)
     if (m_owner) m_owner->retain();
 }
 
+TFReader::const_ref_string::const_ref_string(const_ref_string&& other) noexcept
+    : m_str(other.m_str), m_len(-1), m_owner(other.m_owner)
+{
+    other.m_str = nullptr;
+    other.m_owner = nullptr;
+}
+
 TFReader::const_ref_string& TFReader::const_ref_string::operator=(const const_ref_string& other)
 {
     if (this != &other) assign(other.m_str, -1, other.m_owner);
+    return *this;
+}
+
+TFReader::const_ref_string& TFReader::const_ref_string::operator=(const_ref_string&& other) noexcept
+{
+    if (this != &other) {
+        if (m_owner) m_owner->release();
+        m_str = other.m_str;
+        m_len = -1;
+        m_owner = other.m_owner;
+        other.m_str = nullptr;
+        other.m_owner = nullptr;
+    }
     return *this;
 }
 
@@ -79,20 +113,41 @@ void TFReader::const_ref_string::assign(const char* text, int length, TabFileRea
 TFReader::TabFileReaderEx::TabFileReaderEx(const char* name, const unsigned char* data, unsigned long length)
     : m_name(name ? name : ""), m_length(static_cast<unsigned int>(length))
 {
-    m_text = new char[length + 1];
-    if (length) std::memcpy(m_text, data, length);
+    m_buffer = new char[length + 1];
+    if (length) std::memcpy(m_buffer, data, length);
+    m_buffer[length] = '\0';
+    m_text = m_buffer;
+}
+
+TFReader::TabFileReaderEx::TabFileReaderEx(const char* name, unsigned char* buffer, unsigned long offset,
+                                           unsigned long length)
+    : m_name(name ? name : ""), m_length(static_cast<unsigned int>(length))
+{
+    m_buffer = reinterpret_cast<char*>(buffer);
+    m_text = m_buffer + offset;
     m_text[length] = '\0';
 }
 
 TFReader::TabFileReaderEx::~TabFileReaderEx()
 {
     delete[] m_cells;
-    delete[] m_text;
+    delete[] m_buffer;
 }
 
 void TFReader::TabFileReaderEx::release()
 {
     if (--m_refCount <= 0) delete this;
+}
+
+TFReader::TabFileReaderEx* TFReader::TabFileReaderEx::adopt(unsigned char* buffer, unsigned long offset,
+                                                            unsigned long length, const char* name)
+{
+    auto* table = new TabFileReaderEx(name, buffer, offset, length);
+    if (!table->build()) {
+        delete table;
+        return nullptr;
+    }
+    return table;
 }
 
 TFReader::TabFileReaderEx* TFReader::TabFileReaderEx::parse(const unsigned char* data, unsigned long length,
@@ -156,70 +211,54 @@ bool TFReader::TabFileReaderEx::build()
     // cuts the parser makes.
     char* end = m_text + std::strlen(m_text);
 
-    // First pass: header lines, and a count of the data lines after the
-    // first header. Line ends become NUL here, so the second pass walks
-    // NUL-terminated lines.
-    unsigned int counted = 0;
-    char* firstData = nullptr;
-    for (char* p = m_text; p < end;) {
-        char* e = lineEnd(p, end);
-        char* next = nextLine(e, end);
-        const char kind = p < e ? *p : '\0';
-        for (char* q = e; q < next; ++q) *q = '\0';
+    // One walk over the lines: header lines fill the field index, data lines
+    // after the first header are cut into cells in place. Every line end
+    // becomes NUL. The cell array is sized once, for the most lines the text
+    // can hold; what comments and blank lines leave unused is never touched.
+    const bool hasCR = std::memchr(m_text, '\r', static_cast<size_t>(end - m_text)) != nullptr;
+    const size_t lineBound = 1 + countByte(m_text, end, '\n') + (hasCR ? countByte(m_text, end, '\r') : 0);
+    size_t fields = 0;
+    unsigned int rows = 0;
+    bool headerAfterData = false;
+    char* p = m_text;
+    while (p < end) {
+        char* e = lineEnd(p, end, hasCR);
+        char* next = pastLineEnd(e);
+        const char kind = *p;
+        for (char* z = e; z < next; ++z) *z = '\0';
         if (kind == '$') {
             if (!readHeaderLine(p + 1, e)) return false;
-        } else if (kind != '\0' && kind != '#' && !m_fields.empty()) {
-            if (!firstData) firstData = p;
-            ++counted;
+            // Data lines were counted before this header: the table has a
+            // header in its middle, refused once the whole text is checked.
+            if (rows > 0) headerAfterData = true;
+        } else if (p < e && kind != '#' && !m_fields.empty()) {
+            if (!m_cells) {
+                fields = m_fields.size();
+                m_cells = new char*[lineBound * fields];
+            }
+            char** row = m_cells + static_cast<size_t>(rows) * fields;
+            size_t col = 0;
+            char* cell = p;
+            while (col < fields) {
+                row[col++] = cell;
+                char* tab = static_cast<char*>(std::memchr(cell, '\t', static_cast<size_t>(e - cell)));
+                if (!tab) break;
+                *tab = '\0';
+                cell = tab + 1;
+                if (cell >= e) break;  // a TAB just before the line end opens no cell
+            }
+            for (; col < fields; ++col) row[col] = nullptr;
+            ++rows;
         }
         p = next;
     }
-    if (m_fields.empty() || counted == 0) {
+    if (m_fields.empty() || rows == 0) {
         CCLog("[ERROR] TFReader %s : tab file is empty", m_name.c_str());
         return false;
     }
-
-    const size_t fields = m_fields.size();
-    m_cells = new char*[static_cast<size_t>(counted) * fields];
-
-    // Second pass: split the rows into cells.
-    unsigned int rows = 0;
-    for (char* p = firstData; p < end;) {
-        char* e = p + std::strlen(p);
-        char* next = e + 1;
-        if (*p == '\0' || *p == '#') {
-            p = next;
-            continue;
-        }
-        if (rows == counted) {
-            CCLog("[ERROR] TFReader %s : validLineCount is %d limited, but a new readItemLine is appeared",
-                  m_name.c_str(), static_cast<int>(counted));
-            return false;
-        }
-        char** row = m_cells + static_cast<size_t>(rows) * fields;
-        size_t col = 0;
-        char* cell = p;
-        for (; col < fields; ++col) {
-            row[col] = cell;
-            char* tab = static_cast<char*>(std::memchr(cell, '\t', static_cast<size_t>(e - cell)));
-            if (!tab) {
-                ++col;
-                break;
-            }
-            *tab = '\0';
-            cell = tab + 1;
-            if (cell >= e) {  // a TAB just before the line end opens no cell
-                ++col;
-                break;
-            }
-        }
-        for (; col < fields; ++col) row[col] = nullptr;
-        ++rows;
-        p = next;
-    }
-    if (rows != counted) {
-        CCLog("[ERROR] TFReader %s : validLineCount is %d but readItemLine is %d", m_name.c_str(),
-              static_cast<int>(counted), static_cast<int>(rows));
+    if (headerAfterData) {
+        CCLog("[ERROR] TFReader %s : validLineCount is %d limited, but a new readItemLine is appeared",
+              m_name.c_str(), static_cast<int>(rows));
         return false;
     }
     m_rowCount = rows;
@@ -238,10 +277,22 @@ int TFReader::TabFileReaderEx::columnOf(const char* field) const
     return it == m_fields.end() ? -1 : static_cast<int>(it->second);
 }
 
+int TFReader::TabFileReaderEx::findColumn(const char* field)
+{
+    FieldCacheEntry& slot = m_fieldCache[(reinterpret_cast<uintptr_t>(field) >> 3) % kFieldCacheSize];
+    if (slot.key == field && std::strcmp(slot.name, field) == 0) return slot.column;
+    auto it = m_fields.find(const_string(field));
+    if (it == m_fields.end()) return -1;
+    slot.key = field;
+    slot.name = it->first.str;
+    slot.column = static_cast<int>(it->second);
+    return slot.column;
+}
+
 char* TFReader::TabFileReaderEx::GetItem(unsigned long row, const char* field)
 {
-    auto it = field ? m_fields.find(const_string(field)) : m_fields.end();
-    if (it == m_fields.end()) {
+    const int column = field ? findColumn(field) : -1;
+    if (column < 0) {
         CCLog("[ERROR] TFReader %s : fieldname \"%s\" not exit", m_name.c_str(), field ? field : "");
         return nullptr;
     }
@@ -250,12 +301,13 @@ char* TFReader::TabFileReaderEx::GetItem(unsigned long row, const char* field)
               static_cast<int>(m_rowCount));
         return nullptr;
     }
-    if (it->second >= m_fields.size()) {
-        CCLog("[CRITICAL ERROR] TFReader %s : subIndex %d out of range %d", m_name.c_str(),
-              static_cast<int>(it->second), static_cast<int>(m_fields.size()));
+    const size_t fields = m_fields.size();
+    if (static_cast<size_t>(column) >= fields) {
+        CCLog("[CRITICAL ERROR] TFReader %s : subIndex %d out of range %d", m_name.c_str(), column,
+              static_cast<int>(fields));
         return nullptr;
     }
-    return m_cells[row * m_fields.size() + it->second];
+    return m_cells[row * fields + static_cast<size_t>(column)];
 }
 
 // --- TFReader -------------------------------------------------------------------------
@@ -311,6 +363,15 @@ void TFReader::create(const char* path)
         delete[] raw;
         return;
     }
+    reset();
+    const unsigned char last = bytes[length - 1];
+    if (bytes == raw && (last == '\n' || last == '\r')) {
+        // The file's own buffer becomes the table: its final line end turns
+        // into the terminating NUL, which ends that line all the same.
+        m_table = TabFileReaderEx::adopt(raw, 3, length - 4, path);
+        if (m_table) m_table->retain();
+        return;
+    }
     create(bytes + 3, length - 3, path);
     delete[] raw;
 }
@@ -351,9 +412,54 @@ const char* TFReader::GetItem(int row, const char* field) const
 
 namespace {
 
-inline char* cellOf(TFReader::TabFileReaderEx* table, unsigned long row, const char* field)
+// The digits from s on, after the value v already read, as strtol
+// saturates them, narrowed to int as atoi does.
+int parseLong(const char* s, uint64_t v, bool negative)
 {
-    return table ? table->GetItem(row, field) : nullptr;
+    constexpr uint64_t kLongMax = static_cast<uint64_t>(LONG_MAX);
+    bool over = false;
+    for (; *s >= '0' && *s <= '9'; ++s) {
+        if (over) continue;
+        if (v > kLongMax / 10 + 1) {
+            over = true;
+            continue;
+        }
+        v = v * 10 + static_cast<uint64_t>(*s - '0');
+        if (v > kLongMax + 1) over = true;
+    }
+    long value;
+    if (negative)
+        value = over || v > kLongMax ? LONG_MIN : -static_cast<long>(v);
+    else
+        value = over || v > kLongMax ? LONG_MAX : static_cast<long>(v);
+    return static_cast<int>(value);
+}
+
+// atoi, without the locale machinery of strtol but with its results: leading
+// white space, an optional sign, decimal digits; a value beyond the range of
+// long saturates there before it is narrowed to int, as atoi does here.
+int parseInt(const char* s)
+{
+    // Most cells are short unsigned numbers: up to nine digits cannot
+    // overflow, so they need none of the checks below.
+    if (static_cast<unsigned char>(*s - '0') < 10) {
+        uint32_t v = static_cast<uint32_t>(*s - '0');
+        int digits = 1;
+        for (++s; static_cast<unsigned char>(*s - '0') < 10 && digits < 9; ++s, ++digits)
+            v = v * 10 + static_cast<uint32_t>(*s - '0');
+        if (static_cast<unsigned char>(*s - '0') >= 10) return static_cast<int>(v);
+        // Longer: go on with the general path from the digits read so far.
+        return parseLong(s, v, false);
+    }
+    while (*s == ' ' || (*s >= '\t' && *s <= '\r')) ++s;
+    bool negative = false;
+    if (*s == '-') {
+        negative = true;
+        ++s;
+    } else if (*s == '+') {
+        ++s;
+    }
+    return parseLong(s, 0, negative);
 }
 
 // Splits text at "," into at most max parts, each read with atoi; returns
@@ -363,7 +469,7 @@ int splitInts(const char* text, int* values, int max)
     int parts = 0;
     const char* p = text;
     while (true) {
-        if (parts < max) values[parts] = std::atoi(p);
+        if (parts < max) values[parts] = parseInt(p);
         ++parts;
         const char* comma = std::strchr(p, ',');
         if (!comma) break;
@@ -374,96 +480,101 @@ int splitInts(const char* text, int* values, int max)
 
 } // namespace
 
-bool TFReader::Read(unsigned long row, const char* field, std::string& out) const
+// Where a read finds its cell: by field name or by a resolved column.
+// Both log a missing field or row as GetItem does.
+TFReader::CellRef TFReader::ref(unsigned long row, const char* field) const
 {
-    const char* cell = cellOf(m_table, row, field);
-    if (!cell) return false;
-    out.assign(cell);
+    return {m_table, row, field, m_table ? m_table->GetItem(row, field) : nullptr};
+}
+
+TFReader::CellRef TFReader::ref(unsigned long row, const Column& column) const
+{
+    return {m_table, row, column.name, m_table ? m_table->GetItemAt(row, column) : nullptr};
+}
+
+bool TFReader::readCell(const CellRef& c, std::string& out)
+{
+    if (!c.cell) return false;
+    out.assign(c.cell);
     return true;
 }
 
-bool TFReader::Read(unsigned long row, const char* field, int& out) const
+bool TFReader::readCell(const CellRef& c, int& out)
 {
     out = 0;
-    const char* cell = cellOf(m_table, row, field);
-    if (!cell || !*cell) return false;
-    out = std::atoi(cell);
+    if (!c.cell || !*c.cell) return false;
+    out = parseInt(c.cell);
     return true;
 }
 
-bool TFReader::Read(unsigned long row, const char* field, unsigned int& out) const
+bool TFReader::readCell(const CellRef& c, unsigned int& out)
 {
     int value = 0;
-    const bool ok = Read(row, field, value);
+    const bool ok = readCell(c, value);
     out = static_cast<unsigned int>(value);
     return ok;
 }
 
-bool TFReader::Read(unsigned long row, const char* field, unsigned short& out) const
+bool TFReader::readCell(const CellRef& c, unsigned short& out)
 {
     int value = 0;
-    const bool ok = Read(row, field, value);
+    const bool ok = readCell(c, value);
     out = static_cast<unsigned short>(value & 0xFFFF);
     return ok;
 }
 
-bool TFReader::Read(unsigned long row, const char* field, float& out) const
+bool TFReader::readCell(const CellRef& c, float& out)
 {
     out = 0.0f;
-    const char* cell = cellOf(m_table, row, field);
-    if (!cell || !*cell) return false;
-    out = static_cast<float>(std::atof(cell));
+    if (!c.cell || !*c.cell) return false;
+    out = static_cast<float>(std::atof(c.cell));
     return true;
 }
 
-bool TFReader::Read(unsigned long row, const char* field, bool& out) const
+bool TFReader::readCell(const CellRef& c, bool& out)
 {
     out = false;
-    const char* cell = cellOf(m_table, row, field);
-    if (!cell || !*cell) return false;
-    switch (*cell) {
+    if (!c.cell || !*c.cell) return false;
+    switch (*c.cell) {
     case 'T': case 'Y': case 't': case 'y':
         out = true;
         break;
     case 'F': case 'N': case 'f': case 'n':
         break;
     default:
-        CCLog("BAD TRUE FALSE file: %s field: %s idx: %d", m_table->name().c_str(), field, static_cast<int>(row));
+        CCLog("BAD TRUE FALSE file: %s field: %s idx: %d", c.table->name().c_str(), c.field, static_cast<int>(c.row));
         break;
     }
     return true;
 }
 
-bool TFReader::Read(unsigned long row, const char* field, engine::CCPoint& out) const
+bool TFReader::readCell(const CellRef& c, engine::CCPoint& out)
 {
     out = engine::CCPoint(0, 0);
-    const char* cell = cellOf(m_table, row, field);
-    if (!cell || !*cell) return false;
-    out.x = static_cast<float>(std::atoi(cell));
-    const char* comma = std::strchr(cell, ',');
+    if (!c.cell || !*c.cell) return false;
+    out.x = static_cast<float>(parseInt(c.cell));
+    const char* comma = std::strchr(c.cell, ',');
     if (!comma) return false;
-    out.y = static_cast<float>(std::atoi(comma + 1));
+    out.y = static_cast<float>(parseInt(comma + 1));
     return true;
 }
 
-bool TFReader::Read(unsigned long row, const char* field, engine::_ccColor3B& out) const
+bool TFReader::readCell(const CellRef& c, engine::_ccColor3B& out)
 {
-    const char* cell = cellOf(m_table, row, field);
-    if (!cell || !*cell) return false;
+    if (!c.cell || !*c.cell) return false;
     int v[3];
-    if (splitInts(cell, v, 3) < 3) return false;
+    if (splitInts(c.cell, v, 3) < 3) return false;
     out.r = static_cast<unsigned char>(v[0]);
     out.g = static_cast<unsigned char>(v[1]);
     out.b = static_cast<unsigned char>(v[2]);
     return true;
 }
 
-bool TFReader::Read(unsigned long row, const char* field, engine::_ccColor4B& out) const
+bool TFReader::readCell(const CellRef& c, engine::_ccColor4B& out)
 {
-    const char* cell = cellOf(m_table, row, field);
-    if (!cell || !*cell) return false;
+    if (!c.cell || !*c.cell) return false;
     int v[4];
-    if (splitInts(cell, v, 4) < 4) return false;
+    if (splitInts(c.cell, v, 4) < 4) return false;
     out.r = static_cast<unsigned char>(v[0]);
     out.g = static_cast<unsigned char>(v[1]);
     out.b = static_cast<unsigned char>(v[2]);
@@ -471,14 +582,13 @@ bool TFReader::Read(unsigned long row, const char* field, engine::_ccColor4B& ou
     return true;
 }
 
-bool TFReader::Read(unsigned long row, const char* field, BaseFixedArray<unsigned int>& out) const
+bool TFReader::readCell(const CellRef& c, BaseFixedArray<unsigned int>& out)
 {
-    const char* cell = cellOf(m_table, row, field);
-    if (!cell || !*cell) return false;
+    if (!c.cell || !*c.cell) return false;
     try {
-        const char* p = cell;
+        const char* p = c.cell;
         while (true) {
-            out.push_back(static_cast<unsigned int>(std::atoi(p)));
+            out.push_back(static_cast<unsigned int>(parseInt(p)));
             const char* comma = std::strchr(p, ',');
             if (!comma) break;
             p = comma + 1;
@@ -490,14 +600,37 @@ bool TFReader::Read(unsigned long row, const char* field, BaseFixedArray<unsigne
     return true;
 }
 
-bool TFReader::Read(unsigned long row, const char* field, const_ref_string& out) const
+bool TFReader::readCell(const CellRef& c, const_ref_string& out)
 {
-    char* cell = cellOf(m_table, row, field);
-    if (!cell) return false;
-    const_ref_string translated;
-    if (MyApplyLanguagePack(cell, &translated) == 1)
-        out = translated;
-    else
-        out.assign(cell, -1, m_table);
+    if (!c.cell) return false;
+    // Only a text in the language-pack form can be replaced; the test keeps
+    // the lookup off the common path.
+    if (c.cell[0] == '#' && c.cell[1] == '{') {
+        const_ref_string translated;
+        if (MyApplyLanguagePack(c.cell, &translated) == 1) {
+            out = std::move(translated);
+            return true;
+        }
+    }
+    out.assign(c.cell, -1, c.table);
     return true;
+}
+
+TFReader::Column TFReader::column(const char* field) const
+{
+    Column c;
+    c.name = field;
+    c.index = m_table && field ? m_table->columnOf(field) : -1;
+    return c;
+}
+
+char* TFReader::TabFileReaderEx::GetItemAt(unsigned long row, const Column& column)
+{
+    if (column.index < 0) return GetItem(row, column.name);  // logs the unknown name
+    if (row >= m_rowCount) {
+        CCLog("[ERROR] TFReader %s : idIndex %d out of range %d", m_name.c_str(), static_cast<int>(row),
+              static_cast<int>(m_rowCount));
+        return nullptr;
+    }
+    return m_cells[row * m_fields.size() + static_cast<size_t>(column.index)];
 }

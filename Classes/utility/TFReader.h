@@ -36,12 +36,21 @@ class TFReader {
 public:
     class TabFileReaderEx;
 
+    // A field resolved to its column once, for loaders that read many rows.
+    // A name the header lacks resolves to -1 and reads as missing (logged).
+    struct Column {
+        const char* name = nullptr;
+        int index = -1;
+    };
+
     // A text cell that keeps its table alive.
     class const_ref_string {
     public:
         const_ref_string() = default;
         const_ref_string(const const_ref_string& other);
+        const_ref_string(const_ref_string&& other) noexcept;
         const_ref_string& operator=(const const_ref_string& other);
+        const_ref_string& operator=(const_ref_string&& other) noexcept;
         ~const_ref_string();
 
         // The text, or null when none was read.
@@ -67,6 +76,11 @@ public:
         // Parses length bytes of table text (without the byte-order mark).
         // Null on failure, after logging why.
         static TabFileReaderEx* parse(const unsigned char* data, unsigned long length, const char* name);
+        // The same without a copy: takes buffer (allocated with new[]), whose
+        // text starts at offset, runs length bytes and is followed by a NUL
+        // byte inside the buffer. The buffer is freed on failure too.
+        static TabFileReaderEx* adopt(unsigned char* buffer, unsigned long offset, unsigned long length,
+                                      const char* name);
 
         void retain() { ++m_refCount; }
         void release();
@@ -82,19 +96,36 @@ public:
         // The cell text; null (and logged) for an unknown field or a row out
         // of range; null (not logged) for a cell the data line did not reach.
         char* GetItem(unsigned long row, const char* field);
+        // The same for a resolved column.
+        char* GetItemAt(unsigned long row, const Column& column);
 
     private:
         TabFileReaderEx(const char* name, const unsigned char* data, unsigned long length);
+        TabFileReaderEx(const char* name, unsigned char* buffer, unsigned long offset, unsigned long length);
         ~TabFileReaderEx();
         TabFileReaderEx(const TabFileReaderEx&) = delete;
         TabFileReaderEx& operator=(const TabFileReaderEx&) = delete;
 
         bool build();
         bool readHeaderLine(char* line, char* end);
+        // The column of a field name, or -1. Loaders ask for the same names
+        // row after row, mostly as the same literal pointers: a small cache
+        // keyed by the pointer (checked against the name, since a caller's
+        // buffer may hold another name next time) spares the index lookup.
+        int findColumn(const char* field);
+
+        struct FieldCacheEntry {
+            const char* key = nullptr;   // the caller's pointer
+            const char* name = nullptr;  // the field name in the text
+            int column = -1;
+        };
+        static constexpr unsigned kFieldCacheSize = 64;
+        FieldCacheEntry m_fieldCache[kFieldCacheSize];
 
         std::string m_name;
         int m_refCount = 0;
         unsigned int m_length = 0;
+        char* m_buffer = nullptr;  // owned; the text starts inside it
         char* m_text = nullptr;
         std::map<const_string, unsigned int> m_fields;
         unsigned int m_rowCount = 0;
@@ -120,22 +151,53 @@ public:
     bool ContainsKey(const char* field) const;
     const char* GetItem(int row, const char* field) const;
 
-    // Typed cell reads. Each returns true when a value was read; see
-    // TFReader.cpp for what each type does with missing and empty cells.
-    bool Read(unsigned long row, const char* field, std::string& out) const;
-    bool Read(unsigned long row, const char* field, unsigned int& out) const;
-    bool Read(unsigned long row, const char* field, int& out) const;
-    bool Read(unsigned long row, const char* field, unsigned short& out) const;
-    bool Read(unsigned long row, const char* field, float& out) const;
-    bool Read(unsigned long row, const char* field, bool& out) const;
-    bool Read(unsigned long row, const char* field, engine::CCPoint& out) const;
-    bool Read(unsigned long row, const char* field, engine::_ccColor3B& out) const;
-    bool Read(unsigned long row, const char* field, engine::_ccColor4B& out) const;
-    bool Read(unsigned long row, const char* field, BaseFixedArray<unsigned int>& out) const;
-    // Text cells are offered to the language pack first; a text it supplies
-    // keeps the string table alive instead of this table.
-    bool Read(unsigned long row, const char* field, const_ref_string& out) const;
+    // The column of a field, resolved once.
+    Column column(const char* field) const;
+
+    // Typed cell reads, by field name or by resolved column. Each returns
+    // true when a value was read. A missing cell (no table, unknown field,
+    // row out of range, a cell the line did not reach) reads as false;
+    // numbers, flags, points and colours also read an empty cell as false,
+    // text reads it as the empty text. Supported types: std::string, int,
+    // unsigned int, unsigned short, float, bool (T/Y/t/y true, F/N/f/n
+    // false, anything else false and logged), engine::CCPoint ("x,y"),
+    // engine::_ccColor3B and _ccColor4B ("r,g,b[,a]"), BaseFixedArray of
+    // unsigned int ("a,b,..."; a full array logs and reads false), and
+    // const_ref_string: text cells are offered to the language pack first,
+    // and a text it supplies keeps the string table alive instead of this
+    // table.
+    template <class T>
+    bool Read(unsigned long row, const char* field, T& out) const
+    {
+        return readCell(ref(row, field), out);
+    }
+    template <class T>
+    bool Read(unsigned long row, const Column& column, T& out) const
+    {
+        return readCell(ref(row, column), out);
+    }
 
 private:
+    // A cell found by a read, with what its log lines name.
+    struct CellRef {
+        TabFileReaderEx* table;
+        unsigned long row;
+        const char* field;
+        char* cell;
+    };
+    CellRef ref(unsigned long row, const char* field) const;
+    CellRef ref(unsigned long row, const Column& column) const;
+    static bool readCell(const CellRef& c, std::string& out);
+    static bool readCell(const CellRef& c, unsigned int& out);
+    static bool readCell(const CellRef& c, int& out);
+    static bool readCell(const CellRef& c, unsigned short& out);
+    static bool readCell(const CellRef& c, float& out);
+    static bool readCell(const CellRef& c, bool& out);
+    static bool readCell(const CellRef& c, engine::CCPoint& out);
+    static bool readCell(const CellRef& c, engine::_ccColor3B& out);
+    static bool readCell(const CellRef& c, engine::_ccColor4B& out);
+    static bool readCell(const CellRef& c, BaseFixedArray<unsigned int>& out);
+    static bool readCell(const CellRef& c, const_ref_string& out);
+
     TabFileReaderEx* m_table = nullptr;
 };

@@ -2,6 +2,7 @@
 // "tpk" container, and the small array and cursor types of table cells.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -206,6 +207,31 @@ TEST(TFReader, TypedReads)
     FixedArray<unsigned int, 10ul> none;
     EXPECT_FALSE(r.Read(1, "arr", none));
     EXPECT_EQ(none.size(), 0u);
+}
+
+TEST(TFReader, NumbersReadAsAtoiReadsThem)
+{
+    const char* const cells[] = {"42", "  42", "\v-5", "+7", "-0", "12abc", "abc", "-", "2147483647", "2147483648",
+                                 "-2147483649", "4294967295", "9223372036854775807", "9223372036854775808",
+                                 "99999999999999999999", "-9223372036854775808", "-99999999999999999999", "1e3"};
+    std::string text = "$n\n";
+    for (const char* c : cells) text += std::string(c) + "\n";
+    TFReader r = parse(text);
+    ASSERT_EQ(r.GetItemCount(), std::size(cells));
+    for (unsigned row = 0; row < std::size(cells); ++row) {
+        int v = 0;
+        EXPECT_TRUE(r.Read(row, "n", v));
+        EXPECT_EQ(v, std::atoi(cells[row])) << cells[row];
+    }
+    // A field name in a reused buffer is looked up by its text each time.
+    TFReader two = parse("$a\tb\n1\t2\n");
+    char name[2] = "a";
+    int a = 0, b = 0;
+    two.Read(0, name, a);
+    name[0] = 'b';
+    two.Read(0, name, b);
+    EXPECT_EQ(a, 1);
+    EXPECT_EQ(b, 2);
 }
 
 TEST(TFReader, TextCellsKeepTheirTableAlive)
