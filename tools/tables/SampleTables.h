@@ -1,0 +1,326 @@
+#pragma once
+
+// One complete, consistent set of the game's configuration tables, made up
+// here: every table the full load reads, with every column its loader
+// names, ids that refer to each other (prompts and gems name items, skills
+// and mercenaries name each other, guides name their buttons), Chinese and
+// Latin texts, some written in the language-pack form "#{id}".
+//
+// Header-only: the generator tool (tools/gen_sample_tables.cpp), the tests
+// and the benchmarks use the same set. Scale it with itemRows for load
+// benchmarks.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tools/tables/TpkWriter.h"
+
+namespace tables {
+
+struct SampleOptions {
+    // Extra equipment rows beyond the base set (for load benchmarks).
+    unsigned int extraItems = 0;
+};
+
+// Ids the set uses, for tests that check lookups against it.
+namespace sample {
+constexpr unsigned int kEquipmentBase = 100000;  // + type * 1000 + race * 100 + level
+constexpr unsigned int kSupplementBase = 200000; // + 1..10
+constexpr unsigned int kMiscBase = 300000;       // + 1..10
+constexpr unsigned int kGemBase = 400000;        // + gem type * 10 + gem level (1..5)
+constexpr unsigned int kExtraBase = 1000000;
+constexpr unsigned int kEquipLevels[] = {1, 10, 20, 30, 40};
+constexpr unsigned int kVipLevels = 15;
+constexpr unsigned int kMaxPlayerLevel = 60;
+
+inline unsigned int equipmentId(unsigned int type, unsigned int race, unsigned int level)
+{
+    return kEquipmentBase + type * 1000 + race * 100 + level;
+}
+inline unsigned int gemId(unsigned int type, unsigned int level)
+{
+    return kGemBase + type * 10 + level;
+}
+// The VIP charge threshold of a level.
+inline unsigned int vipCharge(unsigned int level)
+{
+    return level == 0 ? 0 : 10 * level * level;
+}
+} // namespace sample
+
+namespace detail {
+
+// A table: a "$" header and TAB-separated rows.
+class Table {
+public:
+    explicit Table(std::vector<std::string> fields) : m_fields(std::move(fields)) {}
+    void row(const std::vector<std::string>& cells)
+    {
+        std::string line;
+        for (size_t i = 0; i < cells.size(); ++i) line += (i ? "\t" : "") + cells[i];
+        m_rows += line + "\n";
+    }
+    void comment(const std::string& text) { m_rows += "# " + text + "\n"; }
+    std::string text() const
+    {
+        std::string head = "$";
+        for (size_t i = 0; i < m_fields.size(); ++i) head += (i ? "\t" : "") + m_fields[i];
+        return head + "\n" + m_rows;
+    }
+
+private:
+    std::vector<std::string> m_fields;
+    std::string m_rows;
+};
+
+inline std::string n(unsigned long long v) { return std::to_string(v); }
+
+const char* const kRaceNames[3] = {"\xE6\x88\x98\xE5\xA3\xAB", "\xE6\xB3\x95\xE5\xB8\x88",
+                                   "\xE7\x8C\x8E\xE4\xBA\xBA"};  // 战士 法师 猎人
+const char* const kSlotNames[10] = {"Blade", "Shield", "Helm", "Mail", "Greaves",
+                                    "Gloves", "Ring", "Amulet", "Belt", "Boots"};
+
+} // namespace detail
+
+// File name -> file text (without the byte-order mark).
+inline std::map<std::string, std::string> sampleTables(const SampleOptions& options = SampleOptions())
+{
+    using detail::n;
+    using detail::Table;
+    using namespace sample;
+    std::map<std::string, std::string> files;
+
+    // --- String table: ids used by the other tables' language-pack cells.
+    Table strings({"id", "text"});
+    strings.row({"race_0", detail::kRaceNames[0]});
+    strings.row({"race_1", detail::kRaceNames[1]});
+    strings.row({"race_2", detail::kRaceNames[2]});
+    strings.row({"item_potion", "\xE7\x94\x9F\xE5\x91\xBD\xE8\x8D\xAF\xE6\xB0\xB4"});  // 生命药水
+    strings.row({"item_potion_desc", "Restores #{race_0} health"});
+    strings.row({"gem_power", "\xE5\x8A\x9B\xE9\x87\x8F\xE5\xAE\x9D\xE7\x9F\xB3"});  // 力量宝石
+    strings.row({"guide_bag", "Open your bag to see what you found."});
+    strings.row({"guide_bag_alias", "#{guide_bag}"});
+    strings.row({"manor_farm", "\xE5\x86\x9C\xE5\x9C\xBA"});  // 农场
+    strings.row({"vip_remark", "VIP \xE7\x89\xB9\xE6\x9D\x83"});  // VIP 特权
+    strings.row({"arena_top", "\xE5\x86\xA0\xE5\x86\x9B\xE5\xA5\x96\xE5\x8A\xB1"});  // 冠军奖励
+    strings.row({"prompt_gold", "You received %d gold"});
+    files["string_table.txt"] = strings.text();
+
+    // --- String definitions.
+    files["stringdefine.plist"] =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<plist version=\"1.0\">\n<dict>\n"
+        "\t<key>GUIDE_TITLE</key>\n\t<string>\xE6\x96\xB0\xE6\x89\x8B\xE6\x8C\x87\xE5\xBC\x95</string>\n"  // 新手指引
+        "\t<key>ROOT_NOT_OPEN</key>\n\t<string>Opens at level %d</string>\n"
+        "\t<key>SD2_CREATE_FACTION_NOT_ENOUGH_LEVEL</key>\n\t<string>A guild needs level %d</string>\n"
+        "\t<key>SD2_CREATE_FACTION_NOT_ENOUGH_MONEY</key>\n\t<string>A guild costs %d diamonds</string>\n"
+        "\t<key>SD2_CREATE_FACTION_NAME_DUPLICATE</key>\n\t<string>That name is taken</string>\n"
+        "\t<key>OK</key>\n\t<string>\xE7\xA1\xAE\xE5\xAE\x9A</string>\n"  // 确定
+        "</dict>\n</plist>\n";
+
+    // --- Items.
+    Table items({"templateId", "name", "itemDescription", "textureImage", "itemClass", "equipType", "level",
+                 "requireRace", "power", "agile", "intelligence", "endurance", "damageMin", "damageMax", "armor",
+                 "accuracy", "dodge", "physicalResistance", "magicResistance", "hp", "mp", "mpRestore", "critical",
+                 "decCritical", "price"});
+    auto equipmentRow = [&](unsigned int id, unsigned int type, unsigned int race, unsigned int level,
+                            const std::string& name) {
+        const unsigned int k = level + type;
+        items.row({n(id), name, "A " + std::string(detail::kSlotNames[type]) + " for " + detail::kRaceNames[race],
+                   "equip_" + n(type) + "_" + n(race) + ".png", "0", n(type), n(level), n(race), n(k * 2),
+                   n(k + race), n(k * (race == 1 ? 3 : 1)), n(k), n(type == 0 ? level * 3 : 0),
+                   n(type == 0 ? level * 5 : 0), n(type >= 2 ? level * 2 : 0), n(level), n(level / 2), n(level),
+                   n(level), n(level * 10), n(level * 4), "1.5", n(level / 5), n(level / 6), n(level * 20)});
+    };
+    items.comment("equipment: every slot, race and level band");
+    for (unsigned int type = 0; type < 10; ++type)
+        for (unsigned int race = 0; race < 3; ++race)
+            for (unsigned int level : kEquipLevels)
+                equipmentRow(equipmentId(type, race, level), type, race, level,
+                             std::string(detail::kRaceNames[race]) + detail::kSlotNames[type] + n(level));
+    items.comment("supplements and materials");
+    for (unsigned int i = 1; i <= 10; ++i) {
+        items.row({n(kSupplementBase + i), i == 1 ? "#{item_potion}" : "Potion " + n(i),
+                   i == 1 ? "#{item_potion_desc}" : "Heals " + n(i * 50), "potion.png", "1", "0", n(i * 5), "0",
+                   "", "", "", "", "", "", "", "", "", "", "", n(i * 50), "", "", "", "", n(i * 3)});
+        items.row({n(kMiscBase + i), "\xE6\x9D\x90\xE6\x96\x99" + n(i), "Material", "misc.png", "2", "0",
+                   n(i * 5), "0", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", n(i)});
+    }
+    items.comment("gems: four kinds, five levels");
+    for (unsigned int type = 0; type < 4; ++type)
+        for (unsigned int level = 1; level <= 5; ++level)
+            items.row({n(gemId(type, level)), type == 0 && level == 1 ? "#{gem_power}" : "Gem " + n(type) + "." + n(level),
+                       "A gem", "gem.png", "2", "0", n(level), "0", "", "", "", "", "", "", "", "", "", "", "", "",
+                       "", "", "", "", n(level * 100)});
+    for (unsigned int i = 0; i < options.extraItems; ++i) {
+        const unsigned int type = i % 10, race = (i / 10) % 3, level = 1 + (i / 30) % kMaxPlayerLevel;
+        equipmentRow(kExtraBase + i, type, race, level, "Extra " + std::string(detail::kSlotNames[type]) + n(i));
+    }
+    files["item.txt"] = items.text();
+
+    Table stars({"star", "BASE_ATTR"});
+    for (unsigned int s = 0; s <= 10; ++s) stars.row({n(s), n(s * 1500)});
+    files["equip_star_config.txt"] = stars.text();
+
+    Table prompts({"id", "key", "message", "showMode", "itemId", "aeffect"});
+    prompts.row({"1", "ECHO", "%s", "0", "", ""});
+    prompts.row({"2", "GOLD", "#{prompt_gold}", "1", "", "coin"});
+    prompts.row({"3", "DROP", "\xE8\x8E\xB7\xE5\xBE\x97 %s", "2",
+                 n(equipmentId(0, 0, 1)) + "," + n(kSupplementBase + 1) + "," + n(gemId(0, 1)), "sparkle"});
+    prompts.row({"101", "SYSTEM", "Server notice", "101", "", ""});
+    files["prompt_message.txt"] = prompts.text();
+
+    // --- Guild.
+    Table create({"level", "diamond", "itemId", "itemCount"});
+    create.row({"20", "500", n(kMiscBase + 3), "2"});
+    files["faction_create.txt"] = create.text();
+    Table flevels({"level", "exp", "memberCount"});
+    for (unsigned int l = 1; l <= 10; ++l) flevels.row({n(l), n(l * l * 1000), n(10 + l * 5)});
+    files["faction_level.txt"] = flevels.text();
+    Table manor({"type", "name", "money", "money_rate", "cristal", "cristal_rate", "en_ess", "en_ess_rate",
+                 "back_path"});
+    manor.row({"1", "#{manor_farm}", "1000", "1.5", "10", "0.5", "5", "0.25", "manor/farm.png"});
+    manor.row({"2", "\xE7\x9F\xBF\xE5\x9C\xBA", "2000", "2", "20", "1", "10", "0.5", "manor/mine.png"});  // 矿场
+    manor.row({"3", "Forge", "3000", "2.5", "30", "1.5", "15", "0.75", "manor/forge.png"});
+    files["faction_manor.txt"] = manor.text();
+
+    // --- Skills, buffs, slots, mercenaries.
+    Table skills({"id", "race", "name", "icon", "effect", "costMp", "skillsLv", "mecuse"});
+    for (unsigned int race = 0; race < 3; ++race)
+        for (unsigned int k = 1; k <= 4; ++k)
+            skills.row({n(1000 + race * 100 + k), n(race), std::string(detail::kRaceNames[race]) + "\xE6\x8A\x80" + n(k),
+                        "skill_" + n(race) + "_" + n(k) + ".png", "fx_" + n(k), n(k * 10), n(k * 5),
+                        k % 2 ? "true" : "false"});
+    files["skills.txt"] = skills.text();
+    Table buffs({"id", "name"});
+    for (unsigned int b = 1; b <= 6; ++b) buffs.row({n(b), b == 1 ? "\xE7\x9C\xA9\xE6\x99\x95" : "Buff " + n(b)});  // 眩晕
+    files["buff.txt"] = buffs.text();
+    Table cells({"lv", "cellNum"});
+    cells.row({"1", "1"});
+    cells.row({"10", "2"});
+    cells.row({"20", "3"});
+    cells.row({"35", "4"});
+    files["skill_cell_num.txt"] = cells.text();
+    Table mercs({"id", "race", "name", "openLv", "skill"});
+    for (unsigned int race = 0; race < 3; ++race)
+        mercs.row({n(race + 1), n(race), std::string(detail::kRaceNames[race]) + " companion", n(15 + race * 5),
+                   n(1000 + race * 100 + 1)});
+    files["mercenary.txt"] = mercs.text();
+    Table force({"type", "vip", "cost", "moneytype", "name"});
+    const char* const forceNames[4] = {"Basic", "Advanced", "\xE7\xB2\xBE\xE8\x8B\xB1", "Master"};  // 精英
+    for (unsigned int t = 0; t < 4; ++t)
+        force.row({n(t), n(t * 2), n(1000 * (t + 1)), t < 2 ? "0" : "1", forceNames[t]});
+    files["merforce_cfg.txt"] = force.text();
+
+    // --- VIP.
+    Table vipset({"lv", "diamond", "quickBattle", "bossChallenge", "buyGold", "advancedInventory", "laba",
+                  "eliteChallenge", "additionalBossAward", "mercenaryCulture", "remark", "tenmercenaryCulture",
+                  "remark_essence", "function_boss", "vipgift", "arena_award", "shop_refresh"});
+    for (unsigned int l = 0; l <= kVipLevels; ++l)
+        vipset.row({n(l), n(vipCharge(l)), n(3 + l), n(1 + l / 3), n(2 + l), l >= 5 ? "1" : "0",
+                    n(l) + "," + n(l * 2) + "," + n(l * 3), n(l / 2), "Boss award +" + n(l * 5) + "%",
+                    l >= 3 ? "Training" : "", l == 1 ? "#{vip_remark}" : "VIP " + n(l), l >= 6 ? "1" : "0",
+                    "Essence " + n(l), "Boss " + n(l), "Gift " + n(l), "Arena " + n(l), "Refresh " + n(l)});
+    files["vipset.txt"] = vipset.text();
+    Table remark({"viplv", "value", "tip"});
+    for (unsigned int l : {1u, 3u, 6u, 10u, 15u}) remark.row({n(l), "#{vip_remark}", "Remark from VIP " + n(l)});
+    files["remark_vip.txt"] = remark.text();
+    Table award({"lv", "list_rate", "list_count", "essence_tip", "arena_times", "battle_contribute",
+                 "chatinfo_size"});
+    for (unsigned int l = 0; l <= kVipLevels; ++l)
+        award.row({n(l), "rate" + n(l / 3), "count" + n(l / 3), "Essence tip " + n(l), n(5 + l), n(l * 10),
+                   n(20 + l)});
+    files["vipaward.txt"] = award.text();
+    Table coin({"vip", "buyTimes", "coin", "crystal"});
+    for (unsigned int l = 0; l <= kVipLevels; ++l) coin.row({n(l), n(3 + l), n(10000 + l * 1000), n(10 + l)});
+    files["mall_buy_coin.txt"] = coin.text();
+
+    // --- Gems.
+    Table gems({"id", "nextid", "costid", "costnum", "costmoney", "cricost", "mluck", "power", "agile",
+                "intelligence", "endurance", "level", "type", "fluck", "fluck2"});
+    for (unsigned int type = 0; type < 4; ++type)
+        for (unsigned int level = 1; level <= 5; ++level)
+            gems.row({n(gemId(type, level)), level < 5 ? n(gemId(type, level + 1)) : "0", n(kMiscBase + 1 + type),
+                      n(level), n(level * 1000), n(level * 5), n(100 - level * 10), type == 0 ? n(level * 10) : "0",
+                      type == 1 ? n(level * 10) : "0", type == 2 ? n(level * 10) : "0", type == 3 ? n(level * 10) : "0",
+                      n(level), n(type), n(level), n(level * 2)});
+    files["gem.txt"] = gems.text();
+    Table gemLv({"tip", "level", "name"});
+    for (unsigned int l : {3u, 6u, 9u}) gemLv.row({"All gems level " + n(l), n(l), "Set " + n(l)});
+    files["gem_lv.txt"] = gemLv.text();
+    Table gemCount({"tip", "num", "name"});
+    for (unsigned int c : {4u, 8u, 12u}) gemCount.row({n(c) + " gems", n(c), "\xE9\x95\xB6\xE5\xB5\x8C" + n(c)});  // 镶嵌
+    files["gem_count.txt"] = gemCount.text();
+    Table gemEquip({"tip", "level", "ratio"});
+    for (unsigned int l : {10u, 20u, 30u}) gemEquip.row({"Equipment level " + n(l), n(l), n(l * 2)});
+    files["gem_equip.txt"] = gemEquip.text();
+
+    // --- Names and forbidden words.
+    const char* const nameFiles[5] = {"surname.txt", "male1.txt", "male2.txt", "female1.txt", "female2.txt"};
+    const char* const nameSets[5][3] = {{"\xE6\x9D\x8E", "\xE7\x8E\x8B", "Stone"},
+                                        {"\xE4\xBA\x91", "\xE9\xA3\x8E", "Ash"},
+                                        {"\xE9\xBE\x99", "\xE8\x99\x8E", "Kade"},
+                                        {"\xE8\x8A\xB1", "\xE6\x9C\x88", "Lira"},
+                                        {"\xE9\x9B\xAA", "\xE9\x9C\x9C", "Mira"}};
+    for (int f = 0; f < 5; ++f) {
+        Table names({"name"});
+        for (const char* name : nameSets[f]) names.row({name});
+        files[nameFiles[f]] = names.text();
+    }
+    Table bad({"badwords"});
+    bad.row({"cheat"});
+    bad.row({"\xE5\xA4\x96\xE6\x8C\x82"});             // 外挂
+    bad.row({"gm\xE7\xAE\xA1\xE7\x90\x86"});           // gm管理
+    bad.row({""});
+    bad.row({"free gold"});
+    files["badwords.txt"] = bad.text();
+
+    // --- Player levels, arena, friends, scenes, guides.
+    Table levels({"race", "level", "needExpPoints"});
+    for (unsigned int race = 0; race < 3; ++race)
+        for (unsigned int l = 1; l <= kMaxPlayerLevel; ++l) levels.row({n(race), n(l), n(l * l * 100 + race * 10)});
+    files["level.txt"] = levels.text();
+    Table arena({"rank", "tip"});
+    arena.row({"1", "#{arena_top}"});
+    arena.row({"10", "\xE5\x89\x8D\xE5\x8D\x81 500 gold"});  // 前十
+    arena.row({"100", "Top hundred: 100 gold"});
+    arena.row({"1000", "Taking part: 10 gold"});
+    files["areanaward.txt"] = arena.text();
+    Table friends({"level", "addtimes", "apply"});
+    friends.row({"12", "20", "30"});
+    files["friendlimit.txt"] = friends.text();
+    Table scenes({"id", "name", "dec"});
+    scenes.row({"1", "\xE6\x96\xB0\xE6\x89\x8B\xE6\x9D\x91", "Where every journey begins"});  // 新手村
+    scenes.row({"2", "Dark Forest", "\xE5\xB9\xBD\xE6\x9A\x97\xE7\x9A\x84\xE6\xA3\xAE\xE6\x9E\x97"});
+    scenes.row({"3", "Fire Keep", "Hot"});
+    files["scene.txt"] = scenes.text();
+    Table guides({"name", "type", "level", "fight", "needact", "nextactname", "bora", "describe", "btn_name1",
+                  "pos1", "btn_name2", "pos2", "btn_name3", "pos3"});
+    guides.row({"btn_bag", "1", "5", "100", "0", "", "0", "#{guide_bag_alias}", "", "", "", "", "", ""});
+    guides.row({"panel_equip", "2", "0", "0", "2", "panel_skill", "1", "Equip your first weapon", "btn_weapon:7",
+                "10,20", "btn_wear", "30,-5", "btn_close", ""});
+    guides.row({"panel_skill", "2", "0", "0", "0", "", "1", "Learn a skill", "btn_learn", "0,0", "", "", "", ""});
+    files["guide.txt"] = guides.text();
+    return files;
+}
+
+// Writes the set into folder, each table with its byte-order mark, packed in
+// the "tpk" container when packed is set (the plist stays plain).
+inline void writeSampleTables(const std::string& folder, const SampleOptions& options, bool packed)
+{
+    std::filesystem::create_directories(folder);
+    for (const auto& [name, text] : sampleTables(options)) {
+        std::vector<unsigned char> bytes;
+        const bool isTable = name.size() > 4 && name.compare(name.size() - 4, 4, ".txt") == 0;
+        if (isTable) bytes = {0xEF, 0xBB, 0xBF};
+        bytes.insert(bytes.end(), text.begin(), text.end());
+        if (packed && isTable) bytes = tpkPack(bytes);
+        std::ofstream out(std::filesystem::path(folder) / name, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+}
+
+} // namespace tables
