@@ -53,11 +53,16 @@ TEST_F(LuaStackTest, BoundClassesKeepTheirInheritanceAndValueTypes)
 
 TEST_F(LuaStackTest, TheStateOffersNothingThatReachesOutsideIt)
 {
-    const char* absent[] = {"os.execute", "os.exit", "io.popen", "package.loadlib", "package.loaders[3]",
-                            "package.loaders[4]"};
+    const char* absent[] = {"os.execute", "os.exit",   "os.getenv", "os.remove",  "os.rename",
+                            "os.tmpname", "io.popen",  "io.open",   "io.lines",   "io.input",
+                            "io.output",  "io.tmpfile", "io.close", "loadfile",   "dofile",
+                            "package.loadlib", "package.loaders[3]", "package.loaders[4]"};
     for (const char* name : absent)
         EXPECT_EQ("nil", eval(name)) << name;
     EXPECT_EQ("", eval("package.cpath"));
+    for (const char* kept : {"os.time", "os.clock", "os.date", "io.write", "string.format", "math.floor",
+                             "table.concat", "coroutine.wrap", "debug.traceback", "require"})
+        EXPECT_EQ("function", eval(std::string("type(") + kept + ")")) << kept;
     EXPECT_EQ("2", eval("#package.loaders"));
     EXPECT_NE(std::string::npos, errorOf("require 'socket.core'").find("module 'socket.core' not found"));
     // Precompiled chunks are refused by every compile entry scripts have.

@@ -150,6 +150,9 @@ TEST_F(ScriptEntryPointsTest, ServerCodeCannotReachOutsideTheState)
     const std::string attempts[] = {
         "os.execute('touch " + marker + "')",
         "io.popen('touch " + marker + "')",
+        "io.open('" + marker + "', 'w'):write('x')",
+        "os.remove('" + bundleScript("keep.lua", "") + "')",
+        "SendJsonMsg(os.getenv('HOME'))",
         "require('socket.core')",
         "package.loadlib('libc.so.6', 'system')",
         "dofile('/etc/passwd')",
@@ -169,6 +172,7 @@ TEST_F(ScriptEntryPointsTest, ServerCodeCannotReachOutsideTheState)
     EXPECT_EQ("still running", calls());
     EXPECT_EQ(std::to_string(std::size(attempts)), eval("#errors"));
     EXPECT_FALSE(std::filesystem::exists(marker));
+    EXPECT_TRUE(std::filesystem::exists(m_bundle + "script/keep.lua"));
     g_Disconnect();
     link.UnregAllMsgDelegate(&receiver);
 }

@@ -149,15 +149,23 @@ void setField(lua_State* L, const char* table, const char* field, lua_CFunction 
     lua_pop(L, 1);
 }
 
-// Takes away what lets a script reach outside the state: starting programs,
-// ending the process, loading native modules and compiling precompiled
-// chunks (which Lua 5.1 runs without checking them).
+// Takes away what lets a script reach outside the state. Scripts also come
+// from the server, so the state offers no way to start programs, end the
+// process, read the environment, open, write, rename or remove files, or load
+// native modules; files are read only through the game's own functions,
+// which stay inside the search paths. Precompiled chunks are refused too:
+// Lua 5.1 runs a malformed one without checking it.
 void restrictStandardLibraries(lua_State* L)
 {
-    setField(L, "os", "execute", nullptr);
-    setField(L, "os", "exit", nullptr);
-    setField(L, "io", "popen", nullptr);
+    for (const char* name : {"execute", "exit", "getenv", "remove", "rename", "tmpname"})
+        setField(L, "os", name, nullptr);
+    for (const char* name : {"popen", "open", "lines", "input", "output", "tmpfile", "close"})
+        setField(L, "io", name, nullptr);
     setField(L, "package", "loadlib", nullptr);
+    lua_pushnil(L);
+    lua_setglobal(L, "loadfile");
+    lua_pushnil(L);
+    lua_setglobal(L, "dofile");
 
     lua_getglobal(L, "package");
     if (lua_istable(L, -1)) {

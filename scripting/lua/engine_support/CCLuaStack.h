@@ -10,10 +10,14 @@
 // "[LUA ERROR] %s". Script errors never reach engine code: a failed call
 // yields 0 (or false).
 //
-// What the state offers beside the engine's bindings: Lua 5.1's standard
-// libraries except os.execute, os.exit, io.popen, package.loadlib and the two
-// C-module searchers (package.cpath is empty); load and loadstring refuse
-// precompiled chunks.
+// What the state offers beside the engine's bindings: Lua 5.1's base, table,
+// string, math, coroutine and debug libraries; os without execute, exit,
+// getenv, remove, rename and tmpname (time, clock, date and difftime stay);
+// io without popen, open, lines, input, output, tmpfile and close (write,
+// read and the three standard files stay); package without loadlib and the
+// two C-module searchers, with an empty cpath; no loadfile and no standard
+// dofile (the game adds its own, which reads through the search paths only);
+// load and loadstring refuse precompiled chunks.
 
 #include <tolua++.h>
 
