@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Classes/DPlayerData.h"
 #include "Classes/network/NetServices.h"
 #include "Classes/network/ServerLink.h"
 #include "Classes/protocol/AccountMessages.h"
@@ -16,7 +17,6 @@
 
 namespace {
 
-std::function<ScriptPlayerFigures()> g_playerFigures;
 
 const void* g_messageBuffer = nullptr;
 unsigned long g_messageLength = 0;
@@ -168,27 +168,28 @@ int gameGetPlayerData(lua_State* L)
     if (lua_type(L, 1) != LUA_TNUMBER)
         return 0;
     double code = lua_tonumber(L, 1);
-    ScriptPlayerFigures figures = g_playerFigures ? g_playerFigures() : ScriptPlayerFigures();
+    const DPlayerData* player = DPlayerData::GetInstance();
+    const protocol::game_server::SPlayerBaseData& base = player->m_PlayerData.playerFullData.playerBaseData;
     lua_Number value = -1;
     if (code >= 1 && code < 7) {
         switch (static_cast<int>(code)) {
         case 1:
-            value = figures.crystals;
+            value = player->GetCristal();
             break;
         case 2:
-            value = figures.gold;
+            value = player->GetGold();
             break;
         case 3:
-            value = figures.level;
+            value = base.level;
             break;
         case 4:
-            value = figures.race;
+            value = base.race;
             break;
         case 5:
-            value = figures.sex;
+            value = base.sex;
             break;
         case 6:
-            value = static_cast<int>(figures.race * 2 + figures.sex);
+            value = static_cast<int>(base.race * 2 + base.sex);
             break;
         }
     }
@@ -287,11 +288,6 @@ const luaL_Reg kGlobalFunctions[] = {
     {nullptr, nullptr}};
 
 } // namespace
-
-void setScriptPlayerFigures(std::function<ScriptPlayerFigures()> source)
-{
-    g_playerFigures = std::move(source);
-}
 
 void setScriptMessageBuffer(const void* buffer, unsigned long length)
 {

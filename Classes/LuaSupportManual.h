@@ -14,7 +14,6 @@
 // mp_unpack_raw_buffer. game_lua_loader is the searcher that
 // CCLuaEngine::addLuaLoader puts into package.loaders.
 
-#include <functional>
 #include <string>
 
 #include <boost/shared_ptr.hpp>
@@ -43,18 +42,6 @@ void push_collector(lua_State* L, const char* typeName, lua_CFunction collector)
 // Asks the server to use the item (C2S_UseItem: its unique id and whether the
 // whole stack is used); nothing for a null item.
 void UseItemConfirm(boost::shared_ptr<protocol::game_server::ItemBase> item, bool all);
-
-// The player's figures that getPlayerData reports (codes 1 to 6).
-struct ScriptPlayerFigures {
-    unsigned int crystals = 0;
-    unsigned int gold = 0;
-    unsigned int level = 0;
-    unsigned int race = 0;
-    unsigned int sex = 0;
-};
-// Where getPlayerData reads them; the player data installs it. Without one
-// every figure is 0.
-void setScriptPlayerFigures(std::function<ScriptPlayerFigures()> source);
 
 // The outcome of reading a script file.
 enum class ScriptReadResult {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Classes/DPlayerData.h"
 #include "Classes/LuaSupportManual.h"
 #include "Classes/utility/TpkContainer.h"
 #include "tests/scripting/ScriptHostTestSupport.h"
@@ -167,15 +168,12 @@ TEST_F(ScriptLoaderTest, PrecompiledScriptsLoadOnlyFromTheBundle)
 TEST_F(ScriptLoaderTest, GameFunctions)
 {
     netServices().getString = [](const char* key) { return std::string("text of ") + key; };
-    setScriptPlayerFigures([] {
-        ScriptPlayerFigures f;
-        f.crystals = 11;
-        f.gold = 4000000000u;
-        f.level = 30;
-        f.race = 2;
-        f.sex = 1;
-        return f;
-    });
+    protocol::game_server::SPlayerBaseData& base = DPlayerData::GetInstance()->m_PlayerData.playerFullData.playerBaseData;
+    base.cristal = 11;
+    base.money = 4000000000u;
+    base.level = 30;
+    base.race = 2;
+    base.sex = 1;
     struct Case {
         const char* expression;
         const char* expected;
@@ -196,7 +194,6 @@ TEST_F(ScriptLoaderTest, GameFunctions)
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.expected, eval(c.expression)) << c.expression;
-    setScriptPlayerFigures(nullptr);
 
     LogCapture log;
     run("print(1, nil, 'x')");
