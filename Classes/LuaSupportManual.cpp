@@ -295,6 +295,12 @@ void setScriptMessageBuffer(const void* buffer, unsigned long length)
     g_messageLength = length;
 }
 
+void getScriptMessageBuffer(const void** buffer, unsigned long* length)
+{
+    *buffer = g_messageBuffer;
+    *length = g_messageLength;
+}
+
 ScriptReadResult readScriptFile(const char* name, std::string* bytes)
 {
     bytes->clear();

@@ -64,3 +64,4 @@ ScriptReadResult readScriptFile(const char* name, std::string* bytes);
 // The message buffer scripts may read with mp_unpack_raw_buffer: the one
 // being delivered to onMsgComing, for the length of that call only.
 void setScriptMessageBuffer(const void* buffer, unsigned long length);
+void getScriptMessageBuffer(const void** buffer, unsigned long* length);

@@ -54,9 +54,14 @@ void scriptOnMsgComing(unsigned int id, const void* buffer, unsigned long length
     stack->pushPointer(buffer);
     lua_pushnumber(L, static_cast<lua_Number>(length));
     lua_pushnumber(L, static_cast<lua_Number>(position));
+    // A script may cause a nested dispatch: the outer message is readable
+    // again once the inner one is done.
+    const void* outerBuffer = nullptr;
+    unsigned long outerLength = 0;
+    getScriptMessageBuffer(&outerBuffer, &outerLength);
     setScriptMessageBuffer(buffer, length);
     stack->executeFunction(4);
-    setScriptMessageBuffer(nullptr, 0);
+    setScriptMessageBuffer(outerBuffer, outerLength);
     stack->clean();
 }
 

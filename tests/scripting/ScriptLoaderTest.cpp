@@ -163,6 +163,14 @@ TEST_F(ScriptLoaderTest, PrecompiledScriptsLoadOnlyFromTheBundle)
     run("dofile('fromupdate.lua')");
     EXPECT_NE(std::string::npos, lastError().find("refused"));
     EXPECT_EQ("patched source", eval("require 'patched'"));
+
+    // The engine's own file runner follows the same rule.
+    bundleScript("bundled.lua", precompiled("bundledRan = true"));
+    EXPECT_EQ(0, m_stack->executeScriptFile("bundled.lua"));
+    EXPECT_EQ("true", eval("bundledRan"));
+    log.clear();
+    EXPECT_EQ(1, m_stack->executeScriptFile("fromupdate.lua"));
+    EXPECT_EQ(1, log.count("fromupdate.lua refused"));
 }
 
 TEST_F(ScriptLoaderTest, GameFunctions)

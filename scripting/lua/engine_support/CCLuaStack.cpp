@@ -1,6 +1,7 @@
 #include "scripting/lua/engine_support/CCLuaStack.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -187,6 +188,23 @@ void restrictStandardLibraries(lua_State* L)
     lua_register(L, "load", safeLoad);
 }
 
+// True when the file holds a precompiled chunk (after the optional first
+// line starting with '#' that the loader skips).
+bool isPrecompiledFile(const std::string& path)
+{
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return false;
+    int c = std::fgetc(file);
+    if (c == '#') {
+        while (c != EOF && c != '\n')
+            c = std::fgetc(file);
+        c = std::fgetc(file);
+    }
+    std::fclose(file);
+    return c == LUA_SIGNATURE[0];
+}
+
 // A number kept in the range of int, truncated toward zero.
 int numberToInt(lua_Number n)
 {
@@ -322,7 +340,13 @@ int CCLuaStack::executeScriptFile(const char* filename)
 {
     if (!filename)
         return 1;
-    std::string fullPath = CCFileUtils::sharedFileUtils()->fullPathForFilename(filename);
+    CCFileUtils* fileUtils = CCFileUtils::sharedFileUtils();
+    std::string fullPath = fileUtils->fullPathForFilename(filename);
+    std::string writable = fileUtils->getWritablePath();
+    if (!writable.empty() && fullPath.compare(0, writable.size(), writable) == 0 && isPrecompiledFile(fullPath)) {
+        CCLog("[LUA ERROR] %s refused: precompiled scripts load from the bundle only", fullPath.c_str());
+        return 1;
+    }
     ++m_callDepth;
     int status = luaL_loadfile(m_state, fullPath.c_str());
     if (status == 0)
