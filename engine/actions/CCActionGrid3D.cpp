@@ -80,15 +80,16 @@ CCObject* CCWaves3D::copyWithZone(CCZone* pZone)
 
 void CCWaves3D::update(float time)
 {
-    if (!grid()) {
+    CCGrid3D* g = grid();
+    if (!g) {
         return;
     }
     for (unsigned int i = 0; i <= cells(m_sGridSize.width); ++i) {
         for (unsigned int j = 0; j <= cells(m_sGridSize.height); ++j) {
             CCPoint pos(static_cast<float>(i), static_cast<float>(j));
-            ccVertex3F v = originalVertex(pos);
+            ccVertex3F v = g->originalVertex(pos);
             v.z += sinf(phase(time, m_nWaves) + (v.x + v.y) * 0.01f) * m_fAmplitude * m_fAmplitudeRate;
-            setVertex(pos, v);
+            g->setVertex(pos, v);
         }
     }
 }
@@ -125,15 +126,16 @@ CCObject* CCFlipX3D::copyWithZone(CCZone* pZone)
 
 void CCFlipX3D::update(float time)
 {
-    if (!grid()) {
+    CCGrid3D* g = grid();
+    if (!g) {
         return;
     }
     const float angle = kPi * time;
     const float mz = sinf(angle);
     const float mx = cosf(angle / 2);
 
-    ccVertex3F v0 = originalVertex(CCPoint(1, 1));
-    ccVertex3F v1 = originalVertex(CCPoint(0, 0));
+    ccVertex3F v0 = g->originalVertex(CCPoint(1, 1));
+    ccVertex3F v1 = g->originalVertex(CCPoint(0, 0));
     float x;
     CCPoint a, b, c, d;
     if (v0.x > v1.x) {
@@ -153,16 +155,16 @@ void CCFlipX3D::update(float time)
     const float diffZ = fabsf(floorf((x * mz) / 4.0f));
 
     for (const CCPoint& p : {a, b}) {
-        ccVertex3F v = originalVertex(p);
+        ccVertex3F v = g->originalVertex(p);
         v.x = diffX;
         v.z += diffZ;
-        setVertex(p, v);
+        g->setVertex(p, v);
     }
     for (const CCPoint& p : {c, d}) {
-        ccVertex3F v = originalVertex(p);
+        ccVertex3F v = g->originalVertex(p);
         v.x -= diffX;
         v.z -= diffZ;
-        setVertex(p, v);
+        g->setVertex(p, v);
     }
 }
 
@@ -182,15 +184,16 @@ CCObject* CCFlipY3D::copyWithZone(CCZone* pZone)
 
 void CCFlipY3D::update(float time)
 {
-    if (!grid()) {
+    CCGrid3D* g = grid();
+    if (!g) {
         return;
     }
     const float angle = kPi * time;
     const float mz = sinf(angle);
     const float my = cosf(angle / 2);
 
-    ccVertex3F v0 = originalVertex(CCPoint(1, 1));
-    ccVertex3F v1 = originalVertex(CCPoint(0, 0));
+    ccVertex3F v0 = g->originalVertex(CCPoint(1, 1));
+    ccVertex3F v1 = g->originalVertex(CCPoint(0, 0));
     float y;
     CCPoint a, b, c, d;
     if (v0.y > v1.y) {
@@ -210,16 +213,16 @@ void CCFlipY3D::update(float time)
     const float diffZ = fabsf(floorf((y * mz) / 4.0f));
 
     for (const CCPoint& p : {a, c}) {
-        ccVertex3F v = originalVertex(p);
+        ccVertex3F v = g->originalVertex(p);
         v.y = diffY;
         v.z += diffZ;
-        setVertex(p, v);
+        g->setVertex(p, v);
     }
     for (const CCPoint& p : {b, d}) {
-        ccVertex3F v = originalVertex(p);
+        ccVertex3F v = g->originalVertex(p);
         v.y -= diffY;
         v.z -= diffZ;
-        setVertex(p, v);
+        g->setVertex(p, v);
     }
 }
 
@@ -328,20 +331,21 @@ CCObject* CCRipple3D::copyWithZone(CCZone* pZone)
 
 void CCRipple3D::update(float time)
 {
-    if (!grid()) {
+    CCGrid3D* g = grid();
+    if (!g) {
         return;
     }
     for (unsigned int i = 0; i <= cells(m_sGridSize.width); ++i) {
         for (unsigned int j = 0; j <= cells(m_sGridSize.height); ++j) {
             CCPoint pos(static_cast<float>(i), static_cast<float>(j));
-            ccVertex3F v = originalVertex(pos);
+            ccVertex3F v = g->originalVertex(pos);
             float r = ccpLength(m_position - CCPoint(v.x, v.y));
             if (r < m_fRadius) {
                 r = m_fRadius - r;
                 float rate = powf(r / m_fRadius, 2);
                 v.z += sinf(phase(time, m_nWaves) + r * 0.1f) * m_fAmplitude * m_fAmplitudeRate * rate;
             }
-            setVertex(pos, v);
+            g->setVertex(pos, v);
         }
     }
 }
@@ -423,16 +427,17 @@ CCObject* CCLiquid::copyWithZone(CCZone* pZone)
 
 void CCLiquid::update(float time)
 {
-    if (!grid()) {
+    CCGrid3D* g = grid();
+    if (!g) {
         return;
     }
     for (unsigned int i = 1; i < cells(m_sGridSize.width); ++i) {
         for (unsigned int j = 1; j < cells(m_sGridSize.height); ++j) {
             CCPoint pos(static_cast<float>(i), static_cast<float>(j));
-            ccVertex3F v = originalVertex(pos);
+            ccVertex3F v = g->originalVertex(pos);
             v.x = v.x + sinf(phase(time, m_nWaves) + v.x * 0.01f) * m_fAmplitude * m_fAmplitudeRate;
             v.y = v.y + sinf(phase(time, m_nWaves) + v.y * 0.01f) * m_fAmplitude * m_fAmplitudeRate;
-            setVertex(pos, v);
+            g->setVertex(pos, v);
         }
     }
 }
@@ -471,20 +476,21 @@ CCObject* CCWaves::copyWithZone(CCZone* pZone)
 
 void CCWaves::update(float time)
 {
-    if (!grid()) {
+    CCGrid3D* g = grid();
+    if (!g) {
         return;
     }
     for (unsigned int i = 0; i <= cells(m_sGridSize.width); ++i) {
         for (unsigned int j = 0; j <= cells(m_sGridSize.height); ++j) {
             CCPoint pos(static_cast<float>(i), static_cast<float>(j));
-            ccVertex3F v = originalVertex(pos);
+            ccVertex3F v = g->originalVertex(pos);
             if (m_bVertical) {
                 v.x = v.x + sinf(phase(time, m_nWaves) + v.y * 0.01f) * m_fAmplitude * m_fAmplitudeRate;
             }
             if (m_bHorizontal) {
                 v.y = v.y + sinf(phase(time, m_nWaves) + v.x * 0.01f) * m_fAmplitude * m_fAmplitudeRate;
             }
-            setVertex(pos, v);
+            g->setVertex(pos, v);
         }
     }
 }
@@ -522,14 +528,15 @@ CCObject* CCTwirl::copyWithZone(CCZone* pZone)
 
 void CCTwirl::update(float time)
 {
-    if (!grid()) {
+    CCGrid3D* g = grid();
+    if (!g) {
         return;
     }
     const CCPoint c = m_position;
     for (unsigned int i = 0; i <= cells(m_sGridSize.width); ++i) {
         for (unsigned int j = 0; j <= cells(m_sGridSize.height); ++j) {
             CCPoint pos(static_cast<float>(i), static_cast<float>(j));
-            ccVertex3F v = originalVertex(pos);
+            ccVertex3F v = g->originalVertex(pos);
             CCPoint avg(i - (m_sGridSize.width / 2.0f), j - (m_sGridSize.height / 2.0f));
             float r = ccpLength(avg);
             float amp = 0.1f * m_fAmplitude * m_fAmplitudeRate;
@@ -537,7 +544,7 @@ void CCTwirl::update(float time)
             CCPoint d(sinf(a) * (v.y - c.y) + cosf(a) * (v.x - c.x), cosf(a) * (v.y - c.y) - sinf(a) * (v.x - c.x));
             v.x = c.x + d.x;
             v.y = c.y + d.y;
-            setVertex(pos, v);
+            g->setVertex(pos, v);
         }
     }
 }

@@ -245,7 +245,7 @@ void CCShuffleTiles::placeTile(const CCPoint& pos, Tile* t)
     if (!g) {
         return;
     }
-    ccQuad3 coords = originalTile(pos);
+    ccQuad3 coords = g->originalTile(pos);
     const CCPoint step = g->getStep();
     const float dx = static_cast<float>(static_cast<int>(t->position.x * step.x));
     const float dy = static_cast<float>(static_cast<int>(t->position.y * step.y));
@@ -257,7 +257,7 @@ void CCShuffleTiles::placeTile(const CCPoint& pos, Tile* t)
     coords.br.y += dy;
     coords.tl.y += dy;
     coords.tr.y += dy;
-    setTile(pos, coords);
+    g->setTile(pos, coords);
 }
 
 void CCShuffleTiles::startWithTarget(CCNode* pTarget)
@@ -570,17 +570,18 @@ CCObject* CCWavesTiles3D::copyWithZone(CCZone* pZone)
 
 void CCWavesTiles3D::update(float time)
 {
-    if (!grid()) {
+    CCTiledGrid3D* g = grid();
+    if (!g) {
         return;
     }
     for (unsigned int i = 0; i < cells(m_sGridSize.width); ++i) {
         for (unsigned int j = 0; j < cells(m_sGridSize.height); ++j) {
             CCPoint pos(static_cast<float>(i), static_cast<float>(j));
-            ccQuad3 coords = originalTile(pos);
+            ccQuad3 coords = g->originalTile(pos);
             float z = sinf(((time * kPi) * static_cast<float>(m_nWaves)) * 2 + (coords.bl.y + coords.bl.x) * 0.01f) *
                       m_fAmplitude * m_fAmplitudeRate;
             coords.bl.z = coords.br.z = coords.tl.z = coords.tr.z = z;
-            setTile(pos, coords);
+            g->setTile(pos, coords);
         }
     }
 }
@@ -615,7 +616,8 @@ CCObject* CCJumpTiles3D::copyWithZone(CCZone* pZone)
 
 void CCJumpTiles3D::update(float time)
 {
-    if (!grid()) {
+    CCTiledGrid3D* g = grid();
+    if (!g) {
         return;
     }
     const float jumps = static_cast<float>(m_nJumps);
@@ -624,13 +626,13 @@ void CCJumpTiles3D::update(float time)
     for (unsigned int i = 0; i < cells(m_sGridSize.width); ++i) {
         for (unsigned int j = 0; j < cells(m_sGridSize.height); ++j) {
             CCPoint pos(static_cast<float>(i), static_cast<float>(j));
-            ccQuad3 coords = originalTile(pos);
+            ccQuad3 coords = g->originalTile(pos);
             const float dz = ((i + j) % 2 == 0) ? sinz : sinz2;
             coords.bl.z += dz;
             coords.br.z += dz;
             coords.tl.z += dz;
             coords.tr.z += dz;
-            setTile(pos, coords);
+            g->setTile(pos, coords);
         }
     }
 }
@@ -666,19 +668,20 @@ void CCSplitRows::startWithTarget(CCNode* pTarget)
 
 void CCSplitRows::update(float time)
 {
-    if (!grid()) {
+    CCTiledGrid3D* g = grid();
+    if (!g) {
         return;
     }
     for (unsigned int j = 0; j < cells(m_sGridSize.height); ++j) {
         CCPoint pos(0, static_cast<float>(j));
-        ccQuad3 coords = originalTile(pos);
+        ccQuad3 coords = g->originalTile(pos);
         const float direction = (j % 2 == 0) ? -1.0f : 1.0f;
         const float dx = direction * m_winSize.width * time;
         coords.bl.x += dx;
         coords.br.x += dx;
         coords.tl.x += dx;
         coords.tr.x += dx;
-        setTile(pos, coords);
+        g->setTile(pos, coords);
     }
 }
 
@@ -711,19 +714,20 @@ void CCSplitCols::startWithTarget(CCNode* pTarget)
 
 void CCSplitCols::update(float time)
 {
-    if (!grid()) {
+    CCTiledGrid3D* g = grid();
+    if (!g) {
         return;
     }
     for (unsigned int i = 0; i < cells(m_sGridSize.width); ++i) {
         CCPoint pos(static_cast<float>(i), 0);
-        ccQuad3 coords = originalTile(pos);
+        ccQuad3 coords = g->originalTile(pos);
         const float direction = (i % 2 == 0) ? -1.0f : 1.0f;
         const float dy = direction * m_winSize.height * time;
         coords.bl.y += dy;
         coords.br.y += dy;
         coords.tl.y += dy;
         coords.tr.y += dy;
-        setTile(pos, coords);
+        g->setTile(pos, coords);
     }
 }
 
@@ -745,7 +749,8 @@ CCObject* CCPageTurn3D::copyWithZone(CCZone* pZone)
 
 void CCPageTurn3D::update(float time)
 {
-    if (!grid()) {
+    CCGrid3D* g = grid();
+    if (!g) {
         return;
     }
     const float tt = std::max(0.0f, time - 0.25f);
@@ -763,7 +768,7 @@ void CCPageTurn3D::update(float time)
     for (unsigned int i = 0; i <= cells(m_sGridSize.width); ++i) {
         for (unsigned int j = 0; j <= cells(m_sGridSize.height); ++j) {
             CCPoint pos(static_cast<float>(i), static_cast<float>(j));
-            ccVertex3F p = originalVertex(pos);
+            ccVertex3F p = g->originalVertex(pos);
 
             const float R = sqrtf((p.x * p.x) + ((p.y - ay) * (p.y - ay)));
             const float r = R * sinTheta;
@@ -783,7 +788,7 @@ void CCPageTurn3D::update(float time)
             if (p.z < 0.5f) {
                 p.z = 0.5f;
             }
-            setVertex(pos, p);
+            g->setVertex(pos, p);
         }
     }
 }
