@@ -4,6 +4,7 @@
 #include "engine/platform/CCCommon.h"
 #include "engine/platform/CCPlatformMacros.h"
 #include "engine/script_support/CCScriptSupport.h"
+#include "engine/sprite_nodes/CCSprite.h"
 
 namespace engine {
 
@@ -163,6 +164,91 @@ CCObject* CCRemoveSelf::copyWithZone(CCZone* pZone)
     CCZone zone(pCopy);
     CCActionInstant::copyWithZone(&zone);
     pCopy->init(m_bIsNeedCleanUp);
+    return pCopy;
+}
+
+// ---- Flips --------------------------------------------------------------
+
+namespace {
+
+CCSprite* spriteToFlip(CCNode* pTarget)
+{
+    CCSprite* pSprite = dynamic_cast<CCSprite*>(pTarget);
+    if (pTarget && !pSprite) {
+        CCLog("CCFlipX/CCFlipY: only sprites can be flipped; the node is left alone");
+    }
+    return pSprite;
+}
+
+} // namespace
+
+CCFlipX* CCFlipX::create(bool x)
+{
+    CCFlipX* pRet = new CCFlipX();
+    pRet->initWithFlipX(x);
+    return autoreleased(pRet);
+}
+
+bool CCFlipX::initWithFlipX(bool x)
+{
+    m_bFlipX = x;
+    return true;
+}
+
+void CCFlipX::update(float time)
+{
+    CC_UNUSED_PARAM(time);
+    if (CCSprite* pSprite = spriteToFlip(m_pTarget)) {
+        pSprite->setFlipX(m_bFlipX);
+    }
+}
+
+CCFiniteTimeAction* CCFlipX::reverse()
+{
+    return CCFlipX::create(!m_bFlipX);
+}
+
+CCObject* CCFlipX::copyWithZone(CCZone* pZone)
+{
+    CCFlipX* pCopy = actionCopyTarget<CCFlipX>(pZone);
+    CCZone zone(pCopy);
+    CCActionInstant::copyWithZone(&zone);
+    pCopy->initWithFlipX(m_bFlipX);
+    return pCopy;
+}
+
+CCFlipY* CCFlipY::create(bool y)
+{
+    CCFlipY* pRet = new CCFlipY();
+    pRet->initWithFlipY(y);
+    return autoreleased(pRet);
+}
+
+bool CCFlipY::initWithFlipY(bool y)
+{
+    m_bFlipY = y;
+    return true;
+}
+
+void CCFlipY::update(float time)
+{
+    CC_UNUSED_PARAM(time);
+    if (CCSprite* pSprite = spriteToFlip(m_pTarget)) {
+        pSprite->setFlipY(m_bFlipY);
+    }
+}
+
+CCFiniteTimeAction* CCFlipY::reverse()
+{
+    return CCFlipY::create(!m_bFlipY);
+}
+
+CCObject* CCFlipY::copyWithZone(CCZone* pZone)
+{
+    CCFlipY* pCopy = actionCopyTarget<CCFlipY>(pZone);
+    CCZone zone(pCopy);
+    CCActionInstant::copyWithZone(&zone);
+    pCopy->initWithFlipY(m_bFlipY);
     return pCopy;
 }
 

@@ -64,6 +64,36 @@ protected:
     bool m_bIsNeedCleanUp;
 };
 
+// Flips a sprite horizontally (true) or back (false). A node that is not a
+// sprite is left alone (logged).
+class CCFlipX : public CCActionInstant {
+public:
+    CCFlipX() : m_bFlipX(false) {}
+    static CCFlipX* create(bool x);
+    bool initWithFlipX(bool x);
+    void update(float time) override;
+    // A flip with the opposite value.
+    CCFiniteTimeAction* reverse(void) override;
+    CCObject* copyWithZone(CCZone* pZone) override;
+
+protected:
+    bool m_bFlipX;
+};
+
+// The same vertically.
+class CCFlipY : public CCActionInstant {
+public:
+    CCFlipY() : m_bFlipY(false) {}
+    static CCFlipY* create(bool y);
+    bool initWithFlipY(bool y);
+    void update(float time) override;
+    CCFiniteTimeAction* reverse(void) override;
+    CCObject* copyWithZone(CCZone* pZone) override;
+
+protected:
+    bool m_bFlipY;
+};
+
 // Sets the target's position.
 class CCPlace : public CCActionInstant {
 public:
