@@ -1,24 +1,27 @@
 #include "extensions/studio/armature/utils/CCSpriteFrameCacheHelper.h"
 
-#include "engine/platform/CCCommon.h"
+#include "engine/sprite_nodes/CCSpriteFrameCache.h"
 
 namespace engine {
 namespace extension {
 
 namespace {
 
-// Until the engine has a sprite frame cache there is nowhere to put the
-// frames: the sheet is named in the log so a missing picture can be traced.
-class UnavailableSheetLoader : public CCSpriteSheetLoader {
+// The engine's sprite frame cache: the image becomes a texture, the
+// property list's frames join the cache.
+class SpriteFrameCacheLoader : public CCSpriteSheetLoader {
 public:
     void addSpriteFramesWithFile(const char* plistPath, const char* imagePath) override
     {
-        CCLog("armature: sprite sheet %s (%s) not loaded: no sprite frame cache is available", plistPath, imagePath);
+        CCSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFramesWithFile(plistPath, imagePath);
     }
-    void removeSpriteFramesFromFile(const char*) override {}
+    void removeSpriteFramesFromFile(const char* plistPath) override
+    {
+        CCSpriteFrameCache::sharedSpriteFrameCache()->removeSpriteFramesFromFile(plistPath);
+    }
 };
 
-UnavailableSheetLoader s_defaultLoader;
+SpriteFrameCacheLoader s_defaultLoader;
 CCSpriteSheetLoader* s_loader = nullptr;
 CCSpriteFrameCacheHelper* s_SpriteFrameCacheHelper = nullptr;
 

@@ -1,9 +1,9 @@
 #pragma once
 
-// The one door through which armature data loads and unloads sprite sheets.
-// Sheets go to a CCSpriteSheetLoader: the engine's sprite frame cache once
-// the scene content has one, or a loader a caller installs (tests record the
-// calls; a tool may load nothing).
+// The one door through which armature data loads and unloads sprite sheets:
+// by default the engine's sprite frame cache. A caller may put another
+// CCSpriteSheetLoader in its place (tests record the calls; a tool that
+// only reads data may load nothing).
 
 namespace engine {
 namespace extension {

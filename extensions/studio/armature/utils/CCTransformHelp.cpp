@@ -28,8 +28,17 @@ void toMatrix(const Node& node, CCAffineTransform& matrix)
     matrix.ty = node.y;
 }
 
-template <class Node>
-void toNode(const CCAffineTransform& matrix, Node& node)
+struct Decomposed {
+    float x, y, skewX, skewY, scaleX, scaleY;
+
+    bool finite() const
+    {
+        return std::isfinite(x) && std::isfinite(y) && std::isfinite(skewX) && std::isfinite(skewY) &&
+               std::isfinite(scaleX) && std::isfinite(scaleY);
+    }
+};
+
+Decomposed decompose(const CCAffineTransform& matrix)
 {
     // The images of the unit vectors (0, 1) and (1, 0), without translation.
     const float p1x = matrix.c;
@@ -37,12 +46,31 @@ void toNode(const CCAffineTransform& matrix, Node& node)
     const float p2x = matrix.a;
     const float p2y = matrix.b;
 
-    node.skewX = kHalfPiF - std::atan2(p1y, p1x);
-    node.skewY = std::atan2(p2y, p2x);
-    node.scaleX = std::sqrt(matrix.a * matrix.a + matrix.b * matrix.b);
-    node.scaleY = std::sqrt(matrix.c * matrix.c + matrix.d * matrix.d);
-    node.x = matrix.tx;
-    node.y = matrix.ty;
+    Decomposed out;
+    out.skewX = kHalfPiF - std::atan2(p1y, p1x);
+    out.skewY = std::atan2(p2y, p2x);
+    out.scaleX = std::sqrt(matrix.a * matrix.a + matrix.b * matrix.b);
+    out.scaleY = std::sqrt(matrix.c * matrix.c + matrix.d * matrix.d);
+    out.x = matrix.tx;
+    out.y = matrix.ty;
+    return out;
+}
+
+template <class Node>
+void apply(const Decomposed& values, Node& node)
+{
+    node.x = values.x;
+    node.y = values.y;
+    node.skewX = values.skewX;
+    node.skewY = values.skewY;
+    node.scaleX = values.scaleX;
+    node.scaleY = values.scaleY;
+}
+
+template <class Node>
+void toNode(const CCAffineTransform& matrix, Node& node)
+{
+    apply(decompose(matrix), node);
 }
 
 template <class Node>
@@ -78,11 +106,15 @@ void fromParent(Node& node, const Node& parent)
     r.ty = n.tx * q.b + n.ty * q.d + q.ty;
 
     if (invertible && std::isfinite(k) && finite(r)) {
-        toNode(r, node);
-        return;
+        const Decomposed relative = decompose(r);
+        if (relative.finite()) {
+            apply(relative, node);
+            return;
+        }
     }
-    // Without an inverse, keep the node's own angles and scales and take
-    // away the parent's position, so the result stays finite.
+    // Without an inverse (or with values beyond float range), keep the
+    // node's own angles and scales and take away the parent's position, so
+    // the result stays finite.
     const float x = node.x - parent.x;
     const float y = node.y - parent.y;
     if (std::isfinite(x) && std::isfinite(y)) {

@@ -47,7 +47,8 @@ TEST_P(SubtractSkew, GivesTheTweenDifference)
     EXPECT_EQ(diff.zOrder, 7) << "zOrder is not part of the difference";
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SubtractSkew, ::testing::ValuesIn(kSubtractCases));
+INSTANTIATE_TEST_SUITE_P(Cases, SubtractSkew, ::testing::ValuesIn(kSubtractCases),
+                         [](const auto& info) { return std::to_string(info.index); });
 
 TEST(ArmatureDatas, SubtractComputesColourOnlyWhenARecordUsesIt)
 {

@@ -100,7 +100,8 @@ TEST_P(JsonUnwind, SkewsOfOldFilesAreUnwoundTowardsTheirSuccessor)
 
 INSTANTIATE_TEST_SUITE_P(Versions, JsonUnwind,
                          ::testing::Values(UnwindCase{"0.9", 3.0f - 6.2831853f}, UnwindCase{"", 3.0f - 6.2831853f},
-                                           UnwindCase{"1.0", 3.0f}, UnwindCase{"1.1", 3.0f}));
+                                           UnwindCase{"1.0", 3.0f}, UnwindCase{"1.1", 3.0f}),
+                         [](const auto& info) { return std::to_string(info.index); });
 
 TEST_F(JsonForm, ColourIsReadFromVersionOnePointOne)
 {
@@ -243,7 +244,8 @@ TEST_P(JsonDamaged, StopsTheFileWithOneLogLineAndKeepsWhatCameBefore)
     EXPECT_TRUE(CCDataReaderHelper::getConfigFileList().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, JsonDamaged, ::testing::ValuesIn(kDamaged));
+INSTANTIATE_TEST_SUITE_P(Cases, JsonDamaged, ::testing::ValuesIn(kDamaged),
+                         [](const auto& info) { return std::to_string(info.index); });
 
 TEST_F(JsonForm, UnreadableFilesAndOtherExtensions)
 {

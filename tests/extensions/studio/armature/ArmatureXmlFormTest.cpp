@@ -107,7 +107,8 @@ TEST_P(XmlFrame, ConvertsOnReading)
     c.check(t->getFrameData(0));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, XmlFrame, ::testing::ValuesIn(kFrames));
+INSTANTIATE_TEST_SUITE_P(Cases, XmlFrame, ::testing::ValuesIn(kFrames),
+                         [](const auto& info) { return std::to_string(info.index); });
 
 TEST_F(XmlForm, FrameLengthsChainIntoStartsAndTheTrackIsClosed)
 {

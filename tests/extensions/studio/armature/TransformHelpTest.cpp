@@ -82,7 +82,8 @@ TEST_P(MatrixRoundTrip, NodeToMatrixAndBackWithinTolerance)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, MatrixRoundTrip, ::testing::ValuesIn(kRoundTrips));
+INSTANTIATE_TEST_SUITE_P(Cases, MatrixRoundTrip, ::testing::ValuesIn(kRoundTrips),
+                         [](const auto& info) { return std::to_string(info.index); });
 
 TEST(TransformHelp, QuarterTurnRotationMatrix)
 {
@@ -156,7 +157,8 @@ TEST_P(FromParent, MakesTheNodeRelative)
     EXPECT_NEAR(node.scaleY, c.want.scaleY, tolerance) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FromParent, ::testing::ValuesIn(kParentCases));
+INSTANTIATE_TEST_SUITE_P(Cases, FromParent, ::testing::ValuesIn(kParentCases),
+                         [](const auto& info) { return std::to_string(info.index); });
 
 TEST(TransformHelp, ExactlySingularParentStaysFinite)
 {
@@ -188,6 +190,29 @@ TEST(TransformHelp, ConcatAndSubAddFieldByField)
     EXPECT_FLOAT_EQ(a.scaleX, 1);
     EXPECT_FLOAT_EQ(a.x, 0);
     EXPECT_FLOAT_EQ(a.skewX, 0);
+}
+
+} // namespace
+
+#include "engine/sprite_nodes/CCSprite.h"
+#include "extensions/studio/armature/utils/CCUtilMath.h"
+
+namespace {
+
+TEST(TransformHelp, SpriteHitTestInNodeSpaceEdgesIncluded)
+{
+    CCSprite* sprite = new CCSprite();
+    ASSERT_TRUE(sprite->init());
+    sprite->setContentSize(CCSize(40, 30));
+    sprite->setAnchorPoint(CCPoint(0, 0));
+    sprite->setPosition(CCPoint(100, 100));
+    CCPoint out;
+    EXPECT_TRUE(isSpriteContainPoint(sprite, CCPoint(100, 100), out));
+    EXPECT_TRUE(isSpriteContainPoint(sprite, CCPoint(140, 130), out));
+    EXPECT_FALSE(isSpriteContainPoint(sprite, CCPoint(140.5f, 100), out));
+    EXPECT_FLOAT_EQ(out.x, 40.5f);
+    EXPECT_FLOAT_EQ(out.y, 0);
+    sprite->release();
 }
 
 } // namespace

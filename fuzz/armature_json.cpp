@@ -1,0 +1,14 @@
+// JSON armature reader: any bytes give records or a clear refusal, never a
+// crash, and every registered transform is finite.
+#include <cstddef>
+#include <cstdint>
+
+#include "fuzz/ArmatureFuzzSupport.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    engine::extension::ArmatureFileContent content;
+    engine::extension::parseArmatureJson(reinterpret_cast<const char*>(data), size, "fuzz/", true, content);
+    armaturefuzz::registerAndCheck(content);
+    return 0;
+}
