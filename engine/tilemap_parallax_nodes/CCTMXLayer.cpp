@@ -96,7 +96,8 @@ bool CCTMXLayer::initWithTilesetInfo(CCTMXTilesetInfo* tilesetInfo, CCTMXLayerIn
         return false;
     }
     const CCSize& size = layerInfo->m_tLayerSize;
-    if (!(size.width >= 0 && size.height >= 0) ||
+    const float maxSide = static_cast<float>(kMaxLayerCells);
+    if (!(size.width >= 0 && size.height >= 0 && size.width <= maxSide && size.height <= maxSide) ||
         static_cast<unsigned long long>(size.width) * static_cast<unsigned long long>(size.height) > kMaxLayerCells) {
         CCLog("CCTMXLayer: layer \"%s\" has a size of %g x %g tiles, which can not be drawn", name, size.width,
               size.height);

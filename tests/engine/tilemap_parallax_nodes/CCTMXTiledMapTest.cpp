@@ -431,6 +431,22 @@ TEST_F(TMXTiledMapTest, VisibleLayersThatCanNotBeDrawnAreLeftOut)
     EXPECT_EQ(missingImage->getChildrenCount(), 0u);
     EXPECT_TRUE(log.contains("none.png\" of the tile set of layer \"l\" can not be loaded"));
 
+    // Made directly, a layer needs a tile set and a size it can hold; a
+    // refused layer leaves the tiles with the layer description.
+    CCTMXMapInfo* info = CCTMXMapInfo::formatWithXML(
+        mapText(tileset() + layerText("l", 2, 1, {2, 3}), "width=\"2\" height=\"1\" tilewidth=\"16\" tileheight=\"16\"")
+            .c_str(),
+        dir.path().c_str());
+    ASSERT_NE(info, nullptr);
+    CCTMXTilesetInfo* set = static_cast<CCTMXTilesetInfo*>(info->getTilesets()->objectAtIndex(0));
+    CCTMXLayerInfo* layerInfo = static_cast<CCTMXLayerInfo*>(info->getLayers()->objectAtIndex(0));
+    EXPECT_EQ(CCTMXLayer::create(nullptr, layerInfo, info), nullptr);
+    layerInfo->m_tLayerSize = CCSize(1e30f, 1);
+    EXPECT_EQ(CCTMXLayer::create(set, layerInfo, info), nullptr);
+    EXPECT_TRUE(layerInfo->m_bOwnTiles);
+    EXPECT_EQ(log.count("layer \"l\" has no tile set to draw from"), 1);
+    EXPECT_EQ(log.count("which can not be drawn"), 1);
+
     EXPECT_EQ(CCTMXTiledMap::createWithXML("<map", dir.path().c_str()), nullptr);
     EXPECT_EQ(CCTMXTiledMap::create(dir.file("none.tmx").c_str()), nullptr);
 }
