@@ -38,7 +38,7 @@ TEST_F(LuaStackTest, StartUpCreatesTheRegistryTablesAndGlobals)
                                "CCAnimation.createWithSpriteFrames", "CCAnimationCache.sharedAnimationCache",
                                "CCSpriteBatchNode.create", "CCEaseBounceInOut.create", "CCRepeatForever.create",
                                "CCCallFuncN.create", "CCTintBy.create", "CCParticleSystemQuad.create",
-                               "CCParticleRain.create"})
+                               "CCParticleRain.create", "CCTMXTiledMap.create", "CCDictionary.create"})
         EXPECT_EQ("function", eval("type(" + std::string(global) + ")")) << global;
 }
 
@@ -49,6 +49,10 @@ TEST_F(LuaStackTest, BoundClassesKeepTheirInheritanceAndValueTypes)
     run("n = CCNodeRGBA:create(); n:setColor(ccc3(1, 2, 3)); n:setPosition(CCPoint(4, 5)); "
         "c = n:getColor(); q = n:getPosition()");
     EXPECT_EQ("1 2 3 4 5 CCNodeRGBA", eval("table.concat({c.r, c.g, c.b, q.x, q.y, tolua.type(n)}, ' ')"));
+    run("d = CCDictionary:create(); d:setObject(CCString:create('by name'), 'k'); "
+        "e = CCDictionary:create(); e:setObject(CCString:create('by number'), 7)");
+    EXPECT_EQ("by name by number 2", eval("tolua.cast(d:objectForKey('k'), 'CCString'):getCString() .. ' ' .. "
+                                          "e:valueForKey(7):getCString() .. ' ' .. d:count() + e:count()"));
 }
 
 TEST_F(LuaStackTest, TheStateOffersNothingThatReachesOutsideIt)
