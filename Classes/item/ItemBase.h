@@ -17,12 +17,23 @@
 // 1 supplement, 2 misc) followed by the item, or 127 alone for null. Any other
 // tag fails the decode with -1.
 
+#include <string>
+
 #include <boost/shared_ptr.hpp>
 #include <boost/weak_ptr.hpp>
 
 #include "Classes/protocol/ProtocolBase.h"
+#include "engine/base/ccTypes.h"
+
+struct ItemDataStruct;
 
 namespace protocol::game_server {
+
+// Quality colours (the colour index of an item).
+enum ITEM_QUALITY_COLOR { WHITE = 0, GREEN = 1, BLUE = 2, PURPLE = 3, ORANGE = 4, RED = 5 };
+// The kinds of special properties an equipment carries (getSqType).
+enum ITEM_SQ_TYPE { EST_SQ_NULL = 0, EST_SQ_NOR = 1, EST_SQ_CRIDET = 2, EST_SQ_GOD = 4 };
+constexpr unsigned int RANDOM_PROPERTY_TYPE_MAX = 4;
 
 class ItemBase {
 public:
@@ -34,6 +45,13 @@ public:
     // Writes the item's records. Never clears the packer, whatever the flag.
     virtual void Pack(mp_packer* packer, bool clearFirst);
     virtual int Unpack(void* buffer, unsigned long length, unsigned long* position);
+    // The name shown for the item; "null" when the item table lacks it.
+    virtual std::string getColorName();
+
+    // The item's template row, or null.
+    const ItemDataStruct* GetConfig() const;
+    // Whether the template row exists and has that item class.
+    bool IsItemClass(unsigned int itemClass) const;
 
     uint64_t ownerId = 0;     // the owning character's role id
     uint32_t templateId = 0;  // row key of the item table
@@ -51,6 +69,29 @@ public:
     const char* GetLuaName() const override { return "ItemEquipLua"; }
     void Pack(mp_packer* packer, bool clearFirst) override;
     int Unpack(void* buffer, unsigned long length, unsigned long* position) override;
+    // The name between colour tags of the colour index.
+    std::string getColorName() override;
+
+    // The equipment score that decides upgrades and sort orders, cached once
+    // it is not 0; 1 (not cached) without a template row.
+    uint32_t GetScore();
+    // The tint of the quality (random property count), or of quality q; both
+    // at most 5.
+    engine::ccColor3B getColor() const;
+    static engine::ccColor3B getColor(uint32_t quality);
+    // 5 with a special property, else the random property count.
+    uint32_t getColorIdx() const;
+    bool IsSingleSq() const;
+    uint32_t getSqType() const;
+    // The level reached by the first (second) special property through the
+    // player data's amounts per level, and what is left toward the next.
+    uint32_t GetSpecialLevel(int& rest) const;
+    uint32_t Get2SpecialLevel(int& rest) const;
+    // Jewel slots holding a known gem; the lowest gem level (0 when a slot
+    // holds no known gem).
+    uint32_t GetGemCount() const;
+    uint32_t GetGemLv() const;
+    void GetPropertyData(int type, int& a, int& b) const;
 
     uint32_t m_jewelProperty[4] = {};   // gem slots; 0 = slot not open
     uint32_t m_randomProperty[4] = {};  // random properties; 0 = none
@@ -77,6 +118,8 @@ class ItemMisc : public ItemBase {
 public:
     int GetTypeId() const override { return 2; }
     const char* GetLuaName() const override { return "ItemMiscLua"; }
+    // The name, followed by "*" and the count when more than one.
+    std::string getColorName() override;
 };
 
 using ItemPtr = boost::shared_ptr<ItemBase>;
