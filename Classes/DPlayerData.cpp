@@ -2,6 +2,7 @@
 
 #include "Classes/TemplateData/TemplateVIPSet.h"
 #include "Classes/gdefine.h"
+#include "Classes/item/ItemManager.h"
 
 using protocol::game_server::ItemPtr;
 
@@ -267,6 +268,7 @@ void DPlayerData::CacQuickFightTip()
 
 ItemPtr ItemWrapper::GetItem(uint64_t uniqueId) const
 {
+    if (ItemPtr stored = ItemManager::GetInstance()->GetItem(uniqueId)) return stored;
     DPlayerData* player = DPlayerData::GetInstance();
     if (ItemPtr worn = player->GetEquipment(uniqueId)) return worn;
     return player->GetMercenaryEquipment(uniqueId);

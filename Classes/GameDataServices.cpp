@@ -69,4 +69,49 @@ void showMessage(const char* title, const char* text, engine::CCObject* target)
     engine::CCLog("message box [%s] %s", title ? title : "", text ? text : "");
 }
 
+int curServerId()
+{
+    return g_services.curServerId ? g_services.curServerId() : 0;
+}
+
+std::string curServerName()
+{
+    return g_services.curServerName ? g_services.curServerName() : std::string();
+}
+
+void setServerPlayerInfo(int level, int race)
+{
+    if (g_services.setServerPlayerInfo) g_services.setServerPlayerInfo(level, race);
+}
+
+void submitGameInfo(int kind, int serverId, const std::string& serverName, uint64_t roleId,
+                    const std::string& roleName, int level)
+{
+    if (g_services.submitGameInfo) {
+        g_services.submitGameInfo(kind, serverId, serverName, roleId, roleName, level);
+        return;
+    }
+    engine::CCLog("game info %d: server %d \"%s\", role %llu \"%s\", level %d", kind, serverId, serverName.c_str(),
+                  static_cast<unsigned long long>(roleId), roleName.c_str(), level);
+}
+
+void reportAnalytics(const std::string& account, int level)
+{
+    if (g_services.reportAnalytics) {
+        g_services.reportAnalytics(account, level);
+        return;
+    }
+    engine::CCLog("analytics: account %s, level %d", account.c_str(), level);
+}
+
+void updateCount(int type, int value)
+{
+    if (g_services.updateCount) g_services.updateCount(type, value);
+}
+
+int getCount(int type)
+{
+    return g_services.getCount ? g_services.getCount(type) : 0;
+}
+
 } // namespace gamedata

@@ -8,6 +8,7 @@
 //
 // Every slot has a harmless default, listed with it, so the game data works
 // on its own: no main scene, no widget, nothing shown.
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -25,6 +26,29 @@ struct GameDataServices {
     // nothing.
     std::function<void(bool)> updateBetterEquipState;
     std::function<void(bool)> updateBetterMercenaryEquipState;
+
+    // --- Login scene ---------------------------------------------------------------------
+    // The selected game server's id and name (0 and "" when none).
+    std::function<int()> curServerId;
+    std::function<std::string()> curServerName;
+    // Records the character's level and race for the server list. Default:
+    // nothing.
+    std::function<void(int level, int race)> setServerPlayerInfo;
+
+    // --- Platform packages -----------------------------------------------------------------
+    // The character's server and role for the channel package
+    // (_submitGameInfo). Default: logged.
+    std::function<void(int kind, int serverId, const std::string& serverName, uint64_t roleId,
+                       const std::string& roleName, int level)>
+        submitGameInfo;
+    // The analytics account and level of the character. Default: logged.
+    std::function<void(const std::string& account, int level)> reportAnalytics;
+
+    // --- Counter badges --------------------------------------------------------------------
+    // UICFunCounter::UpdateCount / GetCount. Default: no badges (nothing
+    // shown, every count 0).
+    std::function<void(int type, int value)> updateCount;
+    std::function<int(int type)> getCount;
 
     // --- Widgets ---------------------------------------------------------------------------
     // The widget's name; "" for a node that is not a widget. Default: "".
@@ -61,4 +85,12 @@ bool isButton(engine::CCNode* widget);
 engine::CCNode* seekWidgetByName(engine::CCNode* root, const char* name);
 engine::CCNode* createAnimation(const char* framePattern, const char* sheet, float delay, int frames);
 void showMessage(const char* title, const char* text, engine::CCObject* target);
+int curServerId();
+std::string curServerName();
+void setServerPlayerInfo(int level, int race);
+void submitGameInfo(int kind, int serverId, const std::string& serverName, uint64_t roleId,
+                    const std::string& roleName, int level);
+void reportAnalytics(const std::string& account, int level);
+void updateCount(int type, int value);
+int getCount(int type);
 } // namespace gamedata
