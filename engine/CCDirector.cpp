@@ -805,12 +805,11 @@ void CCDirector::createStatsLabel()
         CC_SAFE_RELEASE_NULL(m_pFPSLabel);
         CC_SAFE_RELEASE_NULL(m_pSPFLabel);
         CC_SAFE_RELEASE_NULL(m_pDrawsLabel);
-        if (s_pContent) {
-            s_pContent->releaseStatsTexture();
-        }
+        getContent()->releaseStatsTexture();
         CCFileUtils::sharedFileUtils()->purgeCachedEntries();
     }
-    if (!s_pContent) {
+    if (!m_pobOpenGLView) {
+        // Nothing can be drawn yet; the labels come with the view.
         return;
     }
 
@@ -819,9 +818,10 @@ void CCDirector::createStatsLabel()
         factor = m_pobOpenGLView->getDesignResolutionSize().height / 320.0f;
     }
 
-    m_pFPSLabel = s_pContent->createStatsLabel("00.0", factor);
-    m_pSPFLabel = s_pContent->createStatsLabel("0.000", factor);
-    m_pDrawsLabel = s_pContent->createStatsLabel("000", factor);
+    CCDirectorContent* content = getContent();
+    m_pFPSLabel = content->createStatsLabel("00.0", factor);
+    m_pSPFLabel = content->createStatsLabel("0.000", factor);
+    m_pDrawsLabel = content->createStatsLabel("000", factor);
     if (!m_pFPSLabel || !m_pSPFLabel || !m_pDrawsLabel) {
         CCLog("CCDirector: the statistics labels could not be made; statistics are not shown");
         CC_SAFE_RELEASE_NULL(m_pFPSLabel);
@@ -841,17 +841,18 @@ void CCDirector::showStats(void)
     m_uFrames++;
     m_fAccumDt += m_fDeltaTime;
 
-    if (m_bDisplayStats && m_pFPSLabel && m_pSPFLabel && m_pDrawsLabel && s_pContent) {
+    if (m_bDisplayStats && m_pFPSLabel && m_pSPFLabel && m_pDrawsLabel) {
+        CCDirectorContent* content = getContent();
         if (m_fAccumDt > 0.5f) {
             std::snprintf(m_pszFPS, kStatsTextSize, "%.3f", m_fSecondsPerFrame);
-            s_pContent->setStatsLabelText(m_pSPFLabel, m_pszFPS);
+            content->setStatsLabelText(m_pSPFLabel, m_pszFPS);
 
             m_fFrameRate = m_uFrames / m_fAccumDt;
             m_uFrames = 0;
             m_fAccumDt = 0;
 
             std::snprintf(m_pszFPS, kStatsTextSize, "%.1f", m_fFrameRate);
-            s_pContent->setStatsLabelText(m_pFPSLabel, m_pszFPS);
+            content->setStatsLabelText(m_pFPSLabel, m_pszFPS);
 
             // Five digits at most fit the buffer.
             unsigned long draws = g_uNumberOfDraws;
@@ -859,7 +860,7 @@ void CCDirector::showStats(void)
                 draws = 99999ul;
             }
             std::snprintf(m_pszFPS, kStatsTextSize, "%4lu", draws);
-            s_pContent->setStatsLabelText(m_pDrawsLabel, m_pszFPS);
+            content->setStatsLabelText(m_pDrawsLabel, m_pszFPS);
         }
         m_pDrawsLabel->visit();
         m_pFPSLabel->visit();
@@ -940,12 +941,8 @@ void CCDirector::setEdgeSp(const char* prefix, unsigned int capacity)
         return;
     }
     m_strEdgePrefix = prefix;
-    if (!s_pContent) {
-        CCLog("CCDirector::setEdgeSp: no scene content installed to draw the screen-edge images");
-        return;
-    }
     std::string file = m_strEdgePrefix + "1.jpg";
-    m_pEdgeNode = s_pContent->createEdgeNode(file.c_str(), capacity);
+    m_pEdgeNode = getContent()->createEdgeNode(file.c_str(), capacity);
     if (!m_pEdgeNode) {
         CCLog("CCDirector::setEdgeSp: the screen-edge image \"%s\" could not be loaded", file.c_str());
         return;
@@ -955,9 +952,10 @@ void CCDirector::setEdgeSp(const char* prefix, unsigned int capacity)
 
 void CCDirector::OnChangeDeviceOrientation()
 {
-    if (!m_pEdgeNode || !m_pobOpenGLView || !s_pContent) {
+    if (!m_pEdgeNode || !m_pobOpenGLView) {
         return;
     }
+    CCDirectorContent* content = getContent();
     m_pEdgeNode->removeAllChildren();
 
     const CCRect viewport = m_pobOpenGLView->getViewPortRect();
@@ -982,14 +980,14 @@ void CCDirector::OnChangeDeviceOrientation()
     const float k = std::min(design.width / frame.width, design.height / frame.height);
     const bool sideBars = ox != 0;
     std::string file = m_strEdgePrefix + (sideBars ? "1_H.jpg" : "1.jpg");
-    if (!s_pContent->reinitEdgeNode(m_pEdgeNode, file.c_str(), 2)) {
+    if (!content->reinitEdgeNode(m_pEdgeNode, file.c_str(), 2)) {
         CCLog("CCDirector::OnChangeDeviceOrientation: the screen-edge image \"%s\" could not be loaded",
               file.c_str());
         return;
     }
 
     for (int i = 0; i < 2; ++i) {
-        CCNode* image = s_pContent->createEdgeImage(m_pEdgeNode);
+        CCNode* image = content->createEdgeImage(m_pEdgeNode);
         if (!image) {
             CCLog("CCDirector::OnChangeDeviceOrientation: no screen-edge image");
             return;

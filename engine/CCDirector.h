@@ -56,10 +56,9 @@ public:
 
 // What the director shows but other parts of the engine build: the
 // statistics labels, the screen-edge images and the shared caches of scene
-// content. The engine's own scene content (CCSceneContent) serves the
-// texture defaults and the purges unless another content is installed with
-// CCDirector::setContent (not owned); statistics labels and screen-edge
-// images come only from an installed content.
+// content. The engine's own scene content (CCSceneContent) serves them
+// unless another content is installed with CCDirector::setContent (not
+// owned).
 class CCDirectorContent {
 public:
     virtual ~CCDirectorContent() {}

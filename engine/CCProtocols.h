@@ -46,6 +46,14 @@ public:
     virtual void setTexture(CCTexture2D* texture) = 0;
 };
 
+// A node that shows a text: setString replaces it, getString answers it.
+class CCLabelProtocol {
+public:
+    virtual ~CCLabelProtocol() {}
+    virtual void setString(const char* label) = 0;
+    virtual const char* getString(void) = 0;
+};
+
 // An object that can drop its texture to free GPU memory (keeping the
 // texture's name) and load it again by that name later through the texture
 // cache.

@@ -2,8 +2,14 @@
 
 #include <cstring>
 
+#include "engine/CCStatsImage.h"
+#include "engine/label_nodes/CCLabelAtlas.h"
+#include "engine/label_nodes/CCLabelBMFont.h"
 #include "engine/platform/CCCommon.h"
+#include "engine/platform/CCPlatformMacros.h"
 #include "engine/sprite_nodes/CCAnimationCache.h"
+#include "engine/sprite_nodes/CCSprite.h"
+#include "engine/sprite_nodes/CCSpriteBatchNode.h"
 #include "engine/sprite_nodes/CCSpriteFrameCache.h"
 #include "engine/textures/CCTexture2D.h"
 #include "engine/textures/CCTextureCache.h"
@@ -33,32 +39,62 @@ void CCSceneContent::setTextureDefaults(const char* pixelFormatForPNG, bool pvrH
     CCTexture2D::PVRImagesHavePremultipliedAlpha(pvrHasPremultipliedAlpha);
 }
 
-CCNode* CCSceneContent::createStatsLabel(const char*, float)
+CCNode* CCSceneContent::createStatsLabel(const char* text, float scale)
 {
-    return nullptr;
+    CCTexture2D* texture = ccStatsTexture();
+    if (texture == nullptr) {
+        return nullptr;
+    }
+    CCLabelAtlas* label = new CCLabelAtlas();
+    if (!label->initWithString(text, texture, kStatsCellWidth, kStatsCellHeight, kStatsFirstChar)) {
+        label->release();
+        return nullptr;
+    }
+    label->setScale(scale);
+    return label;
 }
 
-void CCSceneContent::setStatsLabelText(CCNode*, const char*) {}
-
-void CCSceneContent::releaseStatsTexture() {}
-
-CCNode* CCSceneContent::createEdgeNode(const char*, unsigned int)
+void CCSceneContent::setStatsLabelText(CCNode* label, const char* text)
 {
-    return nullptr;
+    if (CCLabelProtocol* shown = dynamic_cast<CCLabelProtocol*>(label)) {
+        shown->setString(text);
+    }
 }
 
-bool CCSceneContent::reinitEdgeNode(CCNode*, const char*, unsigned int)
+void CCSceneContent::releaseStatsTexture()
 {
-    return false;
+    ccStatsTextureRemove();
 }
 
-CCNode* CCSceneContent::createEdgeImage(CCNode*)
+CCNode* CCSceneContent::createEdgeNode(const char* file, unsigned int capacity)
 {
-    return nullptr;
+    CCSpriteBatchNode* batch = CCSpriteBatchNode::create(file, capacity);
+    CC_SAFE_RETAIN(batch);
+    return batch;
+}
+
+bool CCSceneContent::reinitEdgeNode(CCNode* edgeNode, const char* file, unsigned int capacity)
+{
+    (void)capacity;
+    CCSpriteBatchNode* batch = dynamic_cast<CCSpriteBatchNode*>(edgeNode);
+    CCTexture2D* texture = CCTextureCache::sharedTextureCache()->addImage(file);
+    if (batch == nullptr || texture == nullptr) {
+        return false;
+    }
+    batch->removeAllChildrenWithCleanup(true);
+    batch->setTexture(texture);
+    return true;
+}
+
+CCNode* CCSceneContent::createEdgeImage(CCNode* edgeNode)
+{
+    CCSpriteBatchNode* batch = dynamic_cast<CCSpriteBatchNode*>(edgeNode);
+    return batch ? CCSprite::createWithTexture(batch->getTexture()) : nullptr;
 }
 
 void CCSceneContent::purgeCachedData(bool withGLView)
 {
+    CCLabelBMFont::purgeCachedData();
     if (withGLView) {
         // Frames only unused animations held become unused themselves, and
         // textures only unused frames held are freed in the same pass.
@@ -70,6 +106,7 @@ void CCSceneContent::purgeCachedData(bool withGLView)
 
 void CCSceneContent::purgeSharedContent()
 {
+    CCLabelBMFont::purgeCachedData();
     CCAnimationCache::purgeSharedAnimationCache();
     CCSpriteFrameCache::purgeSharedSpriteFrameCache();
     CCTextureCache::purgeSharedTextureCache();

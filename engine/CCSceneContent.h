@@ -1,9 +1,11 @@
 #pragma once
 
 // The director's content from the engine's own scene content: the
+// statistics labels are character-map labels on a picture made here
+// (CCStatsImage), the screen-edge images are sprites of a sprite batch, the
 // configuration's texture defaults go to the textures, and the purges reach
-// the animation, sprite-frame and texture caches. The director uses it
-// whenever no other content is installed (CCDirector::setContent).
+// the bitmap-font, animation, sprite-frame and texture caches. The director
+// uses it whenever no other content is installed (CCDirector::setContent).
 
 #include "engine/CCDirector.h"
 
@@ -18,18 +20,21 @@ public:
     // images with alpha; any other text leaves it as it is (logged).
     void setTextureDefaults(const char* pixelFormatForPNG, bool pvrHasPremultipliedAlpha) override;
 
-    // No statistics labels or screen-edge images here yet.
+    // A character-map label of the statistics picture; null (logged) when
+    // the picture can not be made.
     CCNode* createStatsLabel(const char* text, float scale) override;
     void setStatsLabelText(CCNode* label, const char* text) override;
     void releaseStatsTexture() override;
+    // A sprite batch of the image; null when it can not be loaded.
     CCNode* createEdgeNode(const char* file, unsigned int capacity) override;
     bool reinitEdgeNode(CCNode* edgeNode, const char* file, unsigned int capacity) override;
     CCNode* createEdgeImage(CCNode* edgeNode) override;
 
-    // With a GL view: disposes unused animations, then unused sprite frames,
-    // then removes the textures nothing holds any more.
+    // Drops the bitmap-font configurations; with a GL view also disposes
+    // unused animations, then unused sprite frames, then removes the
+    // textures nothing holds any more.
     void purgeCachedData(bool withGLView) override;
-    // Frees the animation, sprite-frame and texture caches.
+    // Frees the bitmap-font, animation, sprite-frame and texture caches.
     void purgeSharedContent() override;
 };
 

@@ -2,7 +2,7 @@
 // opens the GL view and runs the application loop.
 //
 //   rpgclient [--resources DIR] [--data DIR] [--size WxH] [--portrait]
-//             [--frames N] [--screenshot FILE]
+//             [--frames N] [--screenshot FILE] [--stats]
 //
 // Until the game's application delegate exists, the application here sets
 // up the director and runs an empty boot scene on the client's background
@@ -36,6 +36,7 @@ struct Options {
     int width = 0;
     int height = 0;
     bool portrait = false;
+    bool stats = false;
     unsigned long frames = 0;
     std::string screenshot;
 };
@@ -51,6 +52,7 @@ void printUsage(FILE* out)
                  "  --size WxH         window size in pixels, WIDTHxHEIGHT (default: 960x640, 640x960 with\n"
                  "                     --portrait)\n"
                  "  --portrait         portrait orientation\n"
+                 "  --stats            show the statistics (frame time, draw calls, frames per second)\n"
                  "  --frames N         stop after N frames\n"
                  "  --screenshot FILE  with --frames, write the last frame as a PNG file\n"
                  "  --help             this text\n");
@@ -147,6 +149,8 @@ int parseOptions(int argc, char** argv, Options* options)
             return -1;
         } else if (arg == "--portrait") {
             options->portrait = true;
+        } else if (arg == "--stats") {
+            options->stats = true;
         } else if (arg == "--resources") {
             if (!needValue("a folder")) return 2;
             options->resources = value;
@@ -194,7 +198,7 @@ int parseOptions(int argc, char** argv, Options* options)
 
 class ClientApplication : public engine::CCApplication {
 public:
-    explicit ClientApplication(bool portrait) : m_portrait(portrait) {}
+    ClientApplication(bool portrait, bool stats) : m_portrait(portrait), m_stats(stats) {}
 
     bool applicationDidFinishLaunching() override
     {
@@ -203,6 +207,9 @@ public:
         engine::CCDirector* director = engine::CCDirector::sharedDirector();
         director->setOpenGLView(view);
         director->setAnimationInterval(1.0 / 24);
+        if (m_stats) {
+            director->setDisplayStats(true);
+        }
         director->runWithScene(engine::CCScene::create());
         // The boot scene's background, until scenes draw over it.
         CC_GL(ClearColor)(0.1f, 0.2f, 0.3f, 1.0f);
@@ -213,6 +220,7 @@ public:
 
 private:
     bool m_portrait;
+    bool m_stats;
 };
 
 } // namespace
@@ -260,7 +268,7 @@ int main(int argc, char** argv)
 
     // On the heap: the director deletes the application object when it
     // shuts down (the last scene popped).
-    ClientApplication* app = new ClientApplication(options.portrait);
+    ClientApplication* app = new ClientApplication(options.portrait, options.stats);
     app->run();
 
     // The loop ended on the frame limit or a closed window: shut the

@@ -1,53 +1,87 @@
 #pragma once
 
-// A label of text in a system font, as far as the text field builds on it:
-// the label keeps its text, font, box, alignment and colour.
+// A label of text in a system font: a sprite whose texture is the text
+// rendered by the platform's text renderer (FreeType with fontconfig). Every
+// change that alters the picture (text, font name, font size, alignments,
+// wrap box) renders a new texture and shows it whole; a setter given the
+// value the label already has renders nothing. Font size and box are
+// multiplied by the content scale factor before rendering, so the picture
+// is sharp while the label's size stays in points. Text is white; tint it
+// with the sprite's colour.
 //
-// This is the part of the label that the engine core needs today. It does not
-// yet render the text into a texture: that comes with the full label (a
-// sprite showing a texture made by the texture-from-text service), which
-// replaces this class with the same interface; until then draw() shows
-// nothing.
+// Main (GL) thread only.
 
 #include <string>
 
+#include "engine/CCProtocols.h"
 #include "engine/base/CCGeometry.h"
 #include "engine/base/ccTypes.h"
-#include "engine/base_nodes/CCNode.h"
+#include "engine/sprite_nodes/CCSprite.h"
+#include "engine/textures/CCTexture2D.h"
 
 namespace engine {
 
-class CCLabelTTF : public CCNodeRGBA {
+class CCLabelTTF : public CCSprite, public CCLabelProtocol {
 public:
     CCLabelTTF();
     ~CCLabelTTF() override;
 
-    // The label with the text in the font at the size (points), no box, left
-    // and top aligned. True on success.
-    bool initWithString(const char* text, const char* fontName, float fontSize);
-    // The same with a box (zero: the text's own size) and the horizontal
-    // alignment in it.
-    bool initWithString(const char* text, const char* fontName, float fontSize, const CCSize& dimensions,
+    // Autoreleased, or null when the label can not be set up. Without a
+    // box the text is centred on its own lines; the vertical alignment is
+    // top unless given.
+    static CCLabelTTF* create();
+    static CCLabelTTF* create(const char* string, const char* fontName, float fontSize);
+    static CCLabelTTF* create(const char* string, const char* fontName, float fontSize, const CCSize& dimensions,
+                              CCTextAlignment hAlignment);
+    static CCLabelTTF* create(const char* string, const char* fontName, float fontSize, const CCSize& dimensions,
+                              CCTextAlignment hAlignment, CCVerticalTextAlignment vAlignment);
+
+    // An empty label in "Helvetica" 12, left and top.
+    bool init() override;
+    // Left and top aligned, no box.
+    bool initWithString(const char* string, const char* fontName, float fontSize);
+    bool initWithString(const char* string, const char* fontName, float fontSize, const CCSize& dimensions,
                         CCTextAlignment hAlignment);
+    bool initWithString(const char* string, const char* fontName, float fontSize, const CCSize& dimensions,
+                        CCTextAlignment hAlignment, CCVerticalTextAlignment vAlignment);
 
-    // Replaces the shown text (null shows nothing).
-    virtual void setString(const char* text);
-    virtual const char* getString(void);
+    // Renders the text when it differs from the shown one (null: empty).
+    void setString(const char* label) override;
+    const char* getString(void) override { return m_string.c_str(); }
 
-    const char* getFontName() const { return m_fontName.c_str(); }
-    float getFontSize() const { return m_fFontSize; }
-    const CCSize& getDimensions() const { return m_tDimensions; }
     CCTextAlignment getHorizontalAlignment() const { return m_hAlignment; }
+    void setHorizontalAlignment(CCTextAlignment alignment);
+    CCVerticalTextAlignment getVerticalAlignment() const { return m_vAlignment; }
+    void setVerticalAlignment(CCVerticalTextAlignment verticalAlignment);
+    // The wrap box in points; (0, 0) takes the text's own size.
+    const CCSize& getDimensions() const { return m_tDimensions; }
+    void setDimensions(const CCSize& dim);
+    float getFontSize() const { return m_fFontSize; }
+    void setFontSize(float fontSize);
+    const char* getFontName() const { return m_pFontName.c_str(); }
+    void setFontName(const char* fontName);
+
+    // What the renderer is given: sizes in pixels when adjusting.
+    ccFontDefinition _prepareTextDefinition(bool adjustForResolution);
+    // Renders the text and shows it; always true.
+    bool updateTexture();
+
+    // How many times the text has been rendered (for tests and tools).
+    unsigned int getRenderCount() const { return m_uRenderCount; }
+
+protected:
+    CCSize m_tDimensions;
+    CCTextAlignment m_hAlignment;
+    CCVerticalTextAlignment m_vAlignment;
+    std::string m_pFontName;
+    float m_fFontSize;
+    std::string m_string;
+    ccColor3B m_textFillColor;
+    unsigned int m_uRenderCount;
 
 private:
     CCLabelTTF(const CCLabelTTF&) = delete;
     CCLabelTTF& operator=(const CCLabelTTF&) = delete;
-
-    std::string m_string;
-    std::string m_fontName;
-    float m_fFontSize;
-    CCSize m_tDimensions;
-    CCTextAlignment m_hAlignment;
 };
 
 } // namespace engine

@@ -450,8 +450,9 @@ TEST_F(DirectorTest, StatisticsRefreshAtMostTwiceASecondAndCountDrawsPerFrame)
     EXPECT_EQ(g_uNumberOfDraws, 0u); // reset after every frame
 
     // Rebuilding the labels drops the old texture first.
+    const int releases = content.statsTextureReleases;
     director->createStatsLabel();
-    EXPECT_EQ(content.statsTextureReleases, 1);
+    EXPECT_EQ(content.statsTextureReleases, releases + 1);
 }
 
 // ---- Coordinates, drawing and touches ------------------------------------------------------

@@ -4,12 +4,14 @@
 // the texture cache, and a whole scene's textures dropped and taken back by
 // name come back with the same live count, bytes and pixels.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "engine/CCConfiguration.h"
 #include "engine/CCSceneContent.h"
+#include "engine/CCStatsImage.h"
 #include "engine/base/CCString.h"
 #include "engine/sprite_nodes/CCAnimation.h"
 #include "engine/sprite_nodes/CCAnimationCache.h"
@@ -124,8 +126,11 @@ TEST_F(SceneContentTest, PurgeDirectorEmptiesTheTextureCache)
     CCSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFramesWithFile(dir.file("sheet.plist").c_str());
     CCTextureCache::sharedTextureCache()->addImage(dir.file("other.png").c_str());
     ASSERT_EQ(CCTexture2D::getTexCount(), countBefore + 2);
+    // The statistics picture, made with the view, goes too.
+    const int statsPicture = CCTextureCache::sharedTextureCache()->textureForKey(kStatsImageKey) ? 1 : 0;
+    EXPECT_EQ(statsPicture, 1);
     director->purgeDirector();
-    EXPECT_EQ(CCTexture2D::getTexCount(), countBefore);
+    EXPECT_EQ(CCTexture2D::getTexCount(), countBefore - statsPicture);
     EXPECT_EQ(CCTextureCache::sharedTextureCache()->count(), 0u);
     EXPECT_EQ(CCSpriteFrameCache::sharedSpriteFrameCache()->frameCount(), 0u);
 }
@@ -179,6 +184,55 @@ TEST_F(SceneContentTest, DisposedSceneComesBackWithTheSameTexturesAndPixels)
     EXPECT_EQ(CCTexture2D::getTexCount(), count);
     EXPECT_EQ(CCTexture2D::getTexSize(), bytes);
     EXPECT_EQ(frame(), before);
+}
+
+TEST_F(SceneContentTest, StatisticsDrawRealLabelsOnlyWhenShown)
+{
+    director->runWithScene(CCScene::create());
+    // The lower left 100 x 60 pixels: bright digits on black, or nothing.
+    auto brightInCorner = [&]() {
+        director->mainLoop();
+        std::vector<unsigned char> pixels(100 * 60 * 4);
+        CC_GL(PixelStorei)(GL_PACK_ALIGNMENT, 1);
+        CC_GL(ReadPixels)(0, 0, 100, 60, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        int bright = 0;
+        for (size_t i = 0; i < pixels.size(); i += 4) {
+            bright += pixels[i] > 200 && pixels[i + 1] > 200 && pixels[i + 2] > 200;
+        }
+        return bright;
+    };
+    director->setDisplayStats(false);
+    EXPECT_EQ(brightInCorner(), 0);
+    director->setDisplayStats(true);
+    EXPECT_GT(brightInCorner(), 200);
+    // Rebuilt for a new content scale, the labels still show.
+    director->setContentScaleFactor(2.0f);
+    EXPECT_GT(brightInCorner(), 200);
+    director->setContentScaleFactor(1.0f);
+}
+
+TEST_F(SceneContentTest, ScreenEdgeImagesCoverTheBars)
+{
+    // The edge images are "<prefix>1.jpg" (bars above and below) and
+    // "<prefix>1_H.jpg" (bars left and right).
+    for (const auto& file : {std::make_pair("edge1_H.jpg", 0xFF0000FFu), std::make_pair("edge1.jpg", 0x0000FFFFu)}) {
+        CCImage* image = texturetest::makeImage(16, 16, file.second);
+        ASSERT_TRUE(image->saveToFile(dir.file(file.first).c_str(), true));
+        image->release();
+    }
+    view->setFrameSize(1136, 640);
+    view->setDesignResolutionSize(960, 640, kResolutionShowAll);
+    director->runWithScene(CCScene::create());
+    director->setEdgeSp(dir.file("edge").c_str(), 2);
+    ASSERT_NE(director->getEdgeNode(), nullptr);
+    ASSERT_EQ(director->getEdgeNode()->getChildrenCount(), 2u);
+    director->mainLoop();
+    // The left bar is red from top to bottom; the scene beside it black.
+    // (The window itself is 960 wide: the right bar lies beyond it.)
+    for (int y : {5, 320, 630}) {
+        EXPECT_EQ(readPixel(40, y), kRed) << y;
+    }
+    EXPECT_EQ(readPixel(568, 320), kBlack);
 }
 
 } // namespace

@@ -100,6 +100,40 @@ TEST_F(ClientRunTest, TenFramesHeadlessLeaveA960By640Screenshot)
     EXPECT_NEAR(png.centre[2], 77, 2);
 }
 
+// Bright pixels in the lower left corner, where the statistics show.
+int brightPixelsInCorner(const std::string& path)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) {
+        return -1;
+    }
+    image.format = PNG_FORMAT_RGB;
+    std::string pixels(PNG_IMAGE_SIZE(image), '\0');
+    if (!png_image_finish_read(&image, nullptr, &pixels[0], 0, nullptr)) {
+        return -1;
+    }
+    int bright = 0;
+    for (unsigned y = image.height - 120; y < image.height; ++y) {
+        for (unsigned x = 0; x < 120; ++x) {
+            const unsigned char* p = reinterpret_cast<const unsigned char*>(&pixels[(y * image.width + x) * 3]);
+            bright += (p[0] > 200 && p[1] > 200 && p[2] > 200) ? 1 : 0;
+        }
+    }
+    return bright;
+}
+
+TEST_F(ClientRunTest, StatisticsShowOnlyWhenAskedFor)
+{
+    const std::string shot = dir + "/stats.png";
+    // Past half a second of frames, so the labels show measured values.
+    ASSERT_EQ(runClient("--stats --frames 40 --screenshot '" + shot + "'"), 0) << output();
+    const int withStats = brightPixelsInCorner(shot);
+    EXPECT_GT(withStats, 300) << "three lines of digits";
+    ASSERT_EQ(runClient("--frames 40 --screenshot '" + shot + "'"), 0);
+    EXPECT_EQ(brightPixelsInCorner(shot), 0);
+}
+
 TEST_F(ClientRunTest, SizeAndPortraitChooseTheWindow)
 {
     const std::string shot = dir + "/portrait.png";

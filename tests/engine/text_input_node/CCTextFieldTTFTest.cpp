@@ -263,6 +263,9 @@ TEST_F(TextFieldTest, KeyboardRequestTellsTheFieldsHeight)
     OffsetWatcher watcher;
     scenetest::TraceScene* scene = scenetest::TraceScene::create("scene");
     scene->addChild(field);
+    // The field's bottom edge at its position (the rendered placeholder has
+    // a height).
+    field->setAnchorPoint(CCPoint(0, 0));
 
     struct Case {
         float y;
