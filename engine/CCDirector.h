@@ -113,6 +113,9 @@ public:
 
     // ---- Scenes --------------------------------------------------------------
     CCScene* getRunningScene(void) { return m_pRunningScene; }
+    // Whether the scene being replaced is cleaned up (true for a replace,
+    // false for a push).
+    bool isSendCleanupToScene(void) { return m_bSendCleanupToScene; }
     // The scene stack (for inspection).
     CCArray* getSceneStack(void) { return m_pobScenesStack; }
     // pushScene, then startAnimation. A null scene is refused (logged).
