@@ -75,6 +75,7 @@ CCTransitionScene::CCTransitionScene()
     , m_fDuration(0)
     , m_bIsInSceneOnTop(false)
     , m_bIsSendCleanupToScene(false)
+    , m_bHandedOver(false)
 {
 }
 
@@ -161,6 +162,7 @@ void CCTransitionScene::setNewScene(float dt)
     unschedule(schedule_selector(CCTransitionScene::setNewScene));
     CCDirector* director = CCDirector::sharedDirector();
     m_bIsSendCleanupToScene = director->isSendCleanupToScene();
+    m_bHandedOver = true;
     director->replaceScene(m_pInScene);
     if (m_pOutScene) {
         m_pOutScene->setVisible(true);
@@ -206,6 +208,18 @@ void CCTransitionScene::cleanup()
     CCScene::cleanup();
     if (m_bIsSendCleanupToScene && m_pOutScene) {
         m_pOutScene->cleanup();
+    }
+    if (!m_bHandedOver && m_pInScene && m_pOutScene) {
+        // Torn down before it finished (the director ended, or another
+        // scene replaced the transition): neither scene will run, so their
+        // actions stop here instead of holding them forever.
+        if (m_pInScene->isRunning()) {
+            m_pInScene->onExit();
+        }
+        m_pInScene->cleanup();
+        if (!m_bIsSendCleanupToScene) {
+            m_pOutScene->cleanup();
+        }
     }
 }
 
@@ -553,7 +567,8 @@ void CCTransitionFade::onEnter()
 void CCTransitionFade::onExit()
 {
     CCTransitionScene::onExit();
-    removeChildByTag(kSceneFade, false);
+    // Cut short, the colour's fade is still running: stop it with the layer.
+    removeChildByTag(kSceneFade, !m_bHandedOver);
 }
 
 // ---- Cross fade ---------------------------------------------------------------------------
@@ -609,7 +624,7 @@ void CCTransitionCrossFade::onEnter()
 
 void CCTransitionCrossFade::onExit()
 {
-    removeChildByTag(kSceneFade, false);
+    removeChildByTag(kSceneFade, !m_bHandedOver);
     CCTransitionScene::onExit();
 }
 

@@ -71,6 +71,8 @@ protected:
     float m_fDuration;
     bool m_bIsInSceneOnTop;
     bool m_bIsSendCleanupToScene;
+    // Set once the in scene has been handed to the director.
+    bool m_bHandedOver;
 };
 
 class CCTransitionSceneOriented : public CCTransitionScene {

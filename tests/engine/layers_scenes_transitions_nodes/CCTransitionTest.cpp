@@ -295,6 +295,22 @@ TEST_F(TransitionTest, SlideMovesByTheWindowLessHalfAPoint)
     EXPECT_LT(in->getPosition().x, 480);
 }
 
+TEST_F(TransitionTest, ATransitionReplacedWhileRunningStopsBothScenes)
+{
+    director->runWithScene(TraceScene::create("A"));
+    frame();
+    director->replaceScene(CCTransitionFade::create(1, TraceScene::create("B")));
+    frame();
+    frame();
+    takeTrace();
+    director->replaceScene(TraceScene::create("C"));
+    frame();
+    EXPECT_EQ(lifeCycle(takeTrace()),
+              (Lines{"A onExit", "B onEnterTransitionDidFinish", "B onExit", "B cleanup", "A cleanup",
+                     "B destroyed", "A destroyed"}));
+    EXPECT_TRUE(touchesOn());
+}
+
 TEST_F(TransitionTest, CrossFadeWithoutRenderTexturesFinishesAtOnce)
 {
     director->runWithScene(TraceScene::create("A"));
