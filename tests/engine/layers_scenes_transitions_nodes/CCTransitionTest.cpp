@@ -149,6 +149,12 @@ const Case kAllTransitions[] = {
     {"PageTurn back", [](float t, CCScene* s) { return CCTransitionPageTurn::create(t, s, true); }},
 };
 
+// Parameters print by name.
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class EveryTransition : public TransitionTest, public ::testing::WithParamInterface<Case> {};
 
 TEST_P(EveryTransition, RunsFromOneSceneToTheNext)
