@@ -15,6 +15,7 @@
 #include "engine/effects/CCGrid.h"
 #include "engine/layers_scenes_transitions_nodes/CCTransition.h"
 #include "engine/layers_scenes_transitions_nodes/CCTransitionPageTurn.h"
+#include "engine/layers_scenes_transitions_nodes/CCTransitionProgress.h"
 #include "engine/platform/CCGL.h"
 #include "engine/touch_dispatcher/CCTouchDispatcher.h"
 #include "tests/engine/SceneTestSupport.h"
@@ -147,6 +148,12 @@ const Case kAllTransitions[] = {
     {"FadeDown", [](float t, CCScene* s) { return CCTransitionFadeDown::create(t, s); }},
     {"PageTurn", [](float t, CCScene* s) { return CCTransitionPageTurn::create(t, s, false); }},
     {"PageTurn back", [](float t, CCScene* s) { return CCTransitionPageTurn::create(t, s, true); }},
+    {"ProgressRadialCCW", [](float t, CCScene* s) { return CCTransitionProgressRadialCCW::create(t, s); }},
+    {"ProgressRadialCW", [](float t, CCScene* s) { return CCTransitionProgressRadialCW::create(t, s); }},
+    {"ProgressHorizontal", [](float t, CCScene* s) { return CCTransitionProgressHorizontal::create(t, s); }},
+    {"ProgressVertical", [](float t, CCScene* s) { return CCTransitionProgressVertical::create(t, s); }},
+    {"ProgressInOut", [](float t, CCScene* s) { return CCTransitionProgressInOut::create(t, s); }},
+    {"ProgressOutIn", [](float t, CCScene* s) { return CCTransitionProgressOutIn::create(t, s); }},
 };
 
 // Parameters print by name.
