@@ -10,7 +10,7 @@
 #include "engine/actions/CCActionInterval.h"
 #include "engine/actions/CCActionTiledGrid.h"
 #include "engine/actions/CCActionTransform.h"
-#include "engine/layers_scenes_transitions_nodes/CCTransitionColorNode.h"
+#include "engine/layers_scenes_transitions_nodes/CCLayer.h"
 #include "engine/misc_nodes/CCRenderTexture.h"
 #include "engine/platform/CCCommon.h"
 #include "engine/platform/CCPlatformMacros.h"
@@ -555,7 +555,7 @@ bool CCTransitionFade::initWithDuration(float t, CCScene* scene, const ccColor3B
 void CCTransitionFade::onEnter()
 {
     CCTransitionScene::onEnter();
-    CCTransitionColorNode* layer = CCTransitionColorNode::create(m_tColor);
+    CCLayerColor* layer = CCLayerColor::create(m_tColor);
     m_pInScene->setVisible(false);
     addChild(layer, 2, kSceneFade);
     CCNode* f = getChildByTag(kSceneFade);
@@ -584,7 +584,7 @@ void CCTransitionCrossFade::onEnter()
 {
     CCTransitionScene::onEnter();
     const CCSize size = winSize();
-    CCTransitionColorNode* layer = CCTransitionColorNode::create(ccc4(0, 0, 0, 0));
+    CCLayerColor* layer = CCLayerColor::create(ccc4(0, 0, 0, 0));
 
     CCRenderTexture* inTexture = CCRenderTexture::create(static_cast<int>(size.width), static_cast<int>(size.height));
     CCRenderTexture* outTexture =

@@ -13,6 +13,7 @@
 #include "engine/shaders/CCGLProgram.h"
 #include "engine/shaders/CCShaderCache.h"
 #include "engine/shaders/ccGLStateCache.h"
+#include "engine/sprite_nodes/CCSpriteFrame.h"
 #include "engine/textures/CCTexture2D.h"
 #include "engine/textures/CCTextureAtlas.h"
 
@@ -242,6 +243,18 @@ void CCParticleSystemQuad::setTexture(CCTexture2D* texture)
     }
     const CCSize size = texture->getContentSize();
     setTextureWithRect(texture, CCRect(0, 0, size.width, size.height));
+}
+
+void CCParticleSystemQuad::setDisplayFrame(CCSpriteFrame* frame)
+{
+    CCTexture2D* texture = frame ? frame->getTexture() : nullptr;
+    if (texture == nullptr) {
+        CCLog("CCParticleSystemQuad: a sprite frame without a texture is refused");
+        return;
+    }
+    if (m_pTexture == nullptr || texture->getName() != m_pTexture->getName()) {
+        setTexture(texture);
+    }
 }
 
 void CCParticleSystemQuad::updateQuadWithParticle(sCCParticle* particle, const CCPoint& newPosition)

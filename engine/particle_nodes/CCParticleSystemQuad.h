@@ -13,6 +13,8 @@
 
 namespace engine {
 
+class CCSpriteFrame;
+
 class CCParticleSystemQuad : public CCParticleSystem {
 public:
     CCParticleSystemQuad();
@@ -30,6 +32,9 @@ public:
     // The texture, with the texture coordinates of the rectangle (points).
     void setTextureWithRect(CCTexture2D* texture, const CCRect& rect);
     void initTexCoordsWithRect(const CCRect& rect);
+    // Takes the frame's texture when it is another one; the frame's rectangle
+    // and offset are not used: the particles show the whole texture.
+    void setDisplayFrame(CCSpriteFrame* frame);
 
     void setTotalParticles(unsigned int totalParticles) override;
     void setBatchNode(CCParticleBatchNode* batchNode) override;

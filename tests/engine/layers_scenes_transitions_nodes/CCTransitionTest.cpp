@@ -13,6 +13,7 @@
 #include "engine/CCDirector.h"
 #include "engine/base/CCAutoreleasePool.h"
 #include "engine/effects/CCGrid.h"
+#include "engine/layers_scenes_transitions_nodes/CCLayer.h"
 #include "engine/layers_scenes_transitions_nodes/CCTransition.h"
 #include "engine/layers_scenes_transitions_nodes/CCTransitionPageTurn.h"
 #include "engine/layers_scenes_transitions_nodes/CCTransitionProgress.h"
@@ -249,7 +250,7 @@ TEST_F(TransitionTest, FadeIsOpaqueAtItsMiddleWhenTheScenesSwap)
     CCTransitionScene* t = CCTransitionFade::create(1, in);
     director->replaceScene(t);
     frame(); // entered: the colour starts clear
-    CCNodeRGBA* colour = dynamic_cast<CCNodeRGBA*>(t->getChildByTag(kSceneFade));
+    CCLayerColor* colour = dynamic_cast<CCLayerColor*>(t->getChildByTag(kSceneFade));
     ASSERT_NE(colour, nullptr);
     EXPECT_EQ(colour->getOpacity(), 0);
     EXPECT_FALSE(in->isVisible());

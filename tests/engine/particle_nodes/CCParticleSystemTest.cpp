@@ -4,9 +4,12 @@
 // are refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/particle_nodes/CCParticleSystem.h"
+#include "engine/particle_nodes/CCParticleSystemQuad.h"
+#include "engine/sprite_nodes/CCSpriteFrame.h"
 #include "engine/textures/CCTexture2D.h"
 #include "engine/textures/CCTextureCache.h"
 #include "tests/engine/SceneTestSupport.h"
@@ -286,3 +289,38 @@ TEST_F(ParticleSystemTest, AutoRemoveTakesTheFinishedSystemOffItsParent)
 }
 
 } // namespace
+
+// A sprite frame gives the system its texture but not its rectangle: the
+// particles show the whole texture, and a frame of the same texture changes
+// nothing. A frame without a texture is refused.
+TEST_F(ParticleSystemTest, DisplayFrameTakesTheFramesTextureWhole)
+{
+    CCTexture2D* texture =
+        CCTextureCache::sharedTextureCache()->addImage((std::string(TEST_FIXTURES_DIR) + "/images/rgb_8x8.png").c_str());
+    ASSERT_NE(texture, nullptr);
+    CCParticleSystemQuad* system = CCParticleSystemQuad::create();
+    ASSERT_NE(system, nullptr);
+
+    auto expectWholeTexture = [&] {
+        const ccV3F_C4B_T2F_Quad& q = system->getQuads()[0];
+        const float us[4] = {q.bl.texCoords.u, q.br.texCoords.u, q.tl.texCoords.u, q.tr.texCoords.u};
+        const float vs[4] = {q.bl.texCoords.v, q.br.texCoords.v, q.tl.texCoords.v, q.tr.texCoords.v};
+        EXPECT_FLOAT_EQ(*std::min_element(us, us + 4), 0.0f);
+        EXPECT_FLOAT_EQ(*std::max_element(us, us + 4), 1.0f);
+        EXPECT_FLOAT_EQ(*std::min_element(vs, vs + 4), 0.0f);
+        EXPECT_FLOAT_EQ(*std::max_element(vs, vs + 4), 1.0f);
+    };
+
+    system->setDisplayFrame(CCSpriteFrame::createWithTexture(texture, CCRect(2, 2, 4, 4)));
+    EXPECT_EQ(system->getTexture(), texture);
+    expectWholeTexture();
+
+    system->setDisplayFrame(CCSpriteFrame::createWithTexture(texture, CCRect(0, 0, 2, 2)));
+    EXPECT_EQ(system->getTexture(), texture);
+    expectWholeTexture();
+
+    testsupport::LogCapture log;
+    system->setDisplayFrame(nullptr);
+    EXPECT_EQ(system->getTexture(), texture);
+    EXPECT_EQ(log.count("without a texture"), 1);
+}
