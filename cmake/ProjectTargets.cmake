@@ -32,7 +32,7 @@ function(add_project_executable name dir)
   target_link_libraries(${name} PRIVATE ${ARGN})
 endfunction()
 
-set(PROJECT_ALL_LIBS game scripting extensions engine libmp)
+set(PROJECT_ALL_LIBS app game scripting extensions engine libmp)
 
 # Every file fuzz/<name>.cpp defines LLVMFuzzerTestOneInput. With libFuzzer
 # (clang, BUILD_FUZZERS=ON) it becomes a real fuzzer; otherwise it is linked

@@ -4,9 +4,8 @@
 //   rpgclient [--resources DIR] [--data DIR] [--size WxH] [--portrait]
 //             [--frames N] [--screenshot FILE] [--stats]
 //
-// Until the game's application delegate exists, the application here sets
-// up the director and runs an empty boot scene on the client's background
-// colour.
+// The launch itself (folders, window, application delegate, platform
+// packages) is the application controller's.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -16,17 +15,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "engine/CCConfiguration.h"
 #include "engine/CCDirector.h"
-#include "engine/base/CCString.h"
 #include "engine/platform/CCApplication.h"
 #include "engine/platform/CCCommon.h"
 #include "engine/platform/CCDirectorCaller.h"
-#include "engine/layers_scenes_transitions_nodes/CCScene.h"
-#include "engine/platform/CCEGLView.h"
-#include "engine/platform/CCGL.h"
 #include "engine/platform/linux/CCFileUtilsLinux.h"
 #include "engine/platform/linux/CCGLWindow.h"
+#include "proj.linux/AppController.h"
 
 namespace {
 
@@ -196,33 +191,6 @@ int parseOptions(int argc, char** argv, Options* options)
     return 0;
 }
 
-class ClientApplication : public engine::CCApplication {
-public:
-    ClientApplication(bool portrait, bool stats) : m_portrait(portrait), m_stats(stats) {}
-
-    bool applicationDidFinishLaunching() override
-    {
-        engine::CCEGLView* view = engine::CCEGLView::sharedOpenGLView();
-        view->setDesignResolutionSize(m_portrait ? 640 : 960, m_portrait ? 960 : 640, engine::kResolutionShowAll);
-        engine::CCDirector* director = engine::CCDirector::sharedDirector();
-        director->setOpenGLView(view);
-        director->setAnimationInterval(1.0 / 24);
-        if (m_stats) {
-            director->setDisplayStats(true);
-        }
-        director->runWithScene(engine::CCScene::create());
-        // The boot scene's background, until scenes draw over it.
-        CC_GL(ClearColor)(0.1f, 0.2f, 0.3f, 1.0f);
-        return true;
-    }
-    void applicationDidEnterBackground() override {}
-    void applicationWillEnterForeground() override {}
-
-private:
-    bool m_portrait;
-    bool m_stats;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -248,28 +216,25 @@ int main(int argc, char** argv)
         engine::CCFileUtilsLinux::setDataDirectory(options.data);
     }
 
-    // The window and its GL view (RGB565, 24-bit depth, 8-bit stencil). A
-    // desktop has no status bar to hide and no icon badge to clear.
-    engine::CCGLWindow* window = engine::CCGLWindow::create("rpgclient", options.width, options.height);
-    if (!window) {
+    engine::CCApplication::setFrameLimit(options.frames);
+    engine::CCApplication::setScreenshotFile(options.screenshot);
+
+    LaunchOptions launch;
+    launch.width = options.width;
+    launch.height = options.height;
+    launch.portrait = options.portrait;
+    launch.stats = options.stats;
+    AppController controller;
+    if (!controller.didFinishLaunching(launch)) {
         return 1;
     }
-    if (options.frames == 0 && window->drawsOffscreen()) {
+    engine::CCGLWindow* window = engine::CCGLWindow::sharedGLWindow();
+    if (options.frames == 0 && window && window->drawsOffscreen()) {
         std::fprintf(stderr,
                      "rpgclient: there is no display, so the client draws offscreen and shows no window; it runs "
                      "until stopped (Ctrl+C). To get a picture, run it with --frames N --screenshot FILE.\n");
     }
-    engine::CCEGLView::sharedOpenGLView();
-    engine::CCConfiguration::sharedConfiguration()->setObject("engine.texture.pvrv2_has_alpha_premultiplied",
-                                                              engine::CCString::create("true"));
-
-    engine::CCApplication::setFrameLimit(options.frames);
-    engine::CCApplication::setScreenshotFile(options.screenshot);
-
-    // On the heap: the director deletes the application object when it
-    // shuts down (the last scene popped).
-    ClientApplication* app = new ClientApplication(options.portrait, options.stats);
-    app->run();
+    controller.run();
 
     // The loop ended on the frame limit or a closed window: shut the
     // director down (this ends the view and its window), then the

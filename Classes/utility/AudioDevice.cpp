@@ -103,6 +103,11 @@ int AC_IsOutputRunning()
     return g_output ? 1 : 0;
 }
 
+int AC_IsOutputPaused()
+{
+    return g_output && g_output->isPaused() ? 1 : 0;
+}
+
 int AC_BeginRecode(int seconds)
 {
     CCLog("AC_BeginRecode");

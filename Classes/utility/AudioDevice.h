@@ -19,6 +19,8 @@ void AC_Stop();
 void AC_PlayerCallBack(void* userData, short* buffer, unsigned int count);
 // Whether the output device exists.
 int AC_IsOutputRunning();
+// 1 while the output device exists and is paused (AC_Pause).
+int AC_IsOutputPaused();
 
 // Starts recording seconds of sound into one buffer; 1 when recording
 // started, 0 when a recording runs already or it cannot start.

@@ -17,7 +17,8 @@ void CCLog(const char* format, ...)
 void CCLuaLog(const char* text);
 
 // Shows an alert with a title, the message and one "OK" button, and returns
-// at once. Without a window the alert is written to the log instead. A null
+// at once, without waiting for the button. The alert is always written to
+// the log; it is shown as well when there is a window on a display. A null
 // title or message shows none. Main thread only.
 void CCMessageBox(const char* message, const char* title);
 

@@ -7,6 +7,9 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <cstring>
+#include <string>
+#include <thread>
 #include <cstdarg>
 #include <cstdio>
 #include <ctime>
@@ -61,21 +64,29 @@ CCLogHook CCLogSetHook(CCLogHook hook)
 
 void CCMessageBox(const char* message, const char* title)
 {
-    // A window with a current GL context means the player can see an alert.
-    if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_GL_GetCurrentWindow()) {
+    // The alert always reaches the log; with a window on a real display it is
+    // shown too, from a thread of its own, so that this returns at once
+    // instead of waiting for the button. The box has no parent window (SDL
+    // then shows it from any thread).
+    CCLog("Alert: [%s] %s [OK]", title ? title : "", message ? message : "");
+    const char* driver = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetCurrentVideoDriver() : nullptr;
+    if (!driver || !SDL_GL_GetCurrentWindow() || std::strcmp(driver, "offscreen") == 0 ||
+        std::strcmp(driver, "dummy") == 0)
+        return;
+    std::string boxTitle = title ? title : "";
+    std::string boxMessage = message ? message : "";
+    std::thread([boxTitle, boxMessage] {
         const SDL_MessageBoxButtonData ok{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 0, "OK"};
         SDL_MessageBoxData box{};
         box.flags = SDL_MESSAGEBOX_INFORMATION;
-        box.window = SDL_GL_GetCurrentWindow();
-        box.title = title ? title : "";
-        box.message = message ? message : "";
+        box.title = boxTitle.c_str();
+        box.message = boxMessage.c_str();
         box.numbuttons = 1;
         box.buttons = &ok;
         int pressed = 0;
-        if (SDL_ShowMessageBox(&box, &pressed) == 0)
-            return;
-    }
-    CCLog("Alert: [%s] %s [OK]", title ? title : "", message ? message : "");
+        if (SDL_ShowMessageBox(&box, &pressed) != 0)
+            CCLog("CCMessageBox: the alert could not be shown (%s)", SDL_GetError());
+    }).detach();
 }
 
 } // namespace engine

@@ -15,6 +15,7 @@ namespace engine {
 namespace {
 
 bool s_keyboardShown = false;
+CCDesktopInput::KeyboardNoticeObserver s_keyboardObserver = nullptr;
 
 void insertText(const char* text, size_t len)
 {
@@ -102,6 +103,9 @@ void CCDesktopInput::setKeyboardShown(bool bShown)
     CCIMEKeyboardNotificationInfo info;
     info.duration = 0.0f;
     CCIMEDispatcher* dispatcher = CCIMEDispatcher::sharedDispatcher();
+    if (s_keyboardObserver) {
+        s_keyboardObserver(bShown, info);
+    }
     if (bShown) {
         dispatcher->dispatchKeyboardWillShow(info);
         dispatcher->dispatchKeyboardDidShow(info);
@@ -109,6 +113,11 @@ void CCDesktopInput::setKeyboardShown(bool bShown)
         dispatcher->dispatchKeyboardWillHide(info);
         dispatcher->dispatchKeyboardDidHide(info);
     }
+}
+
+void CCDesktopInput::setKeyboardNoticeObserver(KeyboardNoticeObserver observer)
+{
+    s_keyboardObserver = observer;
 }
 
 bool CCDesktopInput::isKeyboardShown()

@@ -15,6 +15,8 @@
 
 namespace engine {
 
+struct CCIMEKeyboardNotificationInfo;
+
 enum CCDesktopKey {
     kCCDesktopKeyBackspace,
     kCCDesktopKeyReturn,
@@ -37,6 +39,10 @@ public:
     // Puts events into SDL's queue as if typed; the window's next
     // pollEvents() delivers them. False (logged) when SDL refuses them.
     static bool postText(const char* utf8);
+    // Observes the will-show and will-hide notices (the application shell
+    // shifts its view by them); null stops.
+    typedef void (*KeyboardNoticeObserver)(bool willShow, const CCIMEKeyboardNotificationInfo& info);
+    static void setKeyboardNoticeObserver(KeyboardNoticeObserver observer);
     static bool postKey(CCDesktopKey key, bool bRepeat = false);
 };
 

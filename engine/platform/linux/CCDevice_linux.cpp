@@ -1,5 +1,11 @@
 #include "engine/platform/CCDevice.h"
 
+#include <SDL.h>
+
+#include <cstdlib>
+
+#include "engine/platform/CCCommon.h"
+
 namespace engine {
 
 namespace {
@@ -16,6 +22,37 @@ int CCDevice::getDPI()
     const int base = 160;
     g_dpi = static_cast<int>(scale * base);
     return g_dpi;
+}
+
+bool CCDevice::openURL(const char* url)
+{
+    if (!url || !*url) {
+        CCLog("CCDevice::openURL: no address to open");
+        return false;
+    }
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((!x11 || !*x11) && (!wayland || !*wayland)) {
+        CCLog("CCDevice::openURL: no display to show \"%s\" on", url);
+        return false;
+    }
+    if (SDL_OpenURL(url) != 0) {
+        CCLog("CCDevice::openURL: the browser could not be asked to open \"%s\" (%s)", url, SDL_GetError());
+        return false;
+    }
+    CCLog("CCDevice::openURL: opening \"%s\" in the browser", url);
+    return true;
+}
+
+std::string CCDevice::getClipboardText()
+{
+    if (!SDL_WasInit(SDL_INIT_VIDEO) || !SDL_HasClipboardText()) {
+        return std::string();
+    }
+    char* text = SDL_GetClipboardText();
+    std::string out = text ? text : "";
+    SDL_free(text);
+    return out;
 }
 
 } // namespace engine

@@ -19,6 +19,7 @@ namespace engine {
 namespace {
 
 CCGLWindow* s_sharedWindow = nullptr;
+CCWindowLifecycleListener* s_lifecycleListener = nullptr;
 int s_captureFailures = 0;
 
 // Buffer depths to try, best first: what the engine asks for, then what a
@@ -66,6 +67,11 @@ CCGLWindow* CCGLWindow::create(const char* title, int width, int height, bool vi
     }
     s_sharedWindow = window.release();
     return s_sharedWindow;
+}
+
+void CCGLWindow::setLifecycleListener(CCWindowLifecycleListener* listener)
+{
+    s_lifecycleListener = listener;
 }
 
 int CCGLWindow::captureFailures()
@@ -317,6 +323,9 @@ void CCGLWindow::handleEvent(const void* rawEvent)
     switch (event.type) {
     case SDL_QUIT:
         m_quit = true;
+        if (s_lifecycleListener) {
+            s_lifecycleListener->windowQuit();
+        }
         break;
     // The mouse events that SDL makes up from touches are skipped: the
     // finger events already carry them.
@@ -359,6 +368,15 @@ void CCGLWindow::handleEvent(const void* rawEvent)
         if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && m_mouseDown) {
             m_mouseDown = false;
             deliverTouch(kCancelled, kMouseTouchId, m_mouseX, m_mouseY);
+        }
+        if (s_lifecycleListener) {
+            switch (event.window.event) {
+            case SDL_WINDOWEVENT_FOCUS_LOST: s_lifecycleListener->windowFocusLost(); break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED: s_lifecycleListener->windowFocusGained(); break;
+            case SDL_WINDOWEVENT_MINIMIZED: s_lifecycleListener->windowMinimized(); break;
+            case SDL_WINDOWEVENT_RESTORED: s_lifecycleListener->windowRestored(); break;
+            default: break;
+            }
         }
         break;
     default:
@@ -421,6 +439,17 @@ bool CCGLWindow::postFocusLost()
     SDL_Event event{};
     event.type = SDL_WINDOWEVENT;
     event.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    event.window.windowID = SDL_GetWindowID(m_window);
+    return pushEvent(event, "window");
+}
+
+bool CCGLWindow::postWindowEvent(WindowEvent which)
+{
+    static const Uint8 kEvents[] = {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED,
+                                    SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED};
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = kEvents[which];
     event.window.windowID = SDL_GetWindowID(m_window);
     return pushEvent(event, "window");
 }

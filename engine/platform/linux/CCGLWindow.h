@@ -12,8 +12,25 @@ struct SDL_Window;
 
 namespace engine {
 
+// What the window tells the application shell about the application's own
+// life: focus lost and gained (resign and become active), minimised and
+// restored (background and foreground), and a request to quit.
+class CCWindowLifecycleListener {
+public:
+    virtual ~CCWindowLifecycleListener() {}
+    virtual void windowFocusLost() {}
+    virtual void windowFocusGained() {}
+    virtual void windowMinimized() {}
+    virtual void windowRestored() {}
+    virtual void windowQuit() {}
+};
+
 class CCGLWindow {
 public:
+    // The listener of every window's lifecycle events (not owned; null
+    // stops).
+    static void setLifecycleListener(CCWindowLifecycleListener* listener);
+
     // Opens the window (hidden when `visible` is false) with an OpenGL ES 2.0
     // context: RGB565 colour, 24-bit depth and 8-bit stencil are asked for,
     // and whatever the driver gives at least is accepted. The window becomes
@@ -61,6 +78,9 @@ public:
     bool postFingerEvent(PointerAction action, long long device, long long finger, float x, float y);
     // Puts a focus-lost event for the window into the queue.
     bool postFocusLost();
+    // Puts a window event into the queue, as the window system would send it.
+    enum WindowEvent { kWindowFocusLost, kWindowFocusGained, kWindowMinimized, kWindowRestored };
+    bool postWindowEvent(WindowEvent which);
 
     // The platform touch id of the mouse; fingers get ids made from their
     // device and finger numbers.
