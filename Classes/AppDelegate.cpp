@@ -6,6 +6,8 @@
 #include "Classes/AppState.h"
 #include "Classes/CCAutoSearchPath.h"
 #include "Classes/GameShaders.h"
+#include "Classes/ScriptEntryPoints.h"
+#include "Classes/TemplateData.h"
 #include "Classes/network/NetServices.h"
 #include "Classes/network/PopupDisconnectNotify.h"
 #include "Classes/protocol/AccountMessages.h"
@@ -47,6 +49,7 @@ AppDelegate::~AppDelegate()
         m_frameTasks->release();
         m_frameTasks = nullptr;
     }
+    TemplateData::purge();
     engine::extension::CCHttpClient::destroyInstance();
     gdefine_base::destoryAll();
 }
@@ -80,12 +83,8 @@ bool AppDelegate::applicationDidFinishLaunching()
     director->setEdgeSp("global_edge", 2);
 
     reloadByNativeInit();
-    {
-        CCAutoSearchPath common("common/config");
-        CCAutoSearchPath config("config");
-        if (hooks().preLoadGlobalString)
-            hooks().preLoadGlobalString();
-    }
+    InstallGameDataServices();
+    LoadGlobalStrings(); // with the configuration search paths for the while
 
     // The first scene: the boot scene, replaced by the login scene once the
     // game has one.
@@ -95,6 +94,7 @@ bool AppDelegate::applicationDidFinishLaunching()
         netServices().enterLoginScene();
 
     engine::CCLog("!!! get token is %s", getToken());
+    startScriptHost();
 
     // Once per frame, at priority 0 of the director's scheduler.
     m_frameTasks = new FrameTasks();
@@ -119,15 +119,9 @@ void AppDelegate::reloadByNativeInit()
 
 bool AppDelegate::LoadGameData()
 {
-    if (g_appState->gameDataLoaded)
-        return true;
-    g_appState->gameDataLoaded = true;
-    CCAutoSearchPath common("common/config");
-    CCAutoSearchPath config("config");
-    if (hooks().loadTemplateDatas)
-        hooks().loadTemplateDatas();
-    else
-        engine::CCLog("AppDelegate::LoadGameData: the game data tables are not part of this client yet");
+    // The tables load on the first call only (with the configuration search
+    // paths in force while they do).
+    ::LoadGameData();
     return true;
 }
 

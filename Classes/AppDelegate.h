@@ -9,12 +9,13 @@
 // Launch (applicationDidFinishLaunching): design size by orientation with
 // the show-all policy, a 1/24 s frame interval, the game's search paths, the
 // screen-edge images, the game's shader programs, the string table, the
-// first scene, the push token, and a once-per-frame release of finished
-// sound tracks. No server connection is opened.
+// first scene, the push token, the script host, and a once-per-frame release
+// of finished sound tracks. No server connection is opened.
 //
-// Parts of the game that are not in this client yet (the string table and
-// data tables, the overlay, the login scene) are reached through the hooks
-// below and the NetServices slots; each does nothing (or logs) until set.
+// Parts of the game that are not in this client yet (the overlay, the login
+// scene) are reached through the hooks below and the NetServices slots; each
+// does nothing (or logs) until set. The data tables and the script host are
+// started for real.
 
 #include <functional>
 #include <string>
@@ -27,10 +28,6 @@ class AppDelegate : public engine::CCApplication, public ServerLink {
 public:
     // The game parts the delegate calls that are installed by those parts.
     struct Hooks {
-        // TemplateData::PreLoadGlobalString: the string table.
-        std::function<void()> preLoadGlobalString;
-        // TemplateData::LoadTemplateDatas: the full data tables.
-        std::function<void()> loadTemplateDatas;
         // UIHelperOverlayer::SetNewDeviceOrientation (0 portrait, 1 landscape).
         std::function<void(int)> setNewDeviceOrientation;
         // The login scene's update check after a return from the background.

@@ -98,12 +98,12 @@ TEST(AppDelegateLaunchTest, TheGameShadersAreBuiltOnceAndRebuiltInPlace)
 
 TEST(AppDelegateLaunchTest, GameDataLoadsOnce)
 {
-    int loads = 0;
-    AppDelegate::hooks().loadTemplateDatas = [&] { ++loads; };
+    testsupport::LogCapture log;
     EXPECT_TRUE(AppDelegate::LoadGameData());
+    const size_t first = log.lines().size();
+    EXPECT_GT(first, 0u); // the tables report (here: missing files)
     EXPECT_TRUE(AppDelegate::LoadGameData());
-    EXPECT_EQ(1, loads);
-    AppDelegate::hooks().loadTemplateDatas = nullptr;
+    EXPECT_EQ(first, log.lines().size());
 }
 
 namespace {
