@@ -11,6 +11,8 @@
 #include "engine/base/CCSet.h"
 #include "engine/base/CCString.h"
 #include "engine/base_nodes/CCNode.h"
+#include "engine/layers_scenes_transitions_nodes/CCLayer.h"
+#include "engine/menu_nodes/CCMenuItem.h"
 #include "engine/platform/CCAccelerometerDelegate.h"
 #include "engine/support/CCNotificationCenter.h"
 #include "engine/touch_dispatcher/CCTouch.h"
@@ -142,6 +144,42 @@ TEST_F(LuaEngineEventsTest, EventArgumentsArriveInOrder)
     EXPECT_EQ(0, lua_gettop(L));
     first->release();
     second->release();
+}
+
+// A layer's input and a menu item's tap reach the handlers registered on
+// them; a layer without handlers calls nothing.
+TEST_F(LuaEngineEventsTest, LayerInputAndMenuTapsReachTheirHandlers)
+{
+    CCLayer* layer = CCLayer::create();
+    CCLayer* silent = CCLayer::create();
+    layer->registerScriptTouchHandler(handlerOf("function(...) record('touch', ...) return true end"));
+    layer->registerScriptKeypadHandler(handlerOf("function(...) record('key', ...) end"));
+    layer->registerScriptAccelerateHandler(handlerOf("function(...) record('accel', ...) end"));
+    CCMenuItem* item = CCMenuItem::create();
+    item->setTag(7);
+    item->registerScriptTapHandler(handlerOf("function(...) record('tap', ...) end"));
+
+    CCTouch* touch = new CCTouch();
+    touch->setTouchInfo(3, 10, 20);
+    CCSet* touches = CCSet::create();
+    touches->addObject(touch);
+    CCAcceleration acceleration{0.5, -1, 2, 7};
+    EXPECT_EQ(1, m_engine->executeLayerTouchEvent(layer, 0, touch));
+    m_engine->executeLayerTouchesEvent(layer, 3, touches);
+    m_engine->executeLayerKeypadEvent(layer, 2);
+    m_engine->executeAccelerometerEvent(layer, &acceleration);
+    m_engine->executeMenuItemEvent(item);
+    for (CCLayer* none : {silent, static_cast<CCLayer*>(nullptr)}) {
+        EXPECT_EQ(0, m_engine->executeLayerTouchEvent(none, 0, touch));
+        EXPECT_EQ(0, m_engine->executeLayerKeypadEvent(none, 1));
+        EXPECT_EQ(0, m_engine->executeAccelerometerEvent(none, &acceleration));
+    }
+    EXPECT_EQ(0, m_engine->executeMenuItemEvent(nullptr));
+
+    run("for i, e in ipairs(events) do events[i] = e:gsub('userdata: 0x%x+', 'userdata') end");
+    EXPECT_EQ("touch began 10 20;touch cancelled 10,20,3;key menuClicked;accel 0.5 -1 2 7;tap 7 userdata", events());
+    EXPECT_EQ(0, lua_gettop(L));
+    touch->release();
 }
 
 TEST_F(LuaEngineEventsTest, AssertionsBecomeScriptErrorsOnlyInsideScriptCalls)

@@ -10,6 +10,8 @@
 #include "engine/base/CCSet.h"
 #include "engine/base/CCString.h"
 #include "engine/base_nodes/CCNode.h"
+#include "engine/layers_scenes_transitions_nodes/CCLayer.h"
+#include "engine/menu_nodes/CCMenuItem.h"
 #include "engine/platform/CCAccelerometerDelegate.h"
 #include "engine/touch_dispatcher/CCTouch.h"
 
@@ -136,9 +138,19 @@ int CCLuaEngine::executeNodeEvent(CCNode* pNode, int nAction)
 
 int CCLuaEngine::executeMenuItemEvent(CCMenuItem* pMenuItem)
 {
-    // Menu items carry no script handler in this engine yet.
-    (void)pMenuItem;
-    return 0;
+    int handler = pMenuItem ? pMenuItem->getScriptTapHandler() : 0;
+    if (!handler)
+        return 0;
+    // Until the binding covers menu items, the item reaches scripts as a node.
+    lua_State* L = m_stack->getLuaState();
+    luaL_getmetatable(L, "CCMenuItem");
+    const bool bound = !lua_isnil(L, -1);
+    lua_pop(L, 1);
+    m_stack->pushInt(pMenuItem->getTag());
+    m_stack->pushCCObject(pMenuItem, bound ? "CCMenuItem" : "CCNode");
+    int ret = m_stack->executeFunctionByHandler(handler, 2);
+    m_stack->clean();
+    return ret;
 }
 
 int CCLuaEngine::executeNotificationEvent(CCNotificationCenter* pNotificationCenter, const char* pszName,
@@ -179,35 +191,37 @@ int CCLuaEngine::executeSchedule(int nHandler, float dt, CCNode* pNode)
     return ret;
 }
 
+// The layer's own handler entries say which script function hears its input.
+static int layerTouchHandler(CCLayer* layer)
+{
+    CCTouchScriptHandlerEntry* entry = layer ? layer->getScriptTouchHandlerEntry() : nullptr;
+    return entry ? entry->getHandler() : 0;
+}
+
+static int handlerOf(CCScriptHandlerEntry* entry)
+{
+    return entry ? entry->getHandler() : 0;
+}
+
 int CCLuaEngine::executeLayerTouchesEvent(CCLayer* pLayer, int eventType, CCSet* pTouches)
 {
-    // Layers carry no script touch handler in this engine yet.
-    (void)pLayer;
-    (void)eventType;
-    (void)pTouches;
-    return 0;
+    return executeTouchesEventWithHandler(layerTouchHandler(pLayer), eventType, pTouches);
 }
 
 int CCLuaEngine::executeLayerTouchEvent(CCLayer* pLayer, int eventType, CCTouch* pTouch)
 {
-    (void)pLayer;
-    (void)eventType;
-    (void)pTouch;
-    return 0;
+    return executeTouchEventWithHandler(layerTouchHandler(pLayer), eventType, pTouch);
 }
 
 int CCLuaEngine::executeLayerKeypadEvent(CCLayer* pLayer, int eventType)
 {
-    (void)pLayer;
-    (void)eventType;
-    return 0;
+    return executeKeypadEventWithHandler(pLayer ? handlerOf(pLayer->getScriptKeypadHandlerEntry()) : 0, eventType);
 }
 
 int CCLuaEngine::executeAccelerometerEvent(CCLayer* pLayer, CCAcceleration* pAccelerationValue)
 {
-    (void)pLayer;
-    (void)pAccelerationValue;
-    return 0;
+    return executeAccelerometerEventWithHandler(
+        pLayer ? handlerOf(pLayer->getScriptAccelerateHandlerEntry()) : 0, pAccelerationValue);
 }
 
 int CCLuaEngine::executeTouchesEventWithHandler(int nHandler, int eventType, CCSet* pTouches)
