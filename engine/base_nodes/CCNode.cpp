@@ -713,19 +713,25 @@ bool CCNode::isCulled()
 
 bool CCNode::isCulled(const CCAffineTransform& world)
 {
-    const CCSize& size = getContentSize();
-    if (size.width == 0.0f) {
+    const CCRect local = localBoundsForCulling();
+    if (local.size.width == 0.0f) {
         // Plain containers have no size: never culled.
         return false;
     }
     // The box of all four corners in world space: a rotated or skewed node
     // is culled only when none of it can show.
-    CCRect worldBox = CCRectApplyAffineTransform(CCRect(0, 0, size.width, size.height), world);
+    CCRect worldBox = CCRectApplyAffineTransform(local, world);
     CCDirector* director = CCDirector::sharedDirector();
     CCPoint origin = director->getVisibleOrigin();
     CCSize visible = director->getVisibleSize();
     CCRect visibleBox(origin.x, origin.y, visible.width, visible.height);
     return !worldBox.intersectsRect(visibleBox);
+}
+
+CCRect CCNode::localBoundsForCulling()
+{
+    const CCSize& size = getContentSize();
+    return CCRect(0, 0, size.width, size.height);
 }
 
 namespace {

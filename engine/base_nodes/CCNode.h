@@ -192,6 +192,9 @@ public:
     bool isCulled();
     // The same for a node whose node-to-world transform is known.
     bool isCulled(const CCAffineTransform& world);
+    // The box tested for culling, in the node's own coordinates: (0, 0) and
+    // the content size. Nodes that draw around their origin answer theirs.
+    virtual CCRect localBoundsForCulling();
 
     // ---- Actions --------------------------------------------------------
     virtual void setActionManager(CCActionManager* actionManager);
