@@ -18,6 +18,8 @@ PACKAGES=(
   fonts-wqy-microhei fonts-dejavu-core
   # window, GL, audio, voice codec
   libsdl2-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libbcg729-dev
+  # the web server the updater tests and benchmark run against
+  nginx-light
 )
 
 missing=()

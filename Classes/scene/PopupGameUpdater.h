@@ -1,0 +1,227 @@
+#pragma once
+
+// The resource updater: brings the writable "assets/" folder from the local
+// package version to a target version served by a plain HTTP server.
+//
+// The update runs in steps, each started by the answer to the previous
+// request (one request at a time, through the shared HTTP client):
+//   lists     one "modify.lst" per missing version, oldest first
+//   planning  PlanUpdate (UpdatePlan.h) merges them and drops the files that
+//             are already up to date
+//   module    when the code module is to be replaced and the platform has
+//             the module now in use, the server is asked for a binary patch
+//   question  without Wi-Fi the player is asked before the download starts
+//   files     deletions first, then each file fetched, checked, unpacked
+//             (and for the module patch rebuilt) and stored, in path order
+//   end       the version mark "assets/pkgVersion" is written only when no
+//             file is left pending; then the dialog closes, asks for a
+//             restart, or reports the failure with a way to try again
+//
+// Every file lands atomically: it is written under a temporary name in
+// "assets/downloadCache/" and renamed over its final name, so a crash or a
+// kill leaves each file either old or new; the next run plans again from the
+// old version mark and finishes the job. A transfer that breaks off is
+// resumed with a ranged request (a capped number of times, with a growing
+// pause); its bytes are appended only to an answer 206 whose Content-Range
+// starts where the held bytes end, and an answer 200 replaces them. A file
+// that still fails keeps its bytes in a download-cache file for the next
+// attempt.
+//
+// What is drawn goes through UpdaterView; what the updater needs of the
+// rest of the game (message boxes, texts, the platform's network kind and
+// code module, restart, analytics, the local version) goes through
+// updaterServices(), so that tests can watch both.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Classes/scene/PackageContainer.h"
+#include "Classes/scene/UpdatePlan.h"
+#include "engine/layers_scenes_transitions_nodes/CCLayer.h"
+
+namespace engine {
+namespace extension {
+class CCHttpClient;
+class CCHttpRequest;
+class CCHttpResponse;
+} // namespace extension
+} // namespace engine
+
+struct UpdaterServices {
+    // A message box with the text. With onCancel set it has a confirming and
+    // a cancelling button, otherwise one button; each calls its handler (null
+    // handlers do nothing). Default: the text is logged, the confirming
+    // handler runs at once.
+    std::function<void(const std::string& text, std::function<void()> onOk, std::function<void()> onCancel)>
+        showMessage;
+    // The displayed text of a string-table key. Default: the string table.
+    std::function<std::string(const char* key)> getString;
+    // Whether the device is on Wi-Fi. Default: the platform bridge.
+    std::function<bool()> isWifiConnected;
+    // The bytes of the code module now in use; false when the platform has
+    // none. Default: the platform bridge (which has none on this platform).
+    std::function<bool(std::vector<unsigned char>* bytes)> currentModule;
+    // Restarts the application. Default: the platform bridge (which can not
+    // restart on this platform and returns).
+    std::function<void()> appRestart;
+    // The analytics event "updateReport" with its keys. Default: the
+    // analytics package.
+    std::function<void(const std::map<std::string, std::string>& values)> report;
+    // The local package version. Default: "assets/pkgVersion", 0 without it.
+    std::function<unsigned()> localVersion;
+    // The platform string that selects "platforms/<name>/" entries. Default:
+    // the platform bridge.
+    std::function<std::string()> platform;
+    // After a successful update, before the dialog closes: re-read the local
+    // versions and refresh the login scene's version label. Default: nothing.
+    std::function<void()> versionChanged;
+};
+
+UpdaterServices& updaterServices();
+void resetUpdaterServices();
+
+// What the dialog shows. The updater calls these on the main thread.
+class UpdaterView {
+public:
+    virtual ~UpdaterView() {}
+    // The status text (may carry the rich-text colour tag "<c=rrggbb>").
+    virtual void setStatusText(const std::string& text) = 0;
+    // The progress bar, 0 to 100.
+    virtual void setPercent(int percent) = 0;
+    // The download has begun: show the bar's background.
+    virtual void showLoadingBackground() = 0;
+    // Raise the dialog by 180 points over 0.5 s (above the mobile-data
+    // question), or move it back.
+    virtual void raiseForQuestion(bool raised) = 0;
+    // The update is over and the dialog goes away.
+    virtual void close() = 0;
+};
+
+class PopupGameUpdater : public engine::CCLayer {
+public:
+    enum class State { Idle, Lists, ModuleQuery, Asking, Downloading, Done, Failed, Closed };
+
+    struct UpdateListInfo {
+        unsigned version = 0;
+        std::string url;
+        std::string text;
+    };
+    using UpdateFileInfo = updater::UpdateFileInfo;
+
+    // Opens the updater on the owner (the running scene when null) with the
+    // plain view and starts it.
+    static PopupGameUpdater* PopupUpgrade(const std::string& url, unsigned target, unsigned extra,
+                                          engine::CCNode* owner);
+
+    PopupGameUpdater();
+    ~PopupGameUpdater() override;
+
+    // Takes the view (owned) and starts the update: the checking text, then
+    // the first update list. The extra number is not used.
+    bool init(const std::string& url, unsigned target, unsigned extra, std::unique_ptr<UpdaterView> view);
+
+    // Once per frame: progress display and pending retries.
+    void update(float dt) override;
+
+    void UpgradeSelf(const std::string& url, unsigned target, unsigned extra);
+    void OnHttpRequestCompleted(engine::extension::CCHttpClient* client, engine::extension::CCHttpResponse* response);
+    void UpdateCompeleted(bool quiet);
+    void RestartGame();
+
+    // Inspection (tests, the benchmark).
+    State state() const { return m_state; }
+    const std::map<std::string, UpdateFileInfo>& pendingFiles() const { return m_pending; }
+    const std::map<std::string, UpdateFileInfo>& finishedFiles() const { return m_finished; }
+    unsigned listVersion() const { return m_listVersion; }
+    uint64_t totalSize() const { return m_totalSize; }
+    unsigned fileCount() const { return m_fileCount; }
+    bool restartNeeded() const { return m_restartNeeded; }
+    const std::string& step() const { return m_step; }
+    uint64_t bytesDone() const { return m_bytesDone; }
+    bool busy() const { return m_currentRequest != nullptr || m_retryPending; }
+
+    // Retry policy of a broken transfer: at most maxRetries further requests
+    // per file, the n-th after baseDelay * 2^(n-1) seconds.
+    void setRetryPolicy(int maxRetries, float baseDelay)
+    {
+        m_maxRetries = maxRetries;
+        m_retryBaseDelay = baseDelay;
+    }
+
+private:
+    void OnModifyLstDownload(engine::extension::CCHttpResponse* response);
+    void OnDllCmpInfoDownload(engine::extension::CCHttpResponse* response);
+    void OnFileReply(engine::extension::CCHttpResponse* response);
+    void OnFileDownload(bool succeeded, const std::string& error);
+    void StartUpgrade();
+    bool GenerateFileList();
+    void BeginDownload();
+    void BeginUpgrade();
+    void DeclineDownload();
+    void fetchEntry(const std::string& target);
+    void fetchAfter(const std::string& target);
+    void DownloadFile(const std::string& url, const char* tag, const std::string* target);
+    void sendCurrent(const std::string& url, const char* tag);
+    bool checkDownloadCache(const std::string& target, const UpdateFileInfo& info);
+    void writeDownloadCache(const std::string& target, const UpdateFileInfo& info);
+    void removeStalePartials();
+    bool localCrc(const std::string& target, uint32_t* crc);
+    bool storeFile(const std::string& target, const unsigned char* data, size_t length, std::string* failure);
+    bool writeVersionMark();
+    void failList(const std::string& url, const std::string& reason);
+    void failUpdate(const std::string& reason);
+    void report(std::map<std::string, std::string> values);
+    void showStatus(const std::string& text);
+    void restartFromTop();
+
+    std::string assetsRoot() const;
+    std::string formatText(const char* key, const std::vector<std::string>& args) const;
+
+    std::unique_ptr<UpdaterView> m_view;
+    State m_state = State::Idle;
+    std::vector<UpdateListInfo> m_lists;
+    size_t m_listIndex = 0;
+    std::map<std::string, UpdateFileInfo> m_pending;
+    std::map<std::string, UpdateFileInfo> m_finished;
+    unsigned m_listVersion = 0;
+    std::string m_url;
+    unsigned m_target = 0;
+    std::string m_baseUrl;
+    engine::extension::CCHttpRequest* m_currentRequest = nullptr;
+    std::string m_currentTarget;
+    uint32_t m_expectedSize = 0;
+    uint64_t m_totalSize = 0;
+    unsigned m_fileCount = 0;
+    std::string m_checkingText;
+    std::string m_currentName;
+    float m_clock = 0;
+    uint64_t m_bytesDone = 0;
+    uint64_t m_finishedBytes = 0;
+    uint64_t m_bytesThisSecond = 0;
+    uint64_t m_remainingSeconds = 0;
+    uint64_t m_secondsCounted = 0;
+    uint64_t m_kilobytesCounted = 0;
+    bool m_begun = false;
+    bool m_restartNeeded = false;
+    updater::PackageUnpacker m_unpacker;
+    std::string m_step = "updateBegin";
+    std::vector<char> m_downloadBuffer;
+    uint32_t m_moduleCrc = 0;
+    uint32_t m_moduleTargetCrc = 0;
+
+    int m_maxRetries = 5;
+    float m_retryBaseDelay = 0.5f;
+    int m_retries = 0;
+    bool m_retryPending = false;
+    double m_retryAt = 0;
+    double m_time = 0;
+    std::string m_retryUrl;
+    unsigned m_partialCounter = 0;
+    std::vector<unsigned char> m_crcBuffer;
+};
+
+// Opens the updater (PopupGameUpdater::PopupUpgrade).
+void ShowPopupGameUpdater(const std::string& url, unsigned target, unsigned extra, engine::CCNode* owner);
