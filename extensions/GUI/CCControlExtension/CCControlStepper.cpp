@@ -46,7 +46,9 @@ CCControlStepper::CCControlStepper()
 
 CCControlStepper::~CCControlStepper()
 {
-    unscheduleAllSelectors();
+    // Nothing to unschedule: the scheduler keeps a reference to the stepper
+    // while the repeat runs, so a stepper being destroyed has no timer left
+    // (or the scheduler itself is letting it go).
     CC_SAFE_RELEASE(m_pMinusSprite);
     CC_SAFE_RELEASE(m_pPlusSprite);
     CC_SAFE_RELEASE(m_pMinusLabel);

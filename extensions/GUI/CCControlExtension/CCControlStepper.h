@@ -22,7 +22,7 @@ typedef enum {
 class CCControlStepper : public CCControl {
 public:
     CCControlStepper();
-    // Stops the repeat and releases both sprites and labels.
+    // Releases both sprites and labels.
     ~CCControlStepper() override;
 
     // Autoreleased; null (logged) when a sprite is missing or the control
