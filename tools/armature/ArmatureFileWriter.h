@@ -18,8 +18,8 @@
 //   display body sprite body.png [x= y= kx= ky= cx= cy=]
 //   display body armature weapon
 //   display body particle fx/fire.plist
-//   texture body.png w=32 h=48 px=0.5 py=0.25
-//   contour body.png 0,0 10,0 10,10
+//   texture body w=32 h=48 px=0.5 py=0.25   (sheet frame "body.png")
+//   contour body 0,0 10,0 10,10
 //   movement walk dr=10 to=4 drtw=10 loop=1 twe=0 sc=1
 //   track body sc=1 dl=0
 //   frame body dr=5 x=1 y=2 kx=0.1 ky=-0.1 cx=1 cy=1 z=0 di=0 twe=0 twr=0
@@ -617,6 +617,17 @@ inline SheetLayout layoutSheet(const Description& d)
     return layout;
 }
 
+// The sprite frame a sub-texture is drawn from: a name without an
+// extension (the usual form: bone displays name "arm.png", the runtime
+// looks up the texture "arm" and the frame "arm.png") gets ".png".
+inline std::string frameName(const std::string& textureName)
+{
+    const size_t slash = textureName.find_last_of('/');
+    const size_t dot = textureName.find_last_of('.');
+    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    return hasExtension ? textureName : textureName + ".png";
+}
+
 // A sprite-sheet property list (format 2) for the layout.
 inline std::string writeSheetPlist(const SheetLayout& layout, const std::string& imageName)
 {
@@ -629,7 +640,7 @@ inline std::string writeSheetPlist(const SheetLayout& layout, const std::string&
                     "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
                     "<plist version=\"1.0\">\n<dict>\n<key>frames</key>\n<dict>\n";
     for (const auto& slot : layout.slots) {
-        s += "<key>" + slot.name + "</key>\n<dict>\n<key>frame</key><string>" +
+        s += "<key>" + frameName(slot.name) + "</key>\n<dict>\n<key>frame</key><string>" +
              rect(slot.x, slot.y, slot.w, slot.h) + "</string>\n<key>offset</key><string>{0,0}</string>\n" +
              "<key>rotated</key><false/>\n<key>sourceColorRect</key><string>" + rect(0, 0, slot.w, slot.h) +
              "</string>\n<key>sourceSize</key><string>{" + std::to_string(slot.w) + "," + std::to_string(slot.h) +

@@ -1,0 +1,623 @@
+#include "extensions/studio/armature/CCArmature.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "engine/draw_nodes/CCDrawingPrimitives.h"
+#include "engine/effects/CCGrid.h"
+#include "engine/math/kmGLMatrix.h"
+#include "engine/platform/CCCommon.h"
+#include "engine/shaders/CCGLProgram.h"
+#include "engine/shaders/CCShaderCache.h"
+#include "engine/shaders/ccGLStateCache.h"
+#include "engine/textures/CCTexture2D.h"
+#include "engine/textures/CCTextureAtlas.h"
+#include "extensions/studio/armature/CCBone.h"
+#include "extensions/studio/armature/animation/CCArmatureAnimation.h"
+#include "extensions/studio/armature/display/CCBatchNode.h"
+#include "extensions/studio/armature/display/CCDisplayManager.h"
+#include "extensions/studio/armature/display/CCSkin.h"
+#include "extensions/studio/armature/physics/CCColliderDetector.h"
+#include "extensions/studio/armature/utils/CCArmatureDataManager.h"
+
+namespace engine {
+namespace extension {
+
+namespace {
+
+const char* kNewArmatureName = "new_armature";
+const float kDegreesToRadiansF = 0.017453292f;
+
+// The smallest rectangle holding both.
+CCRect rectUnion(const CCRect& a, const CCRect& b)
+{
+    const float minX = std::min(a.getMinX(), b.getMinX());
+    const float minY = std::min(a.getMinY(), b.getMinY());
+    const float maxX = std::max(a.getMaxX(), b.getMaxX());
+    const float maxY = std::max(a.getMaxY(), b.getMaxY());
+    return CCRect(minX, minY, maxX - minX, maxY - minY);
+}
+
+} // namespace
+
+CCArmature* CCArmature::create()
+{
+    CCArmature* armature = new CCArmature();
+    if (armature->init()) {
+        armature->autorelease();
+        return armature;
+    }
+    delete armature;
+    return nullptr;
+}
+
+CCArmature* CCArmature::create(const char* name)
+{
+    CCArmature* armature = new CCArmature();
+    if (armature->init(name)) {
+        armature->autorelease();
+        return armature;
+    }
+    delete armature;
+    return nullptr;
+}
+
+CCArmature* CCArmature::create(const char* name, CCBone* parentBone)
+{
+    CCArmature* armature = new CCArmature();
+    if (armature->init(name, parentBone)) {
+        armature->autorelease();
+        return armature;
+    }
+    delete armature;
+    return nullptr;
+}
+
+CCArmature::CCArmature()
+{
+    m_sBlendFunc.src = GL_ONE;
+    m_sBlendFunc.dst = GL_ONE_MINUS_SRC_ALPHA;
+}
+
+CCArmature::~CCArmature()
+{
+    if (m_pBoneDic) {
+        m_pBoneDic->removeAllObjects();
+        m_pBoneDic->release();
+    }
+    if (m_pTopBoneList) {
+        m_pTopBoneList->removeAllObjects();
+        m_pTopBoneList->release();
+    }
+    if (m_pTextureAtlasDic) {
+        m_pTextureAtlasDic->removeAllObjects();
+        m_pTextureAtlasDic->release();
+    }
+    CC_SAFE_RELEASE(m_pAnimation);
+}
+
+bool CCArmature::init()
+{
+    return init(nullptr);
+}
+
+bool CCArmature::init(const char* name, CCBone* parentBone)
+{
+    CCBone* oldParent = m_pParentBone;
+    m_pParentBone = parentBone;
+    if (!init(name)) {
+        m_pParentBone = oldParent;
+        return false;
+    }
+    return true;
+}
+
+bool CCArmature::init(const char* name)
+{
+    const std::string armatureName = name ? name : "";
+    CCArmatureDataManager* manager = CCArmatureDataManager::sharedArmatureDataManager();
+
+    CCArmatureData* armatureData = nullptr;
+    CCAnimationData* animationData = nullptr;
+    if (!armatureName.empty()) {
+        // Refused before anything changes: the armature stays as it was.
+        armatureData = manager->getArmatureData(armatureName.c_str());
+        animationData = manager->getAnimationData(armatureName.c_str());
+        if (!armatureData || !animationData) {
+            CCLog("CCArmature: no armature data named \"%s\" is loaded (add its armature file first)",
+                  armatureName.c_str());
+            return false;
+        }
+    }
+    if (!CCNodeRGBA::init()) {
+        return false;
+    }
+
+    removeAllChildren();
+
+    CC_SAFE_RELEASE(m_pAnimation);
+    m_pAnimation = new CCArmatureAnimation();
+    m_pAnimation->init(this);
+
+    if (m_pBoneDic) {
+        m_pBoneDic->removeAllObjects();
+        m_pBoneDic->release();
+    }
+    m_pBoneDic = new CCDictionary();
+    if (m_pTopBoneList) {
+        m_pTopBoneList->removeAllObjects();
+        m_pTopBoneList->release();
+    }
+    m_pTopBoneList = new CCArray();
+    m_pTopBoneList->init();
+    if (m_pTextureAtlasDic) {
+        m_pTextureAtlasDic->removeAllObjects();
+        m_pTextureAtlasDic->release();
+    }
+    m_pTextureAtlasDic = new CCDictionary();
+    m_pAtlas = nullptr;
+
+    m_sBlendFunc.src = GL_ONE;
+    m_sBlendFunc.dst = GL_ONE_MINUS_SRC_ALPHA;
+    m_strName = armatureName;
+
+    if (m_strName.empty()) {
+        m_strName = kNewArmatureName;
+        CCArmatureData* emptyArmature = CCArmatureData::create();
+        emptyArmature->name = m_strName;
+        CCAnimationData* emptyAnimation = CCAnimationData::create();
+        emptyAnimation->name = m_strName;
+        manager->addArmatureData(m_strName.c_str(), emptyArmature, "");
+        manager->addAnimationData(m_strName.c_str(), emptyAnimation, "");
+        m_pArmatureData = emptyArmature;
+        m_pAnimation->setAnimationData(emptyAnimation);
+    } else {
+        m_pAnimation->setAnimationData(animationData);
+        m_pArmatureData = armatureData;
+
+        CCMovementData* firstMovement = nullptr;
+        if (animationData->getMovementCount() > 0 && !animationData->movementNames.empty()) {
+            firstMovement = animationData->getMovement(animationData->movementNames.front().c_str());
+        }
+        CCDictElement* element = nullptr;
+        CCDICT_FOREACH(&armatureData->boneDataDic, element)
+        {
+            CCBone* bone = createBone(element->getStrKey());
+            if (!bone || !firstMovement) {
+                continue;
+            }
+            CCMovementBoneData* track = firstMovement->getMovementBoneData(bone->getName().c_str());
+            if (track && track->frameList.count() > 0) {
+                CCFrameData* frame = track->getFrameData(0);
+                bone->getTweenData()->copy(frame);
+                bone->changeDisplayWithIndex(frame->displayIndex, false);
+            }
+        }
+        update(0);
+        updateOffsetPoint();
+    }
+
+    setShaderProgram(CCShaderCache::sharedShaderCache()->programForKey(kCCShader_PositionTextureColor));
+    setCascadeOpacityEnabled(true);
+    setCascadeColorEnabled(true);
+    return true;
+}
+
+CCBone* CCArmature::createBone(const char* boneName)
+{
+    const std::string name = boneName ? boneName : "";
+    if (CCBone* existing = getBone(name.c_str())) {
+        return existing;
+    }
+    if (!m_pArmatureData) {
+        CCLog("CCArmature: armature \"%s\" has no data to create bone \"%s\" from", m_strName.c_str(), name.c_str());
+        return nullptr;
+    }
+    CCBoneData* boneData = m_pArmatureData->getBoneData(name.c_str());
+    if (!boneData) {
+        CCLog("CCArmature: armature \"%s\" has no bone \"%s\"", m_strName.c_str(), name.c_str());
+        return nullptr;
+    }
+
+    const std::string& parentName = boneData->parentName;
+    if (!parentName.empty()) {
+        if (!m_pArmatureData->getBoneData(parentName.c_str())) {
+            CCLog("CCArmature: bone \"%s\" of armature \"%s\" names a parent \"%s\" that the armature doesn't have; "
+                  "the bone is left out",
+                  name.c_str(), m_strName.c_str(), parentName.c_str());
+            return nullptr;
+        }
+        // A chain of parents that comes back to a bone being created would
+        // never end; it is refused at the bone that closes it.
+        static std::set<std::string> s_creating;
+        if (!s_creating.insert(name).second) {
+            CCLog("CCArmature: bone \"%s\" of armature \"%s\" is its own ancestor; the bone is left out", name.c_str(),
+                  m_strName.c_str());
+            return nullptr;
+        }
+        CCBone* parent = createBone(parentName.c_str());
+        s_creating.erase(name);
+        if (!parent) {
+            return nullptr;
+        }
+    }
+
+    CCBone* bone = CCBone::create(name.c_str());
+    addBone(bone, parentName.c_str());
+    bone->setBoneData(boneData);
+    bone->getDisplayManager()->changeDisplayWithIndex(-1, false);
+    return bone;
+}
+
+void CCArmature::addBone(CCBone* bone, const char* parentName)
+{
+    if (!bone) {
+        CCLog("CCArmature: no bone to add to armature \"%s\"", m_strName.c_str());
+        return;
+    }
+    if (m_pBoneDic->objectForKey(bone->getName())) {
+        CCLog("CCArmature: armature \"%s\" already has a bone named \"%s\"", m_strName.c_str(),
+              bone->getName().c_str());
+        return;
+    }
+    CCBone* parent = nullptr;
+    if (parentName && *parentName) {
+        parent = static_cast<CCBone*>(m_pBoneDic->objectForKey(std::string(parentName)));
+    }
+    if (parent) {
+        parent->addChildBone(bone);
+    } else {
+        m_pTopBoneList->addObject(bone);
+    }
+    bone->setArmature(this);
+    m_pBoneDic->setObject(bone, bone->getName());
+    addChild(bone, bone->getZOrder());
+}
+
+CCBone* CCArmature::getBone(const char* name) const
+{
+    if (!m_pBoneDic) {
+        return nullptr;
+    }
+    return static_cast<CCBone*>(m_pBoneDic->objectForKey(std::string(name ? name : "")));
+}
+
+void CCArmature::removeBone(CCBone* bone, bool recursion)
+{
+    if (!bone || bone->getArmature() != this) {
+        CCLog("CCArmature: the bone to remove is not a bone of armature \"%s\"", m_strName.c_str());
+        return;
+    }
+    bone->retain();
+    bone->setArmature(nullptr);
+    bone->removeFromParent(recursion);
+    if (m_pTopBoneList->containsObject(bone)) {
+        m_pTopBoneList->removeObject(bone);
+    }
+    m_pBoneDic->removeObjectForKey(bone->getName());
+    removeChild(bone, true);
+    bone->release();
+}
+
+void CCArmature::changeBoneParent(CCBone* bone, const char* parentName)
+{
+    if (!bone) {
+        CCLog("CCArmature: no bone to move in armature \"%s\"", m_strName.c_str());
+        return;
+    }
+    if (CCBone* oldParent = bone->getParentBone()) {
+        CCArray* siblings = oldParent->getChildren();
+        if (siblings) {
+            siblings->removeObject(bone);
+        }
+        bone->setParentBone(nullptr);
+    }
+    if (parentName) {
+        CCBone* parent = static_cast<CCBone*>(m_pBoneDic->objectForKey(std::string(parentName)));
+        if (parent) {
+            parent->addChildBone(bone);
+            if (m_pTopBoneList->containsObject(bone)) {
+                m_pTopBoneList->removeObject(bone);
+            }
+        } else if (!m_pTopBoneList->containsObject(bone)) {
+            m_pTopBoneList->addObject(bone);
+        }
+    }
+}
+
+CCBone* CCArmature::getBoneAtPoint(float x, float y)
+{
+    CCArray* children = m_pChildren;
+    if (!children || children->count() == 0) {
+        return nullptr;
+    }
+    for (int i = static_cast<int>(children->count()) - 1; i >= 0; --i) {
+        CCBone* bone = dynamic_cast<CCBone*>(children->objectAtIndex(i));
+        if (bone && bone->getDisplayManager()->containPoint(x, y)) {
+            return bone;
+        }
+    }
+    return nullptr;
+}
+
+CCRect CCArmature::boundingBox()
+{
+    CCRect box;
+    bool first = true;
+    if (m_pChildren) {
+        CCObject* object = nullptr;
+        CCARRAY_FOREACH(m_pChildren, object)
+        {
+            CCBone* bone = dynamic_cast<CCBone*>(object);
+            if (!bone) {
+                continue;
+            }
+            const CCRect r = bone->getDisplayManager()->getBoundingBox();
+            if (first) {
+                box = r;
+                first = false;
+            } else {
+                box = rectUnion(box, r);
+            }
+        }
+    }
+    return CCRectApplyAffineTransform(box, nodeToParentTransform());
+}
+
+void CCArmature::updateOffsetPoint()
+{
+    const CCRect rect = boundingBox();
+    setContentSize(rect.size);
+    m_pOffsetPoint = CCPoint(-rect.origin.x, -rect.origin.y);
+    if (rect.size.width != 0 && rect.size.height != 0) {
+        setAnchorPoint(CCPoint(m_pOffsetPoint.x / rect.size.width, m_pOffsetPoint.y / rect.size.height));
+    }
+}
+
+CCTextureAtlas* CCArmature::getTexureAtlasWithTexture(CCTexture2D* texture)
+{
+    if (m_pParentBone && m_pParentBone->getArmature()) {
+        return m_pParentBone->getArmature()->getTexureAtlasWithTexture(texture);
+    }
+    if (m_pBatchNode) {
+        return m_pBatchNode->getTexureAtlasWithTexture(texture);
+    }
+    const intptr_t key = texture ? static_cast<intptr_t>(texture->getName()) : 0;
+    CCTextureAtlas* atlas = static_cast<CCTextureAtlas*>(m_pTextureAtlasDic->objectForKey(key));
+    if (!atlas) {
+        atlas = CCTextureAtlas::createWithTexture(texture, 4);
+        if (atlas) {
+            m_pTextureAtlasDic->setObject(atlas, key);
+        }
+    }
+    return atlas;
+}
+
+void CCArmature::setParentBone(CCBone* parentBone)
+{
+    m_pParentBone = parentBone;
+    m_pAtlas = nullptr;
+    CCDictElement* element = nullptr;
+    CCDICT_FOREACH(m_pBoneDic, element)
+    {
+        static_cast<CCBone*>(element->getObject())->setArmature(this);
+    }
+}
+
+void CCArmature::drawContour()
+{
+    CCDictElement* element = nullptr;
+    CCDICT_FOREACH(m_pBoneDic, element)
+    {
+        CCBone* bone = static_cast<CCBone*>(element->getObject());
+        CCArray* bodies = bone->getColliderBodyList();
+        if (!bodies) {
+            continue;
+        }
+        CCObject* object = nullptr;
+        CCARRAY_FOREACH(bodies, object)
+        {
+            CCArray* vertices = static_cast<ColliderBody*>(object)->getCalculatedVertexList();
+            std::vector<CCPoint> points;
+            points.reserve(vertices->count());
+            CCObject* v = nullptr;
+            CCARRAY_FOREACH(vertices, v)
+            {
+                CCContourVertex2* vertex = static_cast<CCContourVertex2*>(v);
+                points.emplace_back(vertex->x, vertex->y);
+            }
+            if (!points.empty()) {
+                ccDrawPoly(points.data(), static_cast<unsigned int>(points.size()), true);
+            }
+        }
+    }
+}
+
+void CCArmature::update(float dt)
+{
+    // A callback may let go of the armature while it updates.
+    retain();
+    m_pAnimation->update(dt);
+    CCObject* object = nullptr;
+    CCARRAY_FOREACH(m_pTopBoneList, object)
+    {
+        static_cast<CCBone*>(object)->update(dt);
+    }
+    m_bArmatureTransformDirty = false;
+    release();
+}
+
+void CCArmature::onEnter()
+{
+    CCNodeRGBA::onEnter();
+    scheduleUpdate();
+}
+
+void CCArmature::onExit()
+{
+    CCNodeRGBA::onExit();
+    unscheduleUpdate();
+}
+
+void CCArmature::drawSetup()
+{
+    CCGLProgram* program = getShaderProgram();
+    ccGLEnable(m_eGLServerState);
+    if (program) {
+        program->use();
+        program->setUniformsForBuiltins();
+    }
+}
+
+void CCArmature::flushAtlas(CCTextureAtlas* atlas)
+{
+    atlas->drawQuads();
+    atlas->removeAllQuads();
+}
+
+void CCArmature::draw()
+{
+    const bool outermost = !m_pParentBone && !m_pBatchNode;
+    if (outermost) {
+        // The atlas of an earlier frame may belong to an owner that is gone.
+        m_pAtlas = nullptr;
+        drawSetup();
+        ccGLBlendFunc(m_sBlendFunc.src, m_sBlendFunc.dst);
+    }
+    if (m_pChildren) {
+        CCObject* object = nullptr;
+        CCARRAY_FOREACH(m_pChildren, object)
+        {
+            CCNode* child = static_cast<CCNode*>(object);
+            CCBone* bone = dynamic_cast<CCBone*>(child);
+            if (bone) {
+                CCNode* node = bone->getDisplayRenderNode();
+                if (!node) {
+                    continue;
+                }
+                const int type = bone->getDisplayRenderNodeType();
+                CCSkin* skin = type == DISPLAY_SPRITE ? dynamic_cast<CCSkin*>(node) : nullptr;
+                CCArmature* childArmature = type == DISPLAY_ARMATURE ? dynamic_cast<CCArmature*>(node) : nullptr;
+                if (skin) {
+                    CCTextureAtlas* atlas = skin->getTextureAtlas();
+                    if (!atlas) {
+                        continue;
+                    }
+                    const bool blendDirty = bone->isBlendDirty();
+                    if (m_pAtlas && (m_pAtlas != atlas || blendDirty)) {
+                        flushAtlas(m_pAtlas);
+                    }
+                    m_pAtlas = atlas;
+                    if (atlas->getCapacity() == atlas->getTotalQuads() &&
+                        !atlas->resizeCapacity(std::max(4u, atlas->getCapacity() * 2))) {
+                        CCLog("CCArmature: no memory to grow the atlas of armature \"%s\"; the rest of this frame "
+                              "is not drawn",
+                              m_strName.c_str());
+                        return;
+                    }
+                    skin->updateTransform();
+                    if (blendDirty) {
+                        const ccBlendFunc func = bone->getBlendFunc();
+                        ccGLBlendFunc(func.src, func.dst);
+                        flushAtlas(m_pAtlas);
+                        ccGLBlendFunc(m_sBlendFunc.src, m_sBlendFunc.dst);
+                        bone->setBlendDirty(false);
+                    }
+                    continue;
+                }
+                if (childArmature) {
+                    if (m_pAtlas && m_pAtlas != childArmature->getTextureAtlas()) {
+                        flushAtlas(m_pAtlas);
+                    }
+                    childArmature->draw();
+                    m_pAtlas = childArmature->getTextureAtlas();
+                    continue;
+                }
+                child = node;
+            }
+            if (m_pAtlas) {
+                flushAtlas(m_pAtlas);
+            }
+            child->visit();
+            drawSetup();
+            ccGLBlendFunc(m_sBlendFunc.src, m_sBlendFunc.dst);
+        }
+    }
+    if (m_pAtlas && outermost) {
+        flushAtlas(m_pAtlas);
+    }
+}
+
+void CCArmature::visit()
+{
+    if (!m_bVisible) {
+        return;
+    }
+    kmGLPushMatrix();
+    if (m_pGrid && m_pGrid->isActive()) {
+        m_pGrid->beforeDraw();
+    }
+    transform();
+    sortAllChildren();
+    draw();
+    m_uOrderOfArrival = 0;
+    if (m_pGrid && m_pGrid->isActive()) {
+        m_pGrid->afterDraw(this);
+    }
+    kmGLPopMatrix();
+}
+
+CCAffineTransform CCArmature::nodeToParentTransform()
+{
+    if (m_bTransformDirty) {
+        m_bArmatureTransformDirty = true;
+
+        float x = m_obPosition.x;
+        float y = m_obPosition.y;
+        if (m_bIgnoreAnchorPointForPosition) {
+            x += m_obAnchorPointInPoints.x;
+            y += m_obAnchorPointInPoints.y;
+        }
+
+        float cx = 1, sx = 0, cy = 1, sy = 0;
+        if (m_fRotationX || m_fRotationY) {
+            cx = std::cos(m_fRotationX * kDegreesToRadiansF);
+            sx = std::sin(-m_fRotationX * kDegreesToRadiansF);
+            cy = std::cos(m_fRotationY * kDegreesToRadiansF);
+            sy = std::sin(-m_fRotationY * kDegreesToRadiansF);
+        }
+
+        // The bones' box starts at the node's origin.
+        x += cy * m_pOffsetPoint.x * m_fScaleX + -sx * m_pOffsetPoint.y * m_fScaleY;
+        y += sy * m_pOffsetPoint.x * m_fScaleX + cx * m_pOffsetPoint.y * m_fScaleY;
+
+        const bool needsSkewMatrix = (m_fSkewX || m_fSkewY);
+        if (!needsSkewMatrix && !m_obAnchorPointInPoints.equals(CCPoint(0, 0))) {
+            x += cy * -m_obAnchorPointInPoints.x * m_fScaleX + -sx * -m_obAnchorPointInPoints.y * m_fScaleY;
+            y += sy * -m_obAnchorPointInPoints.x * m_fScaleX + cx * -m_obAnchorPointInPoints.y * m_fScaleY;
+        }
+
+        m_sTransform = CCAffineTransformMake(cy * m_fScaleX, sy * m_fScaleX, -sx * m_fScaleY, cx * m_fScaleY, x, y);
+
+        if (needsSkewMatrix) {
+            const CCAffineTransform skew = CCAffineTransformMake(
+                1.0f, std::tan(m_fSkewY * kDegreesToRadiansF), std::tan(m_fSkewX * kDegreesToRadiansF), 1.0f, 0, 0);
+            m_sTransform = CCAffineTransformConcat(skew, m_sTransform);
+            if (!m_obAnchorPointInPoints.equals(CCPoint(0, 0))) {
+                m_sTransform =
+                    CCAffineTransformTranslate(m_sTransform, -m_obAnchorPointInPoints.x, -m_obAnchorPointInPoints.y);
+            }
+        }
+
+        if (m_bAdditionalTransformDirty) {
+            m_sTransform = CCAffineTransformConcat(m_sTransform, m_sAdditionalTransform);
+            m_bAdditionalTransformDirty = false;
+        }
+        m_bTransformDirty = false;
+    }
+    return m_sTransform;
+}
+
+} // namespace extension
+} // namespace engine
