@@ -1,0 +1,166 @@
+// Cost of one frame (visit and drawing through the director) of a UI screen
+// of 500 widgets on a hidden 960x640 window: 20 panels in a 5 x 4 grid, each
+// with a solid background and 24 leaf widgets stacked by a vertical linear
+// layout (more than fit, so clipping has work to do). The panels clip by
+// nothing, by the stencil or by the scissor box. The "relayout" variant asks
+// every panel to place its children again each frame.
+//
+// Leaves come from the table kLeafKinds, one kind after another; to measure
+// another widget class, add a maker there.
+//
+// The GL work runs on Mesa's software renderer here; the CPU column is the
+// main thread alone.
+#include <cstdlib>
+
+#include <benchmark/benchmark.h>
+
+#include "engine/CCDirector.h"
+#include "engine/base/CCAutoreleasePool.h"
+#include "engine/layers_scenes_transitions_nodes/CCScene.h"
+#include "engine/platform/CCEGLView.h"
+#include "engine/platform/linux/CCGLWindow.h"
+#include "extensions/studio/GUI/Layouts/UILayout.h"
+#include "extensions/studio/GUI/System/UITouchGroup.h"
+
+using namespace engine;
+using namespace engine::gui;
+
+namespace {
+
+const int kPanelColumns = 5;
+const int kPanelRows = 4;
+const int kLeavesPerPanel = 24;
+const int kWidgets = kPanelColumns * kPanelRows * (1 + kLeavesPerPanel);
+static_assert(kWidgets == 500, "a screen of 500 widgets");
+
+// A plain widget of its own size.
+Widget* makePlainLeaf(int i)
+{
+    Widget* widget = Widget::create();
+    widget->ignoreContentAdaptWithSize(false);
+    widget->setSize(CCSize(150.0f - static_cast<float>(i % 5) * 10.0f, 18));
+    return widget;
+}
+
+// A small panel with a solid colour: something to draw.
+Widget* makeColourLeaf(int i)
+{
+    Layout* layout = Layout::create();
+    layout->setSize(CCSize(150.0f - static_cast<float>(i % 7) * 10.0f, 18));
+    layout->setBackGroundColor(ccc3(static_cast<GLubyte>(40 * (i % 6)), 120, 200));
+    layout->setBackGroundColorType(LAYOUT_COLOR_SOLID);
+    return layout;
+}
+
+typedef Widget* (*LeafMaker)(int);
+const LeafMaker kLeafKinds[] = {makePlainLeaf, makeColourLeaf};
+const int kLeafKindCount = sizeof(kLeafKinds) / sizeof(kLeafKinds[0]);
+
+enum Clipping { kNoClipping, kStencil, kScissor };
+
+TouchGroup* buildScreen(Clipping clipping)
+{
+    TouchGroup* group = TouchGroup::create();
+    int leaf = 0;
+    for (int row = 0; row < kPanelRows; ++row) {
+        for (int column = 0; column < kPanelColumns; ++column) {
+            Layout* panel = Layout::create();
+            panel->setSize(CCSize(180, 150));
+            panel->setPosition(CCPoint(10.0f + 190.0f * column, 10.0f + 160.0f * row));
+            panel->setBackGroundColor(ccc3(60, 60, static_cast<GLubyte>(30 * column)));
+            panel->setBackGroundColorType(LAYOUT_COLOR_SOLID);
+            panel->setLayoutType(LAYOUT_LINEAR_VERTICAL);
+            if (clipping != kNoClipping) {
+                panel->setClippingType(clipping == kStencil ? LAYOUT_CLIPPING_STENCIL : LAYOUT_CLIPPING_SCISSOR);
+                panel->setClippingEnabled(true);
+            }
+            for (int i = 0; i < kLeavesPerPanel; ++i, ++leaf) {
+                Widget* child = kLeafKinds[leaf % kLeafKindCount](leaf);
+                LinearLayoutParameter* parameter = LinearLayoutParameter::create();
+                parameter->setMargin(Margin(4, 2, 0, 0));
+                child->setLayoutParameter(parameter);
+                panel->addChild(child);
+            }
+            group->addWidget(panel);
+        }
+    }
+    return group;
+}
+
+bool setUpDirector()
+{
+    static bool ready = false;
+    if (!ready) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        if (!CCGLWindow::create("bench", 960, 640, false)) {
+            return false;
+        }
+        CCEGLView* view = CCEGLView::sharedOpenGLView();
+        view->setDesignResolutionSize(960, 640, kResolutionShowAll);
+        CCDirector::sharedDirector()->setOpenGLView(view);
+        ready = true;
+    }
+    return true;
+}
+
+void runFrames(benchmark::State& state, Clipping clipping, bool relayout)
+{
+    if (!setUpDirector()) {
+        state.SkipWithError("no GL window");
+        return;
+    }
+    CCScene* scene = CCScene::create();
+    TouchGroup* group = buildScreen(clipping);
+    scene->addChild(group);
+    CCDirector* director = CCDirector::sharedDirector();
+    if (director->getRunningScene()) {
+        director->replaceScene(scene);
+    } else {
+        director->runWithScene(scene);
+    }
+    director->drawScene();  // enters the scene and places the children
+    CCPoolManager::sharedPoolManager()->pop();
+
+    CCArray* panels = group->getRootWidget()->getChildren();
+    for (auto _ : state) {
+        if (relayout) {
+            CCObject* obj = nullptr;
+            CCARRAY_FOREACH(panels, obj)
+            {
+                static_cast<Layout*>(obj)->requestDoLayout();
+            }
+        }
+        director->drawScene();
+    }
+    state.counters["widgets"] = kWidgets;
+    state.SetItemsProcessed(state.iterations() * kWidgets);
+    CCPoolManager::sharedPoolManager()->pop();
+}
+
+void BM_UIScreenNoClipping(benchmark::State& state)
+{
+    runFrames(state, kNoClipping, false);
+}
+BENCHMARK(BM_UIScreenNoClipping)->Unit(benchmark::kMicrosecond);
+
+void BM_UIScreenStencilClipping(benchmark::State& state)
+{
+    runFrames(state, kStencil, false);
+}
+BENCHMARK(BM_UIScreenStencilClipping)->Unit(benchmark::kMicrosecond);
+
+void BM_UIScreenScissorClipping(benchmark::State& state)
+{
+    runFrames(state, kScissor, false);
+}
+BENCHMARK(BM_UIScreenScissorClipping)->Unit(benchmark::kMicrosecond);
+
+void BM_UIScreenScissorClippingRelayout(benchmark::State& state)
+{
+    runFrames(state, kScissor, true);
+}
+BENCHMARK(BM_UIScreenScissorClippingRelayout)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
