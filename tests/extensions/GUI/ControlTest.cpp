@@ -97,6 +97,7 @@ TEST_F(ControlTest, EventsReachTargetsInOrderThenTheHandlerOfTheExactMask)
     c->removeHandleOfControlEvent(CCControlEventTouchDown | CCControlEventTouchUpInside);
     c->sendActionsForControlEvents(CCControlEventTouchDown | CCControlEventTouchUpInside);
     EXPECT_EQ(3u, record->callsOf("eventWithArgs").size());
+    record->onCall = nullptr;
     EXPECT_TRUE(record->removedHandlers.empty()) << "handler ids belong to the script side";
 }
 
