@@ -379,9 +379,14 @@ void PopupGameUpdater::update(float dt)
     }
     if (!m_begun) return;
 
-    if (m_currentRequest && m_expectedSize != 0) {
-        const uint64_t received = static_cast<uint64_t>(std::max(0, m_currentRequest->getDownloadedBytes()));
-        const uint64_t current = std::min<uint64_t>(received + m_downloadBuffer.size(), m_expectedSize);
+    {
+        // Between files (and after the last) only the finished bytes count.
+        uint64_t current = 0;
+        if (m_expectedSize != 0) {
+            const int received = m_currentRequest ? m_currentRequest->getDownloadedBytes() : 0;
+            current = std::min<uint64_t>(static_cast<uint64_t>(std::max(0, received)) + m_downloadBuffer.size(),
+                                         m_expectedSize);
+        }
         const uint64_t done = current + m_finishedBytes;
         if (done > m_bytesDone) m_bytesThisSecond += done - m_bytesDone;
         m_bytesDone = done;
