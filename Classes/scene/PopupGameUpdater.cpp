@@ -144,6 +144,15 @@ void resetUpdaterServices()
 
 namespace {
 
+// Holds a reference to the dialog for as long as a box's handler can run.
+std::function<void()> keepingAlive(engine::CCObject* owner, std::function<void()> handler)
+{
+    if (!handler) return handler;
+    owner->retain();
+    std::shared_ptr<engine::CCObject> hold(owner, [](engine::CCObject* o) { o->release(); });
+    return [hold, handler] { handler(); };
+}
+
 void showMessageBox(const std::string& text, std::function<void()> onOk, std::function<void()> onCancel)
 {
     if (services().showMessage) {
@@ -270,22 +279,22 @@ void PopupGameUpdater::report(std::map<std::string, std::string> values)
 PopupGameUpdater* PopupGameUpdater::PopupUpgrade(const std::string& url, unsigned target, unsigned extra,
                                                  engine::CCNode* owner)
 {
+    if (!owner) owner = engine::CCDirector::sharedDirector()->getRunningScene();
+    if (!owner) {
+        engine::CCLog("the updater has nothing to open on: no owner and no running scene");
+        return nullptr;
+    }
     PopupGameUpdater* dialog = new PopupGameUpdater();
     if (!dialog->CCLayer::init()) {
         dialog->release();
         return nullptr;
     }
-    if (!owner) owner = engine::CCDirector::sharedDirector()->getRunningScene();
     std::unique_ptr<UpdaterView> view(new UpdaterPlainView(dialog));
-    if (owner) owner->addChild(dialog, 100);
+    owner->addChild(dialog, 100);
     dialog->scheduleUpdate();
-    if (!dialog->init(url, target, extra, std::move(view))) {
-        dialog->removeFromParentAndCleanup(true);
-        dialog->release();
-        return nullptr;
-    }
-    dialog->release();
-    return owner ? dialog : nullptr;
+    dialog->release(); // the owner holds it now
+    dialog->init(url, target, extra, std::move(view));
+    return dialog;
 }
 
 void ShowPopupGameUpdater(const std::string& url, unsigned target, unsigned extra, engine::CCNode* owner)
@@ -315,8 +324,7 @@ void PopupGameUpdater::UpgradeSelf(const std::string& url, unsigned target, unsi
     if (target <= local) {
         // Nothing to fetch: the dialog must not stay up with nothing to do.
         engine::CCLog("update to version %u not needed: the local version is %u", target, local);
-        m_state = State::Closed;
-        if (m_view) m_view->close();
+        closeDialog();
         return;
     }
     m_baseUrl = url;
@@ -460,11 +468,12 @@ void PopupGameUpdater::failList(const std::string& url, const std::string& reaso
     m_state = State::Failed;
     report({{"file", url}, {"step", m_step}, {"state", "ml_fail"}});
     // The box's button fetches the list again and carries on from there.
-    showMessageBox(formatText("SD_CheckingUpdateListFail", {url}), [this, url] {
-        if (m_state != State::Failed || m_listIndex >= m_lists.size()) return;
-        m_state = State::Lists;
-        DownloadFile(url, "modifyLst", nullptr);
-    }, nullptr);
+    showMessageBox(formatText("SD_CheckingUpdateListFail", {url}), keepingAlive(this, [this, url] {
+                       if (m_state != State::Failed || m_listIndex >= m_lists.size()) return;
+                       m_state = State::Lists;
+                       DownloadFile(url, "modifyLst", nullptr);
+                   }),
+                   nullptr);
 }
 
 bool PopupGameUpdater::localCrc(const std::string& target, uint32_t* crc)
@@ -578,12 +587,12 @@ void PopupGameUpdater::BeginDownload()
     m_state = State::Asking;
     if (m_view) m_view->raiseForQuestion(true);
     showMessageBox(formatText("SD_UpgradeWithoutWIFI", {std::to_string(m_fileCount), std::to_string(m_totalSize >> 10)}),
-                   [this] {
+                   keepingAlive(this, [this] {
                        if (m_state == State::Asking) BeginUpgrade();
-                   },
-                   [this] {
+                   }),
+                   keepingAlive(this, [this] {
                        if (m_state == State::Asking) DeclineDownload();
-                   });
+                   }));
 }
 
 void PopupGameUpdater::DeclineDownload()
@@ -657,9 +666,12 @@ void PopupGameUpdater::OnFileReply(CCHttpResponse* response)
 {
     const int code = response->getResponseCode();
     const std::vector<char>& body = *response->getResponseData();
+    const bool bodyEmpty = body.empty();
     bool mismatch = false;
     if (code == 200) {
-        m_downloadBuffer.assign(body.begin(), body.end());
+        // The whole file: the answer's bytes become the buffer.
+        m_downloadBuffer.clear();
+        m_downloadBuffer.swap(*response->getResponseData());
     } else if (code == 206) {
         const long long start = contentRangeStart(*response->getResponseHeader());
         if (start == static_cast<long long>(m_downloadBuffer.size())) {
@@ -675,7 +687,7 @@ void PopupGameUpdater::OnFileReply(CCHttpResponse* response)
         OnFileDownload(true, std::string());
         return;
     }
-    const bool worthRetry = code != 404 && (mismatch || !body.empty()) && m_downloadBuffer.size() < m_expectedSize;
+    const bool worthRetry = code != 404 && (mismatch || !bodyEmpty) && m_downloadBuffer.size() < m_expectedSize;
     if (worthRetry && m_retries < m_maxRetries) {
         ++m_retries;
         m_retryPending = true;
@@ -738,10 +750,17 @@ void PopupGameUpdater::OnFileDownload(bool succeeded, const std::string& error)
             failure = "rebuild";
         }
     }
-    if (failure.empty() && Crc32Append(0, bytes, length) != info.finalCrc) {
-        engine::CCLog("%s: the file's CRC %s is not the listed %s; not stored", target.c_str(),
-                      hex8(Crc32Append(0, bytes, length)).c_str(), hex8(info.finalCrc).c_str());
-        failure = "crc";
+    if (failure.empty()) {
+        // Bytes stored as served were checked already when they carry a
+        // download CRC equal to the final one.
+        const bool asServed = bytes == reinterpret_cast<const unsigned char*>(m_downloadBuffer.data());
+        const uint32_t crc =
+            asServed && info.downloadCrc != 0 && info.downloadCrc == info.finalCrc ? info.finalCrc : Crc32Append(0, bytes, length);
+        if (crc != info.finalCrc) {
+            engine::CCLog("%s: the file's CRC %s is not the listed %s; not stored", target.c_str(), hex8(crc).c_str(),
+                          hex8(info.finalCrc).c_str());
+            failure = "crc";
+        }
     }
     if (failure.empty() && !storeFile(storePath, bytes, length, &failure))
         engine::CCLog("could not store %s (%s)", storePath.c_str(), failure.c_str());
@@ -868,12 +887,19 @@ void PopupGameUpdater::UpdateCompeleted(bool quiet)
         if (text.empty())
             RestartGame();
         else
-            showMessageBox(text, [this] { RestartGame(); }, nullptr);
+            showMessageBox(text, keepingAlive(this, [this] { RestartGame(); }), nullptr);
         return;
     }
     if (!quiet) showMessageBox(stringOf("SD_UpdateCompleted"), nullptr, nullptr);
     if (services().versionChanged) services().versionChanged();
+    closeDialog();
+}
+
+void PopupGameUpdater::closeDialog()
+{
+    engine::CCLog("onClose");
     m_state = State::Closed;
+    m_unpacker.release();
     if (m_view) m_view->close();
 }
 
@@ -883,7 +909,7 @@ void PopupGameUpdater::failUpdate(const std::string& reason)
                   reason.c_str(), m_pending.size());
     m_state = State::Failed;
     report({{"step", m_step}, {"state", "fail"}});
-    showMessageBox(stringOf("SD_UpdateFailed"), [this] { RestartGame(); }, nullptr);
+    showMessageBox(stringOf("SD_UpdateFailed"), keepingAlive(this, [this] { RestartGame(); }), nullptr);
 }
 
 void PopupGameUpdater::RestartGame()
@@ -894,8 +920,7 @@ void PopupGameUpdater::RestartGame()
     // loads the module); a failed one starts again from its lists.
     if (m_state == State::Done) {
         if (services().versionChanged) services().versionChanged();
-        m_state = State::Closed;
-        if (m_view) m_view->close();
+        closeDialog();
     } else if (m_state == State::Failed) {
         restartFromTop();
     }

@@ -176,6 +176,7 @@ private:
     void report(std::map<std::string, std::string> values);
     void showStatus(const std::string& text);
     void restartFromTop();
+    void closeDialog();
 
     std::string assetsRoot() const;
     std::string formatText(const char* key, const std::vector<std::string>& args) const;

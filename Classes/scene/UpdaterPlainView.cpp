@@ -76,6 +76,10 @@ void UpdaterPlainView::raiseForQuestion(bool raised)
 
 void UpdaterPlainView::close()
 {
+    // The dialog may be in the middle of one of its own calls: it goes away
+    // with the frame's autorelease pool, not here.
+    m_dialog->retain();
+    m_dialog->autorelease();
     m_dialog->unscheduleUpdate();
     m_dialog->removeFromParentAndCleanup(true);
 }

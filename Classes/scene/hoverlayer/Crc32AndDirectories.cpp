@@ -7,8 +7,11 @@
 
 namespace {
 
+// The byte table, and seven more that let the checksum take eight bytes a
+// step (each table k gives the effect of a byte followed by k zero bytes).
 struct Crc32Table {
     uint32_t entries[256];
+    uint32_t wide[8][256];
     Crc32Table()
     {
         for (uint32_t i = 0; i < 256; ++i) {
@@ -16,9 +19,19 @@ struct Crc32Table {
             for (int k = 0; k < 8; ++k)
                 c = (c & 1) ? (c >> 1) ^ 0xEDB88320u : c >> 1;
             entries[i] = c;
+            wide[0][i] = c;
         }
+        for (int k = 1; k < 8; ++k)
+            for (uint32_t i = 0; i < 256; ++i)
+                wide[k][i] = (wide[k - 1][i] >> 8) ^ entries[wide[k - 1][i] & 0xFF];
     }
 };
+
+const Crc32Table& crcTables()
+{
+    static const Crc32Table table;
+    return table;
+}
 
 // The created-directory cache: directory path -> whether it exists.
 std::map<std::string, bool>& directoryCache()
@@ -47,17 +60,26 @@ bool ensureDirectory(const std::string& dir)
 
 const uint32_t* getCrc32Table()
 {
-    static const Crc32Table table;
-    return table.entries;
+    return crcTables().entries;
 }
 
 unsigned int Crc32Append(unsigned int crc, void const* data, size_t length)
 {
-    const uint32_t* table = getCrc32Table();
+    const Crc32Table& t = crcTables();
     const unsigned char* p = static_cast<const unsigned char*>(data);
-    for (size_t i = 0; i < length; ++i)
-        crc = table[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
-    return crc;
+    if (!p) return crc;
+    uint32_t c = crc;
+    while (length >= 8) {
+        const uint32_t lo = c ^ (static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+                                 static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
+        c = t.wide[7][lo & 0xFF] ^ t.wide[6][(lo >> 8) & 0xFF] ^ t.wide[5][(lo >> 16) & 0xFF] ^ t.wide[4][lo >> 24] ^
+            t.wide[3][p[4]] ^ t.wide[2][p[5]] ^ t.wide[1][p[6]] ^ t.wide[0][p[7]];
+        p += 8;
+        length -= 8;
+    }
+    while (length-- > 0)
+        c = t.entries[(c ^ *p++) & 0xFF] ^ (c >> 8);
+    return c;
 }
 
 unsigned int GetCrc32(void const* data, int length)

@@ -1,0 +1,295 @@
+// Update throughput against nginx on 127.0.0.1: the updater bringing an
+// empty "assets/" to a version of 2,000 small files, and to a version of
+// one large file (100 MB; 8 MB in quick runs), each beside a bare libcurl
+// download of the same bytes over one reused connection, which is the
+// floor. The updater's figure includes what the bare download leaves out:
+// one request per frame through the HTTP client, the CRC checks and the
+// atomic store of every file. Skips when nginx is not installed or will not
+// start.
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <curl/curl.h>
+
+#include "Classes/scene/PopupGameUpdater.h"
+#include "Classes/scene/hoverlayer/Crc32AndDirectories.h"
+#include "engine/base/CCAutoreleasePool.h"
+#include "engine/platform/CCCommon.h"
+#include "engine/platform/CCFileUtils.h"
+#include "engine/platform/linux/CCFileUtilsLinux.h"
+#include "extensions/network/HttpClient.h"
+#include "tests/support/NginxServer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool g_quick = false;
+constexpr int kSmallFiles = 2000;
+constexpr size_t kSmallFileSize = 1024;
+
+class NullView : public UpdaterView {
+public:
+    void setStatusText(const std::string&) override {}
+    void setPercent(int) override {}
+    void showLoadingBackground() override {}
+    void raiseForQuestion(bool) override {}
+    void close() override {}
+};
+
+void quietLog(const char*) {}
+
+// The served versions, made once per process: version 1 holds the small
+// files, version 2 the large one (each reached from an empty local folder).
+struct Fixture {
+    std::string root;
+    std::string error;
+    testsupport::NginxServer nginx;
+    std::vector<std::string> smallUrls;
+    std::string largeUrl;
+    size_t largeSize = 0;
+
+    Fixture()
+    {
+        char pattern[] = "/tmp/bench-updater-XXXXXX";
+        if (!mkdtemp(pattern)) {
+            error = "no temporary folder";
+            return;
+        }
+        root = pattern;
+        const std::string www = root + "/www/";
+        std::mt19937 rng(5);
+        std::string list;
+        char line[128];
+        for (int i = 0; i < kSmallFiles; ++i) {
+            std::string bytes(kSmallFileSize, '\0');
+            for (auto& c : bytes)
+                c = static_cast<char>(rng());
+            const std::string path = "s" + std::to_string(i % 20) + "/f" + std::to_string(i) + ".bin";
+            write(www + "assets_v000001/" + path, bytes);
+            const unsigned crc = Crc32Append(0, bytes.data(), bytes.size());
+            std::snprintf(line, sizeof line, "%08x\t%08x\t%08x\t", crc, crc, static_cast<unsigned>(bytes.size()));
+            list += line + path + "\n";
+            smallUrls.push_back("/assets_v000001/" + path);
+        }
+        write(www + "assets_v000001/modify.lst", list);
+
+        largeSize = (g_quick ? 8u : 100u) * 1024 * 1024;
+        std::string large(largeSize, '\0');
+        uint64_t x = 88172645463325252ull;
+        for (size_t i = 0; i + 8 <= large.size(); i += 8) {
+            x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+            std::memcpy(&large[i], &x, 8);
+        }
+        write(www + "assets_v000002/large.bin", large);
+        const unsigned crc = Crc32Append(0, large.data(), large.size());
+        std::snprintf(line, sizeof line, "%08x\t%08x\t%08x\t", crc, crc, static_cast<unsigned>(large.size()));
+        write(www + "assets_v000002/modify.lst", std::string(line) + "large.bin\n");
+        largeUrl = "/assets_v000002/large.bin";
+
+        error = nginx.start(www);
+        if (!error.empty()) return;
+        setenv("no_proxy", "*", 1);
+        engine::CCLogSetHook(quietLog);
+        engine::CCFileUtilsLinux::setResourceDirectory(root + "/Resources/");
+        engine::CCFileUtilsLinux::setDataDirectory(root + "/data");
+        resetUpdaterServices();
+        updaterServices().isWifiConnected = [] { return true; };
+        updaterServices().getString = [](const char* key) { return std::string(key); };
+        updaterServices().showMessage = [](const std::string&, std::function<void()>, std::function<void()>) {};
+        updaterServices().report = [](const std::map<std::string, std::string>&) {};
+    }
+    ~Fixture()
+    {
+        nginx.stop();
+        std::error_code ec;
+        if (!root.empty()) fs::remove_all(root, ec);
+    }
+
+    static void write(const std::string& path, const std::string& bytes)
+    {
+        fs::create_directories(fs::path(path).parent_path());
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+
+    std::string assets() const { return engine::CCFileUtils::sharedFileUtils()->getWritablePath() + "assets/"; }
+
+    void resetAssets() const
+    {
+        std::error_code ec;
+        fs::remove_all(assets(), ec);
+        fs::create_directories(assets());
+        std::ofstream(assets() + "pkgVersion") << "0";
+        mkdirExForget();
+    }
+};
+
+Fixture& fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+// Runs one update from version 0 to the target; false when it did not end
+// with the dialog closed.
+bool runUpdate(const Fixture& f, unsigned target)
+{
+    PopupGameUpdater* u = new PopupGameUpdater();
+    u->init(f.nginx.url("/"), target, 0, std::unique_ptr<UpdaterView>(new NullView()));
+    auto* client = engine::extension::CCHttpClient::getInstance();
+    while (u->busy() || client->getPendingCount() > 0) {
+        client->dispatchResponseCallbacks(1.0f / 30);
+        u->update(1.0f / 30);
+        engine::CCPoolManager::sharedPoolManager()->pop();
+    }
+    const bool closed = u->state() == PopupGameUpdater::State::Closed;
+    u->release();
+    return closed;
+}
+
+size_t discard(char*, size_t size, size_t count, void* sink)
+{
+    static_cast<std::string*>(sink)->append(size * count, '\0');
+    return size * count;
+}
+
+// GETs every path with one easy handle; the bytes go to memory.
+bool bareDownload(const Fixture& f, const std::vector<std::string>& paths, size_t* bytes)
+{
+    CURL* curl = curl_easy_init();
+    std::string sink;
+    bool ok = true;
+    *bytes = 0;
+    for (const std::string& p : paths) {
+        const std::string url = f.nginx.url(p);
+        sink.clear();
+        curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, discard);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+        curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
+        long code = 0;
+        ok = ok && curl_easy_perform(curl) == CURLE_OK;
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
+        ok = ok && code == 200;
+        *bytes += sink.size();
+    }
+    curl_easy_cleanup(curl);
+    return ok;
+}
+
+bool ready(benchmark::State& state)
+{
+    if (fixture().error.empty()) return true;
+    state.SkipWithError(("nginx can not run here: " + fixture().error).c_str());
+    return false;
+}
+
+void BM_UpdateSmallFiles(benchmark::State& state)
+{
+    if (!ready(state)) return;
+    Fixture& f = fixture();
+    for (auto _ : state) {
+        state.PauseTiming();
+        f.resetAssets();
+        state.ResumeTiming();
+        if (!runUpdate(f, 1)) {
+            state.SkipWithError("the update did not finish");
+            return;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * kSmallFiles * static_cast<int64_t>(kSmallFileSize));
+    state.counters["files"] = kSmallFiles;
+}
+
+void BM_BareCurlSmallFiles(benchmark::State& state)
+{
+    if (!ready(state)) return;
+    Fixture& f = fixture();
+    size_t bytes = 0;
+    for (auto _ : state) {
+        if (!bareDownload(f, f.smallUrls, &bytes)) {
+            state.SkipWithError("a download failed");
+            return;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes));
+    state.counters["files"] = kSmallFiles;
+}
+
+void BM_UpdateLargeFile(benchmark::State& state)
+{
+    if (!ready(state)) return;
+    Fixture& f = fixture();
+    for (auto _ : state) {
+        state.PauseTiming();
+        f.resetAssets();
+        // Version 1's small files stand as if already fetched: only the
+        // large file moves.
+        std::ofstream(f.assets() + "pkgVersion", std::ios::trunc) << "1";
+        state.ResumeTiming();
+        if (!runUpdate(f, 2)) {
+            state.SkipWithError("the update did not finish");
+            return;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(f.largeSize));
+    state.counters["MiB"] = static_cast<double>(f.largeSize >> 20);
+}
+
+void BM_BareCurlLargeFile(benchmark::State& state)
+{
+    if (!ready(state)) return;
+    Fixture& f = fixture();
+    size_t bytes = 0;
+    for (auto _ : state) {
+        if (!bareDownload(f, {f.largeUrl}, &bytes)) {
+            state.SkipWithError("the download failed");
+            return;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes));
+    state.counters["MiB"] = static_cast<double>(f.largeSize >> 20);
+}
+
+BENCHMARK(BM_UpdateSmallFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BareCurlSmallFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_UpdateLargeFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BareCurlLargeFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // A short minimum time (scripts/bench.sh --quick) asks for a quick run:
+    // the large file shrinks so that it does not dominate.
+    for (int i = 1; i < argc; ++i) {
+        const char* flag = "--benchmark_min_time=";
+        if (std::strncmp(argv[i], flag, std::strlen(flag)) == 0 && std::atof(argv[i] + std::strlen(flag)) < 0.1)
+            g_quick = true;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    // The updater logs every request; those lines would drown the figures.
+    std::fflush(stderr);
+    if (FILE* null = std::fopen("/dev/null", "w")) {
+        dup2(fileno(null), fileno(stderr));
+        std::fclose(null);
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    engine::extension::CCHttpClient::destroyInstance();
+    return 0;
+}
