@@ -48,6 +48,7 @@ void CCTween::play(CCMovementBoneData* movementBoneData, int durationTo, int dur
     m_iTotalDuration = 0;
     m_iBetweenDuration = 0;
     m_iFromIndex = m_iToIndex = 0;
+    m_fLastPlayedTime = -1;
 
     const bool difMovement = movementBoneData != m_pMovementBoneData;
     m_pMovementBoneData = movementBoneData;
@@ -83,6 +84,7 @@ void CCTween::play(CCMovementBoneData* movementBoneData, int durationTo, int dur
 void CCTween::gotoAndPlay(int frameIndex)
 {
     CCProcessBase::gotoFrame(frameIndex);
+    m_fLastPlayedTime = static_cast<float>(frameIndex);
     m_iTotalDuration = 0;
     m_iBetweenDuration = 0;
     m_iFromIndex = m_iToIndex = 0;
@@ -145,6 +147,14 @@ void CCTween::updateHandler()
         default:
             m_fCurrentFrame =
                 m_iNextFrameIndex > 0 ? std::fmod(m_fCurrentFrame, static_cast<float>(m_iNextFrameIndex)) : 0;
+            // The key frames of the pass that this update went past still
+            // raise their events, before those of the new pass.
+            raisePassedEvents();
+            // A new pass starts at its beginning: with the percent left at
+            // 1 or more the key-frame walk would start over from the first
+            // frame at the pass's end and raise every event of the pass a
+            // second time.
+            m_fCurrentPercent = std::fmod(m_fCurrentPercent, 1.0f);
             m_iTotalDuration = 0;
             m_iBetweenDuration = 0;
             m_iFromIndex = m_iToIndex = 0;
@@ -233,6 +243,23 @@ void CCTween::tweenColorTo(float percent, CCFrameData* node)
     m_pBone->updateColor();
 }
 
+void CCTween::raisePassedEvents()
+{
+    const float passEnd = static_cast<float>(m_iRawDuration - 1);
+    if (m_pAnimation && !m_pAnimation->isIgnoreFrameEvent()) {
+        CCObject* object = nullptr;
+        CCARRAY_FOREACH(&m_pMovementBoneData->frameList, object)
+        {
+            CCFrameData* frame = static_cast<CCFrameData*>(object);
+            if (!frame->eventName.empty() && frame->frameIndex > m_fLastPlayedTime && frame->frameIndex <= passEnd) {
+                m_pAnimation->frameEvent(m_pBone, frame->eventName.c_str(), frame->frameIndex,
+                                         static_cast<int>(passEnd));
+            }
+        }
+    }
+    m_fLastPlayedTime = -1;
+}
+
 float CCTween::updateFrameData(float currentPercent)
 {
     if (currentPercent > 1 && m_pMovementBoneData->delay != 0) {
@@ -292,6 +319,7 @@ float CCTween::updateFrameData(float currentPercent)
         setBetween(from, to, false);
     }
 
+    m_fLastPlayedTime = playedTime;
     float percent = m_iBetweenDuration != 0 ? (playedTime - m_iTotalDuration) / m_iBetweenDuration : 0;
     if (m_bPassLastFrame) {
         // Past the last key frame the pose holds it; there is nothing after

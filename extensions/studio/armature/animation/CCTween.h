@@ -43,6 +43,9 @@ protected:
     virtual CCFrameData* tweenNodeTo(float percent, CCFrameData* node = nullptr);
     virtual void tweenColorTo(float percent, CCFrameData* node);
     virtual void arriveKeyFrame(CCFrameData* keyFrameData);
+    // At the end of a looping pass: the events of the key frames after the
+    // last played time that this pass went past.
+    void raisePassedEvents();
 
     CCMovementBoneData* m_pMovementBoneData = nullptr;
     CCFrameData* m_pTweenData = nullptr;
@@ -56,6 +59,8 @@ protected:
     int m_iToIndex = 0;
     CCArmatureAnimation* m_pAnimation = nullptr;
     bool m_bPassLastFrame = false;
+    // Where the last update of this pass left the played time (-1 before).
+    float m_fLastPlayedTime = -1;
 };
 
 } // namespace extension

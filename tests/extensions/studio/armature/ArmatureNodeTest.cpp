@@ -209,9 +209,9 @@ TEST_F(ArmatureNode, NamesAndIndexesTheDataDoesNotHoldAreRefusedWithALogLine)
     animation->play("walk");
     animation->play("run");
     EXPECT_EQ(log.count("has no movement \"run\""), 1);
-    animation->playWithIndex(2);
+    animation->playWithIndex(3);
     animation->playWithIndex(-1);
-    EXPECT_EQ(log.count("movement 2 can not be played"), 1);
+    EXPECT_EQ(log.count("has 3 movements; movement 3 can not be played"), 1);
     EXPECT_EQ(log.count("movement -1 can not be played"), 1);
     animation->playWithIndexes({0, 7});
     EXPECT_EQ(log.count("with movement 7 is not played"), 1);
