@@ -41,6 +41,53 @@ inline size_t countByte(const char* p, const char* end, char c)
     return n;
 }
 
+// Cuts the data line [p, e) at TAB into at most fields cells (fields >= 1),
+// stored from row[0]; returns how many. The last column ends at the next TAB
+// like the others, and what follows it is ignored; a TAB just before the
+// line end opens no cell.
+// Cells are a few bytes long, so rather than search for each TAB, the line
+// is taken 64 bytes at a time: each eight-byte word gives a bit per TAB
+// byte, gathered into one 64-bit mask that is then walked. Bytes up to
+// limit may be read (never written) past the line end.
+inline size_t splitCells(char* p, char* e, const char* limit, char** row, size_t fields)
+{
+    constexpr uint64_t kLow = 0x7F7F7F7F7F7F7F7Full;
+    constexpr uint64_t kTabs = 0x0909090909090909ull;
+    // Multiplying by this moves bit 8i of a word to bit 56 + i.
+    constexpr uint64_t kGather = 0x0102040810204080ull;
+    size_t col = 0;
+    row[col++] = p;
+    for (char* q = p; q < e; q += 64) {
+        const size_t n = static_cast<size_t>(e - q);
+        const size_t words = n >= 64 ? 8 : (n + 7) / 8;
+        uint64_t mask = 0;
+        for (size_t w = 0; w < words; ++w) {
+            const char* at = q + 8 * w;
+            uint64_t word = 0;
+            if (at + 8 <= limit)
+                std::memcpy(&word, at, 8);
+            else
+                std::memcpy(&word, at, static_cast<size_t>(e - at));
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+            word = __builtin_bswap64(word);  // byte i of the text in bits 8i..8i+7
+#endif
+            const uint64_t x = word ^ kTabs;
+            // 0x80 in exactly the bytes that held a TAB (no carry crosses
+            // bytes), then one bit per byte.
+            const uint64_t tabs = ~(((x & kLow) + kLow) | x | kLow);
+            mask |= (((tabs >> 7) * kGather) >> 56) << (8 * w);
+        }
+        if (n < 64) mask &= (uint64_t{1} << n) - 1;  // nothing past the line end
+        for (; mask; mask &= mask - 1) {
+            char* tab = q + __builtin_ctzll(mask);
+            *tab = '\0';
+            if (col == fields || tab + 1 >= e) return col;
+            row[col++] = tab + 1;
+        }
+    }
+    return col;
+}
+
 // Past the line end at e (CR LF counts as one; the text's end is not
 // passed).
 inline char* pastLineEnd(char* e)
@@ -237,17 +284,7 @@ bool TFReader::TabFileReaderEx::build()
                 m_cells = new char*[lineBound * fields];
             }
             char** row = m_cells + static_cast<size_t>(rows) * fields;
-            size_t col = 0;
-            char* cell = p;
-            while (col < fields) {
-                row[col++] = cell;
-                char* tab = static_cast<char*>(std::memchr(cell, '\t', static_cast<size_t>(e - cell)));
-                if (!tab) break;
-                *tab = '\0';
-                cell = tab + 1;
-                if (cell >= e) break;  // a TAB just before the line end opens no cell
-            }
-            for (; col < fields; ++col) row[col] = nullptr;
+            for (size_t col = splitCells(p, e, end + 1, row, fields); col < fields; ++col) row[col] = nullptr;
             ++rows;
         }
         p = next;
@@ -262,6 +299,7 @@ bool TFReader::TabFileReaderEx::build()
         return false;
     }
     m_rowCount = rows;
+    m_fieldCount = static_cast<unsigned int>(fields);
     return true;
 }
 
@@ -438,7 +476,8 @@ int parseLong(const char* s, uint64_t v, bool negative)
 // atoi, without the locale machinery of strtol but with its results: leading
 // white space, an optional sign, decimal digits; a value beyond the range of
 // long saturates there before it is narrowed to int, as atoi does here.
-int parseInt(const char* s)
+// Inlined into the number reads, which call it for most cells of a table.
+[[gnu::always_inline]] inline int parseInt(const char* s)
 {
     // Most cells are short unsigned numbers: up to nine digits cannot
     // overflow, so they need none of the checks below.
@@ -460,6 +499,39 @@ int parseInt(const char* s)
         ++s;
     }
     return parseLong(s, 0, negative);
+}
+
+// atof for the plain decimals tables hold ("1.5", "-3", ".25"): an optional
+// sign, then digits with at most one point and nothing after them. With at
+// most 15 digits the digits as a whole number and the power of ten that
+// scales them are both exact doubles, so the one division rounds exactly as
+// atof does. Anything else (more digits, an exponent, white space, hex,
+// trailing text) is left to atof.
+double parseFloat(const char* s)
+{
+    static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const char* p = s;
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+') ++p;
+    uint64_t digits = 0;
+    int count = 0, scale = 0;
+    bool point = false;
+    for (;; ++p) {
+        const unsigned d = static_cast<unsigned char>(*p - '0');
+        if (d < 10) {
+            if (++count > 15) return std::atof(s);
+            digits = digits * 10 + d;
+            if (point) ++scale;
+        } else if (*p == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (*p != '\0' || count == 0) return std::atof(s);
+    const double value = static_cast<double>(digits) / kPow10[scale];
+    return negative ? -value : value;
 }
 
 // Splits text at "," into at most max parts, each read with atoi; returns
@@ -487,10 +559,6 @@ TFReader::CellRef TFReader::ref(unsigned long row, const char* field) const
     return {m_table, row, field, m_table ? m_table->GetItem(row, field) : nullptr};
 }
 
-TFReader::CellRef TFReader::ref(unsigned long row, const Column& column) const
-{
-    return {m_table, row, column.name, m_table ? m_table->GetItemAt(row, column) : nullptr};
-}
 
 bool TFReader::readCell(const CellRef& c, std::string& out)
 {
@@ -499,35 +567,16 @@ bool TFReader::readCell(const CellRef& c, std::string& out)
     return true;
 }
 
-bool TFReader::readCell(const CellRef& c, int& out)
+int TFReader::cellInt(const char* cell)
 {
-    out = 0;
-    if (!c.cell || !*c.cell) return false;
-    out = parseInt(c.cell);
-    return true;
-}
-
-bool TFReader::readCell(const CellRef& c, unsigned int& out)
-{
-    int value = 0;
-    const bool ok = readCell(c, value);
-    out = static_cast<unsigned int>(value);
-    return ok;
-}
-
-bool TFReader::readCell(const CellRef& c, unsigned short& out)
-{
-    int value = 0;
-    const bool ok = readCell(c, value);
-    out = static_cast<unsigned short>(value & 0xFFFF);
-    return ok;
+    return parseInt(cell);
 }
 
 bool TFReader::readCell(const CellRef& c, float& out)
 {
     out = 0.0f;
     if (!c.cell || !*c.cell) return false;
-    out = static_cast<float>(std::atof(c.cell));
+    out = static_cast<float>(parseFloat(c.cell));
     return true;
 }
 
@@ -624,7 +673,7 @@ TFReader::Column TFReader::column(const char* field) const
     return c;
 }
 
-char* TFReader::TabFileReaderEx::GetItemAt(unsigned long row, const Column& column)
+char* TFReader::TabFileReaderEx::missingItemAt(unsigned long row, const Column& column)
 {
     if (column.index < 0) return GetItem(row, column.name);  // logs the unknown name
     if (row >= m_rowCount) {
@@ -632,5 +681,8 @@ char* TFReader::TabFileReaderEx::GetItemAt(unsigned long row, const Column& colu
               static_cast<int>(m_rowCount));
         return nullptr;
     }
-    return m_cells[row * m_fields.size() + static_cast<size_t>(column.index)];
+    // A column resolved against another table.
+    CCLog("[CRITICAL ERROR] TFReader %s : subIndex %d out of range %d", m_name.c_str(), column.index,
+          static_cast<int>(m_fieldCount));
+    return nullptr;
 }

@@ -96,8 +96,14 @@ public:
         // The cell text; null (and logged) for an unknown field or a row out
         // of range; null (not logged) for a cell the data line did not reach.
         char* GetItem(unsigned long row, const char* field);
-        // The same for a resolved column.
-        char* GetItemAt(unsigned long row, const Column& column);
+        // The same for a resolved column. Loaders read every cell of a large
+        // table this way, so the found cell costs no call.
+        char* GetItemAt(unsigned long row, const Column& column)
+        {
+            if (column.index >= 0 && static_cast<unsigned int>(column.index) < m_fieldCount && row < m_rowCount)
+                return m_cells[row * m_fieldCount + static_cast<unsigned int>(column.index)];
+            return missingItemAt(row, column);
+        }
 
     private:
         TabFileReaderEx(const char* name, const unsigned char* data, unsigned long length);
@@ -107,6 +113,8 @@ public:
         TabFileReaderEx& operator=(const TabFileReaderEx&) = delete;
 
         bool build();
+        // GetItemAt for a column or row the table lacks: logs as GetItem.
+        char* missingItemAt(unsigned long row, const Column& column);
         bool readHeaderLine(char* line, char* end);
         // The column of a field name, or -1. Loaders ask for the same names
         // row after row, mostly as the same literal pointers: a small cache
@@ -129,6 +137,7 @@ public:
         char* m_text = nullptr;
         std::map<const_string, unsigned int> m_fields;
         unsigned int m_rowCount = 0;
+        unsigned int m_fieldCount = 0;  // columns per row of m_cells
         char** m_cells = nullptr;
     };
 
@@ -186,11 +195,35 @@ private:
         char* cell;
     };
     CellRef ref(unsigned long row, const char* field) const;
-    CellRef ref(unsigned long row, const Column& column) const;
+    CellRef ref(unsigned long row, const Column& column) const
+    {
+        return {m_table, row, column.name, m_table ? m_table->GetItemAt(row, column) : nullptr};
+    }
     static bool readCell(const CellRef& c, std::string& out);
-    static bool readCell(const CellRef& c, unsigned int& out);
-    static bool readCell(const CellRef& c, int& out);
-    static bool readCell(const CellRef& c, unsigned short& out);
+    // The numbers are most of the cells a load reads: their reads are
+    // inline, around atoi's conversion.
+    static int cellInt(const char* cell);
+    static bool readCell(const CellRef& c, int& out)
+    {
+        out = 0;
+        if (!c.cell || !*c.cell) return false;
+        out = cellInt(c.cell);
+        return true;
+    }
+    static bool readCell(const CellRef& c, unsigned int& out)
+    {
+        int value = 0;
+        const bool ok = readCell(c, value);
+        out = static_cast<unsigned int>(value);
+        return ok;
+    }
+    static bool readCell(const CellRef& c, unsigned short& out)
+    {
+        int value = 0;
+        const bool ok = readCell(c, value);
+        out = static_cast<unsigned short>(value & 0xFFFF);
+        return ok;
+    }
     static bool readCell(const CellRef& c, float& out);
     static bool readCell(const CellRef& c, bool& out);
     static bool readCell(const CellRef& c, engine::CCPoint& out);

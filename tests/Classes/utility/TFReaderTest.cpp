@@ -2,6 +2,7 @@
 // "tpk" container, and the small array and cursor types of table cells.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -232,6 +233,121 @@ TEST(TFReader, NumbersReadAsAtoiReadsThem)
     two.Read(0, name, b);
     EXPECT_EQ(a, 1);
     EXPECT_EQ(b, 2);
+}
+
+TEST(TFReader, DecimalsReadAsAtofReadsThem)
+{
+    const char* const cells[] = {"1.5", "-0.25", "+.5", "5.", ".", "0", "-0", "0.1", "3.14159", "100000.0001",
+                                 "123456789012345", "1234567890123456", "0.000000000000001", "0.0000000000000001",
+                                 "99999999999999.9", "1e3", "2.5E-1", " 2.5", "0x10", "1.5abc", "1.2.3", "-", "+",
+                                 "inf", "nan", "16777217", "0.30000000000000004"};
+    std::string text = "$f\n";
+    for (const char* c : cells) text += std::string(c) + "\n";
+    TFReader r = parse(text);
+    ASSERT_EQ(r.GetItemCount(), std::size(cells));
+    for (unsigned row = 0; row < std::size(cells); ++row) {
+        float v = 9;
+        EXPECT_TRUE(r.Read(row, "f", v));
+        const float expected = static_cast<float>(std::atof(cells[row]));
+        if (std::isnan(expected))
+            EXPECT_TRUE(std::isnan(v)) << cells[row];
+        else
+            EXPECT_EQ(std::memcmp(&v, &expected, sizeof v), 0) << cells[row] << ": " << v << " != " << expected;
+    }
+    // Many short decimals, as tables write them, round exactly as atof does.
+    std::string many = "$f\n";
+    std::vector<std::string> values;
+    unsigned seed = 7;
+    for (int k = 0; k < 2000; ++k) {
+        seed = seed * 1103515245u + 12345u;
+        const unsigned whole = (seed >> 8) % 100000, fraction = (seed >> 3) % 1000;
+        const char* sign = (seed & 1) ? "-" : "";
+        values.push_back(sign + std::to_string(whole) + "." + std::string(k % 3, '0') + std::to_string(fraction));
+        many += values.back() + "\n";
+    }
+    TFReader m = parse(many);
+    ASSERT_EQ(m.GetItemCount(), values.size());
+    for (unsigned row = 0; row < values.size(); ++row) {
+        float v = 0;
+        m.Read(row, "f", v);
+        ASSERT_EQ(v, static_cast<float>(std::atof(values[row].c_str()))) << values[row];
+    }
+}
+
+TEST(TFReader, LongAndShortLinesSplitAsAPlainSplitDoes)
+{
+    // Random lines of 0 to 300 bytes with TABs at random places (runs of
+    // them, at line ends, at every offset of the reader's blocks), split by
+    // the rules the hard way: at most as many cells as fields, the rest of
+    // the line ignored, no cell after a TAB that ends the line.
+    unsigned seed = 12345;
+    auto next = [&seed](unsigned n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    for (unsigned fields : {1u, 2u, 3u, 9u, 40u}) {
+        SCOPED_TRACE(fields);
+        std::string text = "$";
+        std::vector<std::string> names;
+        for (unsigned f = 0; f < fields; ++f) {
+            names.push_back("f" + std::to_string(f));
+            text += (f ? "\t" : "") + names.back();
+        }
+        text += "\n";
+        Rows expected;
+        for (int line = 0; line < 300; ++line) {
+            std::string data;
+            const unsigned length = 1 + next(300), density = 1 + next(12);
+            for (unsigned k = 0; k < length; ++k) data += next(density) == 0 ? '\t' : static_cast<char>('a' + next(26));
+            if (data[0] == '#' || data[0] == '$') data[0] = 'x';
+            text += data + (line == 299 && fields == 9 ? "" : "\n");  // one text ends without a line end
+            std::vector<std::string> row;
+            size_t start = 0;
+            while (row.size() < fields) {
+                const size_t tab = data.find('\t', start);
+                if (tab == std::string::npos) {
+                    row.push_back(data.substr(start));
+                    break;
+                }
+                row.push_back(data.substr(start, tab - start));
+                start = tab + 1;
+                if (start == data.size()) break;
+            }
+            while (row.size() < fields) row.push_back("<null>");
+            expected.push_back(row);
+        }
+        std::vector<const char*> fieldNames;
+        for (const std::string& n : names) fieldNames.push_back(n.c_str());
+        TFReader r = parse(text);
+        ASSERT_TRUE(r.valid());
+        EXPECT_EQ(cells(r, fieldNames), expected);
+    }
+}
+
+TEST(TFReader, ResolvedColumnsReadAndLogAsNamedFields)
+{
+    TFReader r = parse("$id\tname\n7\tsword\n8\n");
+    TFReader wide = parse("$a\tb\tc\td\n1\t2\t3\t4\n");
+    const TFReader::Column name = r.column("name"), missing = r.column("nope"), foreign = wide.column("d");
+    EXPECT_EQ(name.index, 1);
+    EXPECT_EQ(missing.index, -1);
+    testsupport::LogCapture log;
+    std::string s;
+    EXPECT_TRUE(r.Read(0, name, s));
+    EXPECT_EQ(s, "sword");
+    EXPECT_FALSE(r.Read(1, name, s)) << "a cell the line did not reach";
+    EXPECT_TRUE(log.lines().empty()) << ::testing::PrintToString(log.lines());
+    int v = 9;
+    EXPECT_FALSE(r.Read(0, missing, v));
+    EXPECT_EQ(log.count("[ERROR] TFReader t.txt : fieldname \"nope\" not exit"), 1);
+    EXPECT_FALSE(r.Read(2, name, v));
+    EXPECT_EQ(log.count("[ERROR] TFReader t.txt : idIndex 2 out of range 2"), 1);
+    // A column resolved against a wider table reads nothing past this one's
+    // rows.
+    EXPECT_FALSE(r.Read(0, foreign, v));
+    EXPECT_EQ(v, 0);
+    EXPECT_EQ(log.count("[CRITICAL ERROR] TFReader t.txt : subIndex 3 out of range 2"), 1);
+    EXPECT_FALSE(TFReader().Read(0, name, v));
 }
 
 TEST(TFReader, TextCellsKeepTheirTableAlive)
