@@ -57,6 +57,11 @@ protected:
         return out;
     }
     std::string lastError() { return eval("errors[#errors]"); }
+    // The error text of require for the module name, or "" when it loads.
+    std::string requireError(const std::string& name)
+    {
+        return eval("select(2, pcall(require, '" + name + "')) or ''");
+    }
 };
 
 TEST_F(ScriptLoaderTest, StartUpRegistersTheGamesFunctions)
@@ -261,3 +266,26 @@ TEST_F(ScriptLoaderTest, ItemReferencesNeverKeepItemsAlive)
 }
 
 } // namespace
+
+TEST_F(ScriptLoaderTest, RequireLooksOnlyInTheFoldersTheHostAdded)
+{
+    // Scripts may rewrite package.path, but modules are still looked up only
+    // in the folders the host added: nothing else on the machine is read.
+    write(m_root + "elsewhere/secret.lua", "secretRan = true");
+    run("package.path = '" + m_root + "elsewhere/?.lua;/etc/?'");
+    EXPECT_NE(std::string::npos, requireError("secret").find("module 'secret' not found"));
+    EXPECT_EQ("nil", eval("secretRan"));
+    EXPECT_EQ(std::string::npos, requireError("passwd").find("root:"));
+    for (const char* name : {"..secret", "/etc/passwd", "a..b"})
+        EXPECT_NE(std::string::npos, requireError(name).find("refused")) << name;
+
+    // A folder the host adds serves require; a precompiled file in the
+    // writable folder is refused there too.
+    m_stack->addSearchPath((m_overlay + "script").c_str());
+    overlayScript("added.lua", "return 'from an added folder'");
+    overlayScript("compiledmod.lua", precompiled("return 'compiled'"));
+    EXPECT_EQ("from an added folder", eval("require 'added'"));
+    LogCapture log;
+    EXPECT_NE(std::string::npos, requireError("compiledmod").find("refused"));
+    EXPECT_EQ(1, log.count("compiledmod.lua' refused"));
+}

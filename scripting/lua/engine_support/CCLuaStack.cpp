@@ -150,6 +150,72 @@ void setField(lua_State* L, const char* table, const char* field, lua_CFunction 
     lua_pop(L, 1);
 }
 
+bool isPrecompiledFile(const std::string& path);
+
+// Registry key of the module templates ("folder/?.lua", separated by ';')
+// that the host added with addSearchPath.
+const char kHostSearchPath[] = "engine.hostSearchPath";
+
+// True when a script file may be run: precompiled chunks load only from the
+// read-only bundle, never from the writable folder that updates fill.
+bool mayRunScriptFile(const std::string& fullPath)
+{
+    const std::string writable = CCFileUtils::sharedFileUtils()->getWritablePath();
+    return writable.empty() || fullPath.compare(0, writable.size(), writable) != 0 || !isPrecompiledFile(fullPath);
+}
+
+// The module searcher for Lua files: the name (dots become folders) is tried
+// in each folder the host added. Names that climb out of a folder or start
+// at the root are refused.
+int hostPathSearcher(lua_State* L)
+{
+    size_t length = 0;
+    const char* raw = luaL_checklstring(L, 1, &length);
+    std::string name(raw, length);
+    if (name.empty() || name.find('\0') != std::string::npos || name[0] == '/' || name.find("..") != std::string::npos) {
+        lua_pushfstring(L, "\n\tmodule name '%s' refused", name.c_str());
+        return 1;
+    }
+    for (char& c : name) {
+        if (c == '.')
+            c = '/';
+    }
+    lua_getfield(L, LUA_REGISTRYINDEX, kHostSearchPath);
+    const std::string templates = lua_isstring(L, -1) ? lua_tostring(L, -1) : "";
+    lua_pop(L, 1);
+    std::string tried;
+    size_t start = 0;
+    while (start < templates.size()) {
+        size_t end = templates.find(';', start);
+        if (end == std::string::npos)
+            end = templates.size();
+        std::string path = templates.substr(start, end - start);
+        start = end + 1;
+        const size_t mark = path.find('?');
+        if (mark == std::string::npos)
+            continue;
+        path.replace(mark, 1, name);
+        FILE* file = std::fopen(path.c_str(), "rb");
+        if (!file) {
+            tried += "\n\tno file '" + path + "'";
+            continue;
+        }
+        std::fclose(file);
+        if (!mayRunScriptFile(path)) {
+            // The refusal reaches the script's error handler through require.
+            lua_pushfstring(L, "\n\tprecompiled file '%s' refused: precompiled scripts load from the bundle only",
+                            path.c_str());
+            return 1;
+        }
+        if (luaL_loadfile(L, path.c_str()) != 0)
+            return luaL_error(L, "error loading module '%s' from file '%s':\n\t%s", lua_tostring(L, 1), path.c_str(),
+                              lua_tostring(L, -1));
+        return 1;
+    }
+    lua_pushstring(L, tried.c_str());
+    return 1;
+}
+
 // Takes away what lets a script reach outside the state. Scripts also come
 // from the server, so the state offers no way to start programs, end the
 // process, read the environment, open, write, rename or remove files, or load
@@ -173,12 +239,17 @@ void restrictStandardLibraries(lua_State* L)
         lua_pushstring(L, "");
         lua_setfield(L, -2, "cpath");
         // package.loaders: 1 preload, 2 Lua files, 3 C modules, 4 C roots.
+        // The C searchers go; the Lua file searcher is replaced by one that
+        // only looks in the folders the host added, whatever a script puts
+        // into package.path.
         lua_getfield(L, -1, "loaders");
         if (lua_istable(L, -1)) {
             for (int i = static_cast<int>(lua_objlen(L, -1)); i >= 3; --i) {
                 lua_pushnil(L);
                 lua_rawseti(L, -2, i);
             }
+            lua_pushcfunction(L, hostPathSearcher);
+            lua_rawseti(L, -2, 2);
         }
         lua_pop(L, 1);
     }
@@ -287,6 +358,12 @@ void CCLuaStack::addSearchPath(const char* path)
     lua_pushfstring(m_state, "%s;%s/?.lua", current ? current : "", path);
     lua_setfield(m_state, -3, "path");
     lua_pop(m_state, 2);
+    // The host's own copy, which is what modules are really looked up in.
+    lua_getfield(m_state, LUA_REGISTRYINDEX, kHostSearchPath);
+    const char* hostPaths = lua_tostring(m_state, -1);
+    lua_pushfstring(m_state, "%s%s%s/?.lua", hostPaths ? hostPaths : "", hostPaths ? ";" : "", path);
+    lua_setfield(m_state, LUA_REGISTRYINDEX, kHostSearchPath);
+    lua_pop(m_state, 1);
 }
 
 void CCLuaStack::addLuaLoader(lua_CFunction func)
@@ -342,8 +419,7 @@ int CCLuaStack::executeScriptFile(const char* filename)
         return 1;
     CCFileUtils* fileUtils = CCFileUtils::sharedFileUtils();
     std::string fullPath = fileUtils->fullPathForFilename(filename);
-    std::string writable = fileUtils->getWritablePath();
-    if (!writable.empty() && fullPath.compare(0, writable.size(), writable) == 0 && isPrecompiledFile(fullPath)) {
+    if (!mayRunScriptFile(fullPath)) {
         CCLog("[LUA ERROR] %s refused: precompiled scripts load from the bundle only", fullPath.c_str());
         return 1;
     }
