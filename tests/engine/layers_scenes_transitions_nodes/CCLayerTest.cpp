@@ -10,6 +10,8 @@
 #include "engine/keypad_dispatcher/CCKeypadDispatcher.h"
 #include "engine/layers_scenes_transitions_nodes/CCLayer.h"
 #include "engine/platform/linux/AccelerometerDispatcher.h"
+#include "engine/shaders/CCShaderCache.h"
+#include "engine/shaders/ccGLStateCache.h"
 #include "engine/script_support/CCScriptSupport.h"
 #include "engine/touch_dispatcher/CCTouch.h"
 #include "engine/touch_dispatcher/CCTouchDispatcher.h"
@@ -236,6 +238,27 @@ TEST_F(LayerTest, ColourAndGradientLayersReadBack)
         scene->removeChild(c.layer, true);
         c.layer->release();
     }
+}
+
+TEST_F(LayerTest, ColourLayersWithoutTheirProgramAreNotMade)
+{
+    // With no colour program to draw with, create gives nothing rather than
+    // a layer that would draw through a null program.
+    const CCGLFunctions saved = g_ccGL;
+    g_ccGL.GetShaderiv = [](GLuint, GLenum, GLint* value) { *value = 0; };
+    CCShaderCache::purgeSharedShaderCache();
+    CCShaderCache::sharedShaderCache();
+    g_ccGL = saved;
+    {
+        testsupport::LogCapture log;
+        EXPECT_EQ(nullptr, CCLayerColor::create(ccc4(0, 0, 255, 255), 200, 100));
+        EXPECT_EQ(nullptr, CCLayerGradient::create(ccc4(255, 0, 0, 255), ccc4(0, 255, 0, 255)));
+        EXPECT_EQ(2, log.count("CCLayerColor: the program"));
+    }
+    CCShaderCache::purgeSharedShaderCache();
+    CCShaderCache::sharedShaderCache();
+    ccGLInvalidateStateCache();
+    EXPECT_NE(nullptr, CCLayerColor::create(ccc4(0, 0, 255, 255), 200, 100));
 }
 
 TEST_F(LayerTest, MultiplexShowsOneLayerAndRefusesMissingOnes)

@@ -325,22 +325,38 @@ TEST_F(TransitionTest, ATransitionReplacedWhileRunningStopsBothScenes)
     EXPECT_TRUE(touchesOn());
 }
 
-TEST_F(TransitionTest, CrossFadeWithoutRenderTexturesFinishesAtOnce)
+TEST_F(TransitionTest, PictureTransitionsWithoutRenderTexturesFinishAtOnce)
 {
+    // These transitions show a picture of a scene held in a render texture;
+    // when none can be made, nothing would ever end them.
+    struct Case {
+        const char* logName;
+        std::function<CCTransitionScene*(CCScene*)> make;
+    };
+    const Case cases[] = {
+        {"CCTransitionCrossFade", [](CCScene* in) { return CCTransitionCrossFade::create(10, in); }},
+        {"CCTransitionProgress", [](CCScene* in) { return CCTransitionProgressRadialCCW::create(10, in); }},
+        {"CCTransitionProgress", [](CCScene* in) { return CCTransitionProgressHorizontal::create(10, in); }},
+        {"CCTransitionProgress", [](CCScene* in) { return CCTransitionProgressInOut::create(10, in); }},
+        {"CCTransitionProgress", [](CCScene* in) { return CCTransitionProgressOutIn::create(10, in); }},
+    };
     director->runWithScene(TraceScene::create("A"));
     frame();
-    testsupport::LogCapture log;
-    const CCGLFunctions saved = g_ccGL;
-    g_ccGL.CheckFramebufferStatus = [](GLenum) -> GLenum { return GL_FRAMEBUFFER_UNSUPPORTED; };
-    CCScene* in = TraceScene::create("B");
-    director->replaceScene(CCTransitionCrossFade::create(10, in));
-    frame(); // entered; no picture could be made
-    g_ccGL = saved;
-    EXPECT_TRUE(log.contains("CCTransitionCrossFade"));
-    frame();
-    frame();
-    EXPECT_EQ(director->getRunningScene(), in);
-    EXPECT_TRUE(touchesOn());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.logName);
+        testsupport::LogCapture log;
+        const CCGLFunctions saved = g_ccGL;
+        g_ccGL.CheckFramebufferStatus = [](GLenum) -> GLenum { return GL_FRAMEBUFFER_UNSUPPORTED; };
+        CCScene* in = TraceScene::create("B");
+        director->replaceScene(c.make(in));
+        frame(); // entered; no picture could be made
+        g_ccGL = saved;
+        EXPECT_TRUE(log.contains(c.logName));
+        frame();
+        frame();
+        EXPECT_EQ(director->getRunningScene(), in);
+        EXPECT_TRUE(touchesOn());
+    }
 }
 
 } // namespace
