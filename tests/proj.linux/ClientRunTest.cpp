@@ -183,15 +183,24 @@ TEST_F(ClientRunTest, BadOptionsAreRefusedWithAClearMessage)
         EXPECT_EQ(runClient(c.arguments), 2) << c.arguments;
         EXPECT_EQ(countInOutput(c.message), 1) << c.arguments << ": " << output();
     }
-    // Root reads and writes every folder; the permission cases need a user.
-    if (geteuid() != 0) {
-        const std::string locked = dir + "/locked";
-        ASSERT_EQ(mkdir(locked.c_str(), 0), 0);
-        EXPECT_EQ(runClient("--resources '" + locked + "'"), 2);
-        EXPECT_EQ(countInOutput("cannot be read"), 1) << output();
-        EXPECT_EQ(runClient("--data '" + locked + "'"), 2);
-        EXPECT_EQ(countInOutput("cannot be written"), 1) << output();
+    // Root reads and writes every folder, so as root the permission cases run
+    // the client as the unprivileged user nobody, from a copy it can reach.
+    std::string asUser;
+    std::string program = RPGCLIENT_BINARY;
+    if (geteuid() == 0) {
+        const uid_t nobody = 65534;
+        ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+        ASSERT_EQ(chown((dir + "/data").c_str(), nobody, nobody), 0);
+        program = dir + "/rpgclient";
+        ASSERT_EQ(std::system(("cp '" + std::string(RPGCLIENT_BINARY) + "' '" + program + "'").c_str()), 0);
+        asUser = "setpriv --reuid=65534 --regid=65534 --clear-groups";
     }
+    const std::string locked = dir + "/locked";
+    ASSERT_EQ(mkdir(locked.c_str(), 0), 0);
+    EXPECT_EQ(runClient("--resources '" + locked + "'", asUser, program), 2) << output();
+    EXPECT_EQ(countInOutput("cannot be read"), 1) << output();
+    EXPECT_EQ(runClient("--data '" + locked + "'", asUser, program), 2) << output();
+    EXPECT_EQ(countInOutput("cannot be written"), 1) << output();
 }
 
 TEST_F(ClientRunTest, AScreenshotThatCannotBeWrittenFailsTheRun)
