@@ -39,6 +39,14 @@
 #include "engine/tilemap_parallax_nodes/CCTMXTiledMap.h"
 #include "engine/tilemap_parallax_nodes/CCTileMapAtlas.h"
 #include "engine/textures/CCTextureCache.h"
+#include "extensions/GUI/CCControlExtension/CCControlButton.h"
+#include "extensions/GUI/CCControlExtension/CCControlColourPicker.h"
+#include "extensions/GUI/CCControlExtension/CCControlPotentiometer.h"
+#include "extensions/GUI/CCControlExtension/CCControlSlider.h"
+#include "extensions/GUI/CCControlExtension/CCControlStepper.h"
+#include "extensions/GUI/CCControlExtension/CCControlSwitch.h"
+#include "extensions/GUI/CCControlExtension/CCScale9Sprite.h"
+#include "extensions/GUI/CCEditBox/CCEditBox.h"
 #include "scripting/lua/tolua/tolua_fix.h"
 #include "scripting/lua/tolua/tolua_ext.h"
 #include "scripting/lua/tolua/tolua_int64.h"
@@ -47,3 +55,4 @@
 typedef int LUA_FUNCTION;
 
 using namespace engine;
+using namespace engine::extension;
