@@ -103,14 +103,16 @@ inline Pixels draw()
                     }
                 } else if (name == "colourPickerOverlay.png") {
                     if (d <= 60) {
-                        // White towards the left (no saturation is at the
-                        // right in the picker: the overlay fades to the
-                        // right), black towards the bottom.
-                        const double across = (col + 0.5) / f.w;
+                        // Over the tinted disc: the pure hue at the top
+                        // left, white towards the right (less saturation),
+                        // black towards the bottom (less brightness). With
+                        // whiteness w and brightness b the result is
+                        // b * (hue * (1 - w) + w): alpha 1 - b * (1 - w) and
+                        // a grey of b * w / alpha.
+                        const double w = (col + 0.5) / f.w;
                         const double up = 1.0 - (row + 0.5) / f.h;
-                        const double white = 1.0 - across;
-                        r = g = b = white * up;
-                        a = std::max(white, 1.0 - up);
+                        a = 1.0 - up * (1.0 - w);
+                        r = g = b = a > 0 ? std::min(1.0, up * w / a) : 0.0;
                     }
                 } else if (name == "colourPickerShadow.png") {
                     if (d >= 56 && d <= 60) {
