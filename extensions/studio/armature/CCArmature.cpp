@@ -16,6 +16,7 @@
 #include "extensions/studio/armature/CCBone.h"
 #include "extensions/studio/armature/animation/CCArmatureAnimation.h"
 #include "extensions/studio/armature/display/CCBatchNode.h"
+#include "extensions/studio/armature/display/CCDecorativeDisplay.h"
 #include "extensions/studio/armature/display/CCDisplayManager.h"
 #include "extensions/studio/armature/display/CCSkin.h"
 #include "extensions/studio/armature/physics/CCColliderDetector.h"
@@ -83,6 +84,22 @@ CCArmature::CCArmature()
 CCArmature::~CCArmature()
 {
     if (m_pBoneDic) {
+        // Particle displays take the armature as their coordinate frame
+        // without being its children; they must not reach back into it
+        // while the bones go.
+        CCDictElement* element = nullptr;
+        CCDICT_FOREACH(m_pBoneDic, element)
+        {
+            CCArray* list = static_cast<CCBone*>(element->getObject())->getDisplayManager()->getDecorativeDisplayList();
+            CCObject* object = nullptr;
+            CCARRAY_FOREACH(list, object)
+            {
+                CCNode* display = static_cast<CCDecorativeDisplay*>(object)->getDisplay();
+                if (display && display->getParent() == this) {
+                    display->setParent(nullptr);
+                }
+            }
+        }
         m_pBoneDic->removeAllObjects();
         m_pBoneDic->release();
     }

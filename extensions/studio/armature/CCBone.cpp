@@ -374,6 +374,10 @@ CCArray* CCBone::getColliderBodyList()
 
 void CCBone::setDisplayManager(CCDisplayManager* manager)
 {
+    if (!manager) {
+        CCLog("CCBone: bone \"%s\" needs a display manager; it keeps its own", m_strName.c_str());
+        return;
+    }
     if (manager == m_pDisplayManager) {
         return;
     }

@@ -79,6 +79,15 @@ TEST_F(BoneDisplays, HandSwitchesAmongSpriteArmatureAndParticle)
     hand->changeDisplayWithIndex(-1, true);
     EXPECT_EQ(hand->getChildArmature(), nullptr);
     EXPECT_EQ(hand->getDisplayRenderNodeType(), DISPLAY_NONE);
+
+    // The armature goes while the particles show: they outlive it without
+    // pointing back at it.
+    hand->changeDisplayWithIndex(2, true);
+    sparks->retain();
+    armature->removeFromParent();
+    CCPoolManager::sharedPoolManager()->pop();
+    EXPECT_EQ(sparks->getParent(), nullptr);
+    sparks->release();
 }
 
 TEST_F(BoneDisplays, FillingEntriesAndTheForceFlag)
