@@ -159,8 +159,8 @@ void showMessageBox(const std::string& text, std::function<void()> onOk, std::fu
         services().showMessage(text, std::move(onOk), std::move(onCancel));
         return;
     }
+    // No message box is installed: nobody can answer, so no handler runs.
     engine::CCLog("message: %s", text.c_str());
-    if (onOk) onOk();
 }
 
 std::string stringOf(const char* key)
@@ -293,6 +293,7 @@ PopupGameUpdater* PopupGameUpdater::PopupUpgrade(const std::string& url, unsigne
     owner->addChild(dialog, 100);
     dialog->scheduleUpdate();
     dialog->release(); // the owner holds it now
+    engine::CCLog("onShow");
     dialog->init(url, target, extra, std::move(view));
     return dialog;
 }
@@ -376,14 +377,19 @@ void PopupGameUpdater::sendCurrent(const std::string& url, const char* tag)
     CCHttpClient::getInstance()->send(request);
 }
 
+void PopupGameUpdater::DownloadFileRetry()
+{
+    engine::CCLog("DownloadFileRetry");
+    sendCurrent(m_retryUrl, "file");
+    engine::CCLog("DownloadFileRetry End");
+}
+
 void PopupGameUpdater::update(float dt)
 {
     m_time += dt;
     if (m_retryPending && m_time >= m_retryAt) {
         m_retryPending = false;
-        engine::CCLog("DownloadFileRetry");
-        sendCurrent(m_retryUrl, "file");
-        engine::CCLog("DownloadFileRetry End");
+        DownloadFileRetry();
     }
     if (!m_begun) return;
 

@@ -53,8 +53,8 @@ class CCHttpResponse;
 struct UpdaterServices {
     // A message box with the text. With onCancel set it has a confirming and
     // a cancelling button, otherwise one button; each calls its handler (null
-    // handlers do nothing). Default: the text is logged, the confirming
-    // handler runs at once.
+    // handlers do nothing). Default: the text is logged and neither handler
+    // runs.
     std::function<void(const std::string& text, std::function<void()> onOk, std::function<void()> onCancel)>
         showMessage;
     // The displayed text of a string-table key. Default: the string table.
@@ -161,6 +161,7 @@ private:
     void BeginDownload();
     void BeginUpgrade();
     void DeclineDownload();
+    void DownloadFileRetry();
     void fetchEntry(const std::string& target);
     void fetchAfter(const std::string& target);
     void DownloadFile(const std::string& url, const char* tag, const std::string* target);

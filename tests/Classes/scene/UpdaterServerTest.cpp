@@ -289,6 +289,33 @@ TEST_F(UpdaterNginxTest, MobileDataQuestion)
     EXPECT_EQ(State::Closed, m_updater->state());
     EXPECT_EQ("2", versionMark());
     EXPECT_EQ((Tree{{"a.txt", std::string(3072, 'a')}, {"b.txt", "b"}}), readTree(m_assets));
+    EXPECT_EQ("false", reports.back().at("isWifi"));
+
+    // The platform layer's own answer: a desktop is always on a
+    // non-metered link, so nothing is asked.
+    updaterServices().isWifiConnected = nullptr;
+    setLocal({{"old.txt", "o"}}, 0);
+    messages.clear();
+    open(nginx.url("/"), 2);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(State::Closed, m_updater->state());
+    ASSERT_EQ(1u, messages.size()) << "only the completion is shown";
+    EXPECT_EQ("SD_UpdateCompleted", messages[0].text);
+    EXPECT_EQ("true", reports.back().at("isWifi"));
+}
+
+// Without message boxes nobody can answer: a failed update waits, it does
+// not start itself over and over.
+TEST_F(UpdaterNginxTest, WithoutMessageBoxesAFailureWaits)
+{
+    writeFile(m_root + "/www/assets_v000001/modify.lst", "0000000a\t00000000\t00000001\t../x\n");
+    setLocal({}, 0);
+    updaterServices().showMessage = nullptr;
+    open(nginx.url("/"), 1);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(State::Failed, m_updater->state());
+    EXPECT_EQ(0, restarts);
+    EXPECT_EQ(1u, reports.size());
 }
 
 // A file whose served bytes do not match its list entry is not stored and
