@@ -2,6 +2,8 @@
 
 // The fixture of the script tests: a fresh Lua engine installed with the
 // script-engine manager, and small helpers to run code and read values back.
+// LuaTestOn<Base> puts the engine on top of another fixture (a GL window and
+// a director, for instance), set up before the engine and torn down after it.
 
 #include <string>
 
@@ -14,10 +16,12 @@
 
 namespace testsupport {
 
-class LuaTest : public testing::Test {
+template <class Base>
+class LuaTestOn : public Base {
 protected:
     void SetUp() override
     {
+        Base::SetUp();
         m_engine = engine::CCLuaEngine::defaultEngine();
         engine::CCScriptEngineManager::sharedManager()->setScriptEngine(m_engine);
         m_stack = m_engine->getLuaStack();
@@ -27,6 +31,7 @@ protected:
     {
         engine::CCPoolManager::sharedPoolManager()->pop();
         engine::CCScriptEngineManager::purgeSharedManager();
+        Base::TearDown();
     }
 
     // Runs the code; a compile or run error fails the test.
@@ -77,5 +82,7 @@ protected:
     engine::CCLuaStack* m_stack = nullptr;
     lua_State* L = nullptr;
 };
+
+using LuaTest = LuaTestOn<testing::Test>;
 
 } // namespace testsupport
