@@ -24,8 +24,10 @@ bool JsonMsgDispatcher::HandleJsonText(const std::string& text)
     if (!text.empty() && text[0] == '\0')
         return false;
 
+    // Parsed without recursion: the text comes from the server, and deep
+    // nesting must not be able to run the stack out.
     rapidjson::Document doc;
-    doc.Parse(text.c_str(), text.size());
+    doc.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
     if (doc.HasParseError()) {
         engine::CCLog("JsonMsgDispatcher: dropped a side-channel message that is not JSON (%s at offset %zu)",
                       rapidjson::GetParseError_En(doc.GetParseError()), doc.GetErrorOffset());

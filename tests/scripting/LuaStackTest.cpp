@@ -83,6 +83,17 @@ TEST_F(LuaStackTest, TheStateOffersNothingThatReachesOutsideIt)
     EXPECT_NE(std::string::npos, errorOf("load(function() error('reader failed') end)").find("reader failed"));
 }
 
+TEST_F(LuaStackTest, AnObjectOfAnUnboundTypeGoesToScriptsAsAnObject)
+{
+    CCNode* node = CCNode::create();
+    LogCapture log;
+    m_stack->pushCCObject(node, "NoSuchBoundType");
+    ASSERT_EQ(1, lua_gettop(L)) << "exactly one value pushed";
+    lua_setglobal(L, "u");
+    EXPECT_EQ("CCObject", eval("tolua.type(u)"));
+    EXPECT_EQ(1, log.count("no bound type \"NoSuchBoundType\""));
+}
+
 TEST_F(LuaStackTest, HandlerIdsStartAtOneAndAreNeverReused)
 {
     // The counter belongs to the process: the first id is checked in a fresh one.

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/base/CCObject.h"
+#include "engine/platform/CCCommon.h"
 
 namespace {
 
@@ -41,6 +42,16 @@ int toluafix_pushusertype_ccobject(lua_State* L, int uniqueId, int* scriptId, vo
     if (!object || !scriptId) {
         lua_pushnil(L);
         return -1;
+    }
+    // An unbound type name would push nothing at all and leave the stack one
+    // value short; such an object goes to scripts as a plain CCObject.
+    luaL_getmetatable(L, typeName ? typeName : "");
+    const bool bound = !lua_isnil(L, -1);
+    lua_pop(L, 1);
+    if (!bound) {
+        engine::CCLog("Lua: no bound type \"%s\"; the object goes to scripts as a CCObject",
+                      typeName ? typeName : "(none)");
+        typeName = "CCObject";
     }
     if (*scriptId == 0) {
         *scriptId = uniqueId;

@@ -382,6 +382,18 @@ TEST(JsonMsgDispatcherTest, RoutesByPtypeAndRefusesMalformedTexts)
         EXPECT_EQ(c.logs, static_cast<int>(log.lines().size()));
     }
 
+    // Nesting a million deep is parsed without recursion, so it cannot run
+    // the stack out: closed, it reaches the handler; unclosed, it is refused.
+    const std::string open(1000000, '['), close(1000000, ']');
+    r.calls.clear();
+    EXPECT_TRUE(json.HandleJsonText("{\"ptype\":\"notice\",\"data\":" + open + close + "}"));
+    EXPECT_EQ(std::vector<int>{-1}, r.calls);
+    {
+        testsupport::LogCapture log;
+        EXPECT_FALSE(json.HandleJsonText("{\"ptype\":\"notice\",\"data\":" + open));
+        EXPECT_EQ(1u, log.lines().size());
+    }
+
     // Script code (a leading NUL) is not JSON and not an error.
     testsupport::LogCapture log;
     EXPECT_FALSE(json.HandleJsonText(std::string(1, '\0') + "print(1)"));

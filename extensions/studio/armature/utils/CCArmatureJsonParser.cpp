@@ -394,7 +394,9 @@ void parseArmatureJson(const char* text, size_t length, const std::string& baseF
                        ArmatureFileContent& out)
 {
     rapidjson::Document document;
-    document.Parse(text, length);
+    // Without recursion, so deep nesting in a damaged file cannot run the
+    // stack out.
+    document.Parse<rapidjson::kParseIterativeFlag>(text, length);
     if (document.HasParseError()) {
         out.error = std::string("not valid JSON (") + rapidjson::GetParseError_En(document.GetParseError()) +
                     " at offset " + std::to_string(document.GetErrorOffset()) + ")";
