@@ -216,6 +216,7 @@ void PageView::removeChild(CCNode* child, bool cleanup)
     Layout::removeChild(child, cleanup);
     if (wasPage) {
         // The boundary pages are not held: never keep one that left.
+        updateChildrenPosition();
         updateBoundaryPages();
     }
     child->release();
@@ -232,6 +233,8 @@ void PageView::removeAllChildrenWithCleanup(bool cleanup)
         m_pages->removeAllObjects();
     }
     Layout::removeAllChildrenWithCleanup(cleanup);
+    // Back to the first page, so that pages added later show from it.
+    updateChildrenPosition();
     updateBoundaryPages();
 }
 
