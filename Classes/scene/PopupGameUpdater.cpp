@@ -629,6 +629,16 @@ void PopupGameUpdater::BeginUpgrade()
             continue;
         }
         const std::string path = root + it->first;
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0 && errno == ENOENT) {
+            it = m_pending.erase(it); // already gone
+            continue;
+        }
+        if (!folderInsideAssets(path)) {
+            engine::CCLog("%s lies outside the assets folder: not deleted", path.c_str());
+            ++it;
+            continue;
+        }
         if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
             engine::CCLog("could not delete %s: %s", path.c_str(), std::strerror(errno));
             ++it;
@@ -779,6 +789,16 @@ void PopupGameUpdater::OnFileDownload(bool succeeded, const std::string& error)
     fetchAfter(target);
 }
 
+bool PopupGameUpdater::folderInsideAssets(const std::string& path) const
+{
+    // The folder of the path must really lie inside "assets/", links
+    // included.
+    const std::string realRoot = realPath(assetsRoot());
+    const std::string realParent = realPath(path.substr(0, path.rfind('/')));
+    return !realRoot.empty() && !realParent.empty() &&
+           (realParent == realRoot || realParent.compare(0, realRoot.size() + 1, realRoot + "/") == 0);
+}
+
 bool PopupGameUpdater::storeFile(const std::string& target, const unsigned char* data, size_t length,
                                  std::string* failure)
 {
@@ -793,12 +813,7 @@ bool PopupGameUpdater::storeFile(const std::string& target, const unsigned char*
         *failure = "mkdir";
         return false;
     }
-    // The folder the file lands in must really lie inside "assets/", links
-    // included.
-    const std::string realRoot = realPath(root);
-    const std::string realParent = realPath(path.substr(0, path.rfind('/')));
-    if (realRoot.empty() || realParent.empty() ||
-        (realParent != realRoot && realParent.compare(0, realRoot.size() + 1, realRoot + "/") != 0)) {
+    if (!folderInsideAssets(path)) {
         *failure = "unsafe";
         return false;
     }

@@ -170,6 +170,7 @@ private:
     void writeDownloadCache(const std::string& target, const UpdateFileInfo& info);
     void removeStalePartials();
     bool localCrc(const std::string& target, uint32_t* crc);
+    bool folderInsideAssets(const std::string& path) const;
     bool storeFile(const std::string& target, const unsigned char* data, size_t length, std::string* failure);
     bool writeVersionMark();
     void failList(const std::string& url, const std::string& reason);

@@ -197,18 +197,21 @@ TEST_F(UpdaterNginxTest, HostileListsFailCleanly)
     }
 }
 
-// A folder of "assets/" that links outside it is not written through.
+// A folder of "assets/" that links outside it is not written or deleted
+// through.
 TEST_F(UpdaterNginxTest, LinkedFolderOutsideAssetsIsNotWrittenThrough)
 {
-    buildVersion({}, {{"linked/x.txt", "payload"}, {"ok.txt", "fine"}}, 1, false);
+    buildVersion({{"linked/victim.txt", "v"}}, {{"linked/x.txt", "payload"}, {"ok.txt", "fine"}}, 1, false);
     setLocal({}, 0);
     const std::string elsewhere = m_root + "/elsewhere";
     fs::create_directories(elsewhere);
+    writeFile(elsewhere + "/victim.txt", "not the updater's");
     fs::create_directory_symlink(elsewhere, m_assets + "linked");
     open(nginx.url("/"), 1);
     ASSERT_TRUE(settle());
     EXPECT_EQ(State::Failed, m_updater->state());
     EXPECT_FALSE(fs::exists(elsewhere + "/x.txt"));
+    EXPECT_EQ("not the updater's", readFile(elsewhere + "/victim.txt"));
     EXPECT_EQ("fine", readFile(m_assets + "ok.txt"));
     EXPECT_EQ("0", versionMark());
     EXPECT_EQ("unsafe", reports.front().at("step"));
