@@ -1,0 +1,104 @@
+#include "Classes/scene/hoverlayer/UIUtility.h"
+
+#include <cxxabi.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "engine/base/CCArray.h"
+#include "engine/base_nodes/CCNode.h"
+#include "engine/platform/CCCommon.h"
+#include "extensions/studio/GUI/BaseClasses/UIWidget.h"
+
+CCUint64::~CCUint64() = default;
+
+CCUint64* CCUint64::create(unsigned long long value)
+{
+    CCUint64* box = new CCUint64(value);
+    box->autorelease();
+    return box;
+}
+
+namespace {
+
+// Addresses below this are never those of live objects: a corrupted child
+// array, not a node.
+const uintptr_t kLowestObjectAddress = 0x10000;
+
+bool impossibleAddress(const void* p)
+{
+    return reinterpret_cast<uintptr_t>(p) < kLowestObjectAddress;
+}
+
+std::string className(engine::CCNode* node)
+{
+    const char* mangled = typeid(*node).name();
+    int status = 0;
+    char* plain = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    std::string name = (status == 0 && plain) ? plain : mangled;
+    free(plain);
+    return name;
+}
+
+// The chain of ancestors from the root down to node: a widget as its name
+// ("null" when it has none) and " - ", any other node as its class and "-".
+std::string ancestorPath(engine::CCNode* node)
+{
+    std::vector<engine::CCNode*> chain;
+    for (engine::CCNode* n = node; n; n = n->getParent()) chain.push_back(n);
+    std::string path;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        if (auto* widget = dynamic_cast<engine::gui::Widget*>(*it)) {
+            const char* name = widget->getName();
+            path += (name && *name) ? name : "null";
+            path += " - ";
+        } else {
+            path += className(*it);
+            path += "-";
+        }
+    }
+    return path;
+}
+
+template <class Functor>
+void walk(engine::CCNode* node, Functor& functor, bool logPath)
+{
+    if (!node) return;
+    if (impossibleAddress(node)) {
+        engine::CCLog("catch a error pointer !!!");
+        return;
+    }
+    engine::CCArray* children = node->getChildren();
+    if (!children) return;
+    // The array may change under a functor that adds or removes children; it
+    // is read afresh at every step.
+    for (unsigned int i = 0; i < children->count(); ++i) {
+        engine::CCObject* object = children->objectAtIndex(i);
+        if (!object) break;
+        if (impossibleAddress(object)) {
+            engine::CCLog("catch a error pointer 2 %u!!!", static_cast<unsigned>(reinterpret_cast<uintptr_t>(object)));
+            if (logPath) engine::CCLog("path = %s", ancestorPath(node).c_str());
+            continue;
+        }
+        engine::CCNode* child = static_cast<engine::CCNode*>(object);
+        functor(static_cast<engine::CCCopying*>(child));
+        walk(child, functor, logPath);
+        children = node->getChildren();
+        if (!children) return;
+    }
+}
+
+} // namespace
+
+void TraverseAll(engine::CCNode* node, TraverseFunctor& functor)
+{
+    walk(node, functor, true);
+}
+
+void TraverseAll(engine::CCNode* node, TraverseFunctor const& functor)
+{
+    walk(node, functor, false);
+}
