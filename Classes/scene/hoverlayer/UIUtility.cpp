@@ -11,7 +11,9 @@
 #include "engine/base/CCArray.h"
 #include "engine/base_nodes/CCNode.h"
 #include "engine/platform/CCCommon.h"
+#include "engine/support/CCPointExtension.h"
 #include "extensions/studio/GUI/BaseClasses/UIWidget.h"
+#include "extensions/studio/GUI/UIWidgets/ScrollWidget/UIScrollView.h"
 
 CCUint64::~CCUint64() = default;
 
@@ -101,4 +103,28 @@ void TraverseAll(engine::CCNode* node, TraverseFunctor& functor)
 void TraverseAll(engine::CCNode* node, TraverseFunctor const& functor)
 {
     walk(node, functor, false);
+}
+
+namespace {
+
+// Reads the touch points that a scroll view keeps for its subclasses.
+class ScrollViewCheckPressedWrapper : public engine::gui::ScrollView {
+public:
+    // False while the view is pressed; otherwise whether the last touch
+    // began and ended less than 32 points apart (in the view's space).
+    static bool isClickValidate(engine::gui::ScrollView* view)
+    {
+        if (view->isPressed()) return false;
+        const engine::CCPoint& began = view->*(&ScrollViewCheckPressedWrapper::m_touchBeganPoint);
+        const engine::CCPoint& ended = view->*(&ScrollViewCheckPressedWrapper::m_touchEndedPoint);
+        return ccpDistance(began, ended) < 32.0f;
+    }
+};
+
+} // namespace
+
+bool CheckScrollViewIsPressed(engine::gui::ScrollView* view)
+{
+    if (!view) return false;
+    return !ScrollViewCheckPressedWrapper::isClickValidate(view);
 }

@@ -12,6 +12,10 @@
 
 namespace engine {
 class CCNode;
+namespace gui {
+class ScrollView;
+class CheckBox;
+}
 }
 
 // printf-style text in an array of N bytes: a longer result is cut to N - 1
@@ -107,3 +111,8 @@ public:
 // real: it is logged and not walked into.
 void TraverseAll(engine::CCNode* node, TraverseFunctor& functor);
 void TraverseAll(engine::CCNode* node, TraverseFunctor const& functor);
+
+// True while the scroll view is held, or when its last touch travelled 32
+// points or more between where it began and where it ended: an item handler
+// inside a scroll view ignores the click then. False for a null view.
+bool CheckScrollViewIsPressed(engine::gui::ScrollView* view);
