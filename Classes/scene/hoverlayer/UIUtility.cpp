@@ -3,12 +3,15 @@
 #include <cxxabi.h>
 
 #include <cstdint>
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <typeinfo>
 #include <vector>
 
 #include "engine/base/CCArray.h"
+#include "engine/CCDirector.h"
+#include "engine/CCProtocols.h"
 #include "engine/base_nodes/CCNode.h"
 #include "engine/platform/CCCommon.h"
 #include "engine/support/CCPointExtension.h"
@@ -127,4 +130,37 @@ bool CheckScrollViewIsPressed(engine::gui::ScrollView* view)
 {
     if (!view) return false;
     return !ScrollViewCheckPressedWrapper::isClickValidate(view);
+}
+
+bool NodeInViewPort(engine::CCNode* node)
+{
+    engine::CCDirector* director = engine::CCDirector::sharedDirector();
+    if (!node || !director) return false;
+    const engine::CCSize size = node->getContentSize();
+    // The box in node space runs from (0,0) to the content size (the node's
+    // transform places it by the anchor point); two
+    // opposite corners in world space, normalised, bound it.
+    const engine::CCPoint a = node->convertToWorldSpace(engine::CCPoint(0, 0));
+    const engine::CCPoint b = node->convertToWorldSpace(engine::CCPoint(size.width, size.height));
+    const float left = std::min(a.x, b.x), right = std::max(a.x, b.x);
+    const float bottom = std::min(a.y, b.y), top = std::max(a.y, b.y);
+    const engine::CCSize visible = director->getVisibleSize();
+    return right >= 0 && left <= visible.width && top >= 0 && bottom <= visible.height;
+}
+
+namespace {
+
+struct RestoreTexturesFunctor : TraverseFunctor {
+    void operator()(engine::CCCopying* node) override
+    {
+        if (auto* cache = dynamic_cast<engine::CCCacheProtocol*>(node)) cache->restore();
+    }
+};
+
+} // namespace
+
+void TraverseRestoreTextures(engine::CCNode* node)
+{
+    RestoreTexturesFunctor restore;
+    TraverseAll(node, restore);
 }

@@ -116,3 +116,11 @@ void TraverseAll(engine::CCNode* node, TraverseFunctor const& functor);
 // points or more between where it began and where it ended: an item handler
 // inside a scroll view ignores the click then. False for a null view.
 bool CheckScrollViewIsPressed(engine::gui::ScrollView* view);
+
+// Whether the node's box (its content size placed by its anchor point, in
+// world space) meets the screen, the rectangle from (0, 0) with the visible
+// size. False for a null node or without a director.
+bool NodeInViewPort(engine::CCNode* node);
+// Reloads the textures of every descendant that can drop and reload them
+// (dispose/restore), after they were released in the background.
+void TraverseRestoreTextures(engine::CCNode* node);
