@@ -13,6 +13,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/base/CCAutoreleasePool.h"
+#include "engine/layers_scenes_transitions_nodes/CCLayer.h"
+#include "engine/platform/CCAccelerometerDelegate.h"
+#include "engine/touch_dispatcher/CCTouch.h"
 #include "tests/engine/SceneTestSupport.h"
 #include "tests/engine/label_nodes/LabelTestSupport.h"
 #include "tests/scripting/LuaTestSupport.h"
@@ -213,6 +216,39 @@ TEST_F(EngineBindingTest, ScriptsMakeAndDriveEveryFamilyAndSeeReleasedObjectsAsN
                        "if not tolua.isnull(v) then alive[#alive + 1] = k end end "
                        "table.sort(alive) return table.concat(alive, ',') end)()"));
     EXPECT_NE(std::string::npos, errorOf("made['colour layer']:getOpacity()").find("invalid 'self'"));
+}
+
+TEST_F(EngineBindingTest, LayerHandlersGivenByScriptsReceiveTheLayersInput)
+{
+    run("layer = CCLayer:create(); got = {}; "
+        "layer:registerScriptTouchHandler(function(kind, x, y) got[#got + 1] = kind tx, ty = x, y return true end); "
+        "layer:registerScriptKeypadHandler(function(kind) got[#got + 1] = kind end); "
+        "layer:registerScriptAccelerateHandler(function(x, y, z) got[#got + 1] = 'accel ' .. x .. ' ' .. z end)");
+    lua_getglobal(L, "layer");
+    CCLayer* layer = static_cast<CCLayer*>(tolua_tousertype(L, -1, nullptr));
+    lua_settop(L, 0);
+    ASSERT_NE(nullptr, layer);
+
+    CCTouch* touch = new CCTouch();
+    touch->setTouchInfo(1, 10, 20);
+    CCAcceleration acceleration{0.5, -1, 2, 7};
+    EXPECT_TRUE(layer->ccTouchBegan(touch, nullptr));
+    layer->keyBackClicked();
+    layer->didAccelerate(&acceleration);
+    EXPECT_EQ("began;backClicked;accel 0.5 2", eval("table.concat(got, ';')"));
+    // The touch arrives in GL coordinates.
+    lua_getglobal(L, "tx");
+    lua_getglobal(L, "ty");
+    EXPECT_FLOAT_EQ(touch->getLocation().x, static_cast<float>(lua_tonumber(L, -2)));
+    EXPECT_FLOAT_EQ(touch->getLocation().y, static_cast<float>(lua_tonumber(L, -1)));
+    EXPECT_GT(lua_tonumber(L, -1), 20); // measured from the bottom
+    lua_settop(L, 0);
+
+    run("layer:unregisterScriptTouchHandler(); layer:unregisterScriptKeypadHandler()");
+    EXPECT_FALSE(layer->ccTouchBegan(touch, nullptr));
+    layer->keyBackClicked();
+    EXPECT_EQ("3", eval("#got"));
+    touch->release();
 }
 
 } // namespace

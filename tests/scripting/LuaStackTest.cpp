@@ -60,7 +60,8 @@ TEST_F(LuaStackTest, TheStateOffersNothingThatReachesOutsideIt)
     const char* absent[] = {"os.execute", "os.exit",   "os.getenv", "os.remove",  "os.rename",
                             "os.tmpname", "io.popen",  "io.open",   "io.lines",   "io.input",
                             "io.output",  "io.tmpfile", "io.close", "loadfile",   "dofile",
-                            "package.loadlib", "package.loaders[3]", "package.loaders[4]"};
+                            "package.loadlib", "package.loaders[3]", "package.loaders[4]",
+                            "CCRenderTexture.saveToFile"};
     for (const char* name : absent)
         EXPECT_EQ("nil", eval(name)) << name;
     EXPECT_EQ("", eval("package.cpath"));
