@@ -114,10 +114,14 @@ const Case kCases[] = {
      "9 true Went false"},
     {"toggle and sprite items",
      "local a = CCMenuItemSprite:create(CCSprite:create(), CCSprite:create()); "
-     "local b = CCMenuItemImage:create(); o = CCMenuItemToggle:create(a); o:addSubItem(b); o:setSelectedIndex(1)",
+     "local b = CCMenuItemImage:create(); o = CCMenuItemToggle:create(a); o:addSubItem(b); "
+     "o:addSubItem(CCMenuItemAtlasFont:create('12', dir .. 'digits.png', 8, 8, string.byte('0'))); "
+     "o:setSelectedIndex(1)",
      "table.concat({o:getSelectedIndex(), o:getSubItems():count(), tolua.type(o:selectedItem()), "
-     "tostring(o:getSubItems():objectAtIndex(0):getDisabledImage())}, ' ')",
-     "1 2 CCMenuItemImage nil"},
+     "tostring(o:getSubItems():objectAtIndex(0):getDisabledImage()), "
+     "tolua.cast(tolua.cast(o:getSubItems():objectAtIndex(2), 'CCMenuItemLabel'):getLabel(), 'CCLabelAtlas'):getString()}, "
+     "' ')",
+     "1 3 CCMenuItemImage nil 12"},
     {"transitions",
      "o = CCTransitionFade:create(1.5, CCScene:create(), ccc3(255, 255, 255)); durations = {}; "
      "for _, name in ipairs({'CCTransitionScene', 'CCTransitionRotoZoom', 'CCTransitionJumpZoom', "
@@ -182,6 +186,19 @@ const Case kCases[] = {
      "lens:getPosition().y, lens:getLensEffect(), wrapped:getRate(), tolua.type(wrapped:getInnerAction()), "
      "grid:vertex(CCPoint(1, 1)).z, grid:getGridSize().width, effects}, ' ')",
      "12 4 3 CCGridBase 6 0.25 2 CCRipple3D 3 2 23"},
+    {"frame, curve and camera actions",
+     "local canvas = CCRenderTexture:create(8, 8); local frames = CCArray:create(); "
+     "for i = 0, 1 do frames:addObject(CCSpriteFrame:createWithTexture(canvas:getTexture(), CCRect(i * 4, 0, 4, 4))) end "
+     "o = CCAnimate:create(CCAnimation:createWithSpriteFrames(frames, 0.25)); "
+     "local c = ccBezierConfig(); c.endPosition = CCPoint(30, 0); c.controlPoint_1 = CCPoint(10, 20); "
+     "c.controlPoint_2 = CCPoint(20, 20); bezier = CCBezierTo:create(1.5, c); "
+     "points = CCPointArray:create(4); points:addControlPoint(CCPoint(0, 0)); "
+     "points:addControlPoint(CCPoint(10, 0)); points:addControlPoint(CCPoint(10, 10)); "
+     "spline = CCCatmullRomBy:create(2, points); orbit = CCOrbitCamera:create(0.75, 1, 0, 0, 90, 0, 0)",
+     "table.concat({o:getDuration(), o:getAnimation():getFrames():count(), bezier:getDuration(), "
+     "spline:getPoints():count(), spline:getPoints():getControlPointAtIndex(1).x, "
+     "points:reverse():getControlPointAtIndex(0).y, orbit:getDuration()}, ' ')",
+     "0.5 2 1.5 3 10 10 0.75"},
     {"motion streak",
      "local canvas = CCRenderTexture:create(8, 8); "
      "o = CCMotionStreak:create(0.5, 1, 8, ccc3(1, 2, 3), canvas:getTexture()); o:setFastMode(true); "
