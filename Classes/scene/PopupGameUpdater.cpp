@@ -21,6 +21,7 @@
 #include "Classes/scene/hoverlayer/Crc32AndDirectories.h"
 #include "engine/CCDirector.h"
 #include "engine/layers_scenes_transitions_nodes/CCScene.h"
+#include "engine/menu_nodes/CCMenu.h"
 #include "engine/platform/CCCommon.h"
 #include "engine/platform/CCFileUtils.h"
 #include "extensions/network/HttpClient.h"
@@ -290,6 +291,10 @@ PopupGameUpdater* PopupGameUpdater::PopupUpgrade(const std::string& url, unsigne
         return nullptr;
     }
     std::unique_ptr<UpdaterView> view(new UpdaterPlainView(dialog));
+    // Modal: the dialog takes every touch before the menus beneath it.
+    dialog->setTouchMode(engine::kCCTouchesOneByOne);
+    dialog->setTouchPriority(engine::kCCMenuHandlerPriority - 1);
+    dialog->setTouchEnabled(true);
     owner->addChild(dialog, 100);
     dialog->scheduleUpdate();
     dialog->release(); // the owner holds it now
@@ -460,7 +465,6 @@ void PopupGameUpdater::OnModifyLstDownload(CCHttpResponse* response)
     m_listVersion = list.version;
     ++m_listIndex;
     if (m_listIndex < m_lists.size()) {
-        m_currentName = m_lists[m_listIndex].url;
         DownloadFile(m_lists[m_listIndex].url, "modifyLst", nullptr);
         return;
     }
