@@ -137,6 +137,21 @@ TEST_F(ArmatureAnimation, SpeedScaleAndStalledFrames)
     }
 }
 
+TEST_F(ArmatureAnimation, ATrackDelayStartsEachLoopPassPartWayThrough)
+{
+    CCArmature* armature = walker();
+    CCBone* leg = armature->getBone("leg");
+    CCMovementData* walk = armature->getAnimation()->getAnimationData()->getMovement("walk");
+    walk->getMovementBoneData("leg")->delay = 0.5f;
+    armature->getAnimation()->play("walk", 0);
+    // Half a pass in: played time 23 x 0.5 = 11.5 of the leg's 24 frames.
+    const float halfway = -10 + 20 * 11.5f / 12;
+    EXPECT_NEAR(at(leg).x, halfway, 1e-3);
+    EXPECT_NEAR(at(armature->getBone("torso")).y, 40, 1e-3) << "the torso's track has no delay";
+    step(24);
+    EXPECT_NEAR(at(leg).x, halfway, 1e-3) << "the next pass starts halfway too";
+}
+
 TEST_F(ArmatureAnimation, MovementListsPlayEachOnceAndLoopOnRequest)
 {
     CCArmature* armature = walker();
