@@ -12,6 +12,8 @@
 #include "extensions/studio/armature/display/CCDisplayManager.h"
 #include "extensions/studio/armature/display/CCSkin.h"
 #include "extensions/studio/armature/physics/CCColliderDetector.h"
+#include "tests/engine/particle_nodes/ParticleTestSupport.h"
+#include "tests/extensions/studio/armature/ArmatureTestSupport.h"
 #include "tests/extensions/studio/armature/ArmatureStageSupport.h"
 
 namespace armaturestage {
@@ -88,6 +90,37 @@ TEST_F(BoneDisplays, HandSwitchesAmongSpriteArmatureAndParticle)
     CCPoolManager::sharedPoolManager()->pop();
     EXPECT_EQ(sparks->getParent(), nullptr);
     sparks->release();
+}
+
+TEST_F(BoneDisplays, AParticleDisplayFromDataEmitsWithItsBone)
+{
+    CCArmature* armature = walker();
+    CCBone* hand = armature->getBone("hand");
+    armaturetest::TempFolder dir;
+    const std::string path = dir.write("sparks.plist", particletest::plistText({{"maxParticles", "20"},
+                                                                                {"duration", "-1"},
+                                                                                {"particleLifespan", "2"},
+                                                                                {"emitterType", "0"},
+                                                                                {"startParticleSize", "4"}}));
+    CCParticleDisplayData* data = CCParticleDisplayData::create();
+    data->displayName = path;
+    hand->addDisplay(data, 2);
+    hand->changeDisplayWithIndex(2, true);
+    ASSERT_EQ(hand->getDisplayRenderNodeType(), DISPLAY_PARTICLE);
+    CCParticleSystem* system = dynamic_cast<CCParticleSystem*>(hand->getDisplayRenderNode());
+    ASSERT_NE(system, nullptr);
+    EXPECT_EQ(system->getParticleCount(), 0u);
+    step(30);
+    EXPECT_GT(system->getParticleCount(), 0u) << "the bone's update runs the system";
+    render();
+
+    CCParticleDisplayData* missing = CCParticleDisplayData::create();
+    missing->displayName = dir.path() + "none.plist";
+    hand->addDisplay(missing, 3);
+    hand->changeDisplayWithIndex(3, true);
+    EXPECT_EQ(hand->getDisplayRenderNode(), nullptr) << "nothing to show";
+    step(1);
+    render();
 }
 
 TEST_F(BoneDisplays, FillingEntriesAndTheForceFlag)
