@@ -9,6 +9,12 @@
 #include "Classes/TemplateData/TemplatePromptMessageManager.h"
 #include "Classes/utility/LanguagePackHook.h"
 #include "engine/base/CCString.h"
+#include "extensions/studio/Action/UIActionManager.h"
+#include "extensions/studio/GUI/System/UIHelper.h"
+#include "extensions/studio/GUI/UIWidgets/UILabel.h"
+#include "extensions/studio/Reader/GUIReader.h"
+#include "tests/engine/SceneTestSupport.h"
+#include "tools/layout/LayoutFileWriter.h"
 #include "tests/Classes/TableTestSupport.h"
 #include "tests/support/LogCapture.h"
 
@@ -113,6 +119,44 @@ TEST(StringTable, TextsTakenBeforeAReloadStayValid)
     EXPECT_EQ(GlobalStringDefineTableManager::GetCount(), 0u);
     EXPECT_STREQ(name.c_str(), "\xE4\xBD\xA0\xE5\xA5\xBD");
     EXPECT_STREQ(fromHook.c_str(), "the end");
+}
+
+class StringTableLayoutTest : public scenetest::GLSceneTest {
+protected:
+    void TearDown() override
+    {
+        engine::extension::GUIReader::purge();
+        engine::extension::ActionManager::purge();
+        scenetest::GLSceneTest::TearDown();
+    }
+};
+
+TEST_F(StringTableLayoutTest, NewerLayoutTextsShowTheTableOnceItIsLoaded)
+{
+    TableDir dir;
+    const std::string description = "layout words\nPanel root width=10 height=10\n"
+                                    "  Label title text=\"#{hello}\"\n  Label other text=\"#{unknown}\"\n";
+    const std::string newer = dir.write(
+        "words.json", tabletest::bytesOf(layoutgen::writeLayout(description, layoutgen::Generation::Newer)));
+    const std::string older = dir.write(
+        "words_old.json", tabletest::bytesOf(layoutgen::writeLayout(description, layoutgen::Generation::Older)));
+    auto texts = [](const std::string& path) {
+        engine::gui::Widget* root = engine::extension::GUIReader::shareReader()->widgetFromJsonFile(path.c_str());
+        if (!root) return std::string("no layout");
+        auto text = [root](const char* name) {
+            return std::string(
+                static_cast<engine::gui::Label*>(engine::gui::UIHelper::seekWidgetByName(root, name))->getStringValue());
+        };
+        return text("title") + "|" + text("other");
+    };
+
+    EXPECT_EQ(texts(newer), "#{hello}|#{unknown}") << "before the table is loaded";
+    ASSERT_TRUE(GlobalStringDefineTableManager::LoadDataFromFile(dir.table("string_table.txt", kStrings).c_str()));
+    EXPECT_EQ(texts(newer), "\xE4\xBD\xA0\xE5\xA5\xBD|#{unknown}");
+    EXPECT_EQ(texts(older), "#{hello}|#{unknown}") << "older layouts are not translated";
+    setLanguagePack(nullptr);
+    EXPECT_EQ(engine::extension::getLanguagePack(), nullptr);
+    EXPECT_EQ(texts(newer), "#{hello}|#{unknown}");
 }
 
 TEST(StringDefinitions, KeysGiveTextsAndFailuresGiveEmptyText)

@@ -1,0 +1,704 @@
+#include "extensions/studio/Reader/GUIReader.h"
+
+#include <climits>
+#include <cstdint>
+#include <cstring>
+
+#include <rapidjson/error/en.h>
+
+#include "engine/CCDirector.h"
+#include "engine/platform/CCCommon.h"
+#include "engine/platform/CCFileUtils.h"
+#include "engine/sprite_nodes/CCSpriteFrameCache.h"
+#include "extensions/studio/Action/UIActionManager.h"
+#include "extensions/studio/GUI/Layouts/UILayout.h"
+#include "extensions/studio/GUI/UIWidgets/UIImageView.h"
+#include "extensions/studio/GUI/UIWidgets/UILabel.h"
+#include "extensions/studio/GUI/UIWidgets/UILabelAtlas.h"
+#include "extensions/studio/GUI/UIWidgets/UILabelBMFont.h"
+#include "extensions/studio/Json/DictionaryHelper.h"
+
+namespace engine {
+namespace extension {
+
+using gui::Widget;
+typedef rapidjson::Value Value;
+
+namespace {
+
+GUIReader* s_sharedReader = nullptr;
+LanguagePackFunction s_languagePack = nullptr;
+
+DictionaryHelper* dic()
+{
+    return DictionaryHelper::shareHelper();
+}
+
+// atoi without its overflow: leading blanks and a sign, then decimal
+// digits, saturating at the int range.
+long long decimalField(const std::string& text)
+{
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) {
+        ++i;
+    }
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    long long value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        value = value * 10 + (text[i] - '0');
+        if (value > INT_MAX) {
+            value = static_cast<long long>(INT_MAX) + 1;
+        }
+    }
+    if (negative) {
+        value = -value;
+    }
+    if (value > INT_MAX) {
+        value = INT_MAX;
+    }
+    return value;
+}
+
+// A colour of the low bytes of three ints.
+ccColor3B lowBytes(int r, int g, int b)
+{
+    return ccc3(static_cast<GLubyte>(r & 0xFF), static_cast<GLubyte>(g & 0xFF), static_cast<GLubyte>(b & 0xFF));
+}
+
+// Scroll views (list views too) keep their own clipping.
+bool isScrollView(Widget*)
+{
+    return false;
+}
+
+} // namespace
+
+void setLanguagePack(LanguagePackFunction hook)
+{
+    s_languagePack = hook;
+}
+
+LanguagePackFunction getLanguagePack()
+{
+    return s_languagePack;
+}
+
+// ---- GUIReader -------------------------------------------------------------
+
+GUIReader* GUIReader::shareReader()
+{
+    if (!s_sharedReader) {
+        s_sharedReader = new GUIReader();
+    }
+    return s_sharedReader;
+}
+
+void GUIReader::purge()
+{
+    if (s_sharedReader) {
+        s_sharedReader->release();
+        s_sharedReader = nullptr;
+    }
+}
+
+int GUIReader::getVersionInteger(const char* text)
+{
+    if (!text) {
+        return 0;
+    }
+    std::string rest = text;
+    if (rest.size() < 7) {
+        return 0;
+    }
+    long long fields[4];
+    for (long long& field : fields) {
+        const size_t dot = rest.find('.');
+        if (dot != std::string::npos) {
+            field = decimalField(rest.substr(0, dot));
+            rest.erase(0, dot + 1);
+        } else {
+            // The last field is the whole remainder; what is read after it
+            // drops one character at a time.
+            field = decimalField(rest);
+            if (!rest.empty()) {
+                rest.pop_back();
+            }
+        }
+    }
+    const long long version = fields[0] * 1000 + fields[1] * 100 + fields[2] * 10 + fields[3];
+    if (version > INT_MAX) {
+        return INT_MAX;
+    }
+    if (version < INT_MIN) {
+        return INT_MIN;
+    }
+    return static_cast<int>(version);
+}
+
+Widget* GUIReader::widgetFromJsonFile(const char* fileName)
+{
+    const char* name = fileName ? fileName : "";
+    CCFileUtils* files = CCFileUtils::sharedFileUtils();
+    const std::string fullPath = files->fullPathForFilename(name);
+    const size_t slash = fullPath.find_last_of('/');
+    m_strFilePath = slash == std::string::npos ? std::string() : fullPath.substr(0, slash + 1);
+
+    unsigned long size = 0;
+    unsigned char* bytes = files->getFileData(fullPath.c_str(), "r", &size);
+    if (!bytes) {
+        // The file layer reports what it could not read, but not a missing
+        // file.
+        if (!files->isFileExist(fullPath)) {
+            CCLog("read json file[%s] error! (no such file)", name);
+        }
+        return nullptr;
+    }
+    if (size == 0 || bytes[0] == '\0') {
+        delete[] bytes;
+        CCLog("read json file[%s] error!", name);
+        return nullptr;
+    }
+
+    // Iterative parsing: nesting depth costs heap, not stack.
+    rapidjson::Document document;
+    document.Parse<rapidjson::kParseIterativeFlag>(reinterpret_cast<const char*>(bytes), size);
+    delete[] bytes;
+    if (document.HasParseError()) {
+        CCLog("layout file %s is no valid JSON (%s at byte %lu); it is not loaded", name,
+              rapidjson::GetParseError_En(document.GetParseError()),
+              static_cast<unsigned long>(document.GetErrorOffset()));
+        return nullptr;
+    }
+    if (!document.IsObject()) {
+        CCLog("layout file %s holds no JSON object at its top level; it is not loaded", name);
+        return nullptr;
+    }
+
+    const char* version = dic()->getStringValue_json(document, "version");
+    WidgetPropertiesReader* reader = nullptr;
+    if (version && getVersionInteger(version) > 249) {
+        reader = new WidgetPropertiesReader0300();
+    } else {
+        reader = new WidgetPropertiesReader0250();
+    }
+    Widget* root = reader->createWidget(document, m_strFilePath.c_str(), name);
+    reader->release();
+    return root;
+}
+
+// ---- The document ----------------------------------------------------------
+
+Widget* WidgetPropertiesReader::createWidget(const Value& root, const char* jsonPath, const char* fileName)
+{
+    m_strFilePath = jsonPath ? jsonPath : "";
+    m_nDepth = 0;
+    m_bTooDeep = false;
+
+    const int textures = dic()->getArrayCount_json(root, "textures");
+    for (int i = 0; i < textures; ++i) {
+        const char* sheet = dic()->getStringValueFromArray_json(root, "textures", i);
+        if (!sheet) {
+            CCLog("layout file %s: entry %d of \"textures\" is no file name and is skipped", fileName, i);
+            continue;
+        }
+        const std::string path = m_strFilePath + sheet;
+        CCSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFramesWithFile(path.c_str());
+    }
+
+    const float designWidth = dic()->getFloatValue_json(root, "designWidth");
+    const float designHeight = dic()->getFloatValue_json(root, "designHeight");
+    if (!(designWidth > 0 && designHeight > 0)) {
+        CCLog("Read design size error!");
+    }
+
+    Widget* widget = widgetFromJsonDictionary(dic()->getSubDictionary_json(root, "widgetTree"));
+    if (m_bTooDeep) {
+        CCLog("layout file %s nests its widgets deeper than %d levels; it is not loaded", fileName, kMaxDepth);
+        // The tree built so far is autoreleased and goes with the pool.
+        return nullptr;
+    }
+    if (!widget) {
+        CCLog("layout file %s has no widget tree of a known class; it is not loaded", fileName);
+        return nullptr;
+    }
+    if (widget->getContentSize().equals(CCSize(0, 0))) {
+        widget->setSize(CCSize(designWidth, designHeight));
+    }
+    ActionManager::shareManager()->initWithDictionary(fileName, dic()->getSubDictionary_json(root, "animation"),
+                                                      widget);
+    return widget;
+}
+
+Widget* WidgetPropertiesReader::widgetFromJsonDictionary(const Value& node)
+{
+    if (m_bTooDeep) {
+        return nullptr;
+    }
+    if (m_nDepth >= kMaxDepth) {
+        m_bTooDeep = true;
+        return nullptr;
+    }
+    const char* className = dic()->getStringValue_json(node, "classname");
+    if (!className) {
+        return nullptr;
+    }
+    Widget* widget = createWidgetOfClass(className, dic()->getSubDictionary_json(node, "options"));
+    if (!widget) {
+        // Its children have nothing to hang on: they are not read.
+        return nullptr;
+    }
+    ++m_nDepth;
+    const int children = dic()->getArrayCount_json(node, "children");
+    for (int i = 0; i < children && !m_bTooDeep; ++i) {
+        Widget* child = widgetFromJsonDictionary(dic()->getSubDictionary_json(node, "children", i));
+        if (child) {
+            attachChild(widget, child);
+        }
+    }
+    --m_nDepth;
+    return widget;
+}
+
+void WidgetPropertiesReader::attachChild(Widget* parent, Widget* child)
+{
+    parent->addChild(child);
+}
+
+// ---- Shared property groups ---------------------------------------------------
+
+void WidgetPropertiesReader::setBasicProps(Widget* widget, const Value& options)
+{
+    DictionaryHelper* d = dic();
+    widget->setSize(CCSize(d->getFloatValue_json(options, "width"), d->getFloatValue_json(options, "height")));
+    widget->setTag(d->getIntValue_json(options, "tag"));
+    widget->setActionTag(d->getIntValue_json(options, "actiontag"));
+    widget->setTouchEnabled(d->getBooleanValue_json(options, "touchAble"));
+    widget->setName(d->getStringValue_json(options, "name", "default"));
+    widget->setPosition(CCPoint(d->getFloatValue_json(options, "x"), d->getFloatValue_json(options, "y")));
+    if (d->checkObjectExist_json(options, "scaleX")) {
+        widget->setScaleX(d->getFloatValue_json(options, "scaleX", 1.0f));
+    }
+    if (d->checkObjectExist_json(options, "scaleY")) {
+        widget->setScaleY(d->getFloatValue_json(options, "scaleY", 1.0f));
+    }
+    if (d->checkObjectExist_json(options, "rotation")) {
+        widget->setRotation(d->getFloatValue_json(options, "rotation"));
+    }
+    if (d->checkObjectExist_json(options, "visible")) {
+        widget->setVisible(d->getBooleanValue_json(options, "visible", true));
+    }
+    widget->setZOrder(d->getIntValue_json(options, "ZOrder"));
+}
+
+void WidgetPropertiesReader::setColorPropsForWidgetFromJsonDictionary(Widget* widget, const Value& options)
+{
+    DictionaryHelper* d = dic();
+    if (d->checkObjectExist_json(options, "opacity")) {
+        widget->setOpacity(static_cast<GLubyte>(d->getIntValue_json(options, "opacity", 255) & 0xFF));
+    }
+    widget->setColor(lowBytes(d->getIntValue_json(options, "colorR", 255), d->getIntValue_json(options, "colorG", 255),
+                              d->getIntValue_json(options, "colorB", 255)));
+    const float anchor = widget->getWidgetType() == gui::WidgetTypeWidget ? 0.5f : 0.0f;
+    widget->setAnchorPoint(CCPoint(d->getFloatValue_json(options, "anchorPointX", anchor),
+                                   d->getFloatValue_json(options, "anchorPointY", anchor)));
+    widget->setFlipX(d->getBooleanValue_json(options, "flipX"));
+    widget->setFlipY(d->getBooleanValue_json(options, "flipY"));
+}
+
+bool WidgetPropertiesReader::imageFromName(const Value& options, const char* key, std::string& storage,
+                                           const char*& name, gui::TextureResType& type)
+{
+    const char* value = dic()->getStringValue_json(options, key);
+    if (dic()->getBooleanValue_json(options, "useMergedTexture")) {
+        type = gui::UI_TEX_TYPE_PLIST;
+        name = value;
+        return true;
+    }
+    type = gui::UI_TEX_TYPE_LOCAL;
+    if (!value || !*value) {
+        name = nullptr;
+        return true;
+    }
+    storage = m_strFilePath + value;
+    name = storage.c_str();
+    return true;
+}
+
+bool WidgetPropertiesReader::imageFromBlock(const Value& options, const char* key, std::string& storage,
+                                            const char*& name, gui::TextureResType& type)
+{
+    const Value& block = dic()->getSubDictionary_json(options, key);
+    const int resourceType = dic()->getIntValue_json(block, "resourceType");
+    const char* path = dic()->getStringValue_json(block, "path");
+    switch (resourceType) {
+    case 0:
+        type = gui::UI_TEX_TYPE_LOCAL;
+        if (!path || !*path) {
+            name = nullptr;
+            return true;
+        }
+        storage = m_strFilePath + path;
+        name = storage.c_str();
+        return true;
+    case 1:
+        type = gui::UI_TEX_TYPE_PLIST;
+        name = path;
+        return true;
+    default:
+        return false;
+    }
+}
+
+const char* WidgetPropertiesReader::translated(const char* text)
+{
+    if (!m_bNewFormat || !s_languagePack) {
+        return text;
+    }
+    LanguagePackText out;
+    out.text = nullptr;
+    out.length = ~0u;
+    if (s_languagePack(text, &out) == 1) {
+        return out.text;
+    }
+    return text;
+}
+
+void WidgetPropertiesReader::readImageView(Widget* widget, const Value& options)
+{
+    gui::ImageView* imageView = static_cast<gui::ImageView*>(widget);
+    DictionaryHelper* d = dic();
+    std::string storage;
+    const char* name = nullptr;
+    gui::TextureResType type = gui::UI_TEX_TYPE_LOCAL;
+    bool scale9 = false;
+    if (m_bNewFormat) {
+        if (image(options, "fileName", "fileNameData", storage, name, type)) {
+            imageView->loadTexture(name, type);
+        }
+        scale9 = d->getBooleanValue_json(options, "scale9Enable");
+        imageView->setScale9Enabled(scale9);
+    } else {
+        scale9 = d->getBooleanValue_json(options, "scale9Enable");
+        imageView->setScale9Enabled(scale9);
+        if (image(options, "fileName", "fileNameData", storage, name, type)) {
+            imageView->loadTexture(name, type);
+        }
+    }
+    if (scale9) {
+        if (d->checkObjectExist_json(options, "scale9Width") && d->checkObjectExist_json(options, "scale9Height")) {
+            imageView->setSize(CCSize(d->getFloatValue_json(options, "scale9Width"),
+                                      d->getFloatValue_json(options, "scale9Height")));
+        }
+        imageView->setCapInsets(CCRect(d->getFloatValue_json(options, "capInsetsX"),
+                                       d->getFloatValue_json(options, "capInsetsY"),
+                                       d->getFloatValue_json(options, "capInsetsWidth"),
+                                       d->getFloatValue_json(options, "capInsetsHeight")));
+    }
+}
+
+void WidgetPropertiesReader::readLabel(Widget* widget, const Value& options)
+{
+    gui::Label* label = static_cast<gui::Label*>(widget);
+    DictionaryHelper* d = dic();
+    label->setTouchScaleChangeEnabled(d->getBooleanValue_json(options, "touchScaleEnable"));
+    label->setText(translated(d->getStringValue_json(options, "text")));
+    if (d->checkObjectExist_json(options, "fontSize")) {
+        label->setFontSize(d->getIntValue_json(options, "fontSize"));
+    }
+    if (d->checkObjectExist_json(options, "fontName")) {
+        label->setFontName(d->getStringValue_json(options, "fontName", ""));
+    }
+    if (d->checkObjectExist_json(options, "areaWidth") && d->checkObjectExist_json(options, "areaHeight")) {
+        label->setTextAreaSize(
+            CCSize(d->getFloatValue_json(options, "areaWidth"), d->getFloatValue_json(options, "areaHeight")));
+    }
+    if (d->checkObjectExist_json(options, "hAlignment")) {
+        label->setTextHorizontalAlignment(static_cast<CCTextAlignment>(d->getIntValue_json(options, "hAlignment")));
+    }
+    if (d->checkObjectExist_json(options, "vAlignment")) {
+        label->setTextVerticalAlignment(
+            static_cast<CCVerticalTextAlignment>(d->getIntValue_json(options, "vAlignment")));
+    }
+}
+
+void WidgetPropertiesReader::readLabelAtlas(Widget* widget, const Value& options)
+{
+    gui::LabelAtlas* labelAtlas = static_cast<gui::LabelAtlas*>(widget);
+    DictionaryHelper* d = dic();
+    static const char* const kNeeded[] = {"stringValue", "charMapFile", "itemWidth", "itemHeight", "startCharMap"};
+    for (const char* key : kNeeded) {
+        if (!d->checkObjectExist_json(options, key)) {
+            return;
+        }
+    }
+    std::string charMap;
+    if (m_bNewFormat) {
+        const Value& block = d->getSubDictionary_json(options, "charMapFileData");
+        const char* path = d->getStringValue_json(block, "path");
+        if (d->getIntValue_json(block, "resourceType") != 0 || !path || !*path) {
+            return;
+        }
+        charMap = m_strFilePath + path;
+    } else {
+        const char* file = d->getStringValue_json(options, "charMapFile");
+        if (!file || !*file) {
+            return;
+        }
+        charMap = m_strFilePath + file;
+    }
+    const float scale = CCDirector::sharedDirector()->getContentScaleFactor();
+    const int cellWidth = static_cast<int>(static_cast<float>(d->getIntValue_json(options, "itemWidth")) / scale);
+    const int cellHeight = static_cast<int>(static_cast<float>(d->getIntValue_json(options, "itemHeight")) / scale);
+    const char* stringValue = d->getStringValue_json(options, "stringValue", "");
+    const char* startCharMap = d->getStringValue_json(options, "startCharMap", "");
+    labelAtlas->setProperty(stringValue, charMap, cellWidth, cellHeight, startCharMap);
+}
+
+void WidgetPropertiesReader::readLabelBMFont(Widget* widget, const Value& options)
+{
+    gui::LabelBMFont* labelBMFont = static_cast<gui::LabelBMFont*>(widget);
+    DictionaryHelper* d = dic();
+    const char* file = nullptr;
+    if (m_bNewFormat) {
+        const Value& block = d->getSubDictionary_json(options, "fileNameData");
+        if (d->getIntValue_json(block, "resourceType") == 0) {
+            file = d->getStringValue_json(block, "path");
+        }
+    } else {
+        file = d->getStringValue_json(options, "fileName");
+    }
+    if (file && *file) {
+        labelBMFont->setFntFile((m_strFilePath + file).c_str());
+    }
+    labelBMFont->setText(translated(d->getStringValue_json(options, "text")));
+}
+
+void WidgetPropertiesReader::readLayout(Widget* widget, const Value& options)
+{
+    gui::Layout* layout = static_cast<gui::Layout*>(widget);
+    DictionaryHelper* d = dic();
+    if (!isScrollView(widget)) {
+        layout->setClippingEnabled(d->getBooleanValue_json(options, "clipAble"));
+    }
+    const bool scale9 = d->getBooleanValue_json(options, "backGroundScale9Enable");
+    layout->setBackGroundImageScale9Enabled(scale9);
+    const ccColor3B colour = lowBytes(d->getIntValue_json(options, "bgColorR"), d->getIntValue_json(options, "bgColorG"),
+                                      d->getIntValue_json(options, "bgColorB"));
+    const ccColor3B start =
+        lowBytes(d->getIntValue_json(options, "bgStartColorR"), d->getIntValue_json(options, "bgStartColorG"),
+                 d->getIntValue_json(options, "bgStartColorB"));
+    const ccColor3B end = lowBytes(d->getIntValue_json(options, "bgEndColorR"),
+                                   d->getIntValue_json(options, "bgEndColorG"), d->getIntValue_json(options, "bgEndColorB"));
+    layout->setBackGroundColorVector(
+        CCPoint(d->getFloatValue_json(options, "vectorX"), d->getFloatValue_json(options, "vectorY")));
+    layout->setBackGroundColorType(
+        static_cast<gui::LayoutBackGroundColorType>(d->getIntValue_json(options, "colorType")));
+    layout->setBackGroundColor(start, end);
+    layout->setBackGroundColor(colour);
+    layout->setBackGroundColorOpacity(d->getIntValue_json(options, "bgColorOpacity"));
+    std::string storage;
+    const char* name = nullptr;
+    gui::TextureResType type = gui::UI_TEX_TYPE_LOCAL;
+    if (image(options, "backGroundImage", "backGroundImageData", storage, name, type)) {
+        layout->setBackGroundImage(name, type);
+    }
+    if (scale9) {
+        layout->setBackGroundImageCapInsets(
+            CCRect(d->getFloatValue_json(options, "capInsetsX"), d->getFloatValue_json(options, "capInsetsY"),
+                   d->getFloatValue_json(options, "capInsetsWidth"), d->getFloatValue_json(options, "capInsetsHeight")));
+    }
+    if (m_bNewFormat) {
+        layout->setLayoutType(static_cast<gui::LayoutType>(d->getIntValue_json(options, "layoutType")));
+    }
+}
+
+// ---- The older generation ------------------------------------------------------
+
+bool WidgetPropertiesReader0250::image(const Value& options, const char* oldKey, const char*, std::string& storage,
+                                       const char*& name, gui::TextureResType& type)
+{
+    return imageFromName(options, oldKey, storage, name, type);
+}
+
+void WidgetPropertiesReader0250::setPropsForWidgetFromJsonDictionary(Widget* widget, const Value& options)
+{
+    if (dic()->checkObjectExist_json(options, "ignoreSize")) {
+        widget->ignoreContentAdaptWithSize(dic()->getBooleanValue_json(options, "ignoreSize"));
+    }
+    setBasicProps(widget, options);
+}
+
+Widget* WidgetPropertiesReader0250::createWidgetOfClass(const char* className, const Value& options)
+{
+    Widget* widget = nullptr;
+    if (std::strcmp(className, "Label") == 0 || std::strcmp(className, "TextArea") == 0) {
+        widget = gui::Label::create();
+        setPropsForLabelFromJsonDictionary(widget, options);
+    } else if (std::strcmp(className, "LabelAtlas") == 0) {
+        widget = gui::LabelAtlas::create();
+        setPropsForLabelAtlasFromJsonDictionary(widget, options);
+    } else if (std::strcmp(className, "ImageView") == 0) {
+        widget = gui::ImageView::create();
+        setPropsForImageViewFromJsonDictionary(widget, options);
+    } else if (std::strcmp(className, "Panel") == 0) {
+        widget = gui::Layout::create();
+        setPropsForLayoutFromJsonDictionary(widget, options);
+    } else if (std::strcmp(className, "LabelBMFont") == 0) {
+        widget = gui::LabelBMFont::create();
+        setPropsForLabelBMFontFromJsonDictionary(widget, options);
+    }
+    return widget;
+}
+
+void WidgetPropertiesReader0250::setPropsForImageViewFromJsonDictionary(Widget* widget, const Value& options)
+{
+    setPropsForWidgetFromJsonDictionary(widget, options);
+    readImageView(widget, options);
+    setColorPropsForWidgetFromJsonDictionary(widget, options);
+}
+
+void WidgetPropertiesReader0250::setPropsForLabelFromJsonDictionary(Widget* widget, const Value& options)
+{
+    setPropsForWidgetFromJsonDictionary(widget, options);
+    readLabel(widget, options);
+    setColorPropsForWidgetFromJsonDictionary(widget, options);
+}
+
+void WidgetPropertiesReader0250::setPropsForLabelAtlasFromJsonDictionary(Widget* widget, const Value& options)
+{
+    setPropsForWidgetFromJsonDictionary(widget, options);
+    readLabelAtlas(widget, options);
+    setColorPropsForWidgetFromJsonDictionary(widget, options);
+}
+
+void WidgetPropertiesReader0250::setPropsForLabelBMFontFromJsonDictionary(Widget* widget, const Value& options)
+{
+    setPropsForWidgetFromJsonDictionary(widget, options);
+    readLabelBMFont(widget, options);
+    setColorPropsForWidgetFromJsonDictionary(widget, options);
+}
+
+void WidgetPropertiesReader0250::setPropsForLayoutFromJsonDictionary(Widget* widget, const Value& options)
+{
+    setPropsForWidgetFromJsonDictionary(widget, options);
+    readLayout(widget, options);
+    setColorPropsForWidgetFromJsonDictionary(widget, options);
+}
+
+// ---- The newer generation ------------------------------------------------------
+
+bool WidgetPropertiesReader0300::image(const Value& options, const char*, const char* newKey, std::string& storage,
+                                       const char*& name, gui::TextureResType& type)
+{
+    return imageFromBlock(options, newKey, storage, name, type);
+}
+
+void WidgetPropertiesReader0300::setPropsForWidgetFromJsonDictionary(Widget* widget, const Value& options)
+{
+    DictionaryHelper* d = dic();
+    if (d->checkObjectExist_json(options, "ignoreSize")) {
+        widget->ignoreContentAdaptWithSize(d->getBooleanValue_json(options, "ignoreSize"));
+    }
+    widget->setSizeType(static_cast<gui::SizeType>(d->getIntValue_json(options, "sizeType")));
+    widget->setPositionType(static_cast<gui::PositionType>(d->getIntValue_json(options, "positionType")));
+    widget->setSizePercent(
+        CCPoint(d->getFloatValue_json(options, "sizePercentX"), d->getFloatValue_json(options, "sizePercentY")));
+    widget->setPositionPercent(CCPoint(d->getFloatValue_json(options, "positionPercentX"),
+                                       d->getFloatValue_json(options, "positionPercentY")));
+    setBasicProps(widget, options);
+
+    if (!d->checkObjectExist_json(options, "layoutParameter")) {
+        return;
+    }
+    const Value& parameterOptions = d->getSubDictionary_json(options, "layoutParameter");
+    gui::LayoutParameter* parameter = nullptr;
+    switch (d->getIntValue_json(parameterOptions, "type")) {
+    case 1: {
+        gui::LinearLayoutParameter* linear = gui::LinearLayoutParameter::create();
+        linear->setGravity(static_cast<gui::LinearGravity>(d->getIntValue_json(parameterOptions, "gravity")));
+        parameter = linear;
+        break;
+    }
+    case 2: {
+        gui::RelativeLayoutParameter* relative = gui::RelativeLayoutParameter::create();
+        relative->setRelativeName(d->getStringValue_json(parameterOptions, "relativeName", ""));
+        relative->setRelativeToWidgetName(d->getStringValue_json(parameterOptions, "relativeToName", ""));
+        relative->setAlign(static_cast<gui::RelativeAlign>(d->getIntValue_json(parameterOptions, "align")));
+        parameter = relative;
+        break;
+    }
+    default:
+        return;
+    }
+    gui::Margin margin;
+    margin.left = d->getFloatValue_json(parameterOptions, "marginLeft");
+    margin.top = d->getFloatValue_json(parameterOptions, "marginTop");
+    margin.right = d->getFloatValue_json(parameterOptions, "marginRight");
+    margin.bottom = d->getFloatValue_json(parameterOptions, "marginDown");
+    parameter->setMargin(margin);
+    widget->setLayoutParameter(parameter);
+}
+
+Widget* WidgetPropertiesReader0300::createWidgetOfClass(const char* className, const Value& options)
+{
+    Widget* widget = nullptr;
+    if (std::strcmp(className, "Label") == 0 || std::strcmp(className, "TextArea") == 0) {
+        widget = gui::Label::create();
+        setPropsForLabelFromJsonDictionary(widget, options);
+    } else if (std::strcmp(className, "LabelAtlas") == 0) {
+        widget = gui::LabelAtlas::create();
+        setPropsForLabelAtlasFromJsonDictionary(widget, options);
+    } else if (std::strcmp(className, "ImageView") == 0) {
+        widget = gui::ImageView::create();
+        setPropsForImageViewFromJsonDictionary(widget, options);
+    } else if (std::strcmp(className, "Panel") == 0) {
+        widget = gui::Layout::create();
+        setPropsForLayoutFromJsonDictionary(widget, options);
+    } else if (std::strcmp(className, "LabelBMFont") == 0) {
+        widget = gui::LabelBMFont::create();
+        setPropsForLabelBMFontFromJsonDictionary(widget, options);
+    }
+    return widget;
+}
+
+void WidgetPropertiesReader0300::setPropsForImageViewFromJsonDictionary(Widget* widget, const Value& options)
+{
+    setPropsForWidgetFromJsonDictionary(widget, options);
+    readImageView(widget, options);
+    setColorPropsForWidgetFromJsonDictionary(widget, options);
+}
+
+void WidgetPropertiesReader0300::setPropsForLabelFromJsonDictionary(Widget* widget, const Value& options)
+{
+    setPropsForWidgetFromJsonDictionary(widget, options);
+    readLabel(widget, options);
+    setColorPropsForWidgetFromJsonDictionary(widget, options);
+}
+
+void WidgetPropertiesReader0300::setPropsForLabelAtlasFromJsonDictionary(Widget* widget, const Value& options)
+{
+    setPropsForWidgetFromJsonDictionary(widget, options);
+    readLabelAtlas(widget, options);
+    setColorPropsForWidgetFromJsonDictionary(widget, options);
+}
+
+void WidgetPropertiesReader0300::setPropsForLabelBMFontFromJsonDictionary(Widget* widget, const Value& options)
+{
+    setPropsForWidgetFromJsonDictionary(widget, options);
+    readLabelBMFont(widget, options);
+    setColorPropsForWidgetFromJsonDictionary(widget, options);
+}
+
+void WidgetPropertiesReader0300::setPropsForLayoutFromJsonDictionary(Widget* widget, const Value& options)
+{
+    setPropsForWidgetFromJsonDictionary(widget, options);
+    readLayout(widget, options);
+    setColorPropsForWidgetFromJsonDictionary(widget, options);
+}
+
+} // namespace extension
+} // namespace engine

@@ -1,0 +1,71 @@
+// Writes a UI layout in both file generations, with its sprite sheets,
+// from a description (see tools/layout/LayoutFileWriter.h):
+//
+//   gen_layout DESCRIPTION OUTPUT_DIR
+//
+// makes OUTPUT_DIR/<name>.json (the newer generation), OUTPUT_DIR/
+// <name>_old.json (the older one) and, for every "sheet" line,
+// OUTPUT_DIR/<sheet>.plist with OUTPUT_DIR/<sheet>.png.
+
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "engine/platform/CCImage.h"
+#include "tools/layout/LayoutFileWriter.h"
+
+namespace {
+
+bool writeText(const std::string& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+    return static_cast<bool>(out);
+}
+
+bool writePng(const std::string& path, const layoutgen::Sheet& sheet)
+{
+    std::vector<unsigned char> pixels = layoutgen::sheetPixels(sheet.layout);
+    engine::CCImage* image = new engine::CCImage();
+    const bool ok = image->initWithImageData(pixels.data(), static_cast<int>(pixels.size()),
+                                             engine::CCImage::kFmtRawData, std::max(1, sheet.layout.width),
+                                             std::max(1, sheet.layout.height), 8) &&
+                    image->saveToFile(path.c_str(), false);
+    image->release();
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::cerr << "usage: gen_layout DESCRIPTION OUTPUT_DIR\n";
+        return 2;
+    }
+    std::ifstream in(argv[1]);
+    if (!in) {
+        std::cerr << "gen_layout: can not read " << argv[1] << "\n";
+        return 1;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string dir = std::string(argv[2]) + "/";
+    try {
+        const layoutgen::Description d = layoutgen::parseDescription(text.str());
+        bool ok = writeText(dir + d.name + ".json", layoutgen::writeLayout(d, layoutgen::Generation::Newer)) &&
+                  writeText(dir + d.name + "_old.json", layoutgen::writeLayout(d, layoutgen::Generation::Older));
+        for (const layoutgen::Sheet& sheet : d.sheets) {
+            ok = ok && writeText(dir + sheet.name + ".plist", layoutgen::writeSheetPlist(sheet, sheet.name + ".png")) &&
+                 writePng(dir + sheet.name + ".png", sheet);
+        }
+        if (!ok) {
+            std::cerr << "gen_layout: can not write into " << argv[2] << "\n";
+            return 1;
+        }
+    } catch (const std::exception& e) {
+        std::cerr << "gen_layout: " << argv[1] << ": " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
