@@ -194,11 +194,15 @@ const Case kCases[] = {
      "c.controlPoint_2 = CCPoint(20, 20); bezier = CCBezierTo:create(1.5, c); "
      "points = CCPointArray:create(4); points:addControlPoint(CCPoint(0, 0)); "
      "points:addControlPoint(CCPoint(10, 0)); points:addControlPoint(CCPoint(10, 10)); "
-     "spline = CCCatmullRomBy:create(2, points); orbit = CCOrbitCamera:create(0.75, 1, 0, 0, 90, 0, 0)",
-     "table.concat({o:getDuration(), o:getAnimation():getFrames():count(), bezier:getDuration(), "
-     "spline:getPoints():count(), spline:getPoints():getControlPointAtIndex(1).x, "
-     "points:reverse():getControlPointAtIndex(0).y, orbit:getDuration()}, ' ')",
-     "0.5 2 1.5 3 10 10 0.75"},
+     "spline = CCCatmullRomBy:create(2, points); orbit = CCOrbitCamera:create(0.75, 1, 0, 0, 90, 0, 0); "
+     "flips = tolua.type(CCFlipX:create(true)) .. CCFlipY:create(false):getDuration(); "
+     "particles = CCParticleBatchNode:createWithTexture(canvas:getTexture(), 10)",
+     "table.concat({o:getDuration(), o:getAnimation():getFrames():count(), "
+     "tolua.cast(o:getAnimation():getFrames():objectAtIndex(1), 'CCAnimationFrame'):getSpriteFrame():getRect().origin.x, "
+     "bezier:getDuration(), spline:getPoints():count(), spline:getPoints():getControlPointAtIndex(1).x, "
+     "points:reverse():getControlPointAtIndex(0).y, orbit:getDuration(), flips, "
+     "particles:getTexture():getPixelsWide()}, ' ')",
+     "0.5 2 4 1.5 3 10 10 0.75 CCFlipX0 8"},
     {"motion streak",
      "local canvas = CCRenderTexture:create(8, 8); "
      "o = CCMotionStreak:create(0.5, 1, 8, ccc3(1, 2, 3), canvas:getTexture()); o:setFastMode(true); "
@@ -260,12 +264,18 @@ TEST_F(EngineBindingTest, LayerHandlersGivenByScriptsReceiveTheLayersInput)
     EXPECT_FLOAT_EQ(touch->getLocation().y, static_cast<float>(lua_tonumber(L, -1)));
     EXPECT_GT(lua_tonumber(L, -1), 20); // measured from the bottom
     lua_settop(L, 0);
+    m_stack->pushCCObject(touch, "CCTouch");
+    lua_setglobal(L, "touch");
+    EXPECT_EQ("true 10 1", eval("tostring(touch:getLocation().x == tx and touch:getLocation().y == ty and "
+                                  "touch:getLocationInView().y == 20) .. ' ' .. touch:getStartLocationInView().x .. "
+                                  "' ' .. touch:getID()"));
 
     run("layer:unregisterScriptTouchHandler(); layer:unregisterScriptKeypadHandler()");
     EXPECT_FALSE(layer->ccTouchBegan(touch, nullptr));
     layer->keyBackClicked();
     EXPECT_EQ("3", eval("#got"));
     touch->release();
+    EXPECT_EQ("true", eval("tolua.isnull(touch)"));
 }
 
 } // namespace
