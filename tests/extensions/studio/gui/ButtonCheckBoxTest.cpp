@@ -250,7 +250,7 @@ TEST_F(ButtonCheckBoxTest, ButtonClonesLookAndTitleAlike)
     EXPECT_STREQ(button->getTitleText(), "Clone");
 }
 
-class CheckBoxTest : public ButtonCheckBoxTest {
+class WidgetCheckBoxTest : public ButtonCheckBoxTest {
 protected:
     void SetUp() override
     {
@@ -280,7 +280,7 @@ protected:
     CheckBox* box = nullptr;
 };
 
-TEST_F(CheckBoxTest, TapsToggleAndReportAfterTheTouch)
+TEST_F(WidgetCheckBoxTest, TapsToggleAndReportAfterTheTouch)
 {
     EXPECT_FALSE(box->getSelectedState());
     EXPECT_TRUE(box->getSize().equals(CCSize(40, 40)));
@@ -313,7 +313,7 @@ TEST_F(CheckBoxTest, TapsToggleAndReportAfterTheTouch)
     EXPECT_EQ(middle(), kGreen);
 }
 
-TEST_F(CheckBoxTest, DisabledLookKeepsTheStateForLater)
+TEST_F(WidgetCheckBoxTest, DisabledLookKeepsTheStateForLater)
 {
     box->setSelectedState(true);
     box->setBright(false);
