@@ -112,6 +112,16 @@ CCArmature::~CCArmature()
         m_pTextureAtlasDic->release();
     }
     CC_SAFE_RELEASE(m_pAnimation);
+    CC_SAFE_RELEASE(m_pArmatureData);
+}
+
+void CCArmature::setArmatureData(CCArmatureData* data)
+{
+    if (data != m_pArmatureData) {
+        CC_SAFE_RETAIN(data);
+        CC_SAFE_RELEASE(m_pArmatureData);
+        m_pArmatureData = data;
+    }
 }
 
 bool CCArmature::init()
@@ -187,11 +197,11 @@ bool CCArmature::init(const char* name)
         emptyAnimation->name = m_strName;
         manager->addArmatureData(m_strName.c_str(), emptyArmature, "");
         manager->addAnimationData(m_strName.c_str(), emptyAnimation, "");
-        m_pArmatureData = emptyArmature;
+        setArmatureData(emptyArmature);
         m_pAnimation->setAnimationData(emptyAnimation);
     } else {
         m_pAnimation->setAnimationData(animationData);
-        m_pArmatureData = armatureData;
+        setArmatureData(armatureData);
 
         CCMovementData* firstMovement = nullptr;
         if (animationData->getMovementCount() > 0 && !animationData->movementNames.empty()) {

@@ -83,7 +83,8 @@ public:
     virtual void drawContour();
 
     virtual CCArmatureData* getArmatureData() { return m_pArmatureData; }
-    virtual void setArmatureData(CCArmatureData* data) { m_pArmatureData = data; }
+    // Retained, so that the armature outlives an unload of its file.
+    virtual void setArmatureData(CCArmatureData* data);
     virtual CCBatchNode* getBatchNode() { return m_pBatchNode; }
     // The skins are placed again (in the batch node's space, or back in
     // the armature's) at the next update.

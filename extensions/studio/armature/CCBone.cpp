@@ -52,6 +52,18 @@ CCBone::CCBone()
 
 CCBone::~CCBone()
 {
+    // Armatures shown by this bone may live on elsewhere: they stop
+    // pointing at it.
+    if (m_pDisplayManager && m_pDisplayManager->getDecorativeDisplayList()) {
+        CCObject* object = nullptr;
+        CCARRAY_FOREACH(m_pDisplayManager->getDecorativeDisplayList(), object)
+        {
+            CCArmature* armature = dynamic_cast<CCArmature*>(static_cast<CCDecorativeDisplay*>(object)->getDisplay());
+            if (armature && armature->getParentBone() == this) {
+                armature->setParentBone(nullptr);
+            }
+        }
+    }
     CC_SAFE_RELEASE(m_pTweenData);
     CC_SAFE_RELEASE(m_pTween);
     CC_SAFE_RELEASE(m_pDisplayManager);

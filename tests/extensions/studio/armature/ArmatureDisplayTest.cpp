@@ -78,18 +78,22 @@ TEST_F(BoneDisplays, HandSwitchesAmongSpriteArmatureAndParticle)
     hand->changeDisplayWithIndex(1, true);
     EXPECT_EQ(hand->getChildArmature(), prop);
     EXPECT_EQ(prop->getParentBone(), hand);
+    prop->retain();
     hand->changeDisplayWithIndex(-1, true);
     EXPECT_EQ(hand->getChildArmature(), nullptr);
     EXPECT_EQ(hand->getDisplayRenderNodeType(), DISPLAY_NONE);
 
-    // The armature goes while the particles show: they outlive it without
-    // pointing back at it.
+    // The armature goes while the particles show, and the prop is kept by
+    // someone else: both outlive it without pointing back at it.
     hand->changeDisplayWithIndex(2, true);
     sparks->retain();
     armature->removeFromParent();
     CCPoolManager::sharedPoolManager()->pop();
     EXPECT_EQ(sparks->getParent(), nullptr);
     sparks->release();
+    EXPECT_EQ(prop->getParentBone(), nullptr) << "the prop outlives the hand";
+    prop->update(1.0f / 60);
+    prop->release();
 }
 
 TEST_F(BoneDisplays, AParticleDisplayFromDataEmitsWithItsBone)

@@ -237,6 +237,22 @@ TEST_F(ArmatureNode, NamesAndIndexesTheDataDoesNotHoldAreRefusedWithALogLine)
     EXPECT_EQ(log.count("display 1 can not be shown"), 1);
 }
 
+TEST_F(ArmatureNode, AnArmatureOutlivesTheUnloadOfItsFile)
+{
+    loadWalker();
+    CCArmature* walker = onStage("walker");
+    ASSERT_NE(walker, nullptr);
+    walker->getAnimation()->play("walk");
+    CCArmatureDataManager::sharedArmatureDataManager()->removeArmatureFileInfo(
+        armatureFixture("walker.ExportJson").c_str());
+    CCArmatureDataManager::purge();
+    EXPECT_EQ(CCArmatureDataManager::sharedArmatureDataManager()->getArmatureData("walker"), nullptr);
+    step(30);
+    render();
+    EXPECT_TRUE(pixelIs(200, 142, kTorso));
+    EXPECT_EQ(walker->getArmatureData()->name, "walker");
+}
+
 TEST_F(ArmatureNode, BoneParentChangesAndRemoval)
 {
     loadWalker();

@@ -98,6 +98,11 @@ protected:
 
     void TearDown() override
     {
+        // The armatures go while the GL context is there.
+        if (scene) {
+            scene->removeAllChildrenWithCleanup(true);
+        }
+        CCPoolManager::sharedPoolManager()->pop();
         CCArmatureDataManager::purge();
         CCSpriteFrameCache::purgeSharedSpriteFrameCache();
         CCPoolManager::sharedPoolManager()->pop();
