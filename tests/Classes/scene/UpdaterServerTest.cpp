@@ -340,6 +340,28 @@ TEST_F(UpdaterNginxTest, FileThatFailsItsCheckStaysPending)
     EXPECT_EQ("SD_UpdateFailed", messages[0].text);
 }
 
+// With no download CRC the transfer is not checked, but the stored bytes
+// still must have the final CRC.
+TEST_F(UpdaterNginxTest, StoredBytesMustHaveTheFinalCrcEvenWithoutATransferCheck)
+{
+    char head[40];
+    std::snprintf(head, sizeof head, "%08x\t%08x\t%08x\t", GetCrc32("expected", 8), 0u, 8u);
+    writeFile(m_root + "/www/assets_v000001/modify.lst", std::string(head) + "c.txt\n");
+    writeFile(m_root + "/www/assets_v000001/c.txt", "imposter");
+    setLocal({}, 0);
+    open(nginx.url("/"), 1);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(State::Failed, m_updater->state());
+    EXPECT_FALSE(fs::exists(m_assets + "c.txt"));
+    EXPECT_EQ("crc", reports.front().at("step"));
+
+    writeFile(m_root + "/www/assets_v000001/c.txt", "expected");
+    open(nginx.url("/"), 1);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(State::Closed, m_updater->state());
+    EXPECT_EQ("expected", readFile(m_assets + "c.txt"));
+}
+
 // A module patch that does not rebuild leaves the module pending and the
 // update failed, instead of storing the patch as if it were done.
 TEST_F(UpdaterNginxTest, PatchThatDoesNotRebuildLeavesTheModulePending)
@@ -369,6 +391,30 @@ TEST_F(UpdaterNginxTest, PatchThatDoesNotRebuildLeavesTheModulePending)
     EXPECT_EQ(std::string("patches/") + from + ".vorpane.dylib", m_updater->pendingFiles().begin()->first);
     EXPECT_EQ("rebuild", reports.front().at("step"));
     EXPECT_EQ((Tree{{"vorpane.dylib", module0}}), readTree(m_assets)) << "the patch itself is not stored";
+}
+
+// A patch answer that names the module itself is no patch: the module is
+// fetched whole, not lost between the two entries.
+TEST_F(UpdaterNginxTest, PatchAnswerNamingTheModuleItselfFetchesItWhole)
+{
+    const std::string module0 = randomBytes(20000, 12);
+    std::string module1 = module0;
+    module1[7] ^= 1;
+    buildVersion({{"vorpane.dylib", module0}}, {{"vorpane.dylib", module1}}, 1, false);
+    setLocal({{"vorpane.dylib", module0}}, 0);
+    module = module0;
+    const uint32_t c0 = Crc32Append(0, module0.data(), module0.size());
+    const uint32_t c1 = Crc32Append(0, module1.data(), module1.size());
+    char name[32], head[40];
+    std::snprintf(name, sizeof name, "%08x_%08x", c0, c1);
+    std::snprintf(head, sizeof head, "%08x\t%08x\t%08x\t", c1, c1, static_cast<unsigned>(module1.size()));
+    writeFile(m_root + "/www/assets_v000001/" + name + ".size.vorpane.dylib", std::string(head) + "vorpane.dylib\r\n");
+    open(nginx.url("/"), 1);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(State::Done, m_updater->state());
+    EXPECT_EQ(module1, readFile(m_assets + "vorpane.dylib"));
+    EXPECT_EQ("1", versionMark());
+    EXPECT_NE(std::string::npos, nginx.accessLog().find("GET /assets_v000001/vorpane.dylib "));
 }
 
 // Progress: no speed is known at first (999 minutes 59 seconds), the bar
