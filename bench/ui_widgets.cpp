@@ -5,12 +5,20 @@
 // nothing, by the stencil or by the scissor box. The "relayout" variant asks
 // every panel to place its children again each frame.
 //
-// Leaves come from the table kLeafKinds, one kind after another; to measure
-// another widget class, add a maker there.
+// Leaves come from the table kLeafKinds, one kind after another: plain
+// widgets, colour panels, image views stretched to their size, system-font
+// labels and scale-9 buttons with a title; to measure another widget class,
+// add a maker there. The images are small PNGs written to a temporary folder
+// at start-up.
 //
 // The GL work runs on Mesa's software renderer here; the CPU column is the
 // main thread alone.
+#include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
@@ -18,9 +26,13 @@
 #include "engine/base/CCAutoreleasePool.h"
 #include "engine/layers_scenes_transitions_nodes/CCScene.h"
 #include "engine/platform/CCEGLView.h"
+#include "engine/platform/CCImage.h"
 #include "engine/platform/linux/CCGLWindow.h"
 #include "extensions/studio/GUI/Layouts/UILayout.h"
 #include "extensions/studio/GUI/System/UITouchGroup.h"
+#include "extensions/studio/GUI/UIWidgets/UIButton.h"
+#include "extensions/studio/GUI/UIWidgets/UIImageView.h"
+#include "extensions/studio/GUI/UIWidgets/UILabel.h"
 
 using namespace engine;
 using namespace engine::gui;
@@ -52,8 +64,93 @@ Widget* makeColourLeaf(int i)
     return layout;
 }
 
+// A PNG of w x h pixels of one colour (0xRRGGBBAA) in a temporary folder,
+// removed at exit; its path, or "" when it can not be written.
+std::string writeImage(const char* name, int w, int h, unsigned int colour)
+{
+    static const std::string folder = [] {
+        char pattern[] = "/tmp/bench_ui_widgets_XXXXXX";
+        const char* made = mkdtemp(pattern);
+        return made ? std::string(made) + "/" : std::string();
+    }();
+    static std::vector<std::string> written;
+    if (folder.empty()) {
+        return "";
+    }
+    std::vector<unsigned char> pixels(static_cast<size_t>(w) * h * 4);
+    for (size_t i = 0; i < pixels.size(); i += 4) {
+        pixels[i] = static_cast<unsigned char>(colour >> 24);
+        pixels[i + 1] = static_cast<unsigned char>(colour >> 16);
+        pixels[i + 2] = static_cast<unsigned char>(colour >> 8);
+        pixels[i + 3] = static_cast<unsigned char>(colour);
+    }
+    const std::string path = folder + name;
+    CCImage* image = new CCImage();
+    const bool ok = image->initWithImageData(pixels.data(), static_cast<int>(pixels.size()), CCImage::kFmtRawData, w,
+                                             h, 8) &&
+                    image->saveToFile(path.c_str(), false);
+    image->release();
+    if (!ok) {
+        return "";
+    }
+    if (written.empty()) {
+        std::atexit([] {
+            for (const std::string& file : written) {
+                std::remove(file.c_str());
+            }
+            std::remove(folder.c_str());
+        });
+    }
+    written.push_back(path);
+    return path;
+}
+
+const std::string& iconImage()
+{
+    static const std::string path = writeImage("icon.png", 16, 16, 0x40A0E0FF);
+    return path;
+}
+
+const std::string& buttonImage(bool pressed)
+{
+    static const std::string normal = writeImage("button.png", 24, 12, 0x208040FF);
+    static const std::string down = writeImage("button-pressed.png", 24, 12, 0x40C060FF);
+    return pressed ? down : normal;
+}
+
+// An image view stretched to a size of its own.
+Widget* makeImageLeaf(int i)
+{
+    ImageView* image = ImageView::create();
+    image->loadTexture(iconImage().c_str());
+    image->ignoreContentAdaptWithSize(false);
+    image->setSize(CCSize(18.0f + static_cast<float>(i % 4) * 6.0f, 18));
+    return image;
+}
+
+// A system-font label of its own text.
+Widget* makeLabelLeaf(int i)
+{
+    Label* label = Label::create();
+    label->setFontSize(14);
+    label->setText("Item " + std::to_string(i));
+    return label;
+}
+
+// A scale-9 button with a pressed image and a title.
+Widget* makeButtonLeaf(int i)
+{
+    Button* button = Button::create();
+    button->setScale9Enabled(true);
+    button->loadTextures(buttonImage(false).c_str(), buttonImage(true).c_str(), nullptr);
+    button->setSize(CCSize(90.0f + static_cast<float>(i % 3) * 10.0f, 18));
+    button->setTitleText("OK");
+    button->setTitleFontSize(12);
+    return button;
+}
+
 typedef Widget* (*LeafMaker)(int);
-const LeafMaker kLeafKinds[] = {makePlainLeaf, makeColourLeaf};
+const LeafMaker kLeafKinds[] = {makePlainLeaf, makeColourLeaf, makeImageLeaf, makeLabelLeaf, makeButtonLeaf};
 const int kLeafKindCount = sizeof(kLeafKinds) / sizeof(kLeafKinds[0]);
 
 enum Clipping { kNoClipping, kStencil, kScissor };
