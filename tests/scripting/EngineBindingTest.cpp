@@ -85,14 +85,15 @@ const Case kCases[] = {
      "o = CCLabelTTF:create('Hello', 'DejaVu Sans', 12, CCSize(0, 0), kCCTextAlignmentRight); o:setString('Bye'); "
      "o:setFontSize(14)",
      "table.concat({o:getString(), o:getFontSize(), o:getFontName(), o:getHorizontalAlignment(), "
-     "o:getVerticalAlignment(), o.__CCLabelProtocol__:getString()}, ' ')",
-     "Bye 14 DejaVu Sans 2 0 Bye"},
+     "o:getVerticalAlignment(), tostring(o.__CCLabelProtocol__)}, ' ')",
+     // No separate protocol view, which could outlive the label.
+     "Bye 14 DejaVu Sans 2 0 nil"},
     {"bitmap-font label",
      "o = CCLabelBMFont:create('AV', dir .. 'blocks.fnt'); o:setString('WA'); o:setOpacity(60); "
-     "o.__CCRGBAProtocol__:setColor(ccc3(9, 8, 7))",
+     "o:setColor(ccc3(9, 8, 7))",
      "table.concat({o:getString(), o:getOpacity(), o:getColor().r, o:getChildrenCount(), "
-     "tostring(o:getFntFile() == dir .. 'blocks.fnt'), o.__CCLabelProtocol__:getString()}, ' ')",
-     "WA 60 9 2 true WA"},
+     "tostring(o:getFntFile() == dir .. 'blocks.fnt'), tostring(o.__CCRGBAProtocol__)}, ' ')",
+     "WA 60 9 2 true nil"},
     {"character-map label",
      "o = CCLabelAtlas:create('0123', dir .. 'digits.png', 8, 8, string.byte('0')); o:setString('76')",
      "table.concat({o:getString(), o:getMapStartChar(), o:getContentSize().width, o:getQuadsToDraw()}, ' ')",

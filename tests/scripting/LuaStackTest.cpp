@@ -162,6 +162,24 @@ TEST_F(LuaStackTest, ObjectsMadeByScriptsAreTrackedToo)
     EXPECT_EQ("true", eval("tolua.isnull(n)"));
 }
 
+TEST_F(LuaStackTest, ValuesReadFromObjectsOutliveThem)
+{
+    // A value an object returns by reference is the script's own copy: it
+    // neither follows the object nor dies with it.
+    run("n = CCNodeRGBA:create(); n:setPosition(CCPoint(3, 4)); n:setColor(ccc3(5, 6, 7)); "
+        "p = n:getPosition(); c = n:getColor(); n:setPosition(CCPoint(8, 9))");
+    CCPoolManager::sharedPoolManager()->pop();
+    run("collectgarbage('collect')");
+    EXPECT_EQ("true 3 4 6", eval("tostring(tolua.isnull(n)) .. ' ' .. p.x .. ' ' .. p.y .. ' ' .. c.g"));
+
+    // A field of a structure stays a view into it, and keeps it alive.
+    run("r = CCRect(1, 2, 3, 4); o = r.origin; o.x = 10; s = CCRect(5, 6, 7, 8).size; "
+        "collectgarbage('collect')");
+    EXPECT_EQ("10 10 7 8", eval("r.origin.x .. ' ' .. o.x .. ' ' .. s.width .. ' ' .. s.height"));
+    run("r = nil; collectgarbage('collect'); o.y = o.y + 1");
+    EXPECT_EQ("3", eval("o.y"));
+}
+
 TEST_F(LuaStackTest, CallResultsBecomeIntegers)
 {
     struct Case {

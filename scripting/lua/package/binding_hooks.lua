@@ -6,7 +6,12 @@
 --   * LUA_FUNCTION parameters take a script function and pass its handler
 --     id;
 --   * the runtime is opened through tolua_ext_open, which adds the value
---     root, tolua.isnull and the 64-bit integer type.
+--     root, tolua.isnull and the 64-bit integer type;
+--   * a value returned by reference (a node's position, say) reaches
+--     scripts as a copy of its own, not as a view into an engine object
+--     that may be gone by the time the script reads it;
+--   * a field of a structure (a rectangle's origin) stays a view into the
+--     structure, and keeps the structure alive while it lives.
 
 _base_push_functions['CCObject'] = 'tolua_pushccobject'
 _is_functions['LUA_FUNCTION'] = 'toluafix_isfunction'
@@ -22,6 +27,19 @@ local function rewrite(code)
     code = string.gsub(code, '%(tolua_isvaluenil%(tolua_S,(%d+),&tolua_err%) || !toluafix_isfunction',
         '(!toluafix_isfunction')
     code = string.gsub(code, ' tolua_open%(tolua_S%);', ' tolua_ext_open(tolua_S);')
+    code = string.gsub(code, 'tolua_pushusertype%(tolua_S,%(void%*%)&tolua_ret,"([%w_ ]-)([%w_]+)"%);',
+        function(qualifier, type)
+            -- The copy is freed by the type's collector; a type that has
+            -- none can not be copied here and stays as it was.
+            if not string.find(code, 'static int tolua_collect_' .. type .. ' ', 1, true) then
+                return nil
+            end
+            return '{ void* tolua_obj = Mtolua_new((' .. type .. ')(tolua_ret)); ' ..
+                'tolua_pushusertype(tolua_S,tolua_obj,"' .. type .. '"); ' ..
+                'tolua_register_gc(tolua_S,lua_gettop(tolua_S)); }'
+        end)
+    code = string.gsub(code, '(tolua_pushusertype%(tolua_S,%(void%*%)&self%->[%w_]+,"[%w_ ]+"%);)',
+        '%1 tolua_ext_keep_owner(tolua_S,1);')
     return code
 end
 

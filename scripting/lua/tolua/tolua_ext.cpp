@@ -21,6 +21,28 @@ int tolua_isnull(lua_State* L)
     return 1;
 }
 
+void tolua_ext_keep_owner(lua_State* L, int ownerIndex)
+{
+    if (ownerIndex < 0 && ownerIndex > LUA_REGISTRYINDEX) {
+        ownerIndex = lua_gettop(L) + ownerIndex + 1;
+    }
+    if (lua_type(L, -1) != LUA_TUSERDATA || lua_type(L, ownerIndex) != LUA_TUSERDATA) {
+        return;
+    }
+    // The peer is the registry while the view has none of its own.
+    lua_getfenv(L, -1);
+    if (!lua_istable(L, -1) || lua_rawequal(L, -1, LUA_REGISTRYINDEX)) {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_pushvalue(L, -1);
+        lua_setfenv(L, -3);
+    }
+    lua_pushstring(L, ".owner");
+    lua_pushvalue(L, ownerIndex);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+}
+
 void tolua_ext_open(lua_State* L)
 {
     int top = lua_gettop(L);

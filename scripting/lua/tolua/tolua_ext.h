@@ -13,3 +13,9 @@ void tolua_ext_open(lua_State* L);
 
 // tolua.isnull(u): true when u is no userdata or its object pointer is null.
 int tolua_isnull(lua_State* L);
+
+// The value on top of the stack is a view into the value at ownerIndex: a
+// field of a structure that scripts hold (a rectangle's origin, say). The
+// view keeps its owner alive through its peer table, so the field's memory
+// lives as long as the view does. The stack is left as it was.
+void tolua_ext_keep_owner(lua_State* L, int ownerIndex);
