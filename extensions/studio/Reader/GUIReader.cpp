@@ -12,10 +12,17 @@
 #include "engine/sprite_nodes/CCSpriteFrameCache.h"
 #include "extensions/studio/Action/UIActionManager.h"
 #include "extensions/studio/GUI/Layouts/UILayout.h"
+#include "extensions/studio/GUI/UIWidgets/ScrollWidget/UIListView.h"
+#include "extensions/studio/GUI/UIWidgets/ScrollWidget/UIPageView.h"
+#include "extensions/studio/GUI/UIWidgets/ScrollWidget/UIScrollView.h"
+#include "extensions/studio/GUI/UIWidgets/UIButton.h"
+#include "extensions/studio/GUI/UIWidgets/UICheckBox.h"
 #include "extensions/studio/GUI/UIWidgets/UIImageView.h"
 #include "extensions/studio/GUI/UIWidgets/UILabel.h"
 #include "extensions/studio/GUI/UIWidgets/UILabelAtlas.h"
 #include "extensions/studio/GUI/UIWidgets/UILabelBMFont.h"
+#include "extensions/studio/GUI/UIWidgets/UILoadingBar.h"
+#include "extensions/studio/GUI/UIWidgets/UISlider.h"
 #include "extensions/studio/Json/DictionaryHelper.h"
 
 namespace engine {
@@ -70,9 +77,25 @@ ccColor3B lowBytes(int r, int g, int b)
 }
 
 // Scroll views (list views too) keep their own clipping.
-bool isScrollView(Widget*)
+bool isScrollView(Widget* widget)
 {
-    return false;
+    return dynamic_cast<gui::ScrollView*>(widget) != nullptr;
+}
+
+// An enumeration value read from a file: one outside the enumeration's
+// values (0 to last) takes the key's default, 0, so that no widget is
+// handed a value its type can not hold.
+template <class E>
+E enumValue(const Value& options, const char* key, E last)
+{
+    const int value = DictionaryHelper::shareHelper()->getIntValue_json(options, key);
+    return static_cast<E>(value >= 0 && value <= static_cast<int>(last) ? value : 0);
+}
+
+// A number truncated toward zero to an int, 0 when it does not fit.
+int truncated(float value)
+{
+    return value > -2147483648.0f && value < 2147483648.0f ? static_cast<int>(value) : 0;
 }
 
 } // namespace
@@ -361,7 +384,7 @@ const char* WidgetPropertiesReader::translated(const char* text)
     LanguagePackText out;
     out.text = nullptr;
     out.length = ~0u;
-    if (s_languagePack(text, &out) == 1) {
+    if (s_languagePack(text, &out) == 1 && out.text) {
         return out.text;
     }
     return text;
@@ -417,11 +440,11 @@ void WidgetPropertiesReader::readLabel(Widget* widget, const Value& options)
             CCSize(d->getFloatValue_json(options, "areaWidth"), d->getFloatValue_json(options, "areaHeight")));
     }
     if (d->checkObjectExist_json(options, "hAlignment")) {
-        label->setTextHorizontalAlignment(static_cast<CCTextAlignment>(d->getIntValue_json(options, "hAlignment")));
+        label->setTextHorizontalAlignment(enumValue(options, "hAlignment", kCCTextAlignmentRight));
     }
     if (d->checkObjectExist_json(options, "vAlignment")) {
         label->setTextVerticalAlignment(
-            static_cast<CCVerticalTextAlignment>(d->getIntValue_json(options, "vAlignment")));
+            enumValue(options, "vAlignment", kCCVerticalTextAlignmentBottom));
     }
 }
 
@@ -495,8 +518,7 @@ void WidgetPropertiesReader::readLayout(Widget* widget, const Value& options)
                                    d->getIntValue_json(options, "bgEndColorG"), d->getIntValue_json(options, "bgEndColorB"));
     layout->setBackGroundColorVector(
         CCPoint(d->getFloatValue_json(options, "vectorX"), d->getFloatValue_json(options, "vectorY")));
-    layout->setBackGroundColorType(
-        static_cast<gui::LayoutBackGroundColorType>(d->getIntValue_json(options, "colorType")));
+    layout->setBackGroundColorType(enumValue(options, "colorType", gui::LAYOUT_COLOR_GRADIENT));
     layout->setBackGroundColor(start, end);
     layout->setBackGroundColor(colour);
     layout->setBackGroundColorOpacity(d->getIntValue_json(options, "bgColorOpacity"));
@@ -512,8 +534,158 @@ void WidgetPropertiesReader::readLayout(Widget* widget, const Value& options)
                    d->getFloatValue_json(options, "capInsetsWidth"), d->getFloatValue_json(options, "capInsetsHeight")));
     }
     if (m_bNewFormat) {
-        layout->setLayoutType(static_cast<gui::LayoutType>(d->getIntValue_json(options, "layoutType")));
+        layout->setLayoutType(enumValue(options, "layoutType", gui::LAYOUT_RELATIVE));
     }
+}
+
+void WidgetPropertiesReader::readButton(Widget* widget, const Value& options)
+{
+    gui::Button* button = static_cast<gui::Button*>(widget);
+    DictionaryHelper* d = dic();
+    const bool scale9 = d->getBooleanValue_json(options, "scale9Enable");
+    button->setScale9Enabled(scale9);
+    static const char* const kKeys[3][2] = {
+        {"normal", "normalData"}, {"pressed", "pressedData"}, {"disabled", "disabledData"}};
+    std::string storage[3];
+    const char* names[3] = {nullptr, nullptr, nullptr};
+    gui::TextureResType types[3] = {gui::UI_TEX_TYPE_LOCAL, gui::UI_TEX_TYPE_LOCAL, gui::UI_TEX_TYPE_LOCAL};
+    bool load[3];
+    for (int i = 0; i < 3; ++i) {
+        load[i] = image(options, kKeys[i][0], kKeys[i][1], storage[i], names[i], types[i]);
+    }
+    if (m_bNewFormat) {
+        if (load[0]) button->loadTextureNormal(names[0], types[0]);
+        if (load[1]) button->loadTexturePressed(names[1], types[1]);
+        if (load[2]) button->loadTextureDisabled(names[2], types[2]);
+    } else {
+        button->loadTextures(names[0], names[1], names[2], types[0]);
+    }
+    if (scale9) {
+        button->setCapInsets(CCRect(d->getFloatValue_json(options, "capInsetsX"),
+                                    d->getFloatValue_json(options, "capInsetsY"),
+                                    d->getFloatValue_json(options, "capInsetsWidth"),
+                                    d->getFloatValue_json(options, "capInsetsHeight")));
+        if (d->checkObjectExist_json(options, "scale9Width") && d->checkObjectExist_json(options, "scale9Height")) {
+            button->setSize(CCSize(d->getFloatValue_json(options, "scale9Width"),
+                                   d->getFloatValue_json(options, "scale9Height")));
+        }
+    }
+    if (const char* text = d->getStringValue_json(options, "text")) {
+        button->setTitleText(translated(text));
+    }
+    button->setTitleColor(lowBytes(d->getIntValue_json(options, "textColorR", 255),
+                                   d->getIntValue_json(options, "textColorG", 255),
+                                   d->getIntValue_json(options, "textColorB", 255)));
+    if (d->checkObjectExist_json(options, "fontSize")) {
+        button->setTitleFontSize(static_cast<float>(d->getIntValue_json(options, "fontSize")));
+    }
+    if (d->checkObjectExist_json(options, "fontName")) {
+        button->setTitleFontName(d->getStringValue_json(options, "fontName", ""));
+    }
+}
+
+void WidgetPropertiesReader::readCheckBox(Widget* widget, const Value& options)
+{
+    gui::CheckBox* checkBox = static_cast<gui::CheckBox*>(widget);
+    static const char* const kKeys[5][2] = {{"backGroundBox", "backGroundBoxData"},
+                                            {"backGroundBoxSelected", "backGroundBoxSelectedData"},
+                                            {"frontCross", "frontCrossData"},
+                                            {"backGroundBoxDisabled", "backGroundBoxDisabledData"},
+                                            {"frontCrossDisabled", "frontCrossDisabledData"}};
+    std::string storage[5];
+    const char* names[5] = {nullptr, nullptr, nullptr, nullptr, nullptr};
+    gui::TextureResType types[5];
+    bool load[5];
+    for (int i = 0; i < 5; ++i) {
+        types[i] = gui::UI_TEX_TYPE_LOCAL;
+        load[i] = image(options, kKeys[i][0], kKeys[i][1], storage[i], names[i], types[i]);
+    }
+    if (!m_bNewFormat) {
+        checkBox->loadTextures(names[0], names[1], names[2], names[3], names[4], types[0]);
+        return;
+    }
+    if (load[0]) checkBox->loadTextureBackGround(names[0], types[0]);
+    if (load[1]) checkBox->loadTextureBackGroundSelected(names[1], types[1]);
+    if (load[2]) checkBox->loadTextureFrontCross(names[2], types[2]);
+    if (load[3]) checkBox->loadTextureBackGroundDisabled(names[3], types[3]);
+    if (load[4]) checkBox->loadTextureFrontCrossDisabled(names[4], types[4]);
+}
+
+void WidgetPropertiesReader::readLoadingBar(Widget* widget, const Value& options)
+{
+    gui::LoadingBar* bar = static_cast<gui::LoadingBar*>(widget);
+    DictionaryHelper* d = dic();
+    std::string storage;
+    const char* name = nullptr;
+    gui::TextureResType type = gui::UI_TEX_TYPE_LOCAL;
+    if (image(options, "texture", "textureData", storage, name, type)) {
+        bar->loadTexture(name, type);
+    }
+    if (m_bNewFormat) {
+        const bool scale9 = d->getBooleanValue_json(options, "scale9Enable");
+        bar->setScale9Enabled(scale9);
+        if (scale9) {
+            bar->setCapInsets(CCRect(d->getFloatValue_json(options, "capInsetsX"),
+                                     d->getFloatValue_json(options, "capInsetsY"),
+                                     d->getFloatValue_json(options, "capInsetsWidth"),
+                                     d->getFloatValue_json(options, "capInsetsHeight")));
+            bar->setSize(CCSize(d->getFloatValue_json(options, "width"), d->getFloatValue_json(options, "height")));
+        }
+    }
+    bar->setDirection(enumValue(options, "direction", gui::LoadingBarTypeRight));
+    bar->setPercent(d->getIntValue_json(options, "percent"));
+}
+
+void WidgetPropertiesReader::readSlider(Widget* widget, const Value& options)
+{
+    gui::Slider* slider = static_cast<gui::Slider*>(widget);
+    DictionaryHelper* d = dic();
+    const bool scale9 = d->getBooleanValue_json(options, "barTextureScale9Enable");
+    slider->setScale9Enabled(scale9);
+    std::string storage;
+    const char* name = nullptr;
+    gui::TextureResType type = gui::UI_TEX_TYPE_LOCAL;
+    // Both generations look for the plain name, the newer one then reads
+    // the block.
+    if (d->checkObjectExist_json(options, "barFileName")) {
+        if (image(options, "barFileName", "barFileNameData", storage, name, type)) {
+            slider->loadBarTexture(name, type);
+        }
+        if (scale9) {
+            slider->setSize(CCSize(d->getFloatValue_json(options, "length"), slider->getContentSize().height));
+        }
+    }
+    static const char* const kKeys[3][2] = {
+        {"ballNormal", "ballNormalData"}, {"ballPressed", "ballPressedData"}, {"ballDisabled", "ballDisabledData"}};
+    std::string balls[3];
+    const char* names[3] = {nullptr, nullptr, nullptr};
+    gui::TextureResType types[3] = {gui::UI_TEX_TYPE_LOCAL, gui::UI_TEX_TYPE_LOCAL, gui::UI_TEX_TYPE_LOCAL};
+    bool load[3];
+    for (int i = 0; i < 3; ++i) {
+        load[i] = image(options, kKeys[i][0], kKeys[i][1], balls[i], names[i], types[i]);
+    }
+    if (m_bNewFormat) {
+        if (load[0]) slider->loadSlidBallTextureNormal(names[0], types[0]);
+        if (load[1]) slider->loadSlidBallTexturePressed(names[1], types[1]);
+        if (load[2]) slider->loadSlidBallTextureDisabled(names[2], types[2]);
+    } else {
+        slider->loadSlidBallTextures(names[0], names[1], names[2], types[0]);
+    }
+    slider->setPercent(d->getIntValue_json(options, "percent"));
+    if (image(options, "progressBarFileName", "progressBarData", storage, name, type)) {
+        slider->loadProgressBarTexture(name, type);
+    }
+}
+
+void WidgetPropertiesReader::readScrollView(Widget* widget, const Value& options)
+{
+    gui::ScrollView* scrollView = static_cast<gui::ScrollView*>(widget);
+    DictionaryHelper* d = dic();
+    scrollView->setInnerContainerSize(
+        CCSize(d->getFloatValue_json(options, "innerWidth"), d->getFloatValue_json(options, "innerHeight")));
+    const int direction = truncated(d->getFloatValue_json(options, "direction"));
+    scrollView->setDirection(static_cast<gui::SCROLLVIEW_DIR>(
+        direction >= 0 && direction <= gui::SCROLLVIEW_DIR_BOTH ? direction : 0));
 }
 
 // ---- The older generation ------------------------------------------------------
@@ -535,57 +707,75 @@ void WidgetPropertiesReader0250::setPropsForWidgetFromJsonDictionary(Widget* wid
 Widget* WidgetPropertiesReader0250::createWidgetOfClass(const char* className, const Value& options)
 {
     Widget* widget = nullptr;
-    if (std::strcmp(className, "Label") == 0 || std::strcmp(className, "TextArea") == 0) {
+    const std::string name = className;
+    if (name == "Button" || name == "TextButton") {
+        widget = gui::Button::create();
+        setPropsForButtonFromJsonDictionary(widget, options);
+    } else if (name == "CheckBox") {
+        widget = gui::CheckBox::create();
+        setPropsForCheckBoxFromJsonDictionary(widget, options);
+    } else if (name == "Label" || name == "TextArea") {
         widget = gui::Label::create();
         setPropsForLabelFromJsonDictionary(widget, options);
-    } else if (std::strcmp(className, "LabelAtlas") == 0) {
+    } else if (name == "LabelAtlas") {
         widget = gui::LabelAtlas::create();
         setPropsForLabelAtlasFromJsonDictionary(widget, options);
-    } else if (std::strcmp(className, "ImageView") == 0) {
+    } else if (name == "LoadingBar") {
+        widget = gui::LoadingBar::create();
+        setPropsForLoadingBarFromJsonDictionary(widget, options);
+    } else if (name == "ScrollView" || name == "DragPanel") {
+        widget = gui::ScrollView::create();
+        setPropsForScrollViewFromJsonDictionary(widget, options);
+    } else if (name == "ImageView") {
         widget = gui::ImageView::create();
         setPropsForImageViewFromJsonDictionary(widget, options);
-    } else if (std::strcmp(className, "Panel") == 0) {
+    } else if (name == "Panel") {
         widget = gui::Layout::create();
         setPropsForLayoutFromJsonDictionary(widget, options);
-    } else if (std::strcmp(className, "LabelBMFont") == 0) {
+    } else if (name == "Slider") {
+        widget = gui::Slider::create();
+        setPropsForSliderFromJsonDictionary(widget, options);
+    } else if (name == "LabelBMFont") {
         widget = gui::LabelBMFont::create();
         setPropsForLabelBMFontFromJsonDictionary(widget, options);
     }
     return widget;
 }
 
-void WidgetPropertiesReader0250::setPropsForImageViewFromJsonDictionary(Widget* widget, const Value& options)
-{
-    setPropsForWidgetFromJsonDictionary(widget, options);
-    readImageView(widget, options);
-    setColorPropsForWidgetFromJsonDictionary(widget, options);
-}
+#define READER_CLASS(Reader, Class, read)                                                                            \
+    void Reader::setPropsFor##Class##FromJsonDictionary(Widget* widget, const Value& options)                        \
+    {                                                                                                                \
+        setPropsForWidgetFromJsonDictionary(widget, options);                                                        \
+        read(widget, options);                                                                                       \
+        setColorPropsForWidgetFromJsonDictionary(widget, options);                                                   \
+    }
 
-void WidgetPropertiesReader0250::setPropsForLabelFromJsonDictionary(Widget* widget, const Value& options)
-{
-    setPropsForWidgetFromJsonDictionary(widget, options);
-    readLabel(widget, options);
-    setColorPropsForWidgetFromJsonDictionary(widget, options);
-}
+READER_CLASS(WidgetPropertiesReader0250, Button, readButton)
+READER_CLASS(WidgetPropertiesReader0250, CheckBox, readCheckBox)
+READER_CLASS(WidgetPropertiesReader0250, ImageView, readImageView)
+READER_CLASS(WidgetPropertiesReader0250, Label, readLabel)
+READER_CLASS(WidgetPropertiesReader0250, LabelAtlas, readLabelAtlas)
+READER_CLASS(WidgetPropertiesReader0250, LabelBMFont, readLabelBMFont)
+READER_CLASS(WidgetPropertiesReader0250, LoadingBar, readLoadingBar)
+READER_CLASS(WidgetPropertiesReader0250, Slider, readSlider)
+READER_CLASS(WidgetPropertiesReader0250, Layout, readLayout)
+READER_CLASS(WidgetPropertiesReader0300, Button, readButton)
+READER_CLASS(WidgetPropertiesReader0300, CheckBox, readCheckBox)
+READER_CLASS(WidgetPropertiesReader0300, ImageView, readImageView)
+READER_CLASS(WidgetPropertiesReader0300, Label, readLabel)
+READER_CLASS(WidgetPropertiesReader0300, LabelAtlas, readLabelAtlas)
+READER_CLASS(WidgetPropertiesReader0300, LabelBMFont, readLabelBMFont)
+READER_CLASS(WidgetPropertiesReader0300, LoadingBar, readLoadingBar)
+READER_CLASS(WidgetPropertiesReader0300, Slider, readSlider)
+READER_CLASS(WidgetPropertiesReader0300, Layout, readLayout)
 
-void WidgetPropertiesReader0250::setPropsForLabelAtlasFromJsonDictionary(Widget* widget, const Value& options)
-{
-    setPropsForWidgetFromJsonDictionary(widget, options);
-    readLabelAtlas(widget, options);
-    setColorPropsForWidgetFromJsonDictionary(widget, options);
-}
+#undef READER_CLASS
 
-void WidgetPropertiesReader0250::setPropsForLabelBMFontFromJsonDictionary(Widget* widget, const Value& options)
+void WidgetPropertiesReader0250::setPropsForScrollViewFromJsonDictionary(Widget* widget, const Value& options)
 {
-    setPropsForWidgetFromJsonDictionary(widget, options);
-    readLabelBMFont(widget, options);
-    setColorPropsForWidgetFromJsonDictionary(widget, options);
-}
-
-void WidgetPropertiesReader0250::setPropsForLayoutFromJsonDictionary(Widget* widget, const Value& options)
-{
-    setPropsForWidgetFromJsonDictionary(widget, options);
-    readLayout(widget, options);
+    setPropsForLayoutFromJsonDictionary(widget, options);
+    readScrollView(widget, options);
+    static_cast<gui::ScrollView*>(widget)->setBounceEnabled(dic()->getBooleanValue_json(options, "bounceEnable"));
     setColorPropsForWidgetFromJsonDictionary(widget, options);
 }
 
@@ -603,8 +793,8 @@ void WidgetPropertiesReader0300::setPropsForWidgetFromJsonDictionary(Widget* wid
     if (d->checkObjectExist_json(options, "ignoreSize")) {
         widget->ignoreContentAdaptWithSize(d->getBooleanValue_json(options, "ignoreSize"));
     }
-    widget->setSizeType(static_cast<gui::SizeType>(d->getIntValue_json(options, "sizeType")));
-    widget->setPositionType(static_cast<gui::PositionType>(d->getIntValue_json(options, "positionType")));
+    widget->setSizeType(enumValue(options, "sizeType", gui::SIZE_PERCENT));
+    widget->setPositionType(enumValue(options, "positionType", gui::POSITION_PERCENT));
     widget->setSizePercent(
         CCPoint(d->getFloatValue_json(options, "sizePercentX"), d->getFloatValue_json(options, "sizePercentY")));
     widget->setPositionPercent(CCPoint(d->getFloatValue_json(options, "positionPercentX"),
@@ -619,7 +809,7 @@ void WidgetPropertiesReader0300::setPropsForWidgetFromJsonDictionary(Widget* wid
     switch (d->getIntValue_json(parameterOptions, "type")) {
     case 1: {
         gui::LinearLayoutParameter* linear = gui::LinearLayoutParameter::create();
-        linear->setGravity(static_cast<gui::LinearGravity>(d->getIntValue_json(parameterOptions, "gravity")));
+        linear->setGravity(enumValue(parameterOptions, "gravity", gui::LINEAR_GRAVITY_CENTER_HORIZONTAL));
         parameter = linear;
         break;
     }
@@ -627,7 +817,7 @@ void WidgetPropertiesReader0300::setPropsForWidgetFromJsonDictionary(Widget* wid
         gui::RelativeLayoutParameter* relative = gui::RelativeLayoutParameter::create();
         relative->setRelativeName(d->getStringValue_json(parameterOptions, "relativeName", ""));
         relative->setRelativeToWidgetName(d->getStringValue_json(parameterOptions, "relativeToName", ""));
-        relative->setAlign(static_cast<gui::RelativeAlign>(d->getIntValue_json(parameterOptions, "align")));
+        relative->setAlign(enumValue(parameterOptions, "align", gui::RELATIVE_LOCATION_BELOW_RIGHTALIGN));
         parameter = relative;
         break;
     }
@@ -646,58 +836,84 @@ void WidgetPropertiesReader0300::setPropsForWidgetFromJsonDictionary(Widget* wid
 Widget* WidgetPropertiesReader0300::createWidgetOfClass(const char* className, const Value& options)
 {
     Widget* widget = nullptr;
-    if (std::strcmp(className, "Label") == 0 || std::strcmp(className, "TextArea") == 0) {
+    const std::string name = className;
+    if (name == "Button" || name == "TextButton") {
+        widget = gui::Button::create();
+        setPropsForButtonFromJsonDictionary(widget, options);
+    } else if (name == "CheckBox") {
+        widget = gui::CheckBox::create();
+        setPropsForCheckBoxFromJsonDictionary(widget, options);
+    } else if (name == "Label" || name == "TextArea") {
         widget = gui::Label::create();
         setPropsForLabelFromJsonDictionary(widget, options);
-    } else if (std::strcmp(className, "LabelAtlas") == 0) {
+    } else if (name == "LabelAtlas") {
         widget = gui::LabelAtlas::create();
         setPropsForLabelAtlasFromJsonDictionary(widget, options);
-    } else if (std::strcmp(className, "ImageView") == 0) {
+    } else if (name == "LoadingBar") {
+        widget = gui::LoadingBar::create();
+        setPropsForLoadingBarFromJsonDictionary(widget, options);
+    } else if (name == "ScrollView" || name == "DragPanel") {
+        widget = gui::ScrollView::create();
+        setPropsForScrollViewFromJsonDictionary(widget, options);
+    } else if (name == "ImageView") {
         widget = gui::ImageView::create();
         setPropsForImageViewFromJsonDictionary(widget, options);
-    } else if (std::strcmp(className, "Panel") == 0) {
+    } else if (name == "Panel") {
         widget = gui::Layout::create();
         setPropsForLayoutFromJsonDictionary(widget, options);
-    } else if (std::strcmp(className, "LabelBMFont") == 0) {
+    } else if (name == "Slider") {
+        widget = gui::Slider::create();
+        setPropsForSliderFromJsonDictionary(widget, options);
+    } else if (name == "LabelBMFont") {
         widget = gui::LabelBMFont::create();
         setPropsForLabelBMFontFromJsonDictionary(widget, options);
+    } else if (name == "ListView") {
+        widget = gui::ListView::create();
+        setPropsForListViewFromJsonDictionary(widget, options);
+    } else if (name == "PageView") {
+        widget = gui::PageView::create();
+        setPropsForPageViewFromJsonDictionary(widget, options);
     }
     return widget;
 }
 
-void WidgetPropertiesReader0300::setPropsForImageViewFromJsonDictionary(Widget* widget, const Value& options)
+void WidgetPropertiesReader0300::attachChild(Widget* parent, Widget* child)
 {
-    setPropsForWidgetFromJsonDictionary(widget, options);
-    readImageView(widget, options);
+    if (gui::PageView* pageView = dynamic_cast<gui::PageView*>(parent)) {
+        gui::Layout* page = dynamic_cast<gui::Layout*>(child);
+        if (!page) {
+            CCLog("layout: page view \"%s\" can not take \"%s\" as a page, only panels; it is left out",
+                  parent->getName(), child->getName());
+            return;
+        }
+        pageView->addPage(page);
+    } else if (gui::ListView* listView = dynamic_cast<gui::ListView*>(parent)) {
+        listView->pushBackCustomItem(child);
+    } else {
+        parent->addChild(child);
+    }
+}
+
+void WidgetPropertiesReader0300::setPropsForScrollViewFromJsonDictionary(Widget* widget, const Value& options)
+{
+    setPropsForLayoutFromJsonDictionary(widget, options);
+    readScrollView(widget, options);
+    static_cast<gui::ScrollView*>(widget)->setBounceEnabled(dic()->getBooleanValue_json(options, "bounceEnable"));
     setColorPropsForWidgetFromJsonDictionary(widget, options);
 }
 
-void WidgetPropertiesReader0300::setPropsForLabelFromJsonDictionary(Widget* widget, const Value& options)
+void WidgetPropertiesReader0300::setPropsForListViewFromJsonDictionary(Widget* widget, const Value& options)
 {
-    setPropsForWidgetFromJsonDictionary(widget, options);
-    readLabel(widget, options);
-    setColorPropsForWidgetFromJsonDictionary(widget, options);
+    setPropsForLayoutFromJsonDictionary(widget, options);
+    readScrollView(widget, options);
+    gui::ListView* listView = static_cast<gui::ListView*>(widget);
+    listView->setGravity(enumValue(options, "gravity", gui::LISTVIEW_GRAVITY_CENTER_VERTICAL));
+    listView->setItemsMargin(dic()->getFloatValue_json(options, "itemMargin"));
 }
 
-void WidgetPropertiesReader0300::setPropsForLabelAtlasFromJsonDictionary(Widget* widget, const Value& options)
+void WidgetPropertiesReader0300::setPropsForPageViewFromJsonDictionary(Widget* widget, const Value& options)
 {
-    setPropsForWidgetFromJsonDictionary(widget, options);
-    readLabelAtlas(widget, options);
-    setColorPropsForWidgetFromJsonDictionary(widget, options);
-}
-
-void WidgetPropertiesReader0300::setPropsForLabelBMFontFromJsonDictionary(Widget* widget, const Value& options)
-{
-    setPropsForWidgetFromJsonDictionary(widget, options);
-    readLabelBMFont(widget, options);
-    setColorPropsForWidgetFromJsonDictionary(widget, options);
-}
-
-void WidgetPropertiesReader0300::setPropsForLayoutFromJsonDictionary(Widget* widget, const Value& options)
-{
-    setPropsForWidgetFromJsonDictionary(widget, options);
-    readLayout(widget, options);
-    setColorPropsForWidgetFromJsonDictionary(widget, options);
+    setPropsForLayoutFromJsonDictionary(widget, options);
 }
 
 } // namespace extension

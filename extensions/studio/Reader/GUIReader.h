@@ -112,6 +112,11 @@ protected:
     void readLabelAtlas(gui::Widget* widget, const rapidjson::Value& options);
     void readLabelBMFont(gui::Widget* widget, const rapidjson::Value& options);
     void readLayout(gui::Widget* widget, const rapidjson::Value& options);
+    void readButton(gui::Widget* widget, const rapidjson::Value& options);
+    void readCheckBox(gui::Widget* widget, const rapidjson::Value& options);
+    void readLoadingBar(gui::Widget* widget, const rapidjson::Value& options);
+    void readSlider(gui::Widget* widget, const rapidjson::Value& options);
+    void readScrollView(gui::Widget* widget, const rapidjson::Value& options);
 
     std::string m_strFilePath;
     bool m_bNewFormat = false;
@@ -123,11 +128,16 @@ class WidgetPropertiesReader0250 : public WidgetPropertiesReader {
 public:
     void setPropsForWidgetFromJsonDictionary(gui::Widget* widget, const rapidjson::Value& options) override;
 
+    virtual void setPropsForButtonFromJsonDictionary(gui::Widget* widget, const rapidjson::Value& options);
+    virtual void setPropsForCheckBoxFromJsonDictionary(gui::Widget* widget, const rapidjson::Value& options);
     virtual void setPropsForImageViewFromJsonDictionary(gui::Widget* widget, const rapidjson::Value& options);
     virtual void setPropsForLabelFromJsonDictionary(gui::Widget* widget, const rapidjson::Value& options);
     virtual void setPropsForLabelAtlasFromJsonDictionary(gui::Widget* widget, const rapidjson::Value& options);
     virtual void setPropsForLabelBMFontFromJsonDictionary(gui::Widget* widget, const rapidjson::Value& options);
+    virtual void setPropsForLoadingBarFromJsonDictionary(gui::Widget* widget, const rapidjson::Value& options);
+    virtual void setPropsForSliderFromJsonDictionary(gui::Widget* widget, const rapidjson::Value& options);
     virtual void setPropsForLayoutFromJsonDictionary(gui::Widget* widget, const rapidjson::Value& options);
+    virtual void setPropsForScrollViewFromJsonDictionary(gui::Widget* widget, const rapidjson::Value& options);
 
 protected:
     gui::Widget* createWidgetOfClass(const char* className, const rapidjson::Value& options) override;
@@ -144,14 +154,23 @@ public:
 
     void setPropsForWidgetFromJsonDictionary(gui::Widget* widget, const rapidjson::Value& options) override;
 
+    virtual void setPropsForButtonFromJsonDictionary(gui::Widget* widget, const rapidjson::Value& options);
+    virtual void setPropsForCheckBoxFromJsonDictionary(gui::Widget* widget, const rapidjson::Value& options);
     virtual void setPropsForImageViewFromJsonDictionary(gui::Widget* widget, const rapidjson::Value& options);
     virtual void setPropsForLabelFromJsonDictionary(gui::Widget* widget, const rapidjson::Value& options);
     virtual void setPropsForLabelAtlasFromJsonDictionary(gui::Widget* widget, const rapidjson::Value& options);
     virtual void setPropsForLabelBMFontFromJsonDictionary(gui::Widget* widget, const rapidjson::Value& options);
+    virtual void setPropsForLoadingBarFromJsonDictionary(gui::Widget* widget, const rapidjson::Value& options);
+    virtual void setPropsForSliderFromJsonDictionary(gui::Widget* widget, const rapidjson::Value& options);
     virtual void setPropsForLayoutFromJsonDictionary(gui::Widget* widget, const rapidjson::Value& options);
+    virtual void setPropsForPageViewFromJsonDictionary(gui::Widget* widget, const rapidjson::Value& options);
+    virtual void setPropsForScrollViewFromJsonDictionary(gui::Widget* widget, const rapidjson::Value& options);
+    virtual void setPropsForListViewFromJsonDictionary(gui::Widget* widget, const rapidjson::Value& options);
 
 protected:
     gui::Widget* createWidgetOfClass(const char* className, const rapidjson::Value& options) override;
+    // Pages of a page view, items of a list view, children of the rest.
+    void attachChild(gui::Widget* parent, gui::Widget* child) override;
     bool image(const rapidjson::Value& options, const char* oldKey, const char* newKey, std::string& storage,
                const char*& name, gui::TextureResType& type) override;
 };

@@ -13,6 +13,8 @@
 #include "engine/sprite_nodes/CCSpriteFrameCache.h"
 #include "extensions/studio/Action/UIAction.h"
 #include "extensions/studio/GUI/Layouts/UILayout.h"
+#include "extensions/studio/GUI/UIWidgets/ScrollWidget/UIScrollView.h"
+#include "extensions/studio/GUI/UIWidgets/UIButton.h"
 #include "extensions/studio/GUI/UIWidgets/UIImageView.h"
 #include "extensions/studio/GUI/UIWidgets/UILabel.h"
 #include "extensions/studio/GUI/UIWidgets/UILabelAtlas.h"
@@ -193,40 +195,42 @@ Panel root
   Label none
   LabelBMFont gold fileName=blocks.fnt text="#{gold}"
   LabelAtlas digits stringValue="#{digits}" charMapFile=cells.png itemWidth=8 itemHeight=8 startCharMap=0
+  Button ok text="#{ok}" fontName="#{font}"
 )";
     auto texts = [](Widget* root) {
         return std::string(static_cast<Label*>(find(root, "title"))->getStringValue()) + "|" +
                static_cast<Label*>(find(root, "plain"))->getStringValue() + "|" +
                static_cast<LabelBMFont*>(find(root, "gold"))->getStringValue() + "|" +
-               static_cast<Label*>(find(root, "title"))->getFontName();
+               static_cast<Label*>(find(root, "title"))->getFontName() + "|" +
+               static_cast<Button*>(find(root, "ok"))->getTitleText();
     };
 
     // Before the game installs its hook the keys stay visible.
     Widget* before = load(layout(description, Generation::Newer));
     ASSERT_NE(before, nullptr);
-    EXPECT_EQ(texts(before), "#{title}|as is|#{gold}|#{font}");
+    EXPECT_EQ(texts(before), "#{title}|as is|#{gold}|#{font}|#{ok}");
 
     extension::setLanguagePack(&recordingHook);
     g_hookSaw.clear();
     Widget* after = load(layout(description, Generation::Newer));
     ASSERT_NE(after, nullptr);
-    EXPECT_EQ(texts(after), "text of title|as is|text of gold|#{font}");
-    // Label and bitmap-font texts only (a label without text too); never
-    // font names or character-map values.
-    EXPECT_EQ(g_hookSaw, (std::vector<std::string>{"#{title}", "as is", "(null)", "#{gold}"}));
+    EXPECT_EQ(texts(after), "text of title|as is|text of gold|#{font}|text of ok");
+    // Label, bitmap-font and button texts only (a label without text too);
+    // never font names or character-map values.
+    EXPECT_EQ(g_hookSaw, (std::vector<std::string>{"#{title}", "as is", "(null)", "#{gold}", "#{ok}"}));
 
     // The older generation does not translate.
     g_hookSaw.clear();
     Widget* older = load(layout(description, Generation::Older));
     ASSERT_NE(older, nullptr);
-    EXPECT_EQ(texts(older), "#{title}|as is|#{gold}|#{font}");
+    EXPECT_EQ(texts(older), "#{title}|as is|#{gold}|#{font}|#{ok}");
     EXPECT_TRUE(g_hookSaw.empty());
 
     // A null hook switches translation off again.
     extension::setLanguagePack(nullptr);
     Widget* off = load(layout(description, Generation::Newer));
     ASSERT_NE(off, nullptr);
-    EXPECT_EQ(texts(off), "#{title}|as is|#{gold}|#{font}");
+    EXPECT_EQ(texts(off), "#{title}|as is|#{gold}|#{font}|#{ok}");
 }
 
 TEST_F(LayoutReaderTest, OlderOptionalFormsReadByHand)
@@ -257,7 +261,7 @@ TEST_F(LayoutReaderTest, OlderOptionalFormsReadByHand)
     // null class and the missing class give nothing; the rest is kept in
     // order.
     EXPECT_EQ(names, (std::vector<std::string>{"area", "default", "default", "merged", "noName", "atlasEmptyMap",
-                                               "bmNoFile", "last"}));
+                                               "bmNoFile", "textButton", "dragPanel", "last"}));
     EXPECT_EQ(find(root, "orphan"), nullptr);
 
     ImageView* merged = static_cast<ImageView*>(find(root, "merged"));
@@ -268,6 +272,13 @@ TEST_F(LayoutReaderTest, OlderOptionalFormsReadByHand)
     EXPECT_STREQ(static_cast<LabelAtlas*>(find(root, "atlasEmptyMap"))->getStringValue(), "");
     EXPECT_STREQ(static_cast<LabelBMFont*>(find(root, "bmNoFile"))->getFntFile(), "");
     EXPECT_EQ(find(root, "last")->getTag(), 3);
+    Button* textButton = dynamic_cast<Button*>(find(root, "textButton"));
+    ASSERT_NE(textButton, nullptr);
+    EXPECT_STREQ(textButton->getTitleText(), "go");
+    EXPECT_STREQ(textButton->getNormalFile(), (dir + "red.png").c_str());
+    ScrollView* dragPanel = dynamic_cast<ScrollView*>(find(root, "dragPanel"));
+    ASSERT_NE(dragPanel, nullptr);
+    EXPECT_TRUE(dragPanel->getInnerContainerSize().equals(CCSize(20, 50)));
 }
 
 TEST_F(LayoutReaderTest, NewerOptionalFormsReadByHand)
@@ -307,6 +318,12 @@ TEST_F(LayoutReaderTest, NewerOptionalFormsReadByHand)
     LabelBMFont* bm = static_cast<LabelBMFont*>(find(root, "bmPlist"));
     EXPECT_STREQ(bm->getFntFile(), "");
     EXPECT_STREQ(bm->getStringValue(), "A");
+
+    // Without the plain "barFileName" the bar's block is not read.
+    EXPECT_TRUE(find(root, "noBarName")->getVirtualRenderer()->getContentSize().equals(CCSize(0, 0)));
+    Button* nullTitle = static_cast<Button*>(find(root, "nullTitle"));
+    EXPECT_STREQ(nullTitle->getTitleText(), "");
+    EXPECT_STREQ(nullTitle->getTitleFontName(), "");
 }
 
 TEST_F(LayoutReaderTest, ValuesOfTheWrongTypeReadAsTheirDefaults)

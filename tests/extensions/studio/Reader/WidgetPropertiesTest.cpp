@@ -12,10 +12,18 @@
 #include "engine/label_nodes/CCLabelTTF.h"
 #include "engine/sprite_nodes/CCSpriteFrameCache.h"
 #include "extensions/studio/GUI/Layouts/UILayout.h"
+#include "extensions/studio/GUI/UIWidgets/ScrollWidget/UIListView.h"
+#include "extensions/studio/GUI/UIWidgets/ScrollWidget/UIPageView.h"
+#include "extensions/studio/GUI/UIWidgets/ScrollWidget/UIScrollView.h"
+#include "extensions/studio/GUI/UIWidgets/UIButton.h"
+#include "extensions/studio/GUI/UIWidgets/UICheckBox.h"
 #include "extensions/studio/GUI/UIWidgets/UIImageView.h"
 #include "extensions/studio/GUI/UIWidgets/UILabel.h"
 #include "extensions/studio/GUI/UIWidgets/UILabelAtlas.h"
 #include "extensions/studio/GUI/UIWidgets/UILabelBMFont.h"
+#include "extensions/studio/GUI/UIWidgets/UILoadingBar.h"
+#include "extensions/studio/GUI/UIWidgets/UISlider.h"
+#include "tests/support/LogCapture.h"
 #include "tests/extensions/studio/Reader/LayoutReaderTestSupport.h"
 
 using namespace engine;
@@ -66,8 +74,27 @@ struct Row {
     std::string newer;
 };
 
+std::string sizeOf(CCNode* node)
+{
+    return node ? two(node->getContentSize().width, node->getContentSize().height) : "none";
+}
+
+// Images told apart by their sizes: sprite frames s8 to s16 (8x8 to
+// 16x16) in a sheet, files f6.png (6x6) and f7.png (7x7).
+const char* const kImageSheet = "sheet images0 s8.png=8x8 s10.png=10x10 s12.png=12x12 s14.png=14x14 s16.png=16x16\n";
+
 class WidgetPropertiesTest : public readertest::LayoutReaderTest {
 protected:
+    void SetUp() override
+    {
+        readertest::LayoutReaderTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        images.solid("f6.png", 6, 6, 0x00FF00FF);
+        images.solid("f7.png", 7, 7, 0x0000FFFF);
+    }
+
     // Loads the description in both generations and checks every row.
     void check(const std::string& description, const std::vector<Row>& rows)
     {
@@ -229,6 +256,137 @@ Panel root width=300 height=200
         EXPECT_EQ(atlas->getItemHeight(), 8u);
     }
     director->setContentScaleFactor(1.0f);
+}
+
+TEST_F(WidgetPropertiesTest, ButtonAndCheckBox)
+{
+    const std::string description = std::string("layout buttons design=480,320\n") + kImageSheet + R"(
+Panel root width=300 height=200
+  Button framed normal=frame:s8.png pressed=frame:s10.png disabled=frame:s12.png text=OK textColorR=256 textColorG=2 textColorB=3 fontSize=18 fontName=serif
+  Button files scale9Enable=true normal=f6.png pressed=f7.png capInsetsX=1 capInsetsY=1 capInsetsWidth=2 capInsetsHeight=2 scale9Width=60 scale9Height=30
+  Button unloadable normal=f6.png normalData.resourceType=2
+  TextButton titled text=null
+  CheckBox boxFramed backGroundBox=frame:s8.png backGroundBoxSelected=frame:s10.png frontCross=frame:s12.png backGroundBoxDisabled=frame:s14.png frontCrossDisabled=frame:s16.png
+  CheckBox boxFiles backGroundBox=f6.png frontCrossDisabled=f7.png
+)";
+    auto button = [](Widget* w) { return static_cast<Button*>(w); };
+    auto files = [&](Widget* w) {
+        return std::string(button(w)->getNormalFile()) + "|" + button(w)->getPressedFile() + "|" + button(w)->getDisabledFile();
+    };
+    auto boxes = [](Widget* w) {
+        std::string out;
+        for (int i = 0; i < 5; ++i) {
+            out += (i ? "|" : "") + sizeOf(static_cast<CheckBox*>(w)->getRenderer(i));
+        }
+        return out;
+    };
+    check(description, {
+        {"framed", "images", files, "s8.png|s10.png|s12.png", "="},
+        {"framed", "size of the normal image", [](Widget* w) { return sizeOf(w); }, "8,8", "="},
+        {"framed", "title", [&](Widget* w) { return std::string(button(w)->getTitleText()) + " " + colour(button(w)->getTitleColor()) + " " + two(button(w)->getTitleFontSize(), 0) + " " + button(w)->getTitleFontName(); }, "OK 0,2,3 18,0 serif", "="},
+        {"files", "images", files, dir + "f6.png|" + dir + "f7.png|", "="},
+        {"files", "scale-9, size and insets", [&](Widget* w) { return std::to_string(button(w)->isScale9Enabled()) + " " + two(w->getSize().width, w->getSize().height) + " " + rect(button(w)->getCapInsetsNormalRenderer()); }, "1 60,30 1,1,2,2", "="},
+        {"unloadable", "a resource type that loads nothing", [&](Widget* w) { return std::string(button(w)->getNormalFile()); }, dir + "f6.png", ""},
+        {"titled", "a text button with a null title", [&](Widget* w) { return dynamic_cast<Button*>(w) ? std::string("[") + button(w)->getTitleText() + "]" : "?"; }, "[]", "="},
+        {"boxFramed", "the five images in order", boxes, "8,8|10,10|12,12|14,14|16,16", "="},
+        {"boxFiles", "files", boxes, "6,6|0,0|0,0|0,0|7,7", "="},
+    });
+}
+
+TEST_F(WidgetPropertiesTest, SliderAndLoadingBar)
+{
+    const std::string description = std::string("layout bars design=480,320\n") + kImageSheet + R"(
+Panel root width=300 height=200
+  Slider framed barFileName=frame:s16.png ballNormal=frame:s8.png ballPressed=frame:s10.png ballDisabled=frame:s12.png progressBarFileName=frame:s14.png percent=40
+  Slider stretched barTextureScale9Enable=true barFileName=f7.png length=90 height=7 percent=10
+  LoadingBar bar texture=frame:s16.png direction=1 percent=30
+  LoadingBar stretchedBar texture=f7.png scale9Enable=true capInsetsX=1 capInsetsY=1 capInsetsWidth=3 capInsetsHeight=3 width=80 height=7 percent=50
+  LoadingBar oddDirection direction=5
+)";
+    auto slider = [](Widget* w) { return static_cast<Slider*>(w); };
+    auto bar = [](Widget* w) { return static_cast<LoadingBar*>(w); };
+    auto balls = [&](Widget* w) {
+        CCArray* sprites = slider(w)->getBallRenderer()->getChildren();
+        std::string out;
+        for (unsigned i = 0; sprites && i < sprites->count(); ++i) {
+            out += (i ? "|" : "") + sizeOf(static_cast<CCNode*>(sprites->objectAtIndex(i)));
+        }
+        return out;
+    };
+    check(description, {
+        {"framed", "bar", [](Widget* w) { return sizeOf(w->getVirtualRenderer()); }, "16,16", "="},
+        {"framed", "balls", balls, "8,8|10,10|12,12", "="},
+        {"framed", "progress, cut to the percent", [&](Widget* w) { return sizeOf(slider(w)->getProgressBarRenderer()); }, "5.6,14", "="},
+        {"framed", "percent", [&](Widget* w) { return std::to_string(slider(w)->getPercent()); }, "40", "="},
+        {"stretched", "scale-9 bar of the given length", [&](Widget* w) { return std::to_string(slider(w)->isScale9Enabled()) + " " + two(w->getSize().width, w->getSize().height); }, "1 90,7", "="},
+        {"bar", "image cut to the percent, direction, percent", [&](Widget* w) { return sizeOf(w->getVirtualRenderer()) + " " + std::to_string(bar(w)->getDirection()) + " " + std::to_string(bar(w)->getPercent()); }, "4.8,16 1 30", "="},
+        {"stretchedBar", "scale-9 (newer only)", [&](Widget* w) { return std::to_string(bar(w)->isScale9Enabled()) + " " + rect(bar(w)->getCapInsets()); }, "0 0,0,0,0", "1 1,1,3,3"},
+        {"oddDirection", "an unknown direction", [&](Widget* w) { return std::to_string(bar(w)->getDirection()); }, "0", "="},
+    });
+}
+
+TEST_F(WidgetPropertiesTest, ScrollViews)
+{
+    const std::string description = R"(
+layout scrolls design=480,320
+Panel root width=300 height=200
+  DragPanel drag width=100 height=80 innerWidth=100 innerHeight=300 direction=2.9 bounceEnable=true clipAble=false colorType=1 bgColorR=9 opacity=100
+    Label inner text=in
+  ScrollView plain width=50 height=50 direction=-1
+)";
+    auto scroll = [](Widget* w) { return dynamic_cast<ScrollView*>(w); };
+    check(description, {
+        {"drag", "a drag panel is a scroll view", [&](Widget* w) { return std::to_string(scroll(w) != nullptr); }, "1", "="},
+        {"drag", "inner size", [&](Widget* w) { return two(scroll(w)->getInnerContainerSize().width, scroll(w)->getInnerContainerSize().height); }, "100,300", "="},
+        {"drag", "direction (truncated) and bounce", [&](Widget* w) { return two(scroll(w)->getDirection(), scroll(w)->isBounceEnabled()); }, "2,1", "="},
+        {"drag", "keeps its own clipping", [&](Widget* w) { return std::to_string(scroll(w)->isClippingEnabled()); }, "1", "="},
+        {"drag", "background and colour block", [&](Widget* w) { return colour(scroll(w)->getBackGroundColor()) + " " + std::to_string(w->getOpacity()); }, "9,0,0 100", "="},
+        {"drag", "children go into the inner container", [&](Widget* w) { return std::string(scroll(w)->getInnerContainer()->getChildByName("inner") ? "inner" : "none"); }, "inner", "="},
+        {"plain", "an unknown direction", [&](Widget* w) { return std::to_string(scroll(w)->getDirection()); }, "0", "="},
+    });
+}
+
+TEST_F(WidgetPropertiesTest, ListAndPageViewsAreNewerOnly)
+{
+    const std::string description = R"(
+layout lists design=480,320
+Panel root width=300 height=200
+  ListView list width=100 height=80 direction=2 gravity=4 itemMargin=4 innerWidth=100 innerHeight=80
+    Label item1 text=one
+    Label item2 text=two
+  PageView pages width=100 height=60 clipAble=true
+    Panel page1
+    Label notAPage text=x
+    Panel page2
+  Label after text=after
+)";
+    Widget* older = load(layout(description, Generation::Older));
+    ASSERT_NE(older, nullptr);
+    EXPECT_EQ(find(older, "list"), nullptr);
+    EXPECT_EQ(find(older, "pages"), nullptr);
+    EXPECT_EQ(find(older, "item1"), nullptr);
+    EXPECT_NE(find(older, "after"), nullptr) << "the siblings stay";
+
+    testsupport::LogCapture log;
+    Widget* newer = load(layout(description, Generation::Newer));
+    ASSERT_NE(newer, nullptr);
+    ListView* list = dynamic_cast<ListView*>(find(newer, "list"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->getItems()->count(), 2u);
+    EXPECT_STREQ(list->getItem(0)->getName(), "item1");
+    EXPECT_STREQ(list->getItem(1)->getName(), "item2");
+    EXPECT_EQ(list->getGravity(), LISTVIEW_GRAVITY_BOTTOM);
+    EXPECT_FLOAT_EQ(list->getItemsMargin(), 4);
+    EXPECT_EQ(list->getDirection(), SCROLLVIEW_DIR_HORIZONTAL);
+    EXPECT_TRUE(list->isClippingEnabled()) << "a list view is never given clipAble";
+
+    PageView* pages = dynamic_cast<PageView*>(find(newer, "pages"));
+    ASSERT_NE(pages, nullptr);
+    ASSERT_EQ(pages->getPages()->count(), 2u);
+    EXPECT_STREQ(pages->getPage(0)->getName(), "page1");
+    EXPECT_STREQ(pages->getPage(1)->getName(), "page2");
+    EXPECT_TRUE(pages->isClippingEnabled());
+    EXPECT_EQ(log.count("can not take \"notAPage\" as a page"), 1);
 }
 
 } // namespace
