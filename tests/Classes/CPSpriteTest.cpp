@@ -15,6 +15,8 @@
 #include "Classes/CPSprite.h"
 #include "Classes/GameShaders.h"
 #include "engine/CCDirector.h"
+#include "engine/actions/CCActionManager.h"
+#include "engine/layers_scenes_transitions_nodes/CCScene.h"
 #include "engine/platform/CCEGLView.h"
 #include "engine/shaders/CCShaderCache.h"
 #include "engine/sprite_nodes/CCSpriteFrame.h"
@@ -282,4 +284,42 @@ TEST_F(CPSpriteTest, TheThreeModesDrawTheirColours)
     CPSprite* after = CPSprite::createWithTexture(solid(0x00FF00FF));
     drawAlone(after);
     EXPECT_TRUE(pixelIs(20, 16, 0, 255, 0));
+}
+
+TEST_F(CPSpriteTest, WhiteFlashFlashesGrowsFadesAndGoes)
+{
+    CPSprite* sprite = CPSprite::createWithTexture(solid(0x808080FF));
+    {
+        testsupport::LogCapture log;
+        WhiteFlash(sprite, engine::CCPoint(20, 30));
+        EXPECT_EQ(log.count("no running scene"), 1);
+        EXPECT_EQ(sprite->getParent(), nullptr);
+    }
+    engine::CCDirector* director = engine::CCDirector::sharedDirector();
+    engine::CCScene* scene = engine::CCScene::create();
+    director->runWithScene(scene);
+    director->drawScene();
+    ASSERT_EQ(director->getRunningScene(), scene);
+
+    WhiteFlash(sprite, engine::CCPoint(20, 30));
+    EXPECT_EQ(sprite->getParent(), scene);
+    EXPECT_EQ(sprite->getZOrder(), 10000);
+    EXPECT_EQ(sprite->getPosition().x, 20);
+    EXPECT_TRUE(sprite->isAddColorMode());
+    EXPECT_EQ(sprite->numberOfRunningActions(), 2u);
+    engine::CCActionManager* actions = director->getActionManager();
+    actions->update(0);
+    actions->update(0.1f);
+    EXPECT_EQ(sprite->getAddColor().r, 255);
+    EXPECT_NEAR(sprite->getScaleX(), 1.1f, 0.01f);
+    actions->update(0.1f);
+    EXPECT_EQ(sprite->getAddColor().g, 0);
+    EXPECT_NEAR(sprite->getScaleX(), 1.0f, 0.01f);
+    actions->update(0.1f);
+    EXPECT_LT(sprite->getOpacity(), 255);
+    actions->update(0.15f);
+    EXPECT_EQ(sprite->getParent(), nullptr) << "removed at the end";
+    // Nothing holds it any more: the pool takes it back.
+    for (int i = 0; i < 3; ++i) UpdateCPObjectPool();
+    EXPECT_EQ(cpPool<CPSprite>().inUseCount(), 0u);
 }

@@ -7,11 +7,22 @@
 #include <string>
 #include <vector>
 
+#include "Classes/GameShaders.h"
 #include "Classes/ui_custom/CCTTFTextureManager.h"
+#include "engine/CCDirector.h"
+#include "engine/platform/CCEGLView.h"
+#include "engine/shaders/CCShaderCache.h"
+#include "engine/sprite_nodes/CCSprite.h"
 #include "engine/textures/CCTexture2D.h"
-#include "tests/engine/SceneTestSupport.h"
+#include "tests/engine/textures/TextureTestSupport.h"
 #include "tests/support/GLRecorder.h"
 #include "tests/support/LogCapture.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+using texturetest::pixelIs;
 
 namespace {
 
@@ -111,12 +122,22 @@ protected:
     CCTTFTextureManager* cache = nullptr;
 };
 
-class GlyphCacheGLTest : public scenetest::GLSceneTest {
+class GlyphCacheGLTest : public texturetest::GLTest {
 protected:
+    void SetUp() override
+    {
+        texturetest::GLTest::SetUp();
+        buildGameShaders();
+        engine::CCEGLView* view = engine::CCEGLView::sharedOpenGLView();
+        view->setFrameSize(texturetest::kWindowSize, texturetest::kWindowSize);
+        view->setDesignResolutionSize(texturetest::kWindowSize, texturetest::kWindowSize, engine::kResolutionShowAll);
+        engine::CCDirector::sharedDirector()->setOpenGLView(view);
+    }
     void TearDown() override
     {
         CCTTFTextureManager::releaseTTFTextureManager();
-        scenetest::GLSceneTest::TearDown();
+        if (engine::CCDirector* director = engine::CCDirector::existingDirector()) director->purgeDirector();
+        texturetest::GLTest::TearDown();
     }
 };
 
@@ -363,4 +384,57 @@ TEST_F(GlyphCacheGLTest, AtlasTexturesUploadOnFirstUseAfterEachChange)
     EXPECT_EQ(gl.count("TexImage2D"), 3);
     CCTTFTextureManager::reloadFontTexture();
     EXPECT_EQ(gl.count("TexImage2D"), 4);
+}
+
+TEST_F(GlyphCacheGLTest, TheTextProgramShowsTheGlyphInItsColourInsideABlackOutline)
+{
+    CCTTFTextureManager* cache = CCTTFTextureManager::sharedTTFTextureManager();
+    ASSERT_TRUE(cache->init("simhei", kFontSize));
+    cache->getText(codeOf("A"));
+    const TextCoord* glyph = cache->getText(codeOf("\xE5\x9C\x8B"));  // 國, in the second cell
+    ASSERT_EQ(glyph->texIndex, 0);
+    const engine::CCRect& cell = glyph->rect;
+    engine::CCSprite* sprite = engine::CCSprite::createWithTexture(cache->getTex(0), cell);
+    ASSERT_NE(sprite, nullptr);
+    sprite->setShaderProgram(
+        engine::CCShaderCache::sharedShaderCache()->programForKey("ShaderPositionTexture_TextRenderer"));
+    sprite->setColor(engine::ccc3(255, 0, 0));
+    sprite->setAnchorPoint(engine::CCPoint(0, 0));
+    sprite->setPosition(engine::CCPoint(8, 8));
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan::ScopedDisabler driverAllocations;
+#endif
+        startFrame();
+        glClearColor(0, 0, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        sprite->visit();
+        glFinish();
+    }
+    // Each texel of the cell on screen: full coverage red, outline alone
+    // black, nothing the blue behind.
+    const TextAlphaWithStrokeImage& atlas = *cache->atlas(0);
+    int checked[3] = {0, 0, 0}, wrong = 0;
+    for (int y = 0; y < int(cell.size.height); ++y)
+        for (int x = 0; x < int(cell.size.width); ++x) {
+            const uint16_t t = atlas.texel(unsigned(cell.origin.x) + unsigned(x), unsigned(cell.origin.y) + unsigned(y));
+            const int low = t & 0xFF, high = t >> 8;
+            const int sx = 8 + x, sy = 8 + int(cell.size.height) - 1 - y;
+            int kind = -1;
+            if (low == 255 && high == 255)
+                kind = 0;
+            else if (low == 0 && high == 255)
+                kind = 1;
+            else if (t == 0)
+                kind = 2;
+            if (kind < 0) continue;
+            ++checked[kind];
+            const int expected[3][3] = {{255, 0, 0}, {0, 0, 0}, {0, 0, 255}};
+            if (!pixelIs(sx, sy, expected[kind][0], expected[kind][1], expected[kind][2], 16) && ++wrong <= 3)
+                ADD_FAILURE() << pixelIs(sx, sy, expected[kind][0], expected[kind][1], expected[kind][2], 16).message();
+        }
+    EXPECT_GT(checked[0], 0);
+    EXPECT_GT(checked[1], 0);
+    EXPECT_GT(checked[2], 0);
+    EXPECT_EQ(wrong, 0);
 }
