@@ -100,6 +100,17 @@ CCTTFTextureManager* CCTTFTextureManager::sharedTTFTextureManager()
     return block->instance;
 }
 
+CCTTFTextureManager* CCTTFTextureManager::existingTTFTextureManager()
+{
+    return g_glyphCache.created() ? g_glyphCache->instance : nullptr;
+}
+
+CCTTFTextureManager::CCTTFTextureManager()
+{
+    static unsigned long s_lastSerial = 0;
+    m_serial = ++s_lastSerial;
+}
+
 void CCTTFTextureManager::releaseTTFTextureManager()
 {
     if (!g_glyphCache.created()) return;

@@ -88,6 +88,8 @@ public:
     static CCTTFTextureManager* sharedTTFTextureManager();
     // Destroys the instance, if any; the next call above makes a new one.
     static void releaseTTFTextureManager();
+    // The instance when one exists; never creates it.
+    static CCTTFTextureManager* existingTTFTextureManager();
     // Rebuilds the textures of the instance after the GL context was lost.
     static void reloadFontTexture();
 
@@ -108,6 +110,10 @@ public:
     // Uploads every existing texture again from its atlas pixels.
     void reloadAllTexture();
 
+    // Tells instances apart over the run: each new instance has a larger
+    // serial, so a holder of records can tell whether the instance that
+    // gave them is still the one alive.
+    unsigned long serial() const { return m_serial; }
     unsigned int fontSize() const { return m_fontSize; }
     const std::string& fontName() const { return m_fontName; }
     int cellWidth() const { return m_cellWidth; }
@@ -127,7 +133,7 @@ private:
         uint32_t position;  // x in the low 16 bits, y in the high 16 bits
     };
 
-    CCTTFTextureManager() = default;
+    CCTTFTextureManager();
     CCTTFTextureManager(const CCTTFTextureManager&) = delete;
     CCTTFTextureManager& operator=(const CCTTFTextureManager&) = delete;
 
@@ -144,4 +150,5 @@ private:
     std::deque<FreeCell> m_freeCells;
     MyImage* m_rasteriser = nullptr;
     bool m_noRoomLogged = false;
+    unsigned long m_serial = 0;
 };
