@@ -1,0 +1,395 @@
+// The local game server program end to end: the client's own server link
+// (g_Connect, the message classes, the dispatcher) logs in on a new
+// account, is offered character creation, asks for another name, creates a
+// character, receives its character data, the mail list and answers to its
+// heartbeat; a second server process on the same account file finds the
+// character. The HTTP side serves the version list and the update files
+// (with resumed downloads) to libcurl.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <curl/curl.h>
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+
+#include "Classes/AppState.h"
+#include "Classes/network/NetServices.h"
+#include "Classes/network/ServerLink.h"
+#include "Classes/protocol/AccountMessages.h"
+#include "Classes/protocol/ArenaMessages.h"
+#include "Classes/protocol/ItemMessages.h"
+#include "Classes/utility/TFReader.h"
+#include "tests/support/GameServerProcess.h"
+#include "tests/support/NetTestUtil.h"
+#include "tools/tables/SampleTables.h"
+
+using namespace protocol::game_server;
+using testsupport::GameServerProcess;
+using testsupport::pollUntil;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Keeps every message the dispatcher hands over, to be decoded by the test.
+class Inbox : public engine::CCObject {
+public:
+    struct Received {
+        unsigned id;
+        std::string payload;
+        unsigned long bodyStart;
+    };
+    void OnRecvMsg(MsgDispatcher::MsgData& d)
+    {
+        if (d.GetData())
+            messages.push_back({d.GetMsgId(), std::string(d.GetData(), d.GetLength()), d.GetBodyStart()});
+    }
+    size_t count(unsigned id) const
+    {
+        size_t n = 0;
+        for (const Received& r : messages)
+            n += r.id == id;
+        return n;
+    }
+    // The last message of the id, decoded.
+    template <class M>
+    M last() const
+    {
+        M msg;
+        for (auto it = messages.rbegin(); it != messages.rend(); ++it)
+            if (it->id == M::kMsgId) {
+                std::string bytes = it->payload;
+                protocol::DecodeMessage(msg, it->id, bytes.data(), bytes.size(), it->bodyStart);
+                return msg;
+            }
+        ADD_FAILURE() << "no message " << M::kMsgId << " arrived";
+        return msg;
+    }
+    std::vector<unsigned> ids() const
+    {
+        std::vector<unsigned> out;
+        for (const Received& r : messages)
+            out.push_back(r.id);
+        return out;
+    }
+    std::vector<Received> messages;
+};
+
+std::string tempDir()
+{
+    char dir[] = "/tmp/gameserver-test-XXXXXX";
+    return ::mkdtemp(dir) ? dir : "";
+}
+
+struct HttpAnswer {
+    long status = 0;
+    std::string body;
+    std::string contentRange;
+};
+
+size_t appendBody(char* data, size_t size, size_t n, void* out)
+{
+    static_cast<std::string*>(out)->append(data, size * n);
+    return size * n;
+}
+
+size_t keepRangeHeader(char* data, size_t size, size_t n, void* out)
+{
+    const std::string line(data, size * n);
+    if (line.compare(0, 14, "Content-Range:") == 0)
+        *static_cast<std::string*>(out) = line.substr(15, line.find_last_not_of("\r\n") - 14);
+    return size * n;
+}
+
+HttpAnswer fetch(const std::string& url, const std::string& range = "", bool pathAsIs = false)
+{
+    HttpAnswer a;
+    CURL* curl = curl_easy_init();
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &a.body);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, keepRangeHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &a.contentRange);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 10L);
+    if (pathAsIs)
+        curl_easy_setopt(curl, CURLOPT_PATH_AS_IS, 1L);
+    if (!range.empty())
+        curl_easy_setopt(curl, CURLOPT_RANGE, range.c_str());
+    if (curl_easy_perform(curl) == CURLE_OK)
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &a.status);
+    curl_easy_cleanup(curl);
+    return a;
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The login the client's login scene sends for a typed account and password.
+C2S_Login loginOf(const std::string& account, const std::string& digest, uint32_t pkgVersion = 0)
+{
+    C2S_Login m;
+    m.account = account;
+    m.password = "vexal&linux&" + digest;
+    m.serverId = 1;
+    m.clientStamp = "0123456789abcdef";
+    m.pkgVersion = pkgVersion;
+    return m;
+}
+
+class GameServerLinkTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_appState.destroy();
+        resetNetServices();
+        dir = tempDir();
+        ASSERT_FALSE(dir.empty());
+        dataFile = dir + "/accounts.json";
+        NetServices& s = netServices();
+        s.loginSceneExists = [] { return true; };
+        s.sendLoginMessage = [this] { g_SendMsg(&login); };
+        for (unsigned id : {2u, 5u, 7u, 10u, 13u, 73u, 99u})
+            link.RegMsgDelegate(id, &inbox, msgdispatch_selector(Inbox::OnRecvMsg));
+    }
+    void TearDown() override
+    {
+        g_Disconnect();
+        loop.step(0);
+        link.UnregAllMsgDelegate(&inbox);
+        resetNetServices();
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    bool waitFor(unsigned id, size_t count = 1)
+    {
+        return pollUntil([&] { return inbox.count(id) >= count; }, loop.pump());
+    }
+    template <class M>
+    void send(M msg)
+    {
+        g_SendMsg(&msg);
+    }
+
+    testsupport::NetFrameLoop loop;
+    ServerLink link;
+    Inbox inbox;
+    C2S_Login login = loginOf("player.one", "0f1e2d3c4b5a69788796a5b4c3d2e1f0");
+    std::string dir, dataFile;
+};
+
+} // namespace
+
+TEST_F(GameServerLinkTest, NewAccountCreatesACharacterThatASecondServerRunFinds)
+{
+    uint64_t roleId = 0;
+    {
+        GameServerProcess server(GAMESERVER_BINARY, {"--port", "0", "--data", dataFile});
+        ASSERT_TRUE(server.started()) << server.firstLine() << "\n" << server.log();
+
+        ASSERT_TRUE(g_Connect("127.0.0.1", server.wsPort()));
+        ASSERT_TRUE(waitFor(S2C_CreateChar::kMsgId)) << server.log();
+        EXPECT_EQ(LOGIN_RESULT_SUCCEED, inbox.last<S2C_Login>().result);
+        EXPECT_EQ(0u, inbox.count(S2C_CharacterData::kMsgId));
+        const std::string suggested = inbox.last<S2C_CreateChar>().suggestedName;
+        EXPECT_FALSE(suggested.empty());
+
+        // The creation screen's name button asks for another suggestion.
+        send(C2S_DeleteCharacter());
+        ASSERT_TRUE(waitFor(S2C_ArenaChallenge::kMsgId)) << server.log();
+        const S2C_ArenaChallenge another = inbox.last<S2C_ArenaChallenge>();
+        EXPECT_EQ(S2C_ArenaChallenge::kRandomName, another.result);
+        EXPECT_FALSE(another.text.empty());
+        EXPECT_NE(suggested, another.text);
+
+        C2S_CreateChar create;
+        create.sex = SEX_TYPE_FEMALE;
+        create.name = "\xE9\x9B\xAA\xE8\x8A\xB1";  // 雪花
+        create.race = RACE_TYPE_HUNTER;
+        send(create);
+        ASSERT_TRUE(waitFor(S2C_CharacterData::kMsgId)) << server.log();
+        const S2C_CharacterData c = inbox.last<S2C_CharacterData>();
+        const SPlayerBaseData& b = c.playerFullData.playerBaseData;
+        EXPECT_EQ(create.name, b.name);
+        EXPECT_EQ(static_cast<uint32_t>(RACE_TYPE_HUNTER), b.race);
+        EXPECT_EQ(static_cast<uint32_t>(SEX_TYPE_FEMALE), b.sex);
+        EXPECT_EQ(1u, b.level);
+        EXPECT_NE(0u, b.roleId);
+        roleId = b.roleId;
+        // Every worn slot names an item of the worn package, made from an
+        // equipment template of the sample tables for the character's race.
+        int worn = 0;
+        for (int slot = 0; slot < EQUIPMENT_TYPE_MAX_SIZE; ++slot) {
+            const uint64_t uid = c.playerFullData.packageData.equipment[slot];
+            if (!uid)
+                continue;
+            ++worn;
+            bool found = false;
+            for (const ItemPtr& item : c.playerPackage.inventory)
+                if (item && item->uniqueId == uid) {
+                    found = true;
+                    EXPECT_EQ(tables::sample::equipmentId(slot, RACE_TYPE_HUNTER, 1), item->templateId);
+                }
+            EXPECT_TRUE(found) << "slot " << slot;
+        }
+        EXPECT_GE(worn, 1);
+
+        // The heartbeat is answered each time, with a quiet status update.
+        for (uint32_t counter : {0u, 1u}) {
+            C2S_Ping ping;
+            ping.counter = counter;
+            send(ping);
+            ASSERT_TRUE(waitFor(S2C_SyncPlayerStatus::kMsgId, counter + 1)) << server.log();
+        }
+        const S2C_SyncPlayerStatus pong = inbox.last<S2C_SyncPlayerStatus>();
+        EXPECT_EQ(1u, pong.syncFlags);
+        EXPECT_TRUE(pong.props.empty() && pong.items.empty() && pong.abilities.empty());
+
+        // The mail list comes as the JSON notice "jsonmail".
+        send(C2S_RequestMailList());
+        ASSERT_TRUE(waitFor(S2C_JsonMsg::kMsgId)) << server.log();
+        rapidjson::Document mail;
+        mail.Parse(inbox.last<S2C_JsonMsg>().json.c_str());
+        ASSERT_TRUE(mail.IsObject());
+        EXPECT_STREQ("jsonmail", mail["ptype"].GetString());
+        ASSERT_TRUE(mail["data"].IsArray());
+        EXPECT_GE(mail["data"].Size(), 1u);
+
+        g_Disconnect();
+        loop.step(0);
+        EXPECT_EQ(0, server.stop());
+        // One log line per message each way.
+        const std::string log = server.log();
+        for (const char* line : {"recv c1 C2S_Login(2) account=player.one", "send c1 S2C_Login(2) result=0",
+                                 "send c1 S2C_CreateChar(5)", "recv c1 C2S_CreateChar(3)",
+                                 "send c1 S2C_CharacterData(7)", "recv c1 C2S_Ping(1) counter=1",
+                                 "recv c1 C2S_RequestMailList(24)"})
+            EXPECT_NE(std::string::npos, log.find(line)) << line << "\n" << log;
+    }
+
+    // A new server process on the same file: the login goes straight to the
+    // character data of the character made above.
+    inbox.messages.clear();
+    GameServerProcess again(GAMESERVER_BINARY, {"--port", "0", "--data", dataFile});
+    ASSERT_TRUE(again.started()) << again.log();
+    ASSERT_TRUE(g_Connect("127.0.0.1", again.wsPort()));
+    ASSERT_TRUE(waitFor(S2C_CharacterData::kMsgId)) << again.log();
+    EXPECT_EQ(0u, inbox.count(S2C_CreateChar::kMsgId));
+    const S2C_CharacterData c = inbox.last<S2C_CharacterData>();
+    EXPECT_EQ(roleId, c.playerFullData.playerBaseData.roleId);
+    EXPECT_EQ("\xE9\x9B\xAA\xE8\x8A\xB1", c.playerFullData.playerBaseData.name);
+
+    // The same account with another password is refused.
+    inbox.messages.clear();
+    login = loginOf("player.one", "ffffffffffffffffffffffffffffffff");
+    ASSERT_TRUE(g_Connect("127.0.0.1", again.wsPort()));
+    ASSERT_TRUE(waitFor(S2C_Login::kMsgId)) << again.log();
+    EXPECT_EQ(LOGIN_RESULT_AUTHORIZE_FAILED, inbox.last<S2C_Login>().result);
+    EXPECT_EQ(0u, inbox.count(S2C_CharacterData::kMsgId));
+}
+
+TEST_F(GameServerLinkTest, HttpServesTheVersionListAndTheUpdateFiles)
+{
+    // Two versions of data made with the update packing tool.
+    const std::string v1 = dir + "/v1", v2 = dir + "/v2", updates = dir + "/updates";
+    fs::create_directories(v1);
+    fs::create_directories(v2);
+    std::ofstream(v1 + "/a.txt") << "first";
+    std::ofstream(v2 + "/a.txt") << "second version of a, long enough to be cut in two";
+    ASSERT_EQ(0, std::system((std::string(UPDPACK_BINARY) + " - " + v1 + " " + updates + " 1 >/dev/null").c_str()));
+    ASSERT_EQ(0, std::system((std::string(UPDPACK_BINARY) + " " + v1 + " " + v2 + " " + updates + " 2 >/dev/null").c_str()));
+
+    GameServerProcess server(GAMESERVER_BINARY, {"--data", dataFile, "--updates", updates});
+    ASSERT_TRUE(server.started()) << server.log();
+    const std::string base = "http://127.0.0.1:" + std::to_string(server.httpPort());
+
+    // The version list, with the client's cache breaker, reads as a tab
+    // file: row 0 names the newest version and the update base, row 1 this
+    // server's WebSocket address.
+    const HttpAnswer list = fetch(server.httpUrl("/pkgver.txt?65a1b2c3"));
+    ASSERT_EQ(200, list.status) << server.log();
+    ASSERT_GT(list.body.size(), 3u);
+    ASSERT_EQ("\xEF\xBB\xBF", list.body.substr(0, 3));
+    TFReader reader;
+    reader.create(reinterpret_cast<const unsigned char*>(list.body.data()) + 3, list.body.size() - 3, "pkgver.txt");
+    ASSERT_TRUE(reader.valid());
+    ASSERT_EQ(2u, reader.GetItemCount());
+    auto text = [&](int row, const char* field) {
+        std::string v;
+        reader.Read(row, field, v);
+        return v;
+    };
+    auto number = [&](int row, const char* field) {
+        int v = -1;
+        reader.Read(row, field, v);
+        return v;
+    };
+    EXPECT_EQ(2, number(0, "pkgVersion"));
+    EXPECT_EQ(base, text(0, "updateUrl"));
+    EXPECT_EQ(0, number(0, "name"));
+    EXPECT_EQ("", text(1, "pkgVersion"));
+    EXPECT_FALSE(text(1, "name").empty());
+    EXPECT_EQ("127.0.0.1", text(1, "addr"));
+    EXPECT_EQ(server.wsPort(), number(1, "port"));
+    EXPECT_EQ(1, number(1, "id"));
+    EXPECT_EQ(2, number(1, "status"));
+    const HttpAnswer notice = fetch(text(1, "notice"));
+    EXPECT_EQ(200, notice.status);
+    EXPECT_FALSE(notice.body.empty());
+
+    // Update files as they are on disk, whole or from an offset.
+    std::string listPath;
+    for (const auto& e : fs::recursive_directory_iterator(updates + "/assets_v000002"))
+        if (e.path().filename() == "modify.lst")
+            listPath = e.path().string();
+    ASSERT_FALSE(listPath.empty());
+    const std::string relative = listPath.substr(updates.size());
+    const std::string onDisk = readFile(listPath);
+    const HttpAnswer whole = fetch(base + relative);
+    EXPECT_EQ(200, whole.status);
+    EXPECT_EQ(onDisk, whole.body);
+    const HttpAnswer tail = fetch(base + relative, "5-");
+    EXPECT_EQ(206, tail.status);
+    EXPECT_EQ(onDisk.substr(5), tail.body);
+    EXPECT_EQ("bytes 5-" + std::to_string(onDisk.size() - 1) + "/" + std::to_string(onDisk.size()), tail.contentRange);
+
+    // Refusals: a missing file, a range past the end, a path out of the folder.
+    struct Case {
+        std::string path, range;
+        bool asIs;
+        long status;
+    } cases[] = {
+        {"/assets_v000009/modify.lst", "", false, 404},
+        {relative, std::to_string(onDisk.size()) + "-", false, 416},
+        {"/../accounts.json", "", true, 400},
+        {"/assets_v000002/../../accounts.json", "", true, 400},
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(k.status, fetch(base + k.path, k.range, k.asIs).status) << k.path;
+
+    // A client whose data is older than the newest version is told to
+    // update from the same base.
+    login = loginOf("updater", "00112233445566778899aabbccddeeff", 1);
+    ASSERT_TRUE(g_Connect("127.0.0.1", server.wsPort()));
+    ASSERT_TRUE(waitFor(S2C_Login::kMsgId)) << server.log();
+    const S2C_Login reply = inbox.last<S2C_Login>();
+    EXPECT_EQ(LOGIN_RESULT_REQUIRE_UPGRADE, reply.result);
+    EXPECT_EQ(2u, reply.pkgVerServer);
+    EXPECT_EQ(base, reply.updateUrl);
+}
+
+TEST_F(GameServerLinkTest, RefusesToStartOnAnUnreadableAccountFileAndLeavesItAlone)
+{
+    std::ofstream(dataFile) << "{\"accounts\": [{\"account\": 5}]}";
+    const std::string before = readFile(dataFile);
+    GameServerProcess server(GAMESERVER_BINARY, {"--data", dataFile});
+    EXPECT_FALSE(server.started());
+    EXPECT_EQ(1, server.waitExit());
+    EXPECT_NE(std::string::npos, server.log().find(dataFile)) << server.log();
+    EXPECT_EQ(before, readFile(dataFile));
+}

@@ -1,0 +1,286 @@
+#include "tools/gameserver/AccountStore.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <rapidjson/document.h>
+#include <rapidjson/error/en.h>
+#include <rapidjson/prettywriter.h>
+#include <rapidjson/stringbuffer.h>
+
+namespace gameserver {
+
+namespace {
+
+bool readUint(const rapidjson::Value& object, const char* key, uint64_t max, uint64_t* out)
+{
+    auto it = object.FindMember(key);
+    if (it == object.MemberEnd())
+        return true; // an absent number keeps its default
+    if (!it->value.IsUint64() || it->value.GetUint64() > max)
+        return false;
+    *out = it->value.GetUint64();
+    return true;
+}
+
+bool readString(const rapidjson::Value& object, const char* key, std::string* out)
+{
+    auto it = object.FindMember(key);
+    if (it == object.MemberEnd() || !it->value.IsString())
+        return false;
+    out->assign(it->value.GetString(), it->value.GetStringLength());
+    return true;
+}
+
+} // namespace
+
+bool AccountStore::load(const std::string& path, std::string* error)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        if (errno == ENOENT) {
+            m_path = path;
+            m_accounts.clear();
+            return true;
+        }
+        *error = "cannot read the account file " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string content = text.str();
+
+    rapidjson::Document doc;
+    doc.Parse(content.c_str(), content.size());
+    if (doc.HasParseError()) {
+        *error = "the account file " + path + " is not JSON (" + rapidjson::GetParseError_En(doc.GetParseError()) +
+                 " at offset " + std::to_string(doc.GetErrorOffset()) + "); fix or remove it";
+        return false;
+    }
+    const std::string bad = "the account file " + path + " is not an account store (";
+    if (!doc.IsObject()) {
+        *error = bad + "not a JSON object); fix or remove it";
+        return false;
+    }
+    std::vector<AccountRecord> accounts;
+    uint64_t nextRoleId = 4096;
+    if (!readUint(doc, "nextRoleId", UINT64_MAX, &nextRoleId)) {
+        *error = bad + "\"nextRoleId\" is not a number); fix or remove it";
+        return false;
+    }
+    auto list = doc.FindMember("accounts");
+    if (list != doc.MemberEnd()) {
+        if (!list->value.IsArray()) {
+            *error = bad + "\"accounts\" is not a list); fix or remove it";
+            return false;
+        }
+        for (const auto& a : list->value.GetArray()) {
+            AccountRecord account;
+            if (!a.IsObject() || !readString(a, "account", &account.account) || account.account.empty() ||
+                !readString(a, "secret", &account.secret)) {
+                *error = bad + "an account without \"account\" or \"secret\"); fix or remove it";
+                return false;
+            }
+            auto chars = a.FindMember("characters");
+            if (chars != a.MemberEnd() && !chars->value.IsArray()) {
+                *error = bad + "\"characters\" of " + account.account + " is not a list); fix or remove it";
+                return false;
+            }
+            if (chars != a.MemberEnd()) {
+                for (const auto& c : chars->value.GetArray()) {
+                    CharacterRecord r;
+                    uint64_t serverId = 0, sex = 0, race = 0, level = 1, money = 0, cristal = 0;
+                    const bool ok = c.IsObject() && readString(c, "name", &r.name) &&
+                                    readUint(c, "serverId", INT32_MAX, &serverId) &&
+                                    readUint(c, "roleId", UINT64_MAX, &r.roleId) && readUint(c, "sex", 1, &sex) &&
+                                    readUint(c, "race", 2, &race) && readUint(c, "level", UINT32_MAX, &level) &&
+                                    readUint(c, "money", UINT32_MAX, &money) &&
+                                    readUint(c, "cristal", UINT32_MAX, &cristal);
+                    if (!ok || r.roleId == 0) {
+                        *error = bad + "a character of " + account.account +
+                                 " without a name and role id, or with a value out of range); fix or remove it";
+                        return false;
+                    }
+                    r.serverId = static_cast<int32_t>(serverId);
+                    r.sex = static_cast<uint32_t>(sex);
+                    r.race = static_cast<uint32_t>(race);
+                    r.level = static_cast<uint32_t>(level);
+                    r.money = static_cast<uint32_t>(money);
+                    r.cristal = static_cast<uint32_t>(cristal);
+                    if (r.roleId >= nextRoleId)
+                        nextRoleId = r.roleId + 1; // never hand out a role id twice
+                    account.characters.push_back(std::move(r));
+                }
+            }
+            accounts.push_back(std::move(account));
+        }
+    }
+    m_path = path;
+    m_accounts = std::move(accounts);
+    m_nextRoleId = nextRoleId;
+    return true;
+}
+
+const AccountRecord* AccountStore::find(const std::string& account) const
+{
+    for (const AccountRecord& a : m_accounts)
+        if (a.account == account)
+            return &a;
+    return nullptr;
+}
+
+AccountRecord* AccountStore::findMutable(const std::string& account)
+{
+    return const_cast<AccountRecord*>(static_cast<const AccountStore*>(this)->find(account));
+}
+
+const CharacterRecord* AccountStore::character(const std::string& account, int32_t serverId) const
+{
+    const AccountRecord* a = find(account);
+    if (!a)
+        return nullptr;
+    for (const CharacterRecord& c : a->characters)
+        if (c.serverId == serverId)
+            return &c;
+    return nullptr;
+}
+
+bool AccountStore::nameTaken(int32_t serverId, const std::string& name) const
+{
+    for (const AccountRecord& a : m_accounts)
+        for (const CharacterRecord& c : a.characters)
+            if (c.serverId == serverId && c.name == name)
+                return true;
+    return false;
+}
+
+bool AccountStore::addAccount(const std::string& account, const std::string& secret, std::string* error)
+{
+    if (find(account)) {
+        *error = "the account " + account + " exists already";
+        return false;
+    }
+    m_accounts.push_back(AccountRecord{account, secret, {}});
+    if (!save(error)) {
+        m_accounts.pop_back();
+        return false;
+    }
+    return true;
+}
+
+bool AccountStore::addCharacter(const std::string& account, CharacterRecord* character, std::string* error)
+{
+    AccountRecord* a = findMutable(account);
+    if (!a) {
+        *error = "no account " + account;
+        return false;
+    }
+    if (this->character(account, character->serverId)) {
+        *error = "the account " + account + " has a character on server " + std::to_string(character->serverId);
+        return false;
+    }
+    character->roleId = m_nextRoleId;
+    a->characters.push_back(*character);
+    ++m_nextRoleId;
+    if (!save(error)) {
+        a->characters.pop_back();
+        --m_nextRoleId;
+        character->roleId = 0;
+        return false;
+    }
+    return true;
+}
+
+std::string AccountStore::serialise() const
+{
+    rapidjson::StringBuffer buffer;
+    rapidjson::PrettyWriter<rapidjson::StringBuffer> w(buffer);
+    w.StartObject();
+    w.Key("nextRoleId");
+    w.Uint64(m_nextRoleId);
+    w.Key("accounts");
+    w.StartArray();
+    for (const AccountRecord& a : m_accounts) {
+        w.StartObject();
+        w.Key("account");
+        w.String(a.account.c_str(), static_cast<rapidjson::SizeType>(a.account.size()));
+        w.Key("secret");
+        w.String(a.secret.c_str(), static_cast<rapidjson::SizeType>(a.secret.size()));
+        w.Key("characters");
+        w.StartArray();
+        for (const CharacterRecord& c : a.characters) {
+            w.StartObject();
+            w.Key("serverId");
+            w.Uint(static_cast<unsigned>(c.serverId));
+            w.Key("roleId");
+            w.Uint64(c.roleId);
+            w.Key("name");
+            w.String(c.name.c_str(), static_cast<rapidjson::SizeType>(c.name.size()));
+            w.Key("sex");
+            w.Uint(c.sex);
+            w.Key("race");
+            w.Uint(c.race);
+            w.Key("level");
+            w.Uint(c.level);
+            w.Key("money");
+            w.Uint(c.money);
+            w.Key("cristal");
+            w.Uint(c.cristal);
+            w.EndObject();
+        }
+        w.EndArray();
+        w.EndObject();
+    }
+    w.EndArray();
+    w.EndObject();
+    return std::string(buffer.GetString(), buffer.GetSize()) + "\n";
+}
+
+bool AccountStore::save(std::string* error) const
+{
+    if (m_path.empty()) {
+        *error = "no account file was given";
+        return false;
+    }
+    const std::string text = serialise();
+    const std::string temp = m_path + ".tmp." + std::to_string(::getpid());
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        *error = "cannot write " + temp + ": " + std::strerror(errno);
+        return false;
+    }
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            *error = "cannot write " + temp + ": " + std::strerror(errno);
+            ::close(fd);
+            ::unlink(temp.c_str());
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    const bool synced = ::fsync(fd) == 0;
+    const int syncErrno = errno;
+    if (::close(fd) != 0 || !synced) {
+        *error = "cannot write " + temp + ": " + std::strerror(synced ? errno : syncErrno);
+        ::unlink(temp.c_str());
+        return false;
+    }
+    if (::rename(temp.c_str(), m_path.c_str()) != 0) {
+        *error = "cannot replace " + m_path + ": " + std::strerror(errno);
+        ::unlink(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace gameserver

@@ -1,0 +1,608 @@
+#include "tools/gameserver/GameWorld.h"
+
+#include <algorithm>
+#include <sstream>
+
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include "Classes/protocol/ArenaMessages.h"
+#include "Classes/protocol/ItemMessages.h"
+#include "tools/tables/SampleTables.h"
+
+namespace gameserver {
+
+using namespace protocol::game_server;
+
+namespace {
+
+// The word every sign string begins with; the second part names the
+// platform, the third is the account's secret, a fourth (the contact) marks
+// a registration.
+const char* const kSignWord = "vexal";
+// Longest character name, in bytes (ten CJK characters).
+const size_t kMaxNameBytes = 30;
+
+template <class M>
+Reply reply(M& msg, const std::string& description)
+{
+    return Reply{packed(msg), description};
+}
+
+template <class C>
+bool decodeBody(const std::string& bytes, uint32_t bodyStart, C& out)
+{
+    unsigned long position = bodyStart;
+    return out.Unpack(const_cast<char*>(bytes.data()), bytes.size(), &position) == 0;
+}
+
+// A prompt of the sample prompt table's row 1 ("%s"), carrying the text.
+Reply prompt(const std::string& text)
+{
+    S2C_SendPlayerPromptMessage msg;
+    msg.promptId = 1;
+    mp_packer* p = mp_init();
+    msg.Pack(p);
+    mp_pack_raw_buffer(p, text.data(), static_cast<uint32_t>(text.size()));
+    mp_pack_nil(p);
+    const char* data = nullptr;
+    uint32_t len = 0;
+    mp_get_buffer(p, &data, &len);
+    Reply r{std::string(data, len), "S2C_SendPlayerPromptMessage(10) prompt=1 \"" + text + "\""};
+    mp_free(&p);
+    return r;
+}
+
+std::vector<std::string> split(const std::string& text, char separator)
+{
+    std::vector<std::string> parts;
+    std::string part;
+    std::istringstream in(text);
+    while (std::getline(in, part, separator))
+        parts.push_back(part);
+    if (!text.empty() && text.back() == separator)
+        parts.emplace_back();
+    return parts;
+}
+
+// The cells of a one-column sample table.
+std::vector<std::string> columnOf(const std::map<std::string, std::string>& tables, const std::string& file)
+{
+    std::vector<std::string> out;
+    auto it = tables.find(file);
+    if (it == tables.end())
+        return out;
+    for (const std::string& line : split(it->second, '\n'))
+        if (!line.empty() && line[0] != '$' && line[0] != '#')
+            out.push_back(line);
+    return out;
+}
+
+boost::shared_ptr<ItemEquipment> equipment(uint64_t uid, uint32_t templateId)
+{
+    auto e = boost::shared_ptr<ItemEquipment>(new ItemEquipment);
+    e->uniqueId = uid;
+    e->templateId = templateId;
+    e->stackCount = 1;
+    return e;
+}
+
+ItemPtr stack(uint64_t uid, uint32_t templateId, uint32_t count, bool misc)
+{
+    ItemPtr s(misc ? static_cast<ItemBase*>(new ItemMisc) : new ItemSupplement);
+    s->uniqueId = uid;
+    s->templateId = templateId;
+    s->stackCount = count;
+    return s;
+}
+
+// The slot a sample equipment template is worn in, or -1.
+int slotOf(uint32_t templateId)
+{
+    using namespace tables::sample;
+    if (templateId >= kEquipmentBase && templateId < kSupplementBase)
+        return static_cast<int>((templateId - kEquipmentBase) / 1000);
+    if (templateId >= kExtraBase)
+        return static_cast<int>((templateId - kExtraBase) % 10);
+    return -1;
+}
+
+std::vector<ItemPtr>* packageOf(S2C_CharacterData& c, uint32_t type)
+{
+    switch (type) {
+    case PACKAGE_TYPE_BACKPACK: return &c.playerPackage.backpack;
+    case PACKAGE_TYPE_INVENTORY: return &c.playerPackage.inventory;
+    case PACKAGE_TYPE_WAREHOUSE: return &c.playerPackage.warehouse;
+    default: return &c.playerPackage.mercenaryEuqip;
+    }
+}
+
+// Finds an item by unique id: its package and position.
+bool findItem(S2C_CharacterData& c, uint64_t uid, uint32_t* package, size_t* index)
+{
+    for (uint32_t type = 0; type < PACKAGE_TYPE_MAX_PACKAGE; ++type) {
+        std::vector<ItemPtr>& list = *packageOf(c, type);
+        for (size_t i = 0; i < list.size(); ++i)
+            if (list[i] && list[i]->uniqueId == uid) {
+                *package = type;
+                *index = i;
+                return true;
+            }
+    }
+    return false;
+}
+
+ItemModify itemChange(uint32_t package, uint64_t uid, ItemPtr item)
+{
+    ItemModify m;
+    m.packageType = package;
+    m.uniqueId = uid;
+    m.item = std::move(item);
+    m.source = ITEM_SOURCE_NOT_CARE;
+    return m;
+}
+
+std::vector<MailEntry> welcomeMails()
+{
+    return {
+        {1, "\xE6\xAC\xA2\xE8\xBF\x8E\xE6\x9D\xA5\xE5\x88\xB0\xE6\x9C\xAC\xE5\x9C\xB0\xE6\x9C\x8D\xE5\x8A\xA1\xE5\x99\xA8"
+            "\xEF\xBC\x81\xE8\xBF\x99\xE6\x98\xAF\xE8\xA7\x81\xE9\x9D\xA2\xE7\xA4\xBC\xE3\x80\x82",  // 欢迎来到本地服务器！这是见面礼。
+         500, 20},
+        {2, "\xE6\x9C\xAC\xE5\x9C\xB0\xE6\x9C\x8D\xE5\x8A\xA1\xE5\x99\xA8\xE5\x8F\xAA\xE4\xBE\x9B\xE5\xBC\x80\xE5\x8F\x91"
+            "\xE5\x92\x8C\xE6\xB5\x8B\xE8\xAF\x95\xE4\xBD\xBF\xE7\x94\xA8\xE3\x80\x82",  // 本地服务器只供开发和测试使用。
+         0, 0},
+    };
+}
+
+std::string mailListJson(const std::vector<MailEntry>& mails)
+{
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> w(buffer);
+    w.StartObject();
+    w.Key("ptype");
+    w.String("jsonmail");
+    w.Key("data");
+    w.StartArray();
+    for (const MailEntry& m : mails) {
+        w.StartObject();
+        w.Key("id");
+        w.Uint(m.id);
+        w.Key("text");
+        w.String(m.text.c_str(), static_cast<rapidjson::SizeType>(m.text.size()));
+        w.Key("attachment");
+        w.Uint(0);
+        w.Key("money");
+        w.Uint(m.money);
+        w.Key("crystal");
+        w.Uint(m.crystal);
+        w.Key("honor");
+        w.Uint(0);
+        w.Key("credit");
+        w.Uint(0);
+        w.EndObject();
+    }
+    w.EndArray();
+    w.EndObject();
+    return std::string(buffer.GetString(), buffer.GetSize());
+}
+
+} // namespace
+
+GameWorld::GameWorld(AccountStore& store, GameConfig config) : m_store(store), m_config(std::move(config))
+{
+    const auto tables = tables::sampleTables();
+    m_surnames = columnOf(tables, "surname.txt");
+    for (const char* f : {"male1.txt", "female1.txt"})
+        for (const std::string& n : columnOf(tables, f))
+            m_given1.push_back(n);
+    for (const char* f : {"male2.txt", "female2.txt"})
+        for (const std::string& n : columnOf(tables, f))
+            m_given2.push_back(n);
+    for (const std::string& w : columnOf(tables, "badwords.txt"))
+        if (!w.empty())
+            m_badWords.push_back(w);
+}
+
+std::string GameWorld::suggestName(int32_t serverId, unsigned draw) const
+{
+    if (m_surnames.empty() || m_given1.empty() || m_given2.empty())
+        return "Hero" + std::to_string(draw + 1);
+    const size_t combinations = m_surnames.size() * m_given1.size() * m_given2.size();
+    for (size_t k = 0; k < combinations; ++k) {
+        // A fixed walk through the combinations, so each draw differs from
+        // the last and a run can be repeated.
+        const size_t n = (draw + k) * 7 % combinations;
+        std::string name = m_surnames[n % m_surnames.size()] + m_given1[(n / m_surnames.size()) % m_given1.size()] +
+                           m_given2[(n / (m_surnames.size() * m_given1.size())) % m_given2.size()];
+        if (!m_store.nameTaken(serverId, name))
+            return name;
+    }
+    return "Hero" + std::to_string(draw + 1);
+}
+
+S2C_CharacterData GameWorld::buildCharacter(const CharacterRecord& r)
+{
+    using tables::sample::equipmentId;
+    using tables::sample::kMiscBase;
+    using tables::sample::kSupplementBase;
+    S2C_CharacterData c;
+    SPlayerBaseData& b = c.playerFullData.playerBaseData;
+    b.roleId = r.roleId;
+    b.name = r.name;
+    b.level = r.level;
+    b.race = r.race;
+    b.sex = r.sex;
+    b.sceneId = 1;
+    b.mapLine = 1;
+    b.cristal = r.cristal;
+    b.money = r.money;
+    b.skillSet[0] = 1000 + r.race * 100 + 1; // the race's first skill of the sample skill table
+    b.packageCapacity = 60;
+    b.quickFightTimes = 3;
+    b.arenaChallengeTimes = 5;
+    b.selfIntroduce = "";
+    const uint32_t mallGoods[6] = {kSupplementBase + 1, kSupplementBase + 2, kSupplementBase + 3,
+                                   kMiscBase + 1,       kMiscBase + 2,       equipmentId(0, r.race, 10)};
+    for (int i = 0; i < 6; ++i) {
+        b.mallItems[i].itemTemplateId = mallGoods[i];
+        b.mallItems[i].count = i < 5 ? 5 : 1;
+        b.mallItems[i].price = 10 * (i + 1);
+        b.mallItems[i].useCoin = i < 3 ? 1 : 0;
+    }
+
+    // Abilities of a fresh character: a base by race, growing with level.
+    uint32_t* a = c.playerStatus.abilityData;
+    const uint32_t level = r.level ? r.level : 1;
+    a[ABILITY_TYPE_POWER] = (r.race == RACE_TYPE_WARRIOR ? 12 : 6) + level * 2;
+    a[ABILITY_TYPE_AGILITY] = (r.race == RACE_TYPE_HUNTER ? 12 : 6) + level * 2;
+    a[ABILITY_TYPE_INTELLIGENCE] = (r.race == RACE_TYPE_MAGE ? 12 : 6) + level * 2;
+    a[ABILITY_TYPE_ENDURANCE] = 8 + level * 2;
+    a[ABILITY_TYPE_ARMOR] = 5 + level;
+    a[ABILITY_TYPE_HP_MAX] = 100 + level * 20;
+    a[ABILITY_TYPE_MP_MAX] = 50 + level * 10;
+    a[ABILITY_TYPE_DAMAGE_MIN] = 3 + level * 3;
+    a[ABILITY_TYPE_DAMAGE_MAX] = 5 + level * 5;
+    a[ABILITY_TYPE_ACCURACY] = level;
+    a[ABILITY_TYPE_DODGE] = level / 2;
+    a[ABILITY_TYPE_BATTLE_POWER] = 100 + level * 50;
+
+    // The starter kit, from the sample item table: a weapon and a body
+    // armour of the race worn, a helm, boots and a better weapon in the bag,
+    // potions and a material in the warehouse.
+    const uint64_t base = r.roleId * 100;
+    auto& worn = c.playerPackage.inventory;
+    worn.push_back(equipment(base + 1, equipmentId(EQUIPMENT_TYPE_MAIN_WEAPON, r.race, 1)));
+    worn.push_back(equipment(base + 2, equipmentId(EQUIPMENT_TYPE_BODY, r.race, 1)));
+    c.playerFullData.packageData.equipment[EQUIPMENT_TYPE_MAIN_WEAPON] = base + 1;
+    c.playerFullData.packageData.equipment[EQUIPMENT_TYPE_BODY] = base + 2;
+    auto& bag = c.playerPackage.backpack;
+    bag.push_back(equipment(base + 3, equipmentId(EQUIPMENT_TYPE_HEAD, r.race, 1)));
+    bag.push_back(equipment(base + 4, equipmentId(EQUIPMENT_TYPE_BOOTS, r.race, 1)));
+    bag.push_back(equipment(base + 5, equipmentId(EQUIPMENT_TYPE_MAIN_WEAPON, r.race, 10)));
+    c.playerPackage.warehouse.push_back(stack(base + 6, kSupplementBase + 1, 5, false));
+    c.playerPackage.warehouse.push_back(stack(base + 7, kMiscBase + 1, 3, true));
+    c.hasNewMail = true;
+    return c;
+}
+
+std::vector<Reply> GameWorld::enterGame(Session& s, const CharacterRecord& record)
+{
+    s.character = buildCharacter(record);
+    s.inGame = true;
+    s.mails = welcomeMails();
+    return {reply(s.character, "S2C_CharacterData(7) role=" + std::to_string(record.roleId) + " name=" +
+                                   record.name + " race=" + std::to_string(record.race) +
+                                   " sex=" + std::to_string(record.sex) + " level=" + std::to_string(record.level))};
+}
+
+std::vector<Reply> GameWorld::onLogin(Session& s, const std::string& bytes, std::string* received)
+{
+    C2S_Login m;
+    uint32_t pos = 0;
+    uint64_t id = 0;
+    mp_unpack_uint64(bytes.data(), static_cast<uint32_t>(bytes.size()), &pos, &id);
+    if (!decodeBody(bytes, pos, m)) {
+        *received = "C2S_Login(2) that does not decode; dropped";
+        return {};
+    }
+    *received = "C2S_Login(2) account=" + m.account + " server=" + std::to_string(m.serverId) +
+                " pkg=" + std::to_string(m.pkgVersion) + " net=" + std::to_string(m.netVersion);
+    // A new login on a connection starts the session over.
+    const int sessionId = s.id;
+    s = Session();
+    s.id = sessionId;
+
+    S2C_Login result;
+    result.pkgVerServer = m_config.pkgVersion;
+    result.updateUrl = m_config.httpBase;
+    auto refuse = [&](const std::string& why) {
+        result.result = LOGIN_RESULT_AUTHORIZE_FAILED;
+        return std::vector<Reply>{reply(result, "S2C_Login(2) result=1 (" + why + ")")};
+    };
+
+    const std::vector<std::string> sign = split(m.password, '&');
+    if (m.account.empty())
+        return refuse("no account name");
+    if (m.clientStamp.size() != 16)
+        return refuse("a client stamp of " + std::to_string(m.clientStamp.size()) + " bytes, not 16");
+    if (sign.size() < 3 || sign.size() > 4 || sign[0] != kSignWord || sign[2].empty())
+        return refuse("a sign string not of the form vexal&platform&digest[&contact]");
+    const std::string& secret = sign[2];
+    const bool registering = sign.size() == 4;
+
+    if (const AccountRecord* known = m_store.find(m.account)) {
+        if (known->secret != secret)
+            return refuse(registering ? "the account exists with another password" : "wrong password");
+    } else {
+        std::string error;
+        if (!m_store.addAccount(m.account, secret, &error))
+            return refuse("the account could not be kept: " + error);
+        *received += registering ? " (registered a new account)" : " (a new account)";
+    }
+
+    if (m.pkgVersion < m_config.pkgVersion) {
+        result.result = LOGIN_RESULT_REQUIRE_UPGRADE;
+        return {reply(result, "S2C_Login(2) result=2 version=" + std::to_string(m_config.pkgVersion) +
+                                  " url=" + result.updateUrl + " (the client's data is older)")};
+    }
+
+    s.account = m.account;
+    s.serverId = m.serverId;
+    s.loggedIn = true;
+    result.result = LOGIN_RESULT_SUCCEED;
+    std::vector<Reply> out{reply(result, "S2C_Login(2) result=0 version=" + std::to_string(m_config.pkgVersion))};
+    if (const CharacterRecord* c = m_store.character(s.account, s.serverId)) {
+        const CharacterRecord record = *c;
+        for (Reply& r : enterGame(s, record))
+            out.push_back(std::move(r));
+    } else {
+        S2C_CreateChar create;
+        create.suggestedName = suggestName(s.serverId, s.nameDraws++);
+        out.push_back(reply(create, "S2C_CreateChar(5) suggested=" + create.suggestedName));
+    }
+    return out;
+}
+
+std::vector<Reply> GameWorld::onCreateChar(Session& s, const std::string& bytes, std::string* received)
+{
+    C2S_CreateChar m;
+    uint32_t pos = 0;
+    uint64_t id = 0;
+    mp_unpack_uint64(bytes.data(), static_cast<uint32_t>(bytes.size()), &pos, &id);
+    if (!decodeBody(bytes, pos, m)) {
+        *received = "C2S_CreateChar(3) that does not decode; dropped";
+        return {};
+    }
+    *received = "C2S_CreateChar(3) name=" + m.name + " sex=" + std::to_string(m.sex) + " race=" + std::to_string(m.race);
+    if (!s.loggedIn) {
+        *received += " before a login; no answer";
+        return {};
+    }
+    if (m_store.character(s.account, s.serverId))
+        return {prompt("\xE8\xAF\xA5\xE8\xB4\xA6\xE5\x8F\xB7\xE5\xB7\xB2\xE6\x9C\x89\xE8\xA7\x92\xE8\x89\xB2")};  // 该账号已有角色
+    if (m.race >= RACE_TYPE_MAX || m.sex > SEX_TYPE_FEMALE)
+        return {prompt("\xE8\x81\x8C\xE4\xB8\x9A\xE6\x97\xA0\xE6\x95\x88")};  // 职业无效
+    bool badName = m.name.empty() || m.name.size() > kMaxNameBytes;
+    for (unsigned char ch : m.name)
+        badName = badName || ch < 0x20 || ch == 0x7f;
+    for (const std::string& w : m_badWords)
+        badName = badName || m.name.find(w) != std::string::npos;
+    if (badName)
+        return {prompt("\xE5\x90\x8D\xE5\xAD\x97\xE6\x97\xA0\xE6\x95\x88")};  // 名字无效
+    if (m_store.nameTaken(s.serverId, m.name))
+        return {prompt("\xE5\x90\x8D\xE5\xAD\x97\xE5\xB7\xB2\xE8\xA2\xAB\xE4\xBD\xBF\xE7\x94\xA8")};  // 名字已被使用
+
+    CharacterRecord record;
+    record.serverId = s.serverId;
+    record.name = m.name;
+    record.sex = m.sex;
+    record.race = m.race;
+    record.level = 1;
+    record.money = 1000;
+    record.cristal = 100;
+    std::string error;
+    if (!m_store.addCharacter(s.account, &record, &error)) {
+        *received += " (not kept: " + error + ")";
+        return {prompt("\xE6\x9C\x8D\xE5\x8A\xA1\xE5\x99\xA8\xE6\x97\xA0\xE6\xB3\x95\xE4\xBF\x9D\xE5\xAD\x98\xE8\xA7\x92\xE8\x89\xB2")};  // 服务器无法保存角色
+    }
+    return enterGame(s, record);
+}
+
+std::vector<Reply> GameWorld::handle(Session& s, const std::string& bytes, std::string* received)
+{
+    uint32_t pos = 0;
+    uint64_t id = 0;
+    if (mp_unpack_uint64(bytes.data(), static_cast<uint32_t>(bytes.size()), &pos, &id) != 0) {
+        *received = "a message whose id cannot be read (" + std::to_string(bytes.size()) + " bytes); dropped";
+        return {};
+    }
+    if (id == C2S_Login::kMsgId)
+        return onLogin(s, bytes, received);
+    if (id == C2S_CreateChar::kMsgId)
+        return onCreateChar(s, bytes, received);
+
+    S2C_CharacterData& c = s.character;
+    const std::string roleName = c.playerFullData.playerBaseData.name;
+    switch (id) {
+    case C2S_Ping::kMsgId: {
+        C2S_Ping m;
+        decodeBody(bytes, pos, m);
+        *received = "C2S_Ping(1) counter=" + std::to_string(m.counter);
+        if (!s.inGame) {
+            *received += " (no character yet; no answer)";
+            return {};
+        }
+        // The keepalive's answer: a quiet status update that changes nothing.
+        S2C_SyncPlayerStatus sync;
+        sync.syncFlags = 1;
+        return {reply(sync, "S2C_SyncPlayerStatus(13) quiet, no change (keepalive answer)")};
+    }
+    case C2S_DeleteCharacter::kMsgId: {
+        *received = "C2S_DeleteCharacter(4)";
+        if (!s.loggedIn || m_store.character(s.account, s.serverId)) {
+            *received += " (characters are not deleted here; no answer)";
+            return {};
+        }
+        // During character creation this asks for another suggested name.
+        S2C_ArenaChallenge name;
+        name.result = S2C_ArenaChallenge::kRandomName;
+        name.text = suggestName(s.serverId, s.nameDraws++);
+        return {reply(name, "S2C_ArenaChallenge(73) code=2014 name=" + name.text)};
+    }
+    default:
+        break;
+    }
+
+    if (!s.inGame) {
+        *received = "id " + std::to_string(id) + " before the character data; no answer";
+        return {};
+    }
+    switch (id) {
+    case C2S_QueryCharge::kMsgId: {
+        C2S_QueryCharge m;
+        decodeBody(bytes, pos, m);
+        *received = "C2S_QueryCharge(6) amount=" + std::to_string(m.amount) + " product=" + m.productInfo;
+        S2C_QueryCharge r;
+        r.amount = m.amount;
+        r.roleId = c.playerFullData.playerBaseData.roleId;
+        r.roleName = roleName;
+        r.callbackInfo = m.productInfo.substr(0, m.productInfo.find('-'));
+        r.chargeUrl = m_config.httpBase + "/charge";
+        return {reply(r, "S2C_QueryCharge(8) amount=" + std::to_string(r.amount) + " product=" + r.callbackInfo)};
+    }
+    case C2S_VerifyIOSReceipt::kMsgId: {
+        C2S_VerifyIOSReceipt m;
+        decodeBody(bytes, pos, m);
+        *received = "C2S_VerifyIOSReceipt(7) transaction=" + m.transactionId + " receipt=" +
+                    std::to_string(m.receipt.size()) + " bytes";
+        S2C_VerifyIOSReceipt r;
+        r.transactionId = m.transactionId;
+        r.resultText = "verified";
+        return {reply(r, "S2C_VerifyIOSReceipt(9) transaction=" + r.transactionId)};
+    }
+    case C2S_UseItem::kMsgId: {
+        C2S_UseItem m;
+        decodeBody(bytes, pos, m);
+        *received = "C2S_UseItem(15) item=" + std::to_string(m.uniqueId) + (m.useAll ? " all" : " one");
+        uint32_t package = 0;
+        size_t index = 0;
+        if (!findItem(c, m.uniqueId, &package, &index) || (*packageOf(c, package))[index]->GetTypeId() == 0)
+            return {prompt("\xE7\x89\xA9\xE5\x93\x81\xE4\xB8\x8D\xE8\x83\xBD\xE4\xBD\xBF\xE7\x94\xA8")};  // 物品不能使用
+        std::vector<ItemPtr>& list = *packageOf(c, package);
+        ItemPtr item = list[index];
+        const uint32_t used = m.useAll ? item->stackCount : 1;
+        item->stackCount -= std::min(used, item->stackCount);
+        S2C_SyncPlayerStatus sync;
+        if (item->stackCount == 0) {
+            list.erase(list.begin() + static_cast<long>(index));
+            sync.items.push_back(itemChange(package, m.uniqueId, ItemPtr()));
+        } else {
+            sync.items.push_back(itemChange(package, m.uniqueId, item));
+        }
+        return {reply(sync, "S2C_SyncPlayerStatus(13) item " + std::to_string(m.uniqueId) + " now " +
+                                std::to_string(item->stackCount))};
+    }
+    case C2S_PutOnEquipment::kMsgId: {
+        C2S_PutOnEquipment m;
+        decodeBody(bytes, pos, m);
+        *received = "C2S_PutOnEquipment(21) item=" + std::to_string(m.uniqueId);
+        uint32_t package = 0;
+        size_t index = 0;
+        if (!findItem(c, m.uniqueId, &package, &index) || package != PACKAGE_TYPE_BACKPACK ||
+            c.playerPackage.backpack[index]->GetTypeId() != 0 || slotOf(c.playerPackage.backpack[index]->templateId) < 0)
+            return {prompt("\xE6\x97\xA0\xE6\xB3\x95\xE8\xA3\x85\xE5\xA4\x87")};  // 无法装备
+        ItemPtr item = c.playerPackage.backpack[index];
+        const int slot = slotOf(item->templateId);
+        c.playerPackage.backpack.erase(c.playerPackage.backpack.begin() + static_cast<long>(index));
+        S2C_SyncPlayerStatus sync;
+        sync.items.push_back(itemChange(PACKAGE_TYPE_BACKPACK, item->uniqueId, ItemPtr()));
+        uint64_t& wornId = c.playerFullData.packageData.equipment[slot];
+        auto& worn = c.playerPackage.inventory;
+        for (size_t i = 0; wornId && i < worn.size(); ++i) {
+            if (worn[i]->uniqueId != wornId)
+                continue;
+            ItemPtr old = worn[i];
+            worn.erase(worn.begin() + static_cast<long>(i));
+            c.playerPackage.backpack.push_back(old);
+            sync.items.push_back(itemChange(PACKAGE_TYPE_INVENTORY, old->uniqueId, ItemPtr()));
+            sync.items.push_back(itemChange(PACKAGE_TYPE_BACKPACK, old->uniqueId, old));
+            break;
+        }
+        worn.push_back(item);
+        wornId = item->uniqueId;
+        sync.items.push_back(itemChange(PACKAGE_TYPE_INVENTORY, item->uniqueId, item));
+        return {reply(sync, "S2C_SyncPlayerStatus(13) item " + std::to_string(item->uniqueId) + " worn in slot " +
+                                std::to_string(slot))};
+    }
+    case C2S_RequestMailList::kMsgId: {
+        *received = "C2S_RequestMailList(24)";
+        S2C_JsonMsg list;
+        list.json = mailListJson(s.mails);
+        return {reply(list, "S2C_JsonMsg(99) jsonmail with " + std::to_string(s.mails.size()) + " mails")};
+    }
+    case C2S_DeleteMail::kMsgId:
+    case C2S_FetchAttachment::kMsgId: {
+        const bool fetch = id == C2S_FetchAttachment::kMsgId;
+        uint32_t mailId = 0;
+        if (fetch) {
+            C2S_FetchAttachment m;
+            decodeBody(bytes, pos, m);
+            mailId = m.mailId;
+        } else {
+            C2S_DeleteMail m;
+            decodeBody(bytes, pos, m);
+            mailId = m.mailId;
+        }
+        *received = std::string(fetch ? "C2S_FetchAttachment(82)" : "C2S_DeleteMail(26)") + " mail=" + std::to_string(mailId);
+        auto mail = std::find_if(s.mails.begin(), s.mails.end(), [&](const MailEntry& e) { return e.id == mailId; });
+        const bool hasAttachment = mail != s.mails.end() && (mail->money || mail->crystal);
+        // An attachment is taken from a mail that has one; only a mail
+        // without one can be deleted. Either way the mail is gone after.
+        const bool done = mail != s.mails.end() && hasAttachment == fetch;
+        std::vector<Reply> out;
+        if (done && fetch) {
+            SPlayerBaseData& b = c.playerFullData.playerBaseData;
+            b.money += mail->money;
+            b.cristal += mail->crystal;
+            S2C_SyncPlayerStatus sync;
+            sync.props.push_back(PropModify{});
+            sync.props.back().propType = SYNC_PROP_TYPE_money;
+            sync.props.back().value = b.money;
+            sync.props.push_back(PropModify{});
+            sync.props.back().propType = SYNC_PROP_TYPE_cristal;
+            sync.props.back().value = b.cristal;
+            out.push_back(reply(sync, "S2C_SyncPlayerStatus(13) money=" + std::to_string(b.money) +
+                                          " cristal=" + std::to_string(b.cristal)));
+        }
+        if (done)
+            s.mails.erase(mail);
+        if (fetch) {
+            S2C_FetchAttachment r;
+            r.result = done ? 0 : 1;
+            r.mailId = mailId;
+            out.push_back(reply(r, "S2C_FetchAttachment(76) mail=" + std::to_string(mailId) +
+                                       " result=" + std::to_string(r.result)));
+        } else {
+            S2C_DeleteMail r;
+            r.mailId = mailId;
+            r.deleted = done;
+            out.push_back(reply(r, "S2C_DeleteMail(28) mail=" + std::to_string(mailId) +
+                                       (done ? " deleted" : " not deleted")));
+        }
+        return out;
+    }
+    case C2S_JsonMsg::kMsgId: {
+        C2S_JsonMsg m;
+        decodeBody(bytes, pos, m);
+        *received = "C2S_JsonMsg(116) " + m.json + " (no answer)";
+        return {};
+    }
+    default:
+        *received = "id " + std::to_string(id) + " (" + std::to_string(bytes.size()) +
+                    " bytes; not served by the local server, no answer)";
+        return {};
+    }
+}
+
+} // namespace gameserver

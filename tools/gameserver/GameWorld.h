@@ -1,0 +1,91 @@
+#pragma once
+
+// What the local game server answers, apart from the transport: one session
+// per connection, each client message in, the server messages out. It holds
+// no game rules beyond what the client's screens need: accounts and their
+// characters (kept in the account store), a starter character built from
+// the sample tables' ids, the mail box of a session, equipment moves and
+// item use within a session, charge queries and receipts.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Classes/protocol/AccountMessages.h"
+#include "tools/gameserver/AccountStore.h"
+
+namespace gameserver {
+
+struct GameConfig {
+    int32_t serverId = 1;         // the id the version list gives the server
+    uint32_t pkgVersion = 0;      // the newest data version the update folder holds
+    std::string httpBase;         // "http://127.0.0.1:PORT", the update and charge base
+};
+
+// One server message ready to go: the packed message (id first) and a short
+// description for the log.
+struct Reply {
+    std::string payload;
+    std::string description;
+};
+
+struct MailEntry {
+    uint32_t id = 0;
+    std::string text;
+    uint32_t money = 0;
+    uint32_t crystal = 0;
+};
+
+struct Session {
+    int id = 0;
+    std::string account;           // set once the login was accepted
+    int32_t serverId = 0;
+    bool loggedIn = false;
+    bool inGame = false;           // the character data went out
+    unsigned nameDraws = 0;        // suggestions made so far
+    protocol::game_server::S2C_CharacterData character; // this session's view of the character
+    std::vector<MailEntry> mails;
+};
+
+class GameWorld {
+public:
+    GameWorld(AccountStore& store, GameConfig config);
+
+    // Handles one client message (the packed bytes, id first). The log text
+    // of the message goes to *received; the answers, in order, are returned.
+    std::vector<Reply> handle(Session& session, const std::string& bytes, std::string* received);
+
+    // The starter character of a record, as the character data carries it.
+    static protocol::game_server::S2C_CharacterData buildCharacter(const CharacterRecord& record);
+    // A name the server suggests: a surname and two name parts from the
+    // sample name tables, not used on the server yet.
+    std::string suggestName(int32_t serverId, unsigned draw) const;
+
+    const GameConfig& config() const { return m_config; }
+    void setHttpBase(const std::string& base) { m_config.httpBase = base; }
+
+private:
+    std::vector<Reply> onLogin(Session& s, const std::string& bytes, std::string* received);
+    std::vector<Reply> onCreateChar(Session& s, const std::string& bytes, std::string* received);
+    std::vector<Reply> enterGame(Session& s, const CharacterRecord& record);
+
+    AccountStore& m_store;
+    GameConfig m_config;
+    std::vector<std::string> m_surnames, m_given1, m_given2;
+    std::vector<std::string> m_badWords;
+};
+
+// The packed bytes of a message (id first).
+template <class M>
+std::string packed(M& msg)
+{
+    mp_packer* p = mp_init();
+    msg.Pack(p);
+    const char* data = nullptr;
+    uint32_t len = 0;
+    mp_get_buffer(p, &data, &len);
+    std::string out(data, len);
+    mp_free(&p);
+    return out;
+}
+
+} // namespace gameserver
