@@ -175,7 +175,8 @@ void CCBone::removeChildBone(CCBone* bone, bool recursion)
         }
     }
     bone->setParentBone(nullptr);
-    bone->getDisplayManager()->setCurrentDecorativeDisplay(nullptr);
+    // Hidden with its index, so that showing a display later shows it.
+    bone->getDisplayManager()->changeDisplayWithIndex(-1, false);
     m_pChildBones->removeObject(bone);
     bone->release();
 }

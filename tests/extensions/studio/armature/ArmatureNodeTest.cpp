@@ -278,6 +278,8 @@ TEST_F(ArmatureNode, BoneParentChangesAndRemoval)
     EXPECT_EQ(hand->getParentBone(), nullptr) << "the descendant is detached";
     EXPECT_EQ(hand->getDisplayRenderNode(), nullptr);
     EXPECT_FALSE(torso->getChildren()->containsObject(leg));
+    hand->changeDisplayWithIndex(0, false);
+    EXPECT_NE(hand->getDisplayRenderNode(), nullptr) << "a detached bone can show its display again";
     step(3);
     render();
 }
