@@ -73,22 +73,37 @@ bool TextAlphaWithStrokeImage::CopyImg(engine::CCImage* glyph, unsigned int x, u
     if (rows <= 0) return false;
     const unsigned char* data = glyph->getData();
     bool copied = false;
+    if (columns <= 0) return false;
+    // The outline is the coverage spread two texels every way: the largest
+    // coverage within a 5 x 5 square. Taken as a 5-wide maximum along each
+    // row, then a 5-high maximum down each column of those, it costs a few
+    // comparisons a texel instead of 25 per covered pixel.
+    const long outW = columns + 4, outH = rows + 4;
+    static std::vector<uint8_t> alongRows;
+    alongRows.assign(size_t(rows) * size_t(outW), 0);
     for (long r = 0; r < rows; ++r) {
+        const unsigned char* line = data + size_t(r) * size_t(glyphWidth) * 4 + 3;
+        uint16_t* texels = &m_pixels[size_t(long(y) + 2 + r) * m_width + size_t(long(x) + 2)];
+        uint8_t* spread = &alongRows[size_t(r) * size_t(outW)];
         for (long c = 0; c < columns; ++c) {
-            const uint16_t a = data[(size_t(r) * size_t(glyphWidth) + size_t(c)) * 4 + 3];
+            const uint8_t a = line[size_t(c) * 4];
             if (!a) continue;
             copied = true;
-            const long tx = long(x) + 2 + c, ty = long(y) + 2 + r;
-            m_pixels[size_t(ty) * m_width + size_t(tx)] |= a;
-            for (long oy = ty - 2; oy <= ty + 2; ++oy) {
-                for (long ox = tx - 2; ox <= tx + 2; ++ox) {
-                    uint16_t& t = m_pixels[size_t(oy) * m_width + size_t(ox)];
-                    if ((t >> 8) < a) t = static_cast<uint16_t>((a << 8) | (t & 0xFF));
-                }
-            }
+            texels[c] |= a;
+            for (long j = c; j < c + 5; ++j) spread[j] = std::max(spread[j], a);
         }
     }
-    return copied;
+    if (!copied) return false;
+    for (long i = 0; i < outH; ++i) {
+        const long first = std::max(0L, i - 4), last = std::min(rows - 1, i);
+        uint16_t* texels = &m_pixels[size_t(long(y) + i) * m_width + size_t(x)];
+        for (long j = 0; j < outW; ++j) {
+            uint8_t v = 0;
+            for (long r = first; r <= last; ++r) v = std::max(v, alongRows[size_t(r) * size_t(outW) + size_t(j)]);
+            if ((texels[j] >> 8) < v) texels[j] = static_cast<uint16_t>((v << 8) | (texels[j] & 0xFF));
+        }
+    }
+    return true;
 }
 
 // --- CCTTFTextureManager --------------------------------------------------------------
