@@ -90,10 +90,10 @@ CPAnimate* CPAnimate::createAnimateByName(const char* animationName, const char*
         if (files->isFileExist(path)) {
             engine::CCAnimationCache::sharedAnimationCache()->addAnimationsWithFile(file);
             animate = CreateAnimateByName(animationName, file, sound);
-        } else {
-            engine::CCLog("animation %s: its list %s does not exist", animationName, file);
         }
     }
+    if (!animate)
+        engine::CCLog("animation %s is neither loaded nor in %s; nothing plays", animationName, file ? file : "(no list)");
     if (animate && effect) {
         animate->m_effect = true;
         ++set.liveEffectCount;

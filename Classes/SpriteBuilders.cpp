@@ -74,10 +74,7 @@ CPSprite* CreateAnimation(std::string descriptor)
         const std::string name = descriptor.substr(colon + 1);
         animate = CPAnimate::createAnimateByName(name.c_str(), sheet.c_str(), nullptr);
     }
-    if (!animate) {
-        CCLog("animation \"%s\" does not exist; nothing shown", descriptor.c_str());
-        return nullptr;
-    }
+    if (!animate) return nullptr; // logged by createAnimateByName
     CPSprite* sprite = CPSprite::create();
     if (!sprite) return nullptr;
     if (CPRepeatForever* forever = CPRepeatForever::create(animate)) sprite->runAction(forever);

@@ -133,17 +133,26 @@ void CCStaticRichText::dropSprites()
     }
 }
 
-void CCStaticRichText::releaseGlyphs()
+namespace {
+
+void releaseGlyphMap(std::map<uint32_t, const TextCoord*>& glyphs, unsigned long serial)
 {
-    if (!m_glyphs.empty()) {
+    if (!glyphs.empty()) {
         // The cache may have been released (at shutdown) while this node
         // lived on: its records are gone then and must not be touched.
         CCTTFTextureManager* cache = CCTTFTextureManager::existingTTFTextureManager();
-        if (cache && cache->serial() == m_glyphCacheSerial) {
-            for (auto& entry : m_glyphs) entry.second->release();
+        if (cache && cache->serial() == serial) {
+            for (auto& entry : glyphs) entry.second->release();
         }
     }
-    m_glyphs.clear();
+    glyphs.clear();
+}
+
+} // namespace
+
+void CCStaticRichText::releaseGlyphs()
+{
+    releaseGlyphMap(m_glyphs, m_glyphCacheSerial);
 }
 
 void CCStaticRichText::clear()
@@ -158,6 +167,18 @@ void CCStaticRichText::clear()
 
 bool CCStaticRichText::setString(const std::string& text)
 {
+    // The glyphs of the old text are given back only once the new text holds
+    // its own: characters the two share stay in the cache instead of being
+    // rasterised again.
+    std::map<uint32_t, const TextCoord*> oldGlyphs;
+    oldGlyphs.swap(m_glyphs);
+    const unsigned long oldSerial = m_glyphCacheSerial;
+    struct GiveBack {
+        std::map<uint32_t, const TextCoord*>& glyphs;
+        unsigned long serial;
+        ~GiveBack() { releaseGlyphMap(glyphs, serial); }
+    } giveBack{oldGlyphs, oldSerial};
+
     clear();
     m_text = text;
     if (m_text.empty()) return true;

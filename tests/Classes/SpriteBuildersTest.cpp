@@ -153,7 +153,7 @@ TEST_F(SpriteBuildersTest, AnimationsComeFromFramePatternsAndNames)
     testsupport::LogCapture log;
     EXPECT_EQ(CreateAnimation(std::string("nosuch")), nullptr);
     EXPECT_EQ(CreateAnimation(std::string("nosheet:nosuch")), nullptr);
-    EXPECT_GE(log.count("does not exist"), 2);
+    EXPECT_EQ(log.count("nothing plays"), 2) << "one line each";
 }
 
 TEST_F(SpriteBuildersTest, HeroHeadsByIndexRaceAndSex)
