@@ -188,9 +188,12 @@ protected:
 TEST_F(GameServerLinkTest, NewAccountCreatesACharacterThatASecondServerRunFinds)
 {
     uint64_t roleId = 0;
+    unsigned short wsPort = 0, httpPort = 0;
     {
         GameServerProcess server(GAMESERVER_BINARY, {"--port", "0", "--data", dataFile});
         ASSERT_TRUE(server.started()) << server.firstLine() << "\n" << server.log();
+        wsPort = server.wsPort();
+        httpPort = server.httpPort();
 
         ASSERT_TRUE(g_Connect("127.0.0.1", server.wsPort()));
         ASSERT_TRUE(waitFor(S2C_CreateChar::kMsgId)) << server.log();
@@ -272,11 +275,15 @@ TEST_F(GameServerLinkTest, NewAccountCreatesACharacterThatASecondServerRunFinds)
             EXPECT_NE(std::string::npos, log.find(line)) << line << "\n" << log;
     }
 
-    // A new server process on the same file: the login goes straight to the
-    // character data of the character made above.
+    // A new server process on the same file and the same ports, as when a
+    // server is restarted under a running client: the login goes straight
+    // to the character data of the character made above.
     inbox.messages.clear();
-    GameServerProcess again(GAMESERVER_BINARY, {"--port", "0", "--data", dataFile});
+    GameServerProcess again(GAMESERVER_BINARY, {"--port", std::to_string(wsPort), "--http-port",
+                                                std::to_string(httpPort), "--data", dataFile});
     ASSERT_TRUE(again.started()) << again.log();
+    EXPECT_EQ(wsPort, again.wsPort());
+    EXPECT_EQ(httpPort, again.httpPort());
     ASSERT_TRUE(g_Connect("127.0.0.1", again.wsPort()));
     ASSERT_TRUE(waitFor(S2C_CharacterData::kMsgId)) << again.log();
     EXPECT_EQ(0u, inbox.count(S2C_CreateChar::kMsgId));

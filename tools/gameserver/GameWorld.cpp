@@ -9,6 +9,7 @@
 
 #include "Classes/protocol/ArenaMessages.h"
 #include "Classes/protocol/ItemMessages.h"
+#include "Classes/protocol/MercenaryMessages.h"
 #include "tools/tables/SampleTables.h"
 
 namespace gameserver {
@@ -591,6 +592,14 @@ std::vector<Reply> GameWorld::handle(Session& s, const std::string& bytes, std::
                                        (done ? " deleted" : " not deleted")));
         }
         return out;
+    }
+    case C2S_MercenaryPutOnEquip::kMsgId: {
+        C2S_MercenaryPutOnEquip m;
+        decodeBody(bytes, pos, m);
+        *received = "C2S_MercenaryPutOnEquip(84) mercenary=" + std::to_string(m.mercenaryId) +
+                    " item=" + std::to_string(m.itemUniqueId);
+        // A starter character has no mercenary yet.
+        return {prompt("\xE8\xBF\x98\xE6\xB2\xA1\xE6\x9C\x89\xE4\xBD\xA3\xE5\x85\xB5")};  // 还没有佣兵
     }
     case C2S_JsonMsg::kMsgId: {
         C2S_JsonMsg m;

@@ -1,0 +1,315 @@
+// The local game server's answers, without the transport: logins refused
+// for each reason, character names refused for each reason, a character
+// file that cannot be written (nothing kept, the login or creation refused),
+// equipment moved between the bag and the worn slots, item stacks used up,
+// and mail attachments taken and mails deleted.
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Classes/protocol/AccountMessages.h"
+#include "Classes/protocol/ArenaMessages.h"
+#include "Classes/protocol/ItemMessages.h"
+#include "Classes/protocol/MercenaryMessages.h"
+#include "tools/gameserver/GameWorld.h"
+#include "tools/tables/SampleTables.h"
+
+using namespace protocol::game_server;
+using gameserver::AccountStore;
+using gameserver::GameWorld;
+using gameserver::Reply;
+using gameserver::Session;
+namespace fs = std::filesystem;
+
+namespace {
+
+uint32_t idOf(const Reply& r)
+{
+    uint32_t pos = 0;
+    uint64_t id = 0;
+    mp_unpack_uint64(r.payload.data(), static_cast<uint32_t>(r.payload.size()), &pos, &id);
+    return static_cast<uint32_t>(id);
+}
+
+template <class M>
+M decode(const Reply& r)
+{
+    uint32_t pos = 0;
+    uint64_t id = 0;
+    mp_unpack_uint64(r.payload.data(), static_cast<uint32_t>(r.payload.size()), &pos, &id);
+    M msg;
+    std::string bytes = r.payload;
+    protocol::DecodeMessage(msg, static_cast<uint32_t>(id), bytes.data(), bytes.size(), pos);
+    return msg;
+}
+
+std::vector<uint32_t> ids(const std::vector<Reply>& replies)
+{
+    std::vector<uint32_t> out;
+    for (const Reply& r : replies)
+        out.push_back(idOf(r));
+    return out;
+}
+
+C2S_Login loginOf(const std::string& account, const std::string& sign, uint32_t pkgVersion = 0)
+{
+    C2S_Login m;
+    m.account = account;
+    m.password = sign;
+    m.serverId = 1;
+    m.clientStamp = "0123456789abcdef";
+    m.pkgVersion = pkgVersion;
+    return m;
+}
+
+class GameWorldTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char d[] = "/tmp/gameserver-world-XXXXXX";
+        dir = ::mkdtemp(d);
+        std::string error;
+        ASSERT_TRUE(store.load(dir + "/accounts.json", &error)) << error;
+        config.pkgVersion = 3;
+        config.httpBase = "http://127.0.0.1:9";
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    template <class M>
+    std::vector<Reply> send(GameWorld& world, Session& s, M msg)
+    {
+        std::string received;
+        return world.handle(s, gameserver::packed(msg), &received);
+    }
+    // A session logged in on a new account and past character creation.
+    void enterGame(GameWorld& world, Session& s)
+    {
+        send(world, s, loginOf("hero", "vexal&linux&aaaa", 3));
+        C2S_CreateChar create;
+        create.name = "Hero";
+        create.race = RACE_TYPE_MAGE;
+        ASSERT_EQ(std::vector<uint32_t>{S2C_CharacterData::kMsgId}, ids(send(world, s, create)));
+    }
+
+    std::string dir;
+    AccountStore store;
+    gameserver::GameConfig config;
+};
+
+} // namespace
+
+TEST_F(GameWorldTest, LoginAnswers)
+{
+    GameWorld world(store, config);
+    Session first;
+    ASSERT_EQ((std::vector<uint32_t>{S2C_Login::kMsgId, S2C_CreateChar::kMsgId}),
+              ids(send(world, first, loginOf("alice", "vexal&linux&d1gest", 3))));
+
+    C2S_Login shortStamp = loginOf("alice", "vexal&linux&d1gest", 3);
+    shortStamp.clientStamp = "short";
+    struct Case {
+        const char* what;
+        C2S_Login login;
+        uint32_t result;
+    } cases[] = {
+        {"wrong password", loginOf("alice", "vexal&linux&other", 3), LOGIN_RESULT_AUTHORIZE_FAILED},
+        {"registration of a taken name", loginOf("alice", "vexal&linux&other&mail", 3), LOGIN_RESULT_AUTHORIZE_FAILED},
+        {"no account", loginOf("", "vexal&linux&d1gest", 3), LOGIN_RESULT_AUTHORIZE_FAILED},
+        {"not a sign string", loginOf("bob", "plain password", 3), LOGIN_RESULT_AUTHORIZE_FAILED},
+        {"empty digest", loginOf("bob", "vexal&linux&", 3), LOGIN_RESULT_AUTHORIZE_FAILED},
+        {"client stamp not 16 bytes", shortStamp, LOGIN_RESULT_AUTHORIZE_FAILED},
+        {"older data", loginOf("alice", "vexal&linux&d1gest", 2), LOGIN_RESULT_REQUIRE_UPGRADE},
+        {"registration of a new name", loginOf("carol", "vexal&linux&c0de&carol@mail", 3), LOGIN_RESULT_SUCCEED},
+        {"the same login again", loginOf("alice", "vexal&linux&d1gest", 5), LOGIN_RESULT_SUCCEED},
+    };
+    for (Case& k : cases) {
+        Session s;
+        const std::vector<Reply> replies = send(world, s, k.login);
+        ASSERT_FALSE(replies.empty()) << k.what;
+        const S2C_Login reply = decode<S2C_Login>(replies[0]);
+        EXPECT_EQ(k.result, reply.result) << k.what;
+        EXPECT_EQ(k.result == LOGIN_RESULT_SUCCEED, s.loggedIn) << k.what;
+        EXPECT_EQ(k.result == LOGIN_RESULT_SUCCEED ? 2u : 1u, replies.size()) << k.what;
+        if (k.result == LOGIN_RESULT_REQUIRE_UPGRADE) {
+            EXPECT_EQ(3u, reply.pkgVerServer);
+            EXPECT_EQ(config.httpBase, reply.updateUrl);
+        }
+    }
+    // Refused logins made no accounts.
+    EXPECT_EQ(nullptr, store.find("bob"));
+    EXPECT_NE(nullptr, store.find("carol"));
+}
+
+TEST_F(GameWorldTest, CharacterNamesAreCheckedAndKept)
+{
+    GameWorld world(store, config);
+    Session a, b;
+    send(world, a, loginOf("a", "vexal&linux&1", 3));
+    send(world, b, loginOf("b", "vexal&linux&2", 3));
+    C2S_CreateChar create;
+    create.name = "Taken";
+    ASSERT_EQ(std::vector<uint32_t>{S2C_CharacterData::kMsgId}, ids(send(world, a, create)));
+
+    struct Case {
+        const char* what;
+        std::string name;
+        uint32_t race, sex;
+    } refused[] = {
+        {"a name in use", "Taken", 0, 0},
+        {"no name", "", 0, 0},
+        {"a forbidden word", "xcheatx", 0, 0},
+        {"a control byte", std::string("a\x01" "b"), 0, 0},
+        {"too long", std::string(31, 'x'), 0, 0},
+        {"no such race", "Fine", RACE_TYPE_MAX, 0},
+        {"no such sex", "Fine", 0, 2},
+    };
+    for (const Case& k : refused) {
+        C2S_CreateChar m;
+        m.name = k.name;
+        m.race = k.race;
+        m.sex = k.sex;
+        EXPECT_EQ(std::vector<uint32_t>{S2C_SendPlayerPromptMessage::kMsgId}, ids(send(world, b, m))) << k.what;
+        EXPECT_EQ(nullptr, store.character("b", 1)) << k.what;
+    }
+    // The suggestion never offers a name in use, and a second character on
+    // the same server is refused.
+    for (unsigned draw = 0; draw < 20; ++draw)
+        EXPECT_FALSE(store.nameTaken(1, world.suggestName(1, draw)));
+    create.name = "Second";
+    EXPECT_EQ(std::vector<uint32_t>{S2C_SendPlayerPromptMessage::kMsgId}, ids(send(world, a, create)));
+    EXPECT_EQ("Taken", store.character("a", 1)->name);
+
+    // The file has what the store has.
+    AccountStore reread;
+    std::string error;
+    ASSERT_TRUE(reread.load(store.path(), &error)) << error;
+    EXPECT_EQ(store.serialise(), reread.serialise());
+}
+
+TEST_F(GameWorldTest, AnUnwritableFileKeepsNothingAndRefuses)
+{
+    AccountStore nowhere;
+    std::string error;
+    ASSERT_TRUE(nowhere.load(dir + "/missing-folder/accounts.json", &error)) << error;
+    GameWorld world(nowhere, config);
+    Session s;
+    const std::vector<Reply> replies = send(world, s, loginOf("alice", "vexal&linux&d1gest", 3));
+    ASSERT_EQ(1u, replies.size());
+    EXPECT_EQ(LOGIN_RESULT_AUTHORIZE_FAILED, decode<S2C_Login>(replies[0]).result);
+    EXPECT_EQ(nullptr, nowhere.find("alice"));
+    EXPECT_FALSE(s.loggedIn);
+
+    // A character that cannot be written is not kept either.
+    fs::create_directories(dir + "/gone");
+    AccountStore later;
+    ASSERT_TRUE(later.load(dir + "/gone/accounts.json", &error)) << error;
+    ASSERT_TRUE(later.addAccount("bob", "1", &error)) << error;
+    const std::string before = later.serialise();
+    fs::remove_all(dir + "/gone");
+    gameserver::CharacterRecord c;
+    c.serverId = 1;
+    c.name = "Lost";
+    EXPECT_FALSE(later.addCharacter("bob", &c, &error));
+    EXPECT_NE(std::string::npos, error.find("gone")) << error;
+    EXPECT_EQ(before, later.serialise());
+    EXPECT_EQ(0u, c.roleId);
+}
+
+TEST_F(GameWorldTest, ItemsMoveAndStacksRunOut)
+{
+    GameWorld world(store, config);
+    Session s;
+    enterGame(world, s);
+    S2C_CharacterData& c = s.character;
+    const uint64_t wornWeapon = c.playerFullData.packageData.equipment[EQUIPMENT_TYPE_MAIN_WEAPON];
+    ASSERT_NE(0u, wornWeapon);
+
+    // A better weapon from the bag replaces the worn one, which goes to the bag.
+    uint64_t bagWeapon = 0;
+    for (const ItemPtr& item : c.playerPackage.backpack)
+        if (item->templateId == tables::sample::equipmentId(0, RACE_TYPE_MAGE, 10))
+            bagWeapon = item->uniqueId;
+    ASSERT_NE(0u, bagWeapon);
+    C2S_PutOnEquipment put;
+    put.uniqueId = bagWeapon;
+    std::vector<Reply> replies = send(world, s, put);
+    ASSERT_EQ(1u, replies.size());
+    const S2C_SyncPlayerStatus moved = decode<S2C_SyncPlayerStatus>(replies[0]);
+    std::vector<std::string> changes;
+    for (const ItemModify& m : moved.items)
+        changes.push_back(std::to_string(m.packageType) + ":" + (m.uniqueId == bagWeapon ? "new" : m.uniqueId == wornWeapon ? "old" : "?") +
+                          (m.item ? "+" : "-"));
+    EXPECT_EQ((std::vector<std::string>{"0:new-", "1:old-", "0:old+", "1:new+"}), changes);
+    EXPECT_EQ(bagWeapon, c.playerFullData.packageData.equipment[EQUIPMENT_TYPE_MAIN_WEAPON]);
+    // Wearing what is worn already, or a potion, is refused.
+    put.uniqueId = bagWeapon;
+    EXPECT_EQ(std::vector<uint32_t>{S2C_SendPlayerPromptMessage::kMsgId}, ids(send(world, s, put)));
+
+    // Potions: one used, then the rest at once; the stack leaves the warehouse.
+    const ItemPtr potions = c.playerPackage.warehouse.at(0);
+    const uint32_t count = potions->stackCount;
+    ASSERT_GT(count, 1u);
+    C2S_UseItem use;
+    use.uniqueId = potions->uniqueId;
+    S2C_SyncPlayerStatus one = decode<S2C_SyncPlayerStatus>(send(world, s, use).at(0));
+    ASSERT_EQ(1u, one.items.size());
+    ASSERT_TRUE(one.items[0].item);
+    EXPECT_EQ(count - 1, one.items[0].item->stackCount);
+    use.useAll = true;
+    S2C_SyncPlayerStatus all = decode<S2C_SyncPlayerStatus>(send(world, s, use).at(0));
+    ASSERT_EQ(1u, all.items.size());
+    EXPECT_FALSE(all.items[0].item);
+    EXPECT_EQ(std::vector<uint32_t>{S2C_SendPlayerPromptMessage::kMsgId}, ids(send(world, s, use)));
+}
+
+TEST_F(GameWorldTest, MailAttachmentsAreTakenAndPlainMailsDeleted)
+{
+    GameWorld world(store, config);
+    Session s;
+    enterGame(world, s);
+    ASSERT_GE(s.mails.size(), 2u);
+    const uint32_t withGold = s.mails[0].id, plain = s.mails[1].id;
+    const uint32_t money = s.character.playerFullData.playerBaseData.money;
+
+    struct Case {
+        const char* what;
+        bool fetch;
+        uint32_t mail;
+        bool done;
+    } cases[] = {
+        {"deleting a mail with an attachment", false, withGold, false},
+        {"taking from a mail without one", true, plain, false},
+        {"taking the attachment", true, withGold, true},
+        {"taking it twice", true, withGold, false},
+        {"deleting the plain mail", false, plain, true},
+        {"deleting it twice", false, plain, false},
+    };
+    for (const Case& k : cases) {
+        std::vector<Reply> replies;
+        if (k.fetch) {
+            C2S_FetchAttachment m;
+            m.mailId = k.mail;
+            replies = send(world, s, m);
+            const S2C_FetchAttachment r = decode<S2C_FetchAttachment>(replies.back());
+            EXPECT_EQ(k.done ? 0 : 1, r.result) << k.what;
+            EXPECT_EQ(k.mail, r.mailId) << k.what;
+        } else {
+            C2S_DeleteMail m;
+            m.mailId = k.mail;
+            replies = send(world, s, m);
+            const S2C_DeleteMail r = decode<S2C_DeleteMail>(replies.back());
+            EXPECT_EQ(k.done, r.deleted) << k.what;
+            EXPECT_EQ(k.mail, r.mailId) << k.what;
+        }
+        // Taking gold also tells the client its new purse, first.
+        EXPECT_EQ(k.fetch && k.done ? 2u : 1u, replies.size()) << k.what;
+    }
+    EXPECT_GT(s.character.playerFullData.playerBaseData.money, money);
+    EXPECT_TRUE(s.mails.empty());
+}
