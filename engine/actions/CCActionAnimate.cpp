@@ -26,6 +26,10 @@ CCAnimate::~CCAnimate()
 
 CCAnimate* CCAnimate::create(CCAnimation* pAnimation)
 {
+    if (pAnimation == nullptr) {
+        CCLog("CCAnimate: an animate action needs an animation; none is made");
+        return nullptr;
+    }
     CCAnimate* pRet = new CCAnimate();
     pRet->initWithAnimation(pAnimation);
     pRet->autorelease();
@@ -34,6 +38,10 @@ CCAnimate* CCAnimate::create(CCAnimation* pAnimation)
 
 bool CCAnimate::initWithAnimation(CCAnimation* pAnimation)
 {
+    if (pAnimation == nullptr) {
+        CCLog("CCAnimate: an animate action needs an animation");
+        return false;
+    }
     const float singleDuration = pAnimation->getDuration();
     CCActionInterval::initWithDuration(singleDuration * pAnimation->getLoops());
     m_nNextFrame = 0;

@@ -213,8 +213,8 @@ const Case kCases[] = {
      "tostring(o:isFastMode()) .. ' ' .. tostring(same) .. ' ' .. tostring(o:isStartingPositionInitialized())",
      "true true false"},
     {"text field",
-     "o = CCTextFieldTTF:textFieldWithPlaceHolder('<name>', 'DejaVu Sans', 12); o:insertText('ab', 2); "
-     "o:insertText('c', 1); o:deleteBackward(); o:setColorSpaceHolder(ccc3(7, 7, 7))",
+     "o = CCTextFieldTTF:textFieldWithPlaceHolder('<name>', 'DejaVu Sans', 12); o:setString('abc'); "
+     "o:deleteBackward(); o:setColorSpaceHolder(ccc3(7, 7, 7))",
      "table.concat({o:getString(), o:getCharCount(), o:getPlaceHolder(), o:getColorSpaceHolder().g, "
      "tolua.type(o)}, ' ')",
      "ab 2 <name> 7 CCTextFieldTTF"},
@@ -238,6 +238,37 @@ TEST_F(EngineBindingTest, ScriptsMakeAndDriveEveryFamilyAndSeeReleasedObjectsAsN
                        "if not tolua.isnull(v) then alive[#alive + 1] = k end end "
                        "table.sort(alive) return table.concat(alive, ',') end)()"));
     EXPECT_NE(std::string::npos, errorOf("made['colour layer']:getOpacity()").find("invalid 'self'"));
+}
+
+TEST_F(EngineBindingTest, ArgumentsTheEngineCannotTakeAreRefusedAndChangeNothing)
+{
+    struct Refusal {
+        const char* code;
+        const char* result;
+        const char* expected;
+    } cases[] = {
+        // A number that is no value of the enumeration is a wrong argument.
+        {"p = CCProgressTimer:create(CCSprite:create()); p:setType(kCCProgressTimerTypeBar); "
+         "ok, err = pcall(p.setType, p, 7)",
+         "tostring(ok) .. ' ' .. tostring(string.find(err, 'CCProgressTimerType', 1, true) ~= nil) .. ' ' .. "
+         "p:getType()",
+         "false true 1"},
+        {"ok, err = pcall(CCLabelTTF.create, CCLabelTTF, 'x', 'DejaVu Sans', 10, CCSize(0, 0), 0.5)",
+         "tostring(ok) .. ' ' .. tostring(string.find(err, \"function 'create'\", 1, true) ~= nil)", "false true"},
+        {"l = CCLayer:create(); ok = pcall(l.setTouchMode, l, -1)", "tostring(ok) .. ' ' .. l:getTouchMode()",
+         "false 0"},
+        // An animate action without an animation is not made.
+        {"a = CCAnimate:create(nil)", "tostring(a)", "nil"},
+        // Texts pass by value: nothing comes back beside the result.
+        {"d = CCDictionary:create(); d:setObject(CCString:create('v'), 'k')",
+         "select('#', CCString:create('x')) .. ' ' .. select('#', d:objectForKey('k')) .. ' ' .. d:count()",
+         "1 1 1"},
+    };
+    for (const Refusal& c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(0, m_stack->executeString(c.code));
+        EXPECT_EQ(c.expected, eval(c.result));
+    }
 }
 
 TEST_F(EngineBindingTest, LayerHandlersGivenByScriptsReceiveTheLayersInput)

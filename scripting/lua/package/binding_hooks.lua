@@ -11,7 +11,10 @@
 --     scripts as a copy of its own, not as a view into an engine object
 --     that may be gone by the time the script reads it;
 --   * a field of a structure (a rectangle's origin) stays a view into the
---     structure, and keeps the structure alive while it lives.
+--     structure, and keeps the structure alive while it lives;
+--   * a parameter of an enumerated type takes only the values of the
+--     enumeration: any other number is an argument error, as a wrong type
+--     is, rather than a value the engine can not hold.
 
 _base_push_functions['CCObject'] = 'tolua_pushccobject'
 _is_functions['LUA_FUNCTION'] = 'toluafix_isfunction'
@@ -43,6 +46,60 @@ local function rewrite(code)
     return code
 end
 
+-- For each enumeration the package declares with a name, a check that the
+-- argument is one of its values; the parameters of that type are checked
+-- with it instead of as plain numbers.
+local function guardEnumerations(code)
+    local checked = {}
+    code = string.gsub(code, '(static int tolua_[%w_]+%(lua_State%* tolua_S%)\n{.-\n}\n)', function(body)
+        local guarded = {}
+        for type, index in string.gmatch(body, '([%w_]+) [%w_]+ = %(%(%1%) %(int%)%s+tolua_tonumber%(tolua_S,(%d+),') do
+            local enumeration = global_enums[type]
+            if type ~= '' and _G.type(enumeration) == 'table' and enumeration[1] then
+                guarded[index] = type
+                checked[type] = enumeration
+            end
+        end
+        if next(guarded) == nil then
+            return nil
+        end
+        return (string.gsub(body, 'tolua_isnumber%(tolua_S,(%d+),', function(index)
+            if guarded[index] then
+                return 'tolua_isenum_' .. guarded[index] .. '(tolua_S,' .. index .. ','
+            end
+        end))
+    end)
+    local checks = {}
+    for type, enumeration in pairs(checked) do
+        local values = {}
+        local i = 1
+        while enumeration[i] do
+            values[#values + 1] = 'n == ' .. enumeration[i]
+            i = i + 1
+        end
+        checks[#checks + 1] = 'static int tolua_isenum_' .. type ..
+            '(lua_State* tolua_S, int lo, int def, tolua_Error* err)\n{\n' ..
+            ' if (!tolua_isnumber(tolua_S,lo,def,err)) return 0;\n' ..
+            ' if (lua_isnoneornil(tolua_S,lo)) return 1;\n' ..
+            ' lua_Number v = lua_tonumber(tolua_S,lo);\n' ..
+            ' if (v >= -2147483648.0 && v <= 2147483647.0) {\n' ..
+            '  int n = (int) v;\n' ..
+            '  if ((lua_Number) n == v && (' .. table.concat(values, ' || ') .. ')) return 1;\n' ..
+            ' }\n' ..
+            ' err->index = lo; err->array = 0; err->type = "' .. type .. '";\n' ..
+            ' return 0;\n}\n\n'
+    end
+    if #checks == 0 then
+        return code
+    end
+    table.sort(checks)
+    local at = string.find(code, '\nstatic ', 1, true)
+    if not at then
+        return code
+    end
+    return string.sub(code, 1, at) .. table.concat(checks) .. string.sub(code, at + 1)
+end
+
 function post_output_hook(package)
     local name = flags['o']
     if not name then
@@ -55,6 +112,6 @@ function post_output_hook(package)
     local code = file:read('*a')
     file:close()
     file = assert(io.open(name, 'wb'))
-    file:write(rewrite(code))
+    file:write(guardEnumerations(rewrite(code)))
     file:close()
 end
