@@ -23,6 +23,7 @@
 #include "extensions/studio/GUI/UIWidgets/UILabelBMFont.h"
 #include "extensions/studio/GUI/UIWidgets/UILoadingBar.h"
 #include "extensions/studio/GUI/UIWidgets/UISlider.h"
+#include "extensions/studio/GUI/UIWidgets/UITextField.h"
 #include "extensions/studio/Json/DictionaryHelper.h"
 
 namespace engine {
@@ -677,6 +678,36 @@ void WidgetPropertiesReader::readSlider(Widget* widget, const Value& options)
     }
 }
 
+void WidgetPropertiesReader::readTextField(Widget* widget, const Value& options)
+{
+    gui::TextField* textField = static_cast<gui::TextField*>(widget);
+    DictionaryHelper* d = dic();
+    if (d->checkObjectExist_json(options, "placeHolder")) {
+        textField->setPlaceHolder(d->getStringValue_json(options, "placeHolder", ""));
+    }
+    textField->setText(translated(d->getStringValue_json(options, "text", "")));
+    if (d->checkObjectExist_json(options, "fontSize")) {
+        textField->setFontSize(d->getIntValue_json(options, "fontSize"));
+    }
+    if (d->checkObjectExist_json(options, "fontName")) {
+        textField->setFontName(d->getStringValue_json(options, "fontName", ""));
+    }
+    if (d->checkObjectExist_json(options, "touchSizeWidth") && d->checkObjectExist_json(options, "touchSizeHeight")) {
+        textField->setTouchSize(CCSize(d->getFloatValue_json(options, "touchSizeWidth"),
+                                       d->getFloatValue_json(options, "touchSizeHeight")));
+    }
+    const bool maxLengthEnabled = d->getBooleanValue_json(options, "maxLengthEnable");
+    textField->setMaxLengthEnabled(maxLengthEnabled);
+    if (maxLengthEnabled) {
+        textField->setMaxLength(d->getIntValue_json(options, "maxLength"));
+    }
+    const bool passwordEnabled = d->getBooleanValue_json(options, "passwordEnable");
+    textField->setPasswordEnabled(passwordEnabled);
+    if (passwordEnabled) {
+        textField->setPasswordStyleText(d->getStringValue_json(options, "passwordStyleText", ""));
+    }
+}
+
 void WidgetPropertiesReader::readScrollView(Widget* widget, const Value& options)
 {
     gui::ScrollView* scrollView = static_cast<gui::ScrollView*>(widget);
@@ -726,6 +757,9 @@ Widget* WidgetPropertiesReader0250::createWidgetOfClass(const char* className, c
     } else if (name == "ScrollView" || name == "DragPanel") {
         widget = gui::ScrollView::create();
         setPropsForScrollViewFromJsonDictionary(widget, options);
+    } else if (name == "TextField") {
+        widget = gui::TextField::create();
+        setPropsForTextFieldFromJsonDictionary(widget, options);
     } else if (name == "ImageView") {
         widget = gui::ImageView::create();
         setPropsForImageViewFromJsonDictionary(widget, options);
@@ -758,6 +792,7 @@ READER_CLASS(WidgetPropertiesReader0250, LabelAtlas, readLabelAtlas)
 READER_CLASS(WidgetPropertiesReader0250, LabelBMFont, readLabelBMFont)
 READER_CLASS(WidgetPropertiesReader0250, LoadingBar, readLoadingBar)
 READER_CLASS(WidgetPropertiesReader0250, Slider, readSlider)
+READER_CLASS(WidgetPropertiesReader0250, TextField, readTextField)
 READER_CLASS(WidgetPropertiesReader0250, Layout, readLayout)
 READER_CLASS(WidgetPropertiesReader0300, Button, readButton)
 READER_CLASS(WidgetPropertiesReader0300, CheckBox, readCheckBox)
@@ -767,6 +802,7 @@ READER_CLASS(WidgetPropertiesReader0300, LabelAtlas, readLabelAtlas)
 READER_CLASS(WidgetPropertiesReader0300, LabelBMFont, readLabelBMFont)
 READER_CLASS(WidgetPropertiesReader0300, LoadingBar, readLoadingBar)
 READER_CLASS(WidgetPropertiesReader0300, Slider, readSlider)
+READER_CLASS(WidgetPropertiesReader0300, TextField, readTextField)
 READER_CLASS(WidgetPropertiesReader0300, Layout, readLayout)
 
 #undef READER_CLASS
@@ -855,6 +891,9 @@ Widget* WidgetPropertiesReader0300::createWidgetOfClass(const char* className, c
     } else if (name == "ScrollView" || name == "DragPanel") {
         widget = gui::ScrollView::create();
         setPropsForScrollViewFromJsonDictionary(widget, options);
+    } else if (name == "TextField") {
+        widget = gui::TextField::create();
+        setPropsForTextFieldFromJsonDictionary(widget, options);
     } else if (name == "ImageView") {
         widget = gui::ImageView::create();
         setPropsForImageViewFromJsonDictionary(widget, options);

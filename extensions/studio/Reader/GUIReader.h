@@ -116,6 +116,7 @@ protected:
     void readCheckBox(gui::Widget* widget, const rapidjson::Value& options);
     void readLoadingBar(gui::Widget* widget, const rapidjson::Value& options);
     void readSlider(gui::Widget* widget, const rapidjson::Value& options);
+    void readTextField(gui::Widget* widget, const rapidjson::Value& options);
     void readScrollView(gui::Widget* widget, const rapidjson::Value& options);
 
     std::string m_strFilePath;
@@ -136,6 +137,7 @@ public:
     virtual void setPropsForLabelBMFontFromJsonDictionary(gui::Widget* widget, const rapidjson::Value& options);
     virtual void setPropsForLoadingBarFromJsonDictionary(gui::Widget* widget, const rapidjson::Value& options);
     virtual void setPropsForSliderFromJsonDictionary(gui::Widget* widget, const rapidjson::Value& options);
+    virtual void setPropsForTextFieldFromJsonDictionary(gui::Widget* widget, const rapidjson::Value& options);
     virtual void setPropsForLayoutFromJsonDictionary(gui::Widget* widget, const rapidjson::Value& options);
     virtual void setPropsForScrollViewFromJsonDictionary(gui::Widget* widget, const rapidjson::Value& options);
 
@@ -162,6 +164,7 @@ public:
     virtual void setPropsForLabelBMFontFromJsonDictionary(gui::Widget* widget, const rapidjson::Value& options);
     virtual void setPropsForLoadingBarFromJsonDictionary(gui::Widget* widget, const rapidjson::Value& options);
     virtual void setPropsForSliderFromJsonDictionary(gui::Widget* widget, const rapidjson::Value& options);
+    virtual void setPropsForTextFieldFromJsonDictionary(gui::Widget* widget, const rapidjson::Value& options);
     virtual void setPropsForLayoutFromJsonDictionary(gui::Widget* widget, const rapidjson::Value& options);
     virtual void setPropsForPageViewFromJsonDictionary(gui::Widget* widget, const rapidjson::Value& options);
     virtual void setPropsForScrollViewFromJsonDictionary(gui::Widget* widget, const rapidjson::Value& options);

@@ -19,6 +19,7 @@
 #include "extensions/studio/GUI/UIWidgets/UILabel.h"
 #include "extensions/studio/GUI/UIWidgets/UILabelAtlas.h"
 #include "extensions/studio/GUI/UIWidgets/UILabelBMFont.h"
+#include "extensions/studio/GUI/UIWidgets/UITextField.h"
 #include "tests/extensions/studio/Reader/LayoutReaderTestSupport.h"
 #include "tests/support/LogCapture.h"
 
@@ -196,41 +197,43 @@ Panel root
   LabelBMFont gold fileName=blocks.fnt text="#{gold}"
   LabelAtlas digits stringValue="#{digits}" charMapFile=cells.png itemWidth=8 itemHeight=8 startCharMap=0
   Button ok text="#{ok}" fontName="#{font}"
+  TextField field text="#{field}" placeHolder="#{holder}"
 )";
     auto texts = [](Widget* root) {
         return std::string(static_cast<Label*>(find(root, "title"))->getStringValue()) + "|" +
                static_cast<Label*>(find(root, "plain"))->getStringValue() + "|" +
                static_cast<LabelBMFont*>(find(root, "gold"))->getStringValue() + "|" +
                static_cast<Label*>(find(root, "title"))->getFontName() + "|" +
-               static_cast<Button*>(find(root, "ok"))->getTitleText();
+               static_cast<Button*>(find(root, "ok"))->getTitleText() + "|" +
+               static_cast<TextField*>(find(root, "field"))->getStringValue();
     };
 
     // Before the game installs its hook the keys stay visible.
     Widget* before = load(layout(description, Generation::Newer));
     ASSERT_NE(before, nullptr);
-    EXPECT_EQ(texts(before), "#{title}|as is|#{gold}|#{font}|#{ok}");
+    EXPECT_EQ(texts(before), "#{title}|as is|#{gold}|#{font}|#{ok}|#{field}");
 
     extension::setLanguagePack(&recordingHook);
     g_hookSaw.clear();
     Widget* after = load(layout(description, Generation::Newer));
     ASSERT_NE(after, nullptr);
-    EXPECT_EQ(texts(after), "text of title|as is|text of gold|#{font}|text of ok");
-    // Label, bitmap-font and button texts only (a label without text too);
-    // never font names or character-map values.
-    EXPECT_EQ(g_hookSaw, (std::vector<std::string>{"#{title}", "as is", "(null)", "#{gold}", "#{ok}"}));
+    EXPECT_EQ(texts(after), "text of title|as is|text of gold|#{font}|text of ok|text of field");
+    // Label, bitmap-font, button and text-field texts only (a label without
+    // text too); never font names, place holders or character-map values.
+    EXPECT_EQ(g_hookSaw, (std::vector<std::string>{"#{title}", "as is", "(null)", "#{gold}", "#{ok}", "#{field}"}));
 
     // The older generation does not translate.
     g_hookSaw.clear();
     Widget* older = load(layout(description, Generation::Older));
     ASSERT_NE(older, nullptr);
-    EXPECT_EQ(texts(older), "#{title}|as is|#{gold}|#{font}|#{ok}");
+    EXPECT_EQ(texts(older), "#{title}|as is|#{gold}|#{font}|#{ok}|#{field}");
     EXPECT_TRUE(g_hookSaw.empty());
 
     // A null hook switches translation off again.
     extension::setLanguagePack(nullptr);
     Widget* off = load(layout(description, Generation::Newer));
     ASSERT_NE(off, nullptr);
-    EXPECT_EQ(texts(off), "#{title}|as is|#{gold}|#{font}|#{ok}");
+    EXPECT_EQ(texts(off), "#{title}|as is|#{gold}|#{font}|#{ok}|#{field}");
 }
 
 TEST_F(LayoutReaderTest, OlderOptionalFormsReadByHand)

@@ -23,6 +23,7 @@
 #include "extensions/studio/GUI/UIWidgets/UILabelBMFont.h"
 #include "extensions/studio/GUI/UIWidgets/UILoadingBar.h"
 #include "extensions/studio/GUI/UIWidgets/UISlider.h"
+#include "extensions/studio/GUI/UIWidgets/UITextField.h"
 #include "tests/support/LogCapture.h"
 #include "tests/extensions/studio/Reader/LayoutReaderTestSupport.h"
 
@@ -322,6 +323,29 @@ Panel root width=300 height=200
         {"bar", "image cut to the percent, direction, percent", [&](Widget* w) { return sizeOf(w->getVirtualRenderer()) + " " + std::to_string(bar(w)->getDirection()) + " " + std::to_string(bar(w)->getPercent()); }, "4.8,16 1 30", "="},
         {"stretchedBar", "scale-9 (newer only)", [&](Widget* w) { return std::to_string(bar(w)->isScale9Enabled()) + " " + rect(bar(w)->getCapInsets()); }, "0 0,0,0,0", "1 1,1,3,3"},
         {"oddDirection", "an unknown direction", [&](Widget* w) { return std::to_string(bar(w)->getDirection()); }, "0", "="},
+    });
+}
+
+TEST_F(WidgetPropertiesTest, TextField)
+{
+    const std::string description = R"(
+layout fields design=480,320
+Panel root width=300 height=200
+  TextField field placeHolder=name text=hello fontSize=18 fontName=serif touchSizeWidth=100 touchSizeHeight=30 maxLengthEnable=true maxLength=3 passwordEnable=true passwordStyleText=*
+  TextField bare
+  TextField nulls placeHolder=null text=null fontName=null passwordEnable=true passwordStyleText=null maxLength=2
+)";
+    auto field = [](Widget* w) { return static_cast<TextField*>(w); };
+    auto renderer = [](Widget* w) { return dynamic_cast<UICCTextField*>(w->getVirtualRenderer()); };
+    check(description, {
+        {"field", "texts", [&](Widget* w) { return std::string(field(w)->getPlaceHolder()) + "|" + field(w)->getStringValue(); }, "name|hello", "="},
+        {"field", "font", [&](Widget* w) { return two(renderer(w)->getFontSize(), 0) + " " + renderer(w)->getFontName(); }, "18,0 serif", "="},
+        {"field", "touch size", [&](Widget* w) { return two(field(w)->getTouchSize().width, field(w)->getTouchSize().height); }, "100,30", "="},
+        {"field", "maximum length", [&](Widget* w) { return two(field(w)->isMaxLengthEnabled(), field(w)->getMaxLength()); }, "1,3", "="},
+        {"field", "password", [&](Widget* w) { return std::to_string(field(w)->isPasswordEnabled()) + " " + renderer(w)->getPasswordStyleText(); }, "1 *", "="},
+        {"bare", "nothing enabled", [&](Widget* w) { return std::string(field(w)->getStringValue()) + two(field(w)->isMaxLengthEnabled(), field(w)->isPasswordEnabled()); }, "0,0", "="},
+        {"nulls", "null texts are empty (the field keeps its mask for an empty one)", [&](Widget* w) { return std::string(field(w)->getPlaceHolder()) + "|" + field(w)->getStringValue() + "|" + renderer(w)->getFontName() + "|" + renderer(w)->getPasswordStyleText(); }, "|||*", "="},
+        {"nulls", "no maximum length unless enabled", [&](Widget* w) { return two(field(w)->isMaxLengthEnabled(), field(w)->getMaxLength() == 2); }, "0,0", "="},
     });
 }
 
