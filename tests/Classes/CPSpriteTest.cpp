@@ -323,3 +323,25 @@ TEST_F(CPSpriteTest, WhiteFlashFlashesGrowsFadesAndGoes)
     for (int i = 0; i < 3; ++i) UpdateCPObjectPool();
     EXPECT_EQ(cpPool<CPSprite>().inUseCount(), 0u);
 }
+
+TEST_F(CPSpriteTest, AnAddColourProgramWithoutTheUniformLeavesTheModeOff)
+{
+    // The key holds a program that lacks "uAddColor".
+    auto* lacking = new engine::CCGLProgram();
+    ASSERT_TRUE(lacking->initWithVertexShaderByteArray(
+        "attribute vec4 a_position;\nvoid main() { gl_Position = CC_MVPMatrix * a_position; }\n",
+        "#ifdef GL_ES\nprecision lowp float;\n#endif\nvoid main() { gl_FragColor = vec4(1.0); }\n"));
+    lacking->addAttribute(kCCAttributeNamePosition, engine::kCCVertexAttrib_Position);
+    ASSERT_TRUE(lacking->link());
+    lacking->updateUniforms();
+    engine::CCShaderCache::sharedShaderCache()->addProgram(lacking, "ShaderPositionTexture_AddColorMode");
+    lacking->release();
+
+    CPSprite* s = CPSprite::createWithTexture(solid(0xFFFFFFFF));
+    s->setGrayColorMode(true);
+    engine::CCGLProgram* before = s->getShaderProgram();
+    s->setAddColorMode();
+    EXPECT_FALSE(s->isAddColorMode());
+    EXPECT_FALSE(s->isGrayColorMode());
+    EXPECT_EQ(s->getShaderProgram(), before);
+}
