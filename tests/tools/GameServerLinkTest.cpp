@@ -273,6 +273,10 @@ TEST_F(GameServerLinkTest, NewAccountCreatesACharacterThatASecondServerRunFinds)
                                  "send c1 S2C_CharacterData(7)", "recv c1 C2S_Ping(1) counter=1",
                                  "recv c1 C2S_RequestMailList(24)"})
             EXPECT_NE(std::string::npos, log.find(line)) << line << "\n" << log;
+        // The character data went snappy-compressed, and the client read it.
+        const size_t data = log.find("send c1 S2C_CharacterData(7)");
+        EXPECT_NE(std::string::npos, log.find("[snappy", data)) << log;
+        EXPECT_LT(log.find("[snappy", data), log.find('\n', data)) << log;
     }
 
     // A new server process on the same file and the same ports, as when a

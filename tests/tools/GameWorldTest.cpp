@@ -313,3 +313,53 @@ TEST_F(GameWorldTest, MailAttachmentsAreTakenAndPlainMailsDeleted)
     EXPECT_GT(s.character.playerFullData.playerBaseData.money, money);
     EXPECT_TRUE(s.mails.empty());
 }
+
+TEST_F(GameWorldTest, CutMessagesAreDroppedWithoutAnswerOrChange)
+{
+    GameWorld world(store, config);
+    Session s;
+    enterGame(world, s);
+    const uint64_t bagItem = s.character.playerPackage.backpack.at(0)->uniqueId;
+
+    C2S_Login login = loginOf("hero", "vexal&linux&aaaa", 3);
+    C2S_CreateChar create;
+    create.name = "Other";
+    C2S_Ping ping;
+    ping.counter = 300;
+    C2S_UseItem use;
+    use.uniqueId = s.character.playerPackage.warehouse.at(0)->uniqueId;
+    C2S_PutOnEquipment put;
+    put.uniqueId = bagItem;
+    C2S_FetchAttachment fetch;
+    fetch.mailId = s.mails.at(0).id;
+    C2S_DeleteMail del;
+    del.mailId = s.mails.at(1).id;
+    C2S_QueryCharge charge;
+    charge.amount = 6;
+    charge.productInfo = "gem60-0";
+    C2S_VerifyIOSReceipt receipt;
+    receipt.transactionId = "t1";
+    receipt.receipt = "bytes";
+    C2S_MercenaryPutOnEquip merc;
+    merc.mercenaryId = 1;
+    merc.itemUniqueId = bagItem;
+    C2S_JsonMsg json;
+    json.json = R"({"ptype":"x"})";
+    const std::string whole[] = {gameserver::packed(login), gameserver::packed(create), gameserver::packed(ping),
+                                 gameserver::packed(use),   gameserver::packed(put),    gameserver::packed(fetch),
+                                 gameserver::packed(del),   gameserver::packed(charge), gameserver::packed(receipt),
+                                 gameserver::packed(merc),  gameserver::packed(json)};
+    const std::string storeBefore = store.serialise();
+    const std::string characterBefore = gameserver::packed(s.character);
+    for (const std::string& bytes : whole)
+        for (size_t cut = 0; cut < bytes.size(); ++cut) {
+            std::string received;
+            EXPECT_TRUE(world.handle(s, bytes.substr(0, cut), &received).empty())
+                << "message id " << static_cast<int>(bytes[0]) << " cut to " << cut << " bytes: " << received;
+            EXPECT_FALSE(received.empty());
+        }
+    EXPECT_TRUE(s.inGame);
+    EXPECT_EQ(2u, s.mails.size());
+    EXPECT_EQ(storeBefore, store.serialise());
+    EXPECT_EQ(characterBefore, gameserver::packed(s.character));
+}

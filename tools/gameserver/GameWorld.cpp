@@ -38,6 +38,13 @@ bool decodeBody(const std::string& bytes, uint32_t bodyStart, C& out)
     return out.Unpack(const_cast<char*>(bytes.data()), bytes.size(), &position) == 0;
 }
 
+// A message whose body does not decode is logged and left unanswered.
+std::vector<Reply> undecodable(const char* name, uint64_t id, std::string* received)
+{
+    *received = std::string(name) + "(" + std::to_string(id) + ") that does not decode; dropped";
+    return {};
+}
+
 // A prompt of the sample prompt table's row 1 ("%s"), carrying the text.
 Reply prompt(const std::string& text)
 {
@@ -428,7 +435,8 @@ std::vector<Reply> GameWorld::handle(Session& s, const std::string& bytes, std::
     switch (id) {
     case C2S_Ping::kMsgId: {
         C2S_Ping m;
-        decodeBody(bytes, pos, m);
+        if (!decodeBody(bytes, pos, m))
+            return undecodable("C2S_Ping", id, received);
         *received = "C2S_Ping(1) counter=" + std::to_string(m.counter);
         if (!s.inGame) {
             *received += " (no character yet; no answer)";
@@ -462,7 +470,8 @@ std::vector<Reply> GameWorld::handle(Session& s, const std::string& bytes, std::
     switch (id) {
     case C2S_QueryCharge::kMsgId: {
         C2S_QueryCharge m;
-        decodeBody(bytes, pos, m);
+        if (!decodeBody(bytes, pos, m))
+            return undecodable("C2S_QueryCharge", id, received);
         *received = "C2S_QueryCharge(6) amount=" + std::to_string(m.amount) + " product=" + m.productInfo;
         S2C_QueryCharge r;
         r.amount = m.amount;
@@ -474,7 +483,8 @@ std::vector<Reply> GameWorld::handle(Session& s, const std::string& bytes, std::
     }
     case C2S_VerifyIOSReceipt::kMsgId: {
         C2S_VerifyIOSReceipt m;
-        decodeBody(bytes, pos, m);
+        if (!decodeBody(bytes, pos, m))
+            return undecodable("C2S_VerifyIOSReceipt", id, received);
         *received = "C2S_VerifyIOSReceipt(7) transaction=" + m.transactionId + " receipt=" +
                     std::to_string(m.receipt.size()) + " bytes";
         S2C_VerifyIOSReceipt r;
@@ -484,7 +494,8 @@ std::vector<Reply> GameWorld::handle(Session& s, const std::string& bytes, std::
     }
     case C2S_UseItem::kMsgId: {
         C2S_UseItem m;
-        decodeBody(bytes, pos, m);
+        if (!decodeBody(bytes, pos, m))
+            return undecodable("C2S_UseItem", id, received);
         *received = "C2S_UseItem(15) item=" + std::to_string(m.uniqueId) + (m.useAll ? " all" : " one");
         uint32_t package = 0;
         size_t index = 0;
@@ -506,7 +517,8 @@ std::vector<Reply> GameWorld::handle(Session& s, const std::string& bytes, std::
     }
     case C2S_PutOnEquipment::kMsgId: {
         C2S_PutOnEquipment m;
-        decodeBody(bytes, pos, m);
+        if (!decodeBody(bytes, pos, m))
+            return undecodable("C2S_PutOnEquipment", id, received);
         *received = "C2S_PutOnEquipment(21) item=" + std::to_string(m.uniqueId);
         uint32_t package = 0;
         size_t index = 0;
@@ -548,11 +560,13 @@ std::vector<Reply> GameWorld::handle(Session& s, const std::string& bytes, std::
         uint32_t mailId = 0;
         if (fetch) {
             C2S_FetchAttachment m;
-            decodeBody(bytes, pos, m);
+            if (!decodeBody(bytes, pos, m))
+                return undecodable("C2S_FetchAttachment", id, received);
             mailId = m.mailId;
         } else {
             C2S_DeleteMail m;
-            decodeBody(bytes, pos, m);
+            if (!decodeBody(bytes, pos, m))
+                return undecodable("C2S_DeleteMail", id, received);
             mailId = m.mailId;
         }
         *received = std::string(fetch ? "C2S_FetchAttachment(82)" : "C2S_DeleteMail(26)") + " mail=" + std::to_string(mailId);
@@ -595,7 +609,8 @@ std::vector<Reply> GameWorld::handle(Session& s, const std::string& bytes, std::
     }
     case C2S_MercenaryPutOnEquip::kMsgId: {
         C2S_MercenaryPutOnEquip m;
-        decodeBody(bytes, pos, m);
+        if (!decodeBody(bytes, pos, m))
+            return undecodable("C2S_MercenaryPutOnEquip", id, received);
         *received = "C2S_MercenaryPutOnEquip(84) mercenary=" + std::to_string(m.mercenaryId) +
                     " item=" + std::to_string(m.itemUniqueId);
         // A starter character has no mercenary yet.
@@ -603,7 +618,8 @@ std::vector<Reply> GameWorld::handle(Session& s, const std::string& bytes, std::
     }
     case C2S_JsonMsg::kMsgId: {
         C2S_JsonMsg m;
-        decodeBody(bytes, pos, m);
+        if (!decodeBody(bytes, pos, m))
+            return undecodable("C2S_JsonMsg", id, received);
         *received = "C2S_JsonMsg(116) " + m.json + " (no answer)";
         return {};
     }
