@@ -1,8 +1,10 @@
 // The engine binding seen from scripts: layers, labels, menus, scenes and
 // transitions, render textures, progress timers and actions, grid effects,
-// the motion streak and the text field are made and driven by Lua snippets
-// on the real stack, with a GL window and a director behind them; every
-// object they make reads as null once the engine lets it go.
+// frame, curve and camera actions, the motion streak and the text field are
+// made and driven by Lua snippets on the real stack, with a GL window and a
+// director behind them; every object they make reads as null once the
+// engine lets it go, arguments the engine can not take are refused, and
+// layer handlers given by scripts receive the layer's input.
 #include <unistd.h>
 
 #include <cstdlib>
