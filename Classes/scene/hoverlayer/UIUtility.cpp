@@ -17,6 +17,7 @@
 #include "engine/support/CCPointExtension.h"
 #include "extensions/studio/GUI/BaseClasses/UIWidget.h"
 #include "extensions/studio/GUI/UIWidgets/ScrollWidget/UIScrollView.h"
+#include "extensions/studio/GUI/UIWidgets/UICheckBox.h"
 
 CCUint64::~CCUint64() = default;
 
@@ -163,4 +164,24 @@ void TraverseRestoreTextures(engine::CCNode* node)
 {
     RestoreTexturesFunctor restore;
     TraverseAll(node, restore);
+}
+
+namespace {
+
+// Sets a check box's state and reports it, as a tap would.
+struct CheckBoxEventRiser {
+    static void setSelectedState(engine::gui::CheckBox* box, bool selected)
+    {
+        if (box->getSelectedState() == selected) return;
+        box->setSelectedState(selected);
+        if (selected) box->selectedEvent();
+        else box->unSelectedEvent();
+    }
+};
+
+} // namespace
+
+void SetCheckBoxStateAndRiseEvent(engine::gui::CheckBox* box, bool selected)
+{
+    if (box) CheckBoxEventRiser::setSelectedState(box, selected);
 }

@@ -117,6 +117,10 @@ void TraverseAll(engine::CCNode* node, TraverseFunctor const& functor);
 // inside a scroll view ignores the click then. False for a null view.
 bool CheckScrollViewIsPressed(engine::gui::ScrollView* view);
 
+// Sets the check box's state as a tap would: a change is reported to the
+// box's state listener; the same state does nothing. Null does nothing.
+void SetCheckBoxStateAndRiseEvent(engine::gui::CheckBox* box, bool selected);
+
 // Whether the node's box (its content size placed by its anchor point, in
 // world space) meets the screen, the rectangle from (0, 0) with the visible
 // size. False for a null node or without a director.

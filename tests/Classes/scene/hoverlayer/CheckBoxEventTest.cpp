@@ -1,0 +1,43 @@
+// Setting a check box from code as a tap would: a change reaches the state
+// listener, the same state does not.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Classes/scene/hoverlayer/UIUtility.h"
+#include "engine/base/CCAutoreleasePool.h"
+#include "extensions/studio/GUI/UIWidgets/UICheckBox.h"
+
+using namespace engine;
+using namespace engine::gui;
+
+namespace {
+
+struct Listener : CCObject {
+    void onState(CCObject*, CheckBoxEventType type)
+    {
+        heard.push_back(type == CHECKBOX_STATE_EVENT_SELECTED ? "selected" : "unselected");
+    }
+    std::vector<std::string> heard;
+};
+
+TEST(SetCheckBoxStateAndRiseEvent, ReportsChangesOnly)
+{
+    CCPoolManager::sharedPoolManager()->push();
+    CheckBox* box = CheckBox::create();
+    Listener listener;
+    box->addEventListenerCheckBox(&listener, checkboxselectedeventselector(Listener::onState));
+
+    SetCheckBoxStateAndRiseEvent(box, false);
+    SetCheckBoxStateAndRiseEvent(box, true);
+    EXPECT_TRUE(box->getSelectedState());
+    SetCheckBoxStateAndRiseEvent(box, true);
+    SetCheckBoxStateAndRiseEvent(box, false);
+    EXPECT_FALSE(box->getSelectedState());
+    SetCheckBoxStateAndRiseEvent(nullptr, true);
+    EXPECT_EQ(listener.heard, (std::vector<std::string>{"selected", "unselected"}));
+    CCPoolManager::sharedPoolManager()->pop();
+}
+
+} // namespace
