@@ -15,6 +15,7 @@
 #include "Classes/scene/hoverlayer/MainSceneHooks.h"
 #include "Classes/ui_custom/CCStaticRichText.h"
 #include "Classes/ui_custom/CCTTFTextureManager.h"
+#include "Classes/ui_custom/UISRTButton.h"
 #include "engine/base/CCAutoreleasePool.h"
 #include "tests/extensions/studio/gui/LeafWidgetTestSupport.h"
 #include "tests/support/LogCapture.h"
@@ -432,6 +433,25 @@ TEST_F(RichTextTest, TheWidgetTakesTheTextSizeOnceAndPassesItsAnchorOn)
     EXPECT_EQ(bad->getStaticRichText()->getShowingUnitCount(), 0u);
     EXPECT_FLOAT_EQ(bad->getStaticRichText()->getMaxLineWidth(), 200);
     EXPECT_EQ(bad->getStaticRichText()->getLineMargin(), 4);
+}
+
+TEST_F(RichTextTest, AButtonTakesItsCaptionSizePlusTheMargin)
+{
+    UISRTButton* button = UISRTButton::createWithString("<c=ffcc00>OK</>");
+    ASSERT_NE(button, nullptr);
+    CCStaticRichText* caption = button->getStaticRichText();
+    ASSERT_NE(caption, nullptr);
+    EXPECT_NE(button->getChildByName("labText"), nullptr);
+    const CCSize text = caption->getContentSize();
+    EXPECT_FLOAT_EQ(button->getSize().width, text.width + 64);
+    EXPECT_FLOAT_EQ(button->getSize().height, text.height + 32);
+    EXPECT_TRUE(button->isTouchEnabled());
+
+    button->setString("a much longer caption");
+    EXPECT_FLOAT_EQ(button->getSize().width, caption->getContentSize().width + 64);
+    EXPECT_GT(caption->getContentSize().width, text.width);
+    button->setMargin(CCSize(10, 4));
+    EXPECT_FLOAT_EQ(button->getSize().height, caption->getContentSize().height + 4);
 }
 
 } // namespace
