@@ -244,8 +244,11 @@ void CPSequence::update(float t)
         CCFiniteTimeAction* current = m_actions[static_cast<size_t>(m_index)];
         const float d = current->getDuration();
         const float p = d == 0 ? 1.0f : (time - m_used) / d;
-        current->update(std::min(p, 1.0f));
-        if (p < 0.999999f) break;
+        // Summed frame times land a hair short of an action's end: one that
+        // is done gets its final state, not 0.99999 of it.
+        const bool done = p >= 0.999999f;
+        current->update(done ? 1.0f : p);
+        if (!done) break;
         m_used += d;
         current->stop();
         ++m_index;
