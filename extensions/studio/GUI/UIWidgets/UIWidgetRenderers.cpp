@@ -1,5 +1,6 @@
 #include "extensions/studio/GUI/UIWidgets/UIWidgetRenderers.h"
 
+#include "engine/platform/CCCommon.h"
 #include "engine/sprite_nodes/CCSprite.h"
 #include "extensions/GUI/CCControlExtension/CCScale9Sprite.h"
 
@@ -21,7 +22,12 @@ void loadImage(CCNode* renderer, bool scale9, const char* name, TextureResType t
             sprite->initWithFile(name);
             break;
         case UI_TEX_TYPE_PLIST:
-            sprite->initWithSpriteFrameName(name);
+            // The plain sprite says so itself; the scale-9 one does not.
+            if (!sprite->initWithSpriteFrameName(name)) {
+                CCLog("Widget image: sprite frame \"%s\" is not in the sprite-frame cache; load the sheet that "
+                      "holds it first",
+                      name);
+            }
             break;
         default:
             break;
