@@ -121,6 +121,7 @@ public:
     void setPasswordStyleText(const char* styleText);
     // Only stored; hit testing stays the widget's.
     void setTouchSize(const CCSize& size);
+    CCSize getTouchSize() const { return CCSize(m_fTouchWidth, m_fTouchHeight); }
 
     // Opens and closes the keyboard for this field.
     void attachWithIME();
