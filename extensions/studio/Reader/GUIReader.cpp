@@ -1,6 +1,7 @@
 #include "extensions/studio/Reader/GUIReader.h"
 
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -93,6 +94,14 @@ E enumValue(const Value& options, const char* key, E last)
     return static_cast<E>(value >= 0 && value <= static_cast<int>(last) ? value : 0);
 }
 
+// A number read as a float; one beyond the float range takes the default,
+// so that no widget is given an infinite size or position.
+float number(const Value& options, const char* key, float def = 0.0f)
+{
+    const float value = DictionaryHelper::shareHelper()->getFloatValue_json(options, key, def);
+    return std::isfinite(value) ? value : def;
+}
+
 // A number truncated toward zero to an int, 0 when it does not fit.
 int truncated(float value)
 {
@@ -183,7 +192,7 @@ Widget* GUIReader::widgetFromJsonFile(const char* fileName)
     }
     if (size == 0 || bytes[0] == '\0') {
         delete[] bytes;
-        CCLog("read json file[%s] error!", name);
+        CCLog("read json file[%s] error! (the file is empty)", name);
         return nullptr;
     }
 
@@ -233,10 +242,12 @@ Widget* WidgetPropertiesReader::createWidget(const Value& root, const char* json
         CCSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFramesWithFile(path.c_str());
     }
 
-    const float designWidth = dic()->getFloatValue_json(root, "designWidth");
-    const float designHeight = dic()->getFloatValue_json(root, "designHeight");
+    const float designWidth = number(root, "designWidth");
+    const float designHeight = number(root, "designHeight");
     if (!(designWidth > 0 && designHeight > 0)) {
-        CCLog("Read design size error!");
+        CCLog("Read design size error! (layout file %s has no positive designWidth and designHeight; a root "
+              "without a size of its own takes %g x %g)",
+              fileName, designWidth, designHeight);
     }
 
     Widget* widget = widgetFromJsonDictionary(dic()->getSubDictionary_json(root, "widgetTree"));
@@ -297,20 +308,20 @@ void WidgetPropertiesReader::attachChild(Widget* parent, Widget* child)
 void WidgetPropertiesReader::setBasicProps(Widget* widget, const Value& options)
 {
     DictionaryHelper* d = dic();
-    widget->setSize(CCSize(d->getFloatValue_json(options, "width"), d->getFloatValue_json(options, "height")));
+    widget->setSize(CCSize(number(options, "width"), number(options, "height")));
     widget->setTag(d->getIntValue_json(options, "tag"));
     widget->setActionTag(d->getIntValue_json(options, "actiontag"));
     widget->setTouchEnabled(d->getBooleanValue_json(options, "touchAble"));
     widget->setName(d->getStringValue_json(options, "name", "default"));
-    widget->setPosition(CCPoint(d->getFloatValue_json(options, "x"), d->getFloatValue_json(options, "y")));
+    widget->setPosition(CCPoint(number(options, "x"), number(options, "y")));
     if (d->checkObjectExist_json(options, "scaleX")) {
-        widget->setScaleX(d->getFloatValue_json(options, "scaleX", 1.0f));
+        widget->setScaleX(number(options, "scaleX", 1.0f));
     }
     if (d->checkObjectExist_json(options, "scaleY")) {
-        widget->setScaleY(d->getFloatValue_json(options, "scaleY", 1.0f));
+        widget->setScaleY(number(options, "scaleY", 1.0f));
     }
     if (d->checkObjectExist_json(options, "rotation")) {
-        widget->setRotation(d->getFloatValue_json(options, "rotation"));
+        widget->setRotation(number(options, "rotation"));
     }
     if (d->checkObjectExist_json(options, "visible")) {
         widget->setVisible(d->getBooleanValue_json(options, "visible", true));
@@ -327,8 +338,8 @@ void WidgetPropertiesReader::setColorPropsForWidgetFromJsonDictionary(Widget* wi
     widget->setColor(lowBytes(d->getIntValue_json(options, "colorR", 255), d->getIntValue_json(options, "colorG", 255),
                               d->getIntValue_json(options, "colorB", 255)));
     const float anchor = widget->getWidgetType() == gui::WidgetTypeWidget ? 0.5f : 0.0f;
-    widget->setAnchorPoint(CCPoint(d->getFloatValue_json(options, "anchorPointX", anchor),
-                                   d->getFloatValue_json(options, "anchorPointY", anchor)));
+    widget->setAnchorPoint(CCPoint(number(options, "anchorPointX", anchor),
+                                   number(options, "anchorPointY", anchor)));
     widget->setFlipX(d->getBooleanValue_json(options, "flipX"));
     widget->setFlipY(d->getBooleanValue_json(options, "flipY"));
 }
@@ -414,13 +425,13 @@ void WidgetPropertiesReader::readImageView(Widget* widget, const Value& options)
     }
     if (scale9) {
         if (d->checkObjectExist_json(options, "scale9Width") && d->checkObjectExist_json(options, "scale9Height")) {
-            imageView->setSize(CCSize(d->getFloatValue_json(options, "scale9Width"),
-                                      d->getFloatValue_json(options, "scale9Height")));
+            imageView->setSize(CCSize(number(options, "scale9Width"),
+                                      number(options, "scale9Height")));
         }
-        imageView->setCapInsets(CCRect(d->getFloatValue_json(options, "capInsetsX"),
-                                       d->getFloatValue_json(options, "capInsetsY"),
-                                       d->getFloatValue_json(options, "capInsetsWidth"),
-                                       d->getFloatValue_json(options, "capInsetsHeight")));
+        imageView->setCapInsets(CCRect(number(options, "capInsetsX"),
+                                       number(options, "capInsetsY"),
+                                       number(options, "capInsetsWidth"),
+                                       number(options, "capInsetsHeight")));
     }
 }
 
@@ -438,7 +449,7 @@ void WidgetPropertiesReader::readLabel(Widget* widget, const Value& options)
     }
     if (d->checkObjectExist_json(options, "areaWidth") && d->checkObjectExist_json(options, "areaHeight")) {
         label->setTextAreaSize(
-            CCSize(d->getFloatValue_json(options, "areaWidth"), d->getFloatValue_json(options, "areaHeight")));
+            CCSize(number(options, "areaWidth"), number(options, "areaHeight")));
     }
     if (d->checkObjectExist_json(options, "hAlignment")) {
         label->setTextHorizontalAlignment(enumValue(options, "hAlignment", kCCTextAlignmentRight));
@@ -475,8 +486,8 @@ void WidgetPropertiesReader::readLabelAtlas(Widget* widget, const Value& options
         charMap = m_strFilePath + file;
     }
     const float scale = CCDirector::sharedDirector()->getContentScaleFactor();
-    const int cellWidth = static_cast<int>(static_cast<float>(d->getIntValue_json(options, "itemWidth")) / scale);
-    const int cellHeight = static_cast<int>(static_cast<float>(d->getIntValue_json(options, "itemHeight")) / scale);
+    const int cellWidth = truncated(static_cast<float>(d->getIntValue_json(options, "itemWidth")) / scale);
+    const int cellHeight = truncated(static_cast<float>(d->getIntValue_json(options, "itemHeight")) / scale);
     const char* stringValue = d->getStringValue_json(options, "stringValue", "");
     const char* startCharMap = d->getStringValue_json(options, "startCharMap", "");
     labelAtlas->setProperty(stringValue, charMap, cellWidth, cellHeight, startCharMap);
@@ -518,7 +529,7 @@ void WidgetPropertiesReader::readLayout(Widget* widget, const Value& options)
     const ccColor3B end = lowBytes(d->getIntValue_json(options, "bgEndColorR"),
                                    d->getIntValue_json(options, "bgEndColorG"), d->getIntValue_json(options, "bgEndColorB"));
     layout->setBackGroundColorVector(
-        CCPoint(d->getFloatValue_json(options, "vectorX"), d->getFloatValue_json(options, "vectorY")));
+        CCPoint(number(options, "vectorX"), number(options, "vectorY")));
     layout->setBackGroundColorType(enumValue(options, "colorType", gui::LAYOUT_COLOR_GRADIENT));
     layout->setBackGroundColor(start, end);
     layout->setBackGroundColor(colour);
@@ -531,8 +542,8 @@ void WidgetPropertiesReader::readLayout(Widget* widget, const Value& options)
     }
     if (scale9) {
         layout->setBackGroundImageCapInsets(
-            CCRect(d->getFloatValue_json(options, "capInsetsX"), d->getFloatValue_json(options, "capInsetsY"),
-                   d->getFloatValue_json(options, "capInsetsWidth"), d->getFloatValue_json(options, "capInsetsHeight")));
+            CCRect(number(options, "capInsetsX"), number(options, "capInsetsY"),
+                   number(options, "capInsetsWidth"), number(options, "capInsetsHeight")));
     }
     if (m_bNewFormat) {
         layout->setLayoutType(enumValue(options, "layoutType", gui::LAYOUT_RELATIVE));
@@ -562,13 +573,13 @@ void WidgetPropertiesReader::readButton(Widget* widget, const Value& options)
         button->loadTextures(names[0], names[1], names[2], types[0]);
     }
     if (scale9) {
-        button->setCapInsets(CCRect(d->getFloatValue_json(options, "capInsetsX"),
-                                    d->getFloatValue_json(options, "capInsetsY"),
-                                    d->getFloatValue_json(options, "capInsetsWidth"),
-                                    d->getFloatValue_json(options, "capInsetsHeight")));
+        button->setCapInsets(CCRect(number(options, "capInsetsX"),
+                                    number(options, "capInsetsY"),
+                                    number(options, "capInsetsWidth"),
+                                    number(options, "capInsetsHeight")));
         if (d->checkObjectExist_json(options, "scale9Width") && d->checkObjectExist_json(options, "scale9Height")) {
-            button->setSize(CCSize(d->getFloatValue_json(options, "scale9Width"),
-                                   d->getFloatValue_json(options, "scale9Height")));
+            button->setSize(CCSize(number(options, "scale9Width"),
+                                   number(options, "scale9Height")));
         }
     }
     if (const char* text = d->getStringValue_json(options, "text")) {
@@ -626,11 +637,11 @@ void WidgetPropertiesReader::readLoadingBar(Widget* widget, const Value& options
         const bool scale9 = d->getBooleanValue_json(options, "scale9Enable");
         bar->setScale9Enabled(scale9);
         if (scale9) {
-            bar->setCapInsets(CCRect(d->getFloatValue_json(options, "capInsetsX"),
-                                     d->getFloatValue_json(options, "capInsetsY"),
-                                     d->getFloatValue_json(options, "capInsetsWidth"),
-                                     d->getFloatValue_json(options, "capInsetsHeight")));
-            bar->setSize(CCSize(d->getFloatValue_json(options, "width"), d->getFloatValue_json(options, "height")));
+            bar->setCapInsets(CCRect(number(options, "capInsetsX"),
+                                     number(options, "capInsetsY"),
+                                     number(options, "capInsetsWidth"),
+                                     number(options, "capInsetsHeight")));
+            bar->setSize(CCSize(number(options, "width"), number(options, "height")));
         }
     }
     bar->setDirection(enumValue(options, "direction", gui::LoadingBarTypeRight));
@@ -653,7 +664,7 @@ void WidgetPropertiesReader::readSlider(Widget* widget, const Value& options)
             slider->loadBarTexture(name, type);
         }
         if (scale9) {
-            slider->setSize(CCSize(d->getFloatValue_json(options, "length"), slider->getContentSize().height));
+            slider->setSize(CCSize(number(options, "length"), slider->getContentSize().height));
         }
     }
     static const char* const kKeys[3][2] = {
@@ -693,8 +704,8 @@ void WidgetPropertiesReader::readTextField(Widget* widget, const Value& options)
         textField->setFontName(d->getStringValue_json(options, "fontName", ""));
     }
     if (d->checkObjectExist_json(options, "touchSizeWidth") && d->checkObjectExist_json(options, "touchSizeHeight")) {
-        textField->setTouchSize(CCSize(d->getFloatValue_json(options, "touchSizeWidth"),
-                                       d->getFloatValue_json(options, "touchSizeHeight")));
+        textField->setTouchSize(CCSize(number(options, "touchSizeWidth"),
+                                       number(options, "touchSizeHeight")));
     }
     const bool maxLengthEnabled = d->getBooleanValue_json(options, "maxLengthEnable");
     textField->setMaxLengthEnabled(maxLengthEnabled);
@@ -711,10 +722,8 @@ void WidgetPropertiesReader::readTextField(Widget* widget, const Value& options)
 void WidgetPropertiesReader::readScrollView(Widget* widget, const Value& options)
 {
     gui::ScrollView* scrollView = static_cast<gui::ScrollView*>(widget);
-    DictionaryHelper* d = dic();
-    scrollView->setInnerContainerSize(
-        CCSize(d->getFloatValue_json(options, "innerWidth"), d->getFloatValue_json(options, "innerHeight")));
-    const int direction = truncated(d->getFloatValue_json(options, "direction"));
+    scrollView->setInnerContainerSize(CCSize(number(options, "innerWidth"), number(options, "innerHeight")));
+    const int direction = truncated(number(options, "direction"));
     scrollView->setDirection(static_cast<gui::SCROLLVIEW_DIR>(
         direction >= 0 && direction <= gui::SCROLLVIEW_DIR_BOTH ? direction : 0));
 }
@@ -832,9 +841,9 @@ void WidgetPropertiesReader0300::setPropsForWidgetFromJsonDictionary(Widget* wid
     widget->setSizeType(enumValue(options, "sizeType", gui::SIZE_PERCENT));
     widget->setPositionType(enumValue(options, "positionType", gui::POSITION_PERCENT));
     widget->setSizePercent(
-        CCPoint(d->getFloatValue_json(options, "sizePercentX"), d->getFloatValue_json(options, "sizePercentY")));
-    widget->setPositionPercent(CCPoint(d->getFloatValue_json(options, "positionPercentX"),
-                                       d->getFloatValue_json(options, "positionPercentY")));
+        CCPoint(number(options, "sizePercentX"), number(options, "sizePercentY")));
+    widget->setPositionPercent(CCPoint(number(options, "positionPercentX"),
+                                       number(options, "positionPercentY")));
     setBasicProps(widget, options);
 
     if (!d->checkObjectExist_json(options, "layoutParameter")) {
@@ -861,10 +870,10 @@ void WidgetPropertiesReader0300::setPropsForWidgetFromJsonDictionary(Widget* wid
         return;
     }
     gui::Margin margin;
-    margin.left = d->getFloatValue_json(parameterOptions, "marginLeft");
-    margin.top = d->getFloatValue_json(parameterOptions, "marginTop");
-    margin.right = d->getFloatValue_json(parameterOptions, "marginRight");
-    margin.bottom = d->getFloatValue_json(parameterOptions, "marginDown");
+    margin.left = number(parameterOptions, "marginLeft");
+    margin.top = number(parameterOptions, "marginTop");
+    margin.right = number(parameterOptions, "marginRight");
+    margin.bottom = number(parameterOptions, "marginDown");
     parameter->setMargin(margin);
     widget->setLayoutParameter(parameter);
 }
@@ -947,7 +956,7 @@ void WidgetPropertiesReader0300::setPropsForListViewFromJsonDictionary(Widget* w
     readScrollView(widget, options);
     gui::ListView* listView = static_cast<gui::ListView*>(widget);
     listView->setGravity(enumValue(options, "gravity", gui::LISTVIEW_GRAVITY_CENTER_VERTICAL));
-    listView->setItemsMargin(dic()->getFloatValue_json(options, "itemMargin"));
+    listView->setItemsMargin(number(options, "itemMargin"));
 }
 
 void WidgetPropertiesReader0300::setPropsForPageViewFromJsonDictionary(Widget* widget, const Value& options)

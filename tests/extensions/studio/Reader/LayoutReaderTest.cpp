@@ -331,13 +331,14 @@ TEST_F(LayoutReaderTest, NewerOptionalFormsReadByHand)
 
 TEST_F(LayoutReaderTest, ValuesOfTheWrongTypeReadAsTheirDefaults)
 {
-    // Every option of the wrong JSON type, children that are no array,
+    // Every option of the wrong JSON type or beyond its range, children
+    // that are no array,
     // options that are no object, nodes that are no object.
     const std::string path = write("types.json", R"({
   "version": 1000, "textures": "sheet.plist", "designWidth": "400", "designHeight": [300],
   "widgetTree": {"classname": "Panel", "options": {
       "width": "100", "height": true, "tag": 1.5, "actiontag": "8", "touchAble": 1, "name": 7,
-      "x": "1", "y": {}, "scaleX": "2", "rotation": [], "visible": "no", "ZOrder": 9999999999,
+      "x": 1e300, "y": {}, "scaleX": "2", "scaleY": -1e300, "rotation": [], "visible": "no", "ZOrder": 9999999999,
       "opacity": "half", "colorR": -1.5, "anchorPointX": "0", "flipX": "yes", "clipAble": 1,
       "bgColorR": "red", "colorType": {}, "backGroundImage": 5, "useMergedTexture": "true",
       "backGroundScale9Enable": "on", "layoutType": "1"},
@@ -358,6 +359,9 @@ TEST_F(LayoutReaderTest, ValuesOfTheWrongTypeReadAsTheirDefaults)
     EXPECT_STREQ(root->getName(), "default");
     EXPECT_EQ(root->getTag(), 0);
     EXPECT_TRUE(root->getSize().equals(CCSize(0, 0)));
+    // Numbers beyond the float range read as their defaults too.
+    EXPECT_EQ(root->getPositionX(), 0);
+    EXPECT_EQ(root->getScaleY(), 1);
     EXPECT_EQ(root->getColor().r, 255);
     EXPECT_FALSE(static_cast<Layout*>(root)->isClippingEnabled());
     EXPECT_EQ(root->getChildrenCount(), 4u);
