@@ -61,6 +61,8 @@ public:
     int getPercent() const { return m_nPercent; }
     // A new pair replaces the old; nothing is called unless both are set.
     void addEventListenerSlider(CCObject* target, SEL_SlidPercentChangedEvent selector);
+    // Reports the percent to the listener.
+    void percentChangedEvent();
 
     // The moving ball and the progress image (for inspection).
     CCNode* getBallRenderer() const { return m_pSlidBallRenderer; }
@@ -87,7 +89,6 @@ protected:
     // The percent at a point of the bar (x in node space), truncated and
     // kept within 0..100; 0 on a bar of no length.
     int getPercentWithBallPos(float x) const;
-    void percentChangedEvent();
     void barRendererScaleChangedWithSize();
     void progressBarRendererScaleChangedWithSize();
     void createBars();

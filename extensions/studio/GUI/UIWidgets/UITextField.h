@@ -138,6 +138,11 @@ public:
 
     // A new pair replaces the old; nothing is called unless both are set.
     void addEventListenerTextField(CCObject* target, SEL_TextFieldEvent selector);
+    // Report one event to the listener.
+    void attachWithIMEEvent();
+    void detachWithIMEEvent();
+    void insertTextEvent();
+    void deleteBackwardEvent();
 
     // A touch on the field opens the keyboard.
     bool onTouchBegan(CCTouch* touch, CCEvent* event) override;
@@ -153,10 +158,6 @@ protected:
     void initRenderer() override;
     void onSizeChanged() override;
     void textfieldRendererScaleChangedWithSize();
-    void attachWithIMEEvent();
-    void detachWithIMEEvent();
-    void insertTextEvent();
-    void deleteBackwardEvent();
     void sendEvent(TextFiledEventType type);
     Widget* createCloneInstance() override;
     void copySpecialProperties(Widget* model) override;
