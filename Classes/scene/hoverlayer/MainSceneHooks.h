@@ -8,6 +8,11 @@
 struct MainSceneHooks {
     // Plays the chat voice message with that id.
     std::function<void(const std::string& voiceId)> playerVoiceMessage;
+    // Queues the text as a floating notice (SceneMain::pushFloatInfo).
+    std::function<void(const std::string& text)> pushFloatInfo;
+    // Appends the text to the roll messages kept under the key
+    // (SceneMain::pushRollMessage).
+    std::function<void(const std::string& text, int key)> pushRollMessage;
 };
 
 MainSceneHooks& mainSceneHooks();
@@ -15,4 +20,8 @@ MainSceneHooks& mainSceneHooks();
 namespace mainscene {
 // The hook when set; otherwise logged and nothing played.
 void PlayerVoiceMessage(const std::string& voiceId);
+// The hooks when set; otherwise the text is logged. An empty roll text is
+// ignored.
+void PushFloatInfo(const std::string& text);
+void PushRollMessage(const std::string& text, int key);
 }
