@@ -8,6 +8,7 @@
 
 #include "Classes/CPObjectPool.h"
 #include "Classes/GameShaders.h"
+#include "Classes/ui_custom/CCTTFTextureManager.h"
 #include "engine/CCDirector.h"
 #include "engine/base/CCAutoreleasePool.h"
 #include "engine/platform/CCEGLView.h"
@@ -25,6 +26,15 @@ inline void setUpOnce()
     static bool ready = false;
     if (ready) return;
     ready = true;
+    // At exit, what the game lets go of at shutdown: the glyph cache and the
+    // pools (made after the cache's own block, so destroyed before it).
+    static struct Shutdown {
+        ~Shutdown()
+        {
+            CCTTFTextureManager::releaseTTFTextureManager();
+            ClearCPObjectPool();
+        }
+    } shutdown;
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     check(engine::CCGLWindow::create("fuzz", 320, 240, false) != nullptr);

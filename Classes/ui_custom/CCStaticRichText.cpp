@@ -129,6 +129,9 @@ void CCStaticRichText::dropSprites()
             // looping animation must not keep it alive in the action manager.
             sprite->cleanup();
         }
+        // The unit's own reference: a pooled sprite is not handed to anyone
+        // else while a unit still points at it.
+        sprite->release();
         unit.sprite = nullptr;
     }
 }
@@ -240,6 +243,7 @@ bool CCStaticRichText::parse()
                     unit.color = current.color;
                     unit.centre = current.centre;
                     unit.sprite = sprite;
+                    sprite->retain();
                     unit.inTag = !stack.empty();
                     m_units.push_back(unit);
                 } else {

@@ -39,7 +39,7 @@ public:
         float scale = 1.0f;          // size factor of the enclosing tag
         engine::ccColor4B color = {255, 255, 255, 255};
         int centre = 0;              // 1 inside a centring tag
-        CPSprite* sprite = nullptr;  // the image or animation of an image unit
+        CPSprite* sprite = nullptr;  // the image or animation of an image unit (retained)
         bool inTag = false;          // a tag was open when the unit was read
     };
     struct TexGroup {

@@ -138,6 +138,8 @@ TEST_F(SpriteBuildersTest, AnimationsComeFromFramePatternsAndNames)
     CPSprite* looping = CreateAnimation("f_%d.png", nullptr, 0.25f, 3);
     ASSERT_NE(looping, nullptr);
     EXPECT_EQ(looping->numberOfRunningActions(), 1u);
+    // Its running action holds it until it is shown and taken away again.
+    scene->addChild(looping);
 
     CCAnimationCache::sharedAnimationCache()->addAnimation(trimmedAnimation(), "walk");
     CPSprite* walk = CreateAnimation(std::string("walk"));

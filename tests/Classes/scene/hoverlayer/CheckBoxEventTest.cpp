@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "Classes/scene/hoverlayer/UIUtility.h"
-#include "engine/base/CCAutoreleasePool.h"
 #include "extensions/studio/GUI/UIWidgets/UICheckBox.h"
+#include "tests/extensions/studio/gui/WidgetTestSupport.h"
 
 using namespace engine;
 using namespace engine::gui;
@@ -22,9 +22,10 @@ struct Listener : CCObject {
     std::vector<std::string> heard;
 };
 
-TEST(SetCheckBoxStateAndRiseEvent, ReportsChangesOnly)
+class CheckBoxEventTest : public widgettest::WidgetSceneTest {};
+
+TEST_F(CheckBoxEventTest, AStateSetFromCodeIsReportedOnlyWhenItChanges)
 {
-    CCPoolManager::sharedPoolManager()->push();
     CheckBox* box = CheckBox::create();
     Listener listener;
     box->addEventListenerCheckBox(&listener, checkboxselectedeventselector(Listener::onState));
@@ -37,7 +38,6 @@ TEST(SetCheckBoxStateAndRiseEvent, ReportsChangesOnly)
     EXPECT_FALSE(box->getSelectedState());
     SetCheckBoxStateAndRiseEvent(nullptr, true);
     EXPECT_EQ(listener.heard, (std::vector<std::string>{"selected", "unselected"}));
-    CCPoolManager::sharedPoolManager()->pop();
 }
 
 } // namespace
