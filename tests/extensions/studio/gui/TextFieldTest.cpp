@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/base/CCAutoreleasePool.h"
 #include "engine/platform/linux/CCDesktopInput.h"
 #include "engine/text_input_node/CCIMEDispatcher.h"
 #include "extensions/studio/GUI/UIWidgets/UITextField.h"
@@ -266,6 +267,16 @@ TEST_F(WidgetTextFieldTest, PasswordModeShowsOneMaskPerByte)
     EXPECT_EQ(shown(), "~~~~~");
     field->setText("pw");
     EXPECT_EQ(shown(), "pw");
+}
+
+TEST_F(WidgetTextFieldTest, DestroyedFieldLeavesNoActiveField)
+{
+    openKeyboard();
+    field->removeFromParent();
+    CCPoolManager::sharedPoolManager()->pop();
+    EXPECT_EQ(g_activeTextField, nullptr);
+    EXPECT_EQ(CCIMEDispatcher::sharedDispatcher()->getAttachedDelegate(), nullptr);
+    type({"after"});
 }
 
 TEST_F(WidgetTextFieldTest, ClonesTakeTheTextUnderTheirOwnSettings)
