@@ -185,6 +185,14 @@ TEST_F(GameWorldTest, CharacterNamesAreCheckedAndKept)
     EXPECT_EQ(std::vector<uint32_t>{S2C_SendPlayerPromptMessage::kMsgId}, ids(send(world, a, create)));
     EXPECT_EQ("Taken", store.character("a", 1)->name);
 
+    // One server: a login from the fallback address (server id 0) finds
+    // the same character.
+    Session fallback;
+    C2S_Login viaFallback = loginOf("a", "vexal&linux&1", 3);
+    viaFallback.serverId = 0;
+    EXPECT_EQ((std::vector<uint32_t>{S2C_Login::kMsgId, S2C_CharacterData::kMsgId}),
+              ids(send(world, fallback, viaFallback)));
+
     // The file has what the store has.
     AccountStore reread;
     std::string error;

@@ -356,7 +356,11 @@ std::vector<Reply> GameWorld::onLogin(Session& s, const std::string& bytes, std:
     }
 
     s.account = m.account;
-    s.serverId = m.serverId;
+    // This process is one server: a login naming another id (a client that
+    // connected through its fallback address sends 0) plays on this one.
+    s.serverId = m_config.serverId;
+    if (m.serverId != m_config.serverId)
+        *received += " (played on this server, id " + std::to_string(m_config.serverId) + ")";
     s.loggedIn = true;
     result.result = LOGIN_RESULT_SUCCEED;
     std::vector<Reply> out{reply(result, "S2C_Login(2) result=0 version=" + std::to_string(m_config.pkgVersion))};
