@@ -17,6 +17,10 @@
 #include "Classes/ui_custom/CCTTFTextureManager.h"
 #include "Classes/ui_custom/UISRTButton.h"
 #include "engine/base/CCAutoreleasePool.h"
+#include "engine/sprite_nodes/CCAnimation.h"
+#include "engine/sprite_nodes/CCAnimationCache.h"
+#include "engine/sprite_nodes/CCSpriteFrame.h"
+#include "engine/textures/CCTextureCache.h"
 #include "tests/extensions/studio/gui/LeafWidgetTestSupport.h"
 #include "tests/support/LogCapture.h"
 
@@ -452,6 +456,38 @@ TEST_F(RichTextTest, AButtonTakesItsCaptionSizePlusTheMargin)
     EXPECT_GT(caption->getContentSize().width, text.width);
     button->setMargin(CCSize(10, 4));
     EXPECT_FLOAT_EQ(button->getSize().height, caption->getContentSize().height + 4);
+}
+
+TEST_F(RichTextTest, AnAnimationTagPlaysInlineInTheBoxOfItsFrames)
+{
+    // Two 30 x 16 frames of a red picture.
+    const std::string pic = images.solid("frames.png", 60, 16, widgettest::kRedRGBA);
+    CCTexture2D* texture = CCTextureCache::sharedTextureCache()->addImage(pic.c_str());
+    ASSERT_NE(texture, nullptr);
+    CCArray* frames = CCArray::create();
+    frames->addObject(CCSpriteFrame::createWithTexture(texture, CCRect(0, 0, 30, 16)));
+    frames->addObject(CCSpriteFrame::createWithTexture(texture, CCRect(30, 0, 30, 16)));
+    CCAnimationCache::sharedAnimationCache()->addAnimation(CCAnimation::createWithSpriteFrames(frames, 0.1f), "spark");
+
+    CCStaticRichText* t = make("a<ani=spark>b<ani=nosuch>c</>");
+    ASSERT_TRUE(ok);
+    ASSERT_EQ(describe(t), (Units{"a|ffffff|1|0|0", "img|ffffff|1|0|0", "b|ffffff|1|0|0", "c|ffffff|1|0|1"}))
+        << "an animation that does not exist opens a tag that changes nothing";
+    CCNode* spark = t->units()[1].sprite;
+    ASSERT_NE(spark, nullptr);
+    EXPECT_EQ(spark->numberOfRunningActions(), 1u);
+    EXPECT_FLOAT_EQ(spark->getContentSize().width, 30);
+    EXPECT_FLOAT_EQ(spark->getPositionX(), 14 + 15);
+    std::vector<Quad> q = quads(t);
+    ASSERT_EQ(q.size(), 3u);
+    EXPECT_FLOAT_EQ(q[1].x, 14 + 30 - 2) << "b follows the animation";
+
+    t->setAnchorPoint(CCPoint(0, 0));
+    t->setPosition(CCPoint(200, 300));
+    scene->addChild(t);
+    drawFrame();
+    drawFrame();
+    EXPECT_GT(countTinted(216, 302, 26, 10, 0), 100) << "the frames are drawn";
 }
 
 } // namespace
