@@ -16,6 +16,7 @@
 #include "engine/platform/CCDevice.h"
 #include "engine/platform/CCEGLView.h"
 #include "engine/platform/CCGL.h"
+#include "engine/script_support/CCScriptSupport.h"
 #include "engine/support/CCPointExtension.h"
 #include "engine/touch_dispatcher/CCTouch.h"
 #include "engine/touch_dispatcher/CCTouchDispatcher.h"
@@ -662,12 +663,27 @@ void CCScrollView::ccTouchCancelled(CCTouch* touch, CCEvent* event)
 
 void CCScrollView::registerScriptHandler(int nFunID, int nScriptEventType)
 {
+    const int old = getScriptHandler(nScriptEventType);
     m_mapScriptHandler[nScriptEventType] = nFunID;
+    if (old && old != nFunID) {
+        releaseScriptHandler(old);
+    }
 }
 
 void CCScrollView::unregisterScriptHandler(int nScriptEventType)
 {
+    const int old = getScriptHandler(nScriptEventType);
     m_mapScriptHandler.erase(nScriptEventType);
+    if (old) {
+        releaseScriptHandler(old);
+    }
+}
+
+void CCScrollView::releaseScriptHandler(int nHandler)
+{
+    if (CCScriptEngineProtocol* engine = CCScriptEngineManager::sharedManager()->getScriptEngine()) {
+        engine->removeScriptHandler(nHandler);
+    }
 }
 
 int CCScrollView::getScriptHandler(int nScriptEventType)

@@ -25,6 +25,9 @@ namespace extension {
 
 class CCScrollView;
 
+// Script handler kinds.
+enum { kScrollViewScroll = 0, kScrollViewZoom };
+
 typedef enum {
     kCCScrollViewDirectionNone = -1,
     kCCScrollViewDirectionHorizontal = 0,
@@ -41,9 +44,6 @@ public:
 
 class CCScrollView : public CCLayer, public CCActionTweenDelegate {
 public:
-    // Script handler kinds.
-    enum { kScrollViewScroll = 0, kScrollViewZoom };
-
     CCScrollView();
     ~CCScrollView() override;
 
@@ -130,7 +130,9 @@ public:
     // ---- Script handlers -------------------------------------------------------
     using CCLayer::registerScriptHandler;
     using CCLayer::unregisterScriptHandler;
-    // Replaces the handler of the kind. The view does not own the id.
+    // Replaces the handler of the kind. The view owns the handler ids it
+    // holds: one that is replaced or unregistered, or that the view holds
+    // when it goes, is given back to the script engine.
     void registerScriptHandler(int nFunID, int nScriptEventType);
     void unregisterScriptHandler(int nScriptEventType);
     // 0 when the kind has none.
@@ -139,6 +141,8 @@ public:
 protected:
     // Springs the container back within its edges.
     void relocateContainer(bool animated);
+    // Gives a handler id back to the installed script engine.
+    static void releaseScriptHandler(int nHandler);
     // The glide after a released drag, every frame.
     void deaccelerateScrolling(float dt);
     void performedAnimatedScroll(float dt);

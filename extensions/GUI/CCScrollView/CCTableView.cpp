@@ -136,7 +136,9 @@ void CCTableView::buildCell(unsigned int idx)
 {
     CCTableViewCell* cell = m_pDataSource->tableCellAtIndex(this, idx);
     if (!cell) {
-        CCLog("CCTableView: the data source gave no cell for index %u; the row stays empty", idx);
+        CCLog("CCTableView: the data source gave no cell for index %u (a cell handler must return a CCTableViewCell); "
+              "the row stays empty",
+              idx);
         return;
     }
     _setIndexForCell(idx, cell);

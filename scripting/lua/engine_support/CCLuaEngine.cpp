@@ -14,6 +14,7 @@
 #include "engine/menu_nodes/CCMenuItem.h"
 #include "engine/platform/CCAccelerometerDelegate.h"
 #include "engine/touch_dispatcher/CCTouch.h"
+#include "extensions/GUI/CCScrollView/CCTableView.h"
 
 namespace engine {
 
@@ -350,6 +351,51 @@ bool CCLuaEngine::parseConfig(ConfigType type, const std::string& str)
     m_stack->pushInt(static_cast<int>(type));
     m_stack->pushString(str.c_str(), static_cast<int>(str.size()));
     bool ret = m_stack->executeFunction(2) != 0;
+    m_stack->clean();
+    return ret;
+}
+
+int CCLuaEngine::executeTableViewEvent(int nEventType, extension::CCTableView* pTableView, void* pValue,
+                                       CCArray* pResultArray)
+{
+    if (!pTableView)
+        return 0;
+    const int nHandler = pTableView->getScriptHandler(nEventType);
+    if (!nHandler)
+        return 0;
+    int ret = 0;
+    switch (nEventType) {
+    case extension::CCTableView::kTableViewScroll:
+    case extension::CCTableView::kTableViewZoom:
+        m_stack->pushCCObject(pTableView, "CCTableView");
+        ret = m_stack->executeFunctionByHandler(nHandler, 1);
+        break;
+    case extension::CCTableView::kTableCellTouched:
+    case extension::CCTableView::kTableCellHighLight:
+    case extension::CCTableView::kTableCellUnhighLight:
+    case extension::CCTableView::kTableCellWillRecycle:
+        m_stack->pushCCObject(pTableView, "CCTableView");
+        m_stack->pushCCObject(static_cast<extension::CCTableViewCell*>(pValue), "CCTableViewCell");
+        ret = m_stack->executeFunctionByHandler(nHandler, 2);
+        break;
+    case extension::CCTableView::kTableCellSizeForIndex:
+    case extension::CCTableView::kTableCellSizeAtIndex:
+        if (!pValue || !pResultArray)
+            return 0;
+        m_stack->pushCCObject(pTableView, "CCTableView");
+        m_stack->pushInt(static_cast<int>(*static_cast<unsigned int*>(pValue)));
+        m_stack->executeFunctionReturnArray(
+            nHandler, 2, nEventType == extension::CCTableView::kTableCellSizeForIndex ? 2 : 1, pResultArray);
+        break;
+    case extension::CCTableView::kNumberOfCellsInTableView:
+        if (!pResultArray)
+            return 0;
+        m_stack->pushCCObject(pTableView, "CCTableView");
+        m_stack->executeFunctionReturnArray(nHandler, 1, 1, pResultArray);
+        break;
+    default:
+        return 0;
+    }
     m_stack->clean();
     return ret;
 }

@@ -12,6 +12,10 @@
 
 namespace engine {
 
+namespace extension {
+class CCTableView;
+}
+
 class CCLuaEngine : public CCScriptEngineProtocol {
 public:
     // The one engine, built with its stack on first call.
@@ -58,6 +62,15 @@ public:
     int executeTouchEventWithHandler(int nHandler, int eventType, CCTouch* pTouch);
     int executeKeypadEventWithHandler(int nHandler, int eventType);
     int executeAccelerometerEventWithHandler(int nHandler, CCAcceleration* pAccelerationValue);
+
+    // A table view's script handler of the kind: 0 scrolled and 1 zoomed get
+    // the view; 2 touched, 3 highlighted, 4 unhighlighted and 5 will be
+    // recycled get the view and the cell (pValue); 6 size and 7 cell get the
+    // view and the index pValue points to and answer two values and one; 8
+    // count gets the view and answers one. Answers go to pResultArray, the
+    // last one first. 0 when the view is null or has no handler of the kind.
+    int executeTableViewEvent(int nEventType, extension::CCTableView* pTableView, void* pValue,
+                              CCArray* pResultArray);
 
 private:
     CCLuaEngine() = default;

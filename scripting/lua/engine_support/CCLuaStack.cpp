@@ -16,6 +16,7 @@ extern "C" {
 #include "engine/platform/CCCommon.h"
 #include "engine/platform/CCFileUtils.h"
 #include "scripting/lua/engine_support/LuaEngineBinding.h"
+#include "scripting/lua/engine_support/LuaEngineExtensionManual.h"
 #include "scripting/lua/tolua/tolua_ext.h"
 #include "scripting/lua/tolua/tolua_fix.h"
 
@@ -341,6 +342,7 @@ bool CCLuaStack::init()
     restrictStandardLibraries(m_state);
 
     tolua_Engine_open(m_state);
+    register_all_engine_extension_manual(m_state);
     toluafix_open(m_state);
 
     lua_register(m_state, "print", luaEnginePrint);

@@ -318,14 +318,14 @@ TEST_F(CCScrollViewTest, TouchesOutsideTheViewOrWhileDisabledDoNothing)
 TEST_F(CCScrollViewTest, ScriptHandlersAreKeptPerKind)
 {
     CCScrollView* view = makeView(200, 200, 400, 400);
-    EXPECT_EQ(0, view->getScriptHandler(CCScrollView::kScrollViewScroll));
-    view->registerScriptHandler(5, CCScrollView::kScrollViewScroll);
-    view->registerScriptHandler(6, CCScrollView::kScrollViewScroll);
-    view->registerScriptHandler(7, CCScrollView::kScrollViewZoom);
-    EXPECT_EQ(6, view->getScriptHandler(CCScrollView::kScrollViewScroll));
-    view->unregisterScriptHandler(CCScrollView::kScrollViewScroll);
-    EXPECT_EQ(0, view->getScriptHandler(CCScrollView::kScrollViewScroll));
-    EXPECT_EQ(7, view->getScriptHandler(CCScrollView::kScrollViewZoom));
+    EXPECT_EQ(0, view->getScriptHandler(kScrollViewScroll));
+    view->registerScriptHandler(5, kScrollViewScroll);
+    view->registerScriptHandler(6, kScrollViewScroll);
+    view->registerScriptHandler(7, kScrollViewZoom);
+    EXPECT_EQ(6, view->getScriptHandler(kScrollViewScroll));
+    view->unregisterScriptHandler(kScrollViewScroll);
+    EXPECT_EQ(0, view->getScriptHandler(kScrollViewScroll));
+    EXPECT_EQ(7, view->getScriptHandler(kScrollViewZoom));
 }
 
 TEST_F(CCScrollViewTest, DrawingIsClippedToTheViewAndNestedViewsToBoth)
