@@ -11,6 +11,7 @@
 #include "Classes/network/NetServices.h"
 #include "Classes/network/PopupDisconnectNotify.h"
 #include "Classes/protocol/AccountMessages.h"
+#include "Classes/scene/hoverlayer/UIFrameworkServices.h"
 #include "Classes/utility/AudioPlayer.h"
 #include "engine/CCDirector.h"
 #include "engine/CCScheduler.h"
@@ -84,6 +85,7 @@ bool AppDelegate::applicationDidFinishLaunching()
 
     reloadByNativeInit();
     InstallGameDataServices();
+    InstallUIFrameworkServices();
     LoadGlobalStrings(); // with the configuration search paths for the while
 
     // The first scene: the boot scene, replaced by the login scene once the

@@ -39,4 +39,9 @@ void PushRollMessage(const std::string& text, int key)
     engine::CCLog("roll message %d not shown, no main scene: %s", key, text.c_str());
 }
 
+UILayerEx* CurrentStateLayer()
+{
+    return mainSceneHooks().currentStateLayer ? mainSceneHooks().currentStateLayer() : nullptr;
+}
+
 } // namespace mainscene

@@ -5,7 +5,13 @@
 #include <functional>
 #include <string>
 
+class UILayerEx;
+
 struct MainSceneHooks {
+    // The layer of the main scene's current state (the owner of the gift and
+    // recharge dialogs a message box opens); null outside the main scene or
+    // when the state has none.
+    std::function<UILayerEx*()> currentStateLayer;
     // Plays the chat voice message with that id.
     std::function<void(const std::string& voiceId)> playerVoiceMessage;
     // Queues the text as a floating notice (SceneMain::pushFloatInfo).
@@ -24,4 +30,6 @@ void PlayerVoiceMessage(const std::string& voiceId);
 // ignored.
 void PushFloatInfo(const std::string& text);
 void PushRollMessage(const std::string& text, int key);
+// The hook's layer, or null.
+UILayerEx* CurrentStateLayer();
 }

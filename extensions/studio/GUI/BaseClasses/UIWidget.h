@@ -171,6 +171,8 @@ public:
     // ---- Touch ------------------------------------------------------------
     // A new pair replaces the old; nothing is called unless both are set.
     void addTouchEventListener(CCObject* target, SEL_TouchEvent selector);
+    // The listener's target, or null.
+    CCObject* getTouchEventListener() const { return m_pTouchEventListener; }
     // Whether the world point lies in the widget's box, edges included.
     virtual bool hitTest(const CCPoint& pt);
     // False when a clipping ancestor (or one of its own clipping

@@ -1,0 +1,20 @@
+#pragma once
+
+// The gift and recharge dialogs, which the activity screens provide: a
+// message box opens them on the main scene's current layer. Until those
+// screens install their openers, a request is logged and nothing opens.
+#include <functional>
+
+class UILayerEx;
+
+struct ActivityHooks {
+    std::function<void(UILayerEx* owner)> showDlgGift;
+    std::function<void(UILayerEx* owner)> showCharge;
+};
+
+ActivityHooks& activityHooks();
+
+// Opens the gift dialog (DlgGift) / the recharge dialog (Charge) modally on
+// the owner.
+void ShowDlgGift(UILayerEx* owner);
+void ShowCharge(UILayerEx* owner);

@@ -1,0 +1,91 @@
+#pragma once
+
+// The public face of the overlay that lies above every scene: its static
+// operations (the game clock, the screen orientation, texture release and
+// restore of a subtree, widget lookup by a ":" path, the default owner of
+// message boxes) and the three notices it takes from screens.
+//
+// The overlay's global state lives in a global block of its own (created on
+// first use, outliving the overlay), so these statics work before the
+// overlay exists.
+//
+// Main thread only.
+#include <map>
+#include <string>
+
+#include "Classes/scene/hoverlayer/ExVersion.h"
+#include "extensions/studio/GUI/BaseClasses/UIWidget.h"
+
+namespace engine {
+class CCNode;
+class CCScene;
+}
+
+class UILayerEx;
+class ImplHelperOverlayer;
+
+class UIHelperOverlayer {
+public:
+    virtual ScreenOrientation GetCurDeviceOrientation() = 0;
+    virtual void OnUIActiveNotify(engine::CCNode* node, bool active) = 0;
+    virtual void OnUISpecialNotify(const std::string& key, const std::string& value) = 0;
+
+    // The overlay, created on first use (autoreleased: the scene it is
+    // attached to keeps it); null when it can not be initialised.
+    static UIHelperOverlayer* sharedOverlayer();
+    // The overlay as a layer: the owner of message boxes and of dialogs
+    // without a screen of their own. Null without an overlay.
+    static UILayerEx* sharedLayerEx();
+    static bool isInitialized();
+    // Moves the overlay onto the scene at z-order 1000.
+    static void attachToScene(engine::CCScene* scene);
+
+    // The current orientation is odd / above 1.
+    static bool IsScreenLandscape();
+    static bool IsScreenInverse();
+    // Seconds since the overlay's global state was first used.
+    static double GetGameTime();
+
+    // dispose() / restore() on every descendant that can drop and reload its
+    // textures.
+    static void TraverseDispose(engine::CCNode* node);
+    static void TraverseRestore(engine::CCNode* node);
+
+    // A ":"-separated path of widget names, each searched (depth first)
+    // under the widget found for the one before; empty for a null or empty
+    // path or as soon as one name is not found.
+    static engine::gui::WidgetPtr seekWidgetByName(engine::gui::Widget* root, const char* path);
+
+protected:
+    virtual ~UIHelperOverlayer() = default;
+};
+
+class SyncCallback;
+
+// The overlay's global state (see the file comment).
+struct OverlayGlobals {
+    OverlayGlobals();
+
+    ImplHelperOverlayer* overlay = nullptr;
+    ScreenOrientation currentOrientation = SCREENT_INIT;
+    ScreenOrientation requestedOrientation = SCREENT_INIT;
+    bool rotationEnabled = true;
+    double pacedTime = 0;
+    float menuKeyWindowStart = 0;
+    int menuKeyCount = 0;
+    int portraitFrameWidth = 0;
+    int portraitFrameHeight = 0;
+    std::map<SyncCallback*, unsigned> syncRegistry;
+    bool restoreFlag = false;
+    double statisticsTime = 0;
+    unsigned long long lastPing = 0;
+    unsigned int pingSequence = 0;
+    float captureUntil = 0;
+    bool purchaseBusy = false;
+    float purchaseGuardUntil = 0;
+    // Zero point of the game time, in seconds of the monotonic clock.
+    double startTime = 0;
+};
+
+// The block, created on first access.
+OverlayGlobals& overlayGlobals();
