@@ -466,7 +466,9 @@ void CCStaticRichText::layout()
     for (engine::CCNode* image : images) image->setPositionY(image->getPositionY() + y);
     m_showingCount = m_units.size();
     m_colorChanged = false;
-    m_opacityChanged = false;
+    // The vertices are built opaque; a text set while the node is faded
+    // takes the node's opacity at its first draw instead of showing whole.
+    m_opacityChanged = m_opacity != 255;
 }
 
 void CCStaticRichText::setShowingUnitCount(unsigned long n)

@@ -295,6 +295,12 @@ TEST_F(RichTextTest, DrawsTagColoursUntilTheNodeColourChangesAndOnlyTheShownUnit
     t->setOpacity(0);
     drawFrame();
     EXPECT_EQ(countTinted(200, 300, 50, 25, 1), 0) << "fully transparent";
+    // A new text keeps the node's opacity.
+    t->setString(dense + dense);
+    drawFrame();
+    EXPECT_EQ(countTinted(200, 300, 50, 25, 1), 0) << "a new text while faded stays faded";
+    for (const auto& group : t->texGroups())
+        for (const auto& v : group.second.vertices) ASSERT_EQ(v.colors.a, 0);
 
     // Without the border the outline is gone: no dark rim, only colour.
     t->setOpacity(255);
