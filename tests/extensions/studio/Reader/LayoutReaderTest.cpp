@@ -415,6 +415,8 @@ TEST_F(LayoutReaderTest, MalformedFilesFailWithOneLogLine)
         EXPECT_EQ(log.lines().size(), 1u) << path;
     }
     EXPECT_EQ(GUIReader::shareReader()->getFilePath(), dir) << "the folder of the last file asked for";
+    EXPECT_EQ(load("bare-name-nowhere.json"), nullptr);
+    EXPECT_EQ(GUIReader::shareReader()->getFilePath(), "") << "a path without a folder";
 }
 
 } // namespace
