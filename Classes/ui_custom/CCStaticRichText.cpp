@@ -64,6 +64,19 @@ int htoa(const char* digits, unsigned long count)
     return value;
 }
 
+bool CalcShowPos(const CCSize& size, float scale, float maxLineWidth, float& lineWidth, float& lineHeight, float& x)
+{
+    const float nextX = x + size.width * scale;
+    // A unit that passes the maximum starts the next line, unless the line
+    // has taken no room yet: then it stands alone, or it would never find a
+    // line of its own.
+    if (maxLineWidth > 0 && nextX > maxLineWidth && x > 0) return false;
+    lineWidth = std::max(lineWidth, nextX);
+    x = nextX;
+    lineHeight = std::max(lineHeight, size.height * scale);
+    return true;
+}
+
 // --- CCStaticRichText ---------------------------------------------------------------------
 
 CCStaticRichText::CCStaticRichText()
@@ -383,7 +396,6 @@ void CCStaticRichText::layout()
         const size_t first = next;
         float lineWidth = 0, lineHeight = 0, x = 0;
         float unscaledWidth = 0;
-        unsigned int measured = 0;
         while (next < m_units.size()) {
             const ShowUnit& unit = m_units[next];
             if (!unit.sprite && unit.code == '\n') {
@@ -397,16 +409,8 @@ void CCStaticRichText::layout()
                 ++next;
                 continue;
             }
-            const float nextX = x + size.width * scale;
-            // A unit that passes the maximum starts the next line, unless the
-            // line holds nothing yet: then it stands alone, or it would
-            // never find a line.
-            if (m_maxLineWidth > 0 && nextX > m_maxLineWidth && measured > 0) break;
-            lineWidth = std::max(lineWidth, nextX);
-            x = nextX;
-            lineHeight = std::max(lineHeight, size.height * scale);
+            if (!CalcShowPos(size, scale, m_maxLineWidth, lineWidth, lineHeight, x)) break;
             unscaledWidth = std::floor(unscaledWidth + size.width);
-            ++measured;
             ++next;
         }
         contentWidth = std::max(contentWidth, lineWidth);

@@ -130,6 +130,14 @@ private:
     bool m_border = false;
 };
 
+// Places a unit of that size and scale on the line being measured: false
+// when it passes the maximum line width (0: none) and so starts the next
+// line; otherwise the pen x moves on and the line's width and height grow
+// to take it in. A unit wider than the line is taken by a line that has no
+// room taken yet.
+bool CalcShowPos(const engine::CCSize& size, float scale, float maxLineWidth, float& lineWidth, float& lineHeight,
+                 float& x);
+
 // Reads count hexadecimal digits (either case) into a number; -1 when one
 // of them is no hexadecimal digit.
 int htoa(const char* digits, unsigned long count);
