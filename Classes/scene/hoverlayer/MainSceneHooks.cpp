@@ -1,5 +1,7 @@
 #include "Classes/scene/hoverlayer/MainSceneHooks.h"
 
+#include "Classes/TemplateData.h"
+#include "engine/cocoa/CCString.h"
 #include "engine/platform/CCCommon.h"
 
 MainSceneHooks& mainSceneHooks()
@@ -42,6 +44,30 @@ void PushRollMessage(const std::string& text, int key)
 UILayerEx* CurrentStateLayer()
 {
     return mainSceneHooks().currentStateLayer ? mainSceneHooks().currentStateLayer() : nullptr;
+}
+
+TouchHandler ItemIconClickHandler()
+{
+    return mainSceneHooks().itemImageViewClicked ? mainSceneHooks().itemImageViewClicked() : TouchHandler();
+}
+
+TouchHandler BagSellHandler()
+{
+    return mainSceneHooks().btnEquipClick ? mainSceneHooks().btnEquipClick() : TouchHandler();
+}
+
+CheckHandler BagCheckHandler()
+{
+    return mainSceneHooks().chkEquipClick ? mainSceneHooks().chkEquipClick() : CheckHandler();
+}
+
+std::string getRaceStr(int race)
+{
+    static const char* const keys[3] = {"SD_Warrior", "SD_Mage", "SD_Priest"};
+    if (race < 0 || race > 2)
+        return std::string();
+    engine::CCString* text = TemplateData::Instance()->GetString(keys[race]);
+    return text ? text->getCString() : keys[race];
 }
 
 } // namespace mainscene
