@@ -17,7 +17,7 @@
 #include "Classes/scene/hoverlayer/FuncAssemble.h"
 #include "Classes/scene/hoverlayer/MainSceneHooks.h"
 #include "Classes/ui_custom/CCStaticRichText.h"
-#include "engine/cocoa/CCString.h"
+#include "engine/base/CCString.h"
 #include "engine/platform/CCCommon.h"
 #include "engine/sprite_nodes/CCSprite.h"
 #include "engine/sprite_nodes/CCSpriteFrameCache.h"
@@ -203,7 +203,7 @@ std::string UIItemImageView::BuildItemDetailText(ItemEquipment& e, const ItemDat
     m += line;
 
     if (row.requireRace != 3) {
-        const bool own = player && player->base().race == row.requireRace;
+        const bool own = player && player->m_PlayerData.playerFullData.playerBaseData.race == row.requireRace;
         m += std::string("<c=") + (own ? "44ff44" : "ff4444") + "><s=20>" +
              safeFormat(text("SD_RACE_REQUER"), {text(raceName[row.requireRace % 3])}) + "</></>\n";
     }

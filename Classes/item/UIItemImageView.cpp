@@ -13,7 +13,7 @@
 #include "Classes/scene/hoverlayer/FuncAssemble.h"
 #include "Classes/scene/hoverlayer/MainSceneHooks.h"
 #include "Classes/ui_custom/CCStaticRichText.h"
-#include "engine/cocoa/CCString.h"
+#include "engine/base/CCString.h"
 #include "engine/label_nodes/CCLabelAtlas.h"
 #include "engine/platform/CCCommon.h"
 #include "engine/sprite_nodes/CCSprite.h"
@@ -114,6 +114,7 @@ bool UIItemImageView::initByTemplateId(unsigned int templateId, TipsLayerType ki
         return false;
     }
     m_iconHolder = gui::ImageView::create();
+    m_iconHolder->ignoreContentAdaptWithSize(false);
     CCSprite* picture = CCSprite::createWithSpriteFrameName(row->textureImage.text());
     if (picture) {
         CCSprite* frame = CCSprite::createWithSpriteFrameName("equip_frame_01.png");
@@ -150,22 +151,24 @@ CCNode* UIItemImageView::anyChildByTag(int tag)
 
 void UIItemImageView::removeAllTagged(gui::Widget* parent, int tag)
 {
-    if (!parent || !parent->getChildren())
+    if (!parent)
         return;
-    std::vector<CCNode*> doomed;
+    std::vector<CCNode*> widgets, nodes;
     CCObject* obj = nullptr;
     CCARRAY_FOREACH(parent->getChildren(), obj)
     {
-        CCNode* node = static_cast<CCNode*>(obj);
-        if (node->getTag() == tag)
-            doomed.push_back(node);
+        if (static_cast<CCNode*>(obj)->getTag() == tag)
+            widgets.push_back(static_cast<CCNode*>(obj));
     }
-    for (CCNode* node : doomed) {
-        if (dynamic_cast<gui::Widget*>(node))
-            parent->removeChild(node, true);
-        else
-            parent->removeNode(node);
+    CCARRAY_FOREACH(parent->getNodes(), obj)
+    {
+        if (static_cast<CCNode*>(obj)->getTag() == tag)
+            nodes.push_back(static_cast<CCNode*>(obj));
     }
+    for (CCNode* node : widgets)
+        parent->removeChild(node, true);
+    for (CCNode* node : nodes)
+        parent->removeNode(node);
 }
 
 void UIItemImageView::addOverlayTag(int tag)
@@ -381,7 +384,7 @@ void UIItemImageView::ShowItemWhiteFlash()
     CPSprite* flash = CPSprite::createWithSpriteFrameName(row->textureImage.text());
     if (!flash)
         return;
-    WhiteFlash(flash, convertToWorldSpace(CCPointZero));
+    WhiteFlash(flash, convertToWorldSpace(CCPoint(0, 0)));
 }
 
 void UIItemImageView::PreClickProcess()
@@ -398,7 +401,7 @@ void UIItemImageView::StopScaleAction()
 
 const CCSize& UIItemImageView::getContentSize() const
 {
-    return m_iconHolder ? m_iconHolder->getContentSize() : ImageView::getContentSize();
+    return m_iconHolder ? m_iconHolder->getSize() : ImageView::getContentSize();
 }
 
 // --- Stage and notices ---------------------------------------------------------------

@@ -1,7 +1,7 @@
 #include "Classes/scene/hoverlayer/MainSceneHooks.h"
 
 #include "Classes/TemplateData.h"
-#include "engine/cocoa/CCString.h"
+#include "engine/base/CCString.h"
 #include "engine/platform/CCCommon.h"
 
 MainSceneHooks& mainSceneHooks()

@@ -9,6 +9,7 @@
 #include "Classes/TemplateData.h"
 #include "Classes/protocol/AccountMessages.h"
 #include "Classes/scene/hoverlayer/MainSceneHooks.h"
+#include "Classes/scene/hoverlayer/PopupMessageBox.h"
 #include "engine/platform/CCCommon.h"
 #include "libmp/mp_packer.h"
 
@@ -384,8 +385,13 @@ namespace prompt {
 
 void ShowPromptBox(const std::string& text, const std::string& title, int kind)
 {
-    engine::CCLog("prompt box (kind %d, title \"%s\") not shown: no message box yet: %s", kind, title.c_str(),
-                  text.c_str());
+    const MessageBoxType type = static_cast<MessageBoxType>(kind);
+    if (title.empty())
+        ShowMessage(text.c_str(), nullptr, static_cast<engine::SEL_CallFunc>(nullptr), type,
+                    static_cast<engine::SEL_CallFunc>(nullptr));
+    else
+        ShowMessage(title.c_str(), text.c_str(), nullptr, static_cast<engine::SEL_CallFunc>(nullptr), type,
+                    static_cast<engine::SEL_CallFunc>(nullptr));
 }
 
 } // namespace prompt
@@ -423,11 +429,11 @@ void PromptMessageCaller::DoPrompt()
         std::string title;
         if (m_echo && m_args.size() == 2 && m_args[1].IsText())
             title = m_args[1].to_str();
-        prompt::ShowPromptBox(text, title, 0);
+        prompt::ShowPromptBox(text, title, MBT_OK);
         break;
     }
     case 2:
-        prompt::ShowPromptBox(text, std::string(), 8);
+        prompt::ShowPromptBox(text, std::string(), MBT_CHARGE_GIFT);
         break;
     case 101:
         // The roll message is the first argument (a text) under the second

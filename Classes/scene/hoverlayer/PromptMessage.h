@@ -172,11 +172,11 @@ private:
     unsigned int m_showMode = 0;
 };
 
-// Where prompt texts go. The overlay installs the message box; the main
-// scene's notices go through its hooks (MainSceneHooks).
+// Where prompt texts go: message boxes on the overlay's layer; the main
+// scene's notices through its hooks (MainSceneHooks).
 namespace prompt {
-// Shows a message box of the given kind (0 one button, 8 gift and recharge
-// buttons) with an optional title. Default: the text is logged.
+// A message box without handlers of the given kind (MBT_OK, or
+// MBT_CHARGE_GIFT for the gift and recharge buttons); no title when empty.
 void ShowPromptBox(const std::string& text, const std::string& title, int kind);
 }
 

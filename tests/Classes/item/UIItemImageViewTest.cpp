@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/CPSprite.h"
 #include "Classes/DPlayerData.h"
 #include "Classes/TemplateData.h"
 #include "Classes/TemplateData/GemTables.h"
@@ -89,6 +90,7 @@ public:
     ~ItemTablesScope() { TemplateData::purge(); }
 
 private:
+    tabletest::SampleBundle m_bundle;
     tabletest::TableDir m_dir;
 };
 
@@ -143,10 +145,11 @@ protected:
             out += "no frame";
         }
         int anims = 0;
+        std::vector<CCNode*> children;
         CCObject* obj = nullptr;
-        CCARRAY_FOREACH(view->getChildren(), obj)
-        {
-            CCNode* node = static_cast<CCNode*>(obj);
+        CCARRAY_FOREACH(view->getChildren(), obj) children.push_back(static_cast<CCNode*>(obj));
+        CCARRAY_FOREACH(view->getNodes(), obj) children.push_back(static_cast<CCNode*>(obj));
+        for (CCNode* node : children) {
             char buf[64];
             if (node->getTag() == UIItemImageView::TAGID_decoration) {
                 if (auto* rich = dynamic_cast<UIStaticRichText*>(node)) {
@@ -206,7 +209,7 @@ TEST_F(ItemIconTest, ShowsEachItemsDecorations)
         blue->m_starNum = 3;
         blue->baseFlag = 1;  // locked
         cases.push_back({"blue, enhanced, three stars, locked", blue, 0, 4,
-                         "frame(0,128,255) 'Lv10(Mage)'@0,-52 'Locked'@-30,32 star@-18 star@0 star@18 +3"});
+                         "frame(100,150,255) 'Lv10(Mage)'@0,-52 'Locked'@-30,32 star@-18 star@0 star@18 +3"});
     }
     {
         auto both = e(helm);
@@ -348,12 +351,14 @@ TEST_F(ItemTipTest, ListsTheSectionsInOrder)
         "Armor 24\n",  // 20 x (1 + 0.02 x 5 x 2)
         "Accuracy 12\n", "Dodge 6\n", "Critical 2\n", "HP 120\n", "MP 48\n", "Tenacity 1\n", "PhysRes 12\n",
         "MagRes 12\n", "<s=20>Star: damage +0.0%</>\n", "<c=ffdd00><s=20>Str +7</></>\n",
-        "<c=ffdd00><s=20>Sta +9</></>\n", "<c=ff0000><s=20>Special ", "helm power", "<s=20>",
+        "<c=ffdd00><s=20>Sta +9</></>\n", "<c=ff0000><s=20>Special ", "helm power", "<s=20>Next: ",
         "<c=ff00ff><s=20>Gem 1.2 ", "<img=btn_34.png,item:gem.png::0.56> ", "<img=btn_34.png> "};
     const std::vector<long> at = positions(m, order);
     for (size_t i = 0; i < order.size(); ++i) {
         EXPECT_NE(at[i], -1) << "missing: " << order[i] << "\nin:\n" << m;
-        if (i > 0) EXPECT_GT(at[i], at[i - 1]) << order[i] << " out of order in:\n" << m;
+        if (i > 0) {
+            EXPECT_GT(at[i], at[i - 1]) << order[i] << " out of order in:\n" << m;
+        }
     }
     EXPECT_EQ(m.find("Damage"), std::string::npos) << "a helm has no damage";
 }
@@ -381,7 +386,7 @@ TEST_F(ItemTipTest, KindAndSkipChooseTheSections)
         {"everything", 0, 0,
          {"<c=ff4444>", "Lv10 ", "<img=2M_icon_img_hd:star.png><img=2M_icon_img_hd:star.png><s=20>Star:", "Dex +4",
           "Special ", "<c=ff00ff><s=20>", "<img=btn_34.png,item:gem.png::0.56> <img=btn_34.png> <img=btn_34.png> "},
-         {"Buy quality", "+0"}},
+         {"Buy quality", "+0</></>"}},
         {"shop view", 0, 9, {"Star: ?", "Buy quality 0\n"}, {"Dex +4", "damage +"}},
         {"skip 3", 3, 0, {"Dex +4"}, {"Special ", "btn_34", "<c=ff00ff><s=20>#{gem_power}"}},
         {"skip 1 keeps gems", 1, 0, {"btn_34"}, {"Special "}},

@@ -11,6 +11,10 @@
 #include "Classes/scene/hoverlayer/PromptMessage.h"
 #include "libmp/mp_packer.h"
 #include "tests/Classes/GameDataTestSupport.h"
+#include "Classes/scene/hoverlayer/PopupMessageBox.h"
+#include "Classes/ui_custom/CCStaticRichText.h"
+#include "extensions/studio/GUI/UIWidgets/UILabel.h"
+#include "tests/Classes/scene/hoverlayer/UIFrameworkTestSupport.h"
 #include "tests/support/LogCapture.h"
 
 namespace {
@@ -122,15 +126,12 @@ TEST(PromptVariant, CopiesOwnTheirText)
     EXPECT_EQ(c.to_str(), std::string(10, 'x'));
 }
 
-class PromptTest : public ::testing::Test {
-protected:
-    void SetUp() override
+// The sample tables with the prompt rows of these tests.
+class PromptTables {
+public:
+    PromptTables()
     {
         tabletest::SampleBundle::loadAll();
-        mainSceneHooks().pushFloatInfo = [this](const std::string& t) { floats.push_back(t); };
-        mainSceneHooks().pushRollMessage = [this](const std::string& t, int key) {
-            rolls.push_back(t + "@" + std::to_string(key));
-        };
         const std::string path = m_dir.table("prompt_message.txt",
                                              "$id\tkey\tmessage\tshowMode\titemId\taeffect\n"
                                              "1\tNOTE\t{0} got {I1}{N0}\t0\t\t\n"
@@ -139,24 +140,24 @@ protected:
                                              "4\tGIFT\tBuy {0}\t2\t\t\n"
                                              "5\tROLL\tNot this text {0}\t101\t\t\n"
                                              "6\tNONE\t{0}\t7\t\t\n");
-        ASSERT_TRUE(TemplateData::Instance()->prompts().LoadFromFile(path.c_str()));
+        EXPECT_TRUE(TemplateData::Instance()->prompts().LoadFromFile(path.c_str()));
     }
-    void TearDown() override
-    {
-        mainSceneHooks().pushFloatInfo = nullptr;
-        mainSceneHooks().pushRollMessage = nullptr;
-        TemplateData::purge();
-    }
+    ~PromptTables() { TemplateData::purge(); }
 
+private:
+    tabletest::SampleBundle m_bundle;
+    tabletest::TableDir m_dir;
+};
+
+class PromptTest : public ::testing::Test {
+protected:
     std::string format(const char* pattern, const std::vector<Variant>& args)
     {
         CCStringPattern p(pattern);
         return p.FormatString(args);
     }
 
-    tabletest::SampleBundle m_bundle;
-    tabletest::TableDir m_dir;
-    std::vector<std::string> floats, rolls;
+    PromptTables tables;
 };
 
 TEST_F(PromptTest, PatternsTakeTheirArguments)
@@ -191,44 +192,92 @@ TEST_F(PromptTest, PatternsTakeTheirArguments)
         EXPECT_EQ(format(c.pattern, c.args), c.expected) << c.pattern;
 }
 
-TEST_F(PromptTest, TextsGoWhereTheShowModeSays)
+class PromptShowTest : public uifwtest::UIFrameworkTest {
+protected:
+    void SetUp() override
+    {
+        // The tables first: their bundle resets the file lookup.
+        tables.reset(new PromptTables);
+        uifwtest::UIFrameworkTest::SetUp();
+        if (HasFatalFailure()) return;
+        mainSceneHooks().pushFloatInfo = [this](const std::string& t) { floats.push_back(t); };
+        mainSceneHooks().pushRollMessage = [this](const std::string& t, int key) {
+            rolls.push_back(t + "@" + std::to_string(key));
+        };
+    }
+    void TearDown() override
+    {
+        mainSceneHooks().pushFloatInfo = nullptr;
+        mainSceneHooks().pushRollMessage = nullptr;
+        tables.reset();
+        uifwtest::UIFrameworkTest::TearDown();
+    }
+
+    static UIStaticRichText* findRich(engine::gui::Widget* w)
+    {
+        if (!w) return nullptr;
+        if (auto* rich = dynamic_cast<UIStaticRichText*>(w)) return rich;
+        engine::CCObject* obj = nullptr;
+        CCARRAY_FOREACH(w->getChildren(), obj)
+        {
+            if (UIStaticRichText* rich = findRich(dynamic_cast<engine::gui::Widget*>(obj))) return rich;
+        }
+        return nullptr;
+    }
+
+    // The boxes on the overlay, newest first: "type|title|text".
+    std::vector<std::string> boxes()
+    {
+        std::vector<std::string> out;
+        for (UILayerEx::UIPopupLayer* p = overlay->GetPopupStack(); p; p = p->GetParent()) {
+            auto* box = dynamic_cast<PopupMessageBox*>(p);
+            if (!box) continue;
+            auto* title = dynamic_cast<engine::gui::Label*>(seek(box->GetRootWidget(), "lbl_title"));
+            UIStaticRichText* text = findRich(seek(box->GetRootWidget(), "pnl_message"));
+            out.push_back(std::to_string(box->getType()) + "|" +
+                          (title && title->isVisible() ? title->getStringValue() : "") + "|" +
+                          (text ? text->getStringValue() : "?"));
+        }
+        return out;
+    }
+
+    std::unique_ptr<PromptTables> tables;
+    std::vector<std::string> floats, rolls;
+};
+
+TEST_F(PromptShowTest, TextsGoWhereTheShowModeSays)
 {
-    testsupport::LogCapture log;
     struct Case {
         const char* what;
         Body body;
-        std::vector<std::string> floats, rolls;
-        const char* boxLog;  // what the message box was asked to show
+        std::vector<std::string> floats, rolls, boxes;
     };
     const unsigned int potion = tables::sample::kSupplementBase + 2;
     const Case cases[] = {
-        {"floating notice", Body().u(1).s("Ann").u(potion).nil(), {"Ann got Potion 2\n"}, {}, nullptr},
-        {"echo box with a title", Body().u(2).s("a").s("Title").nil(), {}, {}, "kind 0, title \"Title\""},
-        {"echo box, one argument", Body().u(2).s("a").nil(), {}, {}, "kind 0, title \"\""},
-        {"echo box, three arguments", Body().u(2).s("a").s("b").s("c").nil(), {}, {}, "kind 0, title \"\""},
-        {"echo box, title not a text", Body().u(2).s("a").i(3).nil(), {}, {}, "kind 0, title \"\""},
-        {"no echo, no title", Body().u(3).s("a").s("Title").nil(), {}, {}, "kind 0, title \"\""},
-        {"gift and recharge box", Body().u(4).s("gems").nil(), {}, {}, "kind 8, title \"\""},
-        {"roll message", Body().u(5).s("Roll text").i(0x100000007ll).nil(), {}, {"Roll text@7"}, nullptr},
-        {"roll message without key", Body().u(5).s("Roll text").nil(), {}, {}, nullptr},
-        {"roll message, key a text", Body().u(5).s("Roll").s("7").nil(), {}, {}, nullptr},
-        {"other show mode", Body().u(6).s("x").nil(), {}, {}, nullptr},
-        {"unknown prompt", Body().u(77).s("x").nil(), {}, {}, nullptr},
-        {"no prompt id", Body().s("x"), {}, {}, nullptr},
-        {"no nil: shown with what was read", Body().u(1).s("Bo").u(potion), {"Bo got Potion 2\n"}, {}, nullptr},
+        {"floating notice", Body().u(1).s("Ann").u(potion).nil(), {"Ann got Potion 2\n"}, {}, {}},
+        {"echo box with a title", Body().u(2).s("a").s("Title").nil(), {}, {}, {"0|Title|Box a"}},
+        {"echo box, one argument", Body().u(2).s("a").nil(), {}, {}, {"0||Box a"}},
+        {"echo box, three arguments", Body().u(2).s("a").s("b").s("c").nil(), {}, {}, {"0||Box a"}},
+        {"echo box, title not a text", Body().u(2).s("a").i(3).nil(), {}, {}, {"0||Box a"}},
+        {"no echo, no title", Body().u(3).s("a").s("Title").nil(), {}, {}, {"0||Box a"}},
+        {"gift and recharge box", Body().u(4).s("gems").nil(), {}, {}, {"8||Buy gems"}},
+        {"roll message", Body().u(5).s("Roll text").i(0x100000007ll).nil(), {}, {"Roll text@7"}, {}},
+        {"roll message without key", Body().u(5).s("Roll text").nil(), {}, {}, {}},
+        {"roll message, key a text", Body().u(5).s("Roll").s("7").nil(), {}, {}, {}},
+        {"other show mode", Body().u(6).s("x").nil(), {}, {}, {}},
+        {"unknown prompt", Body().u(77).s("x").nil(), {}, {}, {}},
+        {"no prompt id", Body().s("x"), {}, {}, {}},
+        {"no nil: shown with what was read", Body().u(1).s("Bo").u(potion), {"Bo got Potion 2\n"}, {}, {}},
     };
     for (const Case& c : cases) {
         floats.clear();
         rolls.clear();
-        log.clear();
+        overlay->ClearPopup();
         HandlePromptBody(reinterpret_cast<const char*>(c.body.bytes.data()),
                          static_cast<uint32_t>(c.body.bytes.size()));
         EXPECT_EQ(floats, c.floats) << c.what;
         EXPECT_EQ(rolls, c.rolls) << c.what;
-        EXPECT_EQ(log.count("prompt box ("), c.boxLog ? 1 : 0) << c.what;
-        if (c.boxLog) {
-            EXPECT_TRUE(log.contains(c.boxLog)) << c.what;
-        }
+        EXPECT_EQ(boxes(), c.boxes) << c.what;
     }
 }
 
