@@ -1,0 +1,53 @@
+#include "extensions/studio/Components/CCComController.h"
+
+namespace engine {
+namespace extension {
+
+ObjectFactory::TInfo CCComController::Type("CCComController", &CCComController::createInstance);
+
+CCComController::CCComController()
+{
+    m_strName = "CCComController";
+}
+
+CCComController::~CCComController() {}
+
+CCComController* CCComController::create()
+{
+    CCComController* controller = new CCComController();
+    controller->init();
+    controller->autorelease();
+    return controller;
+}
+
+CCObject* CCComController::createInstance()
+{
+    return create();
+}
+
+bool CCComController::init()
+{
+    return true;
+}
+
+void CCComController::onEnter() {}
+
+void CCComController::onExit() {}
+
+void CCComController::update(float delta)
+{
+    (void)delta;
+}
+
+bool CCComController::isEnabled() const
+{
+    return m_bEnabled;
+}
+
+void CCComController::setEnabled(bool b)
+{
+    m_bEnabled = b;
+}
+
+} // namespace extension
+} // namespace engine
