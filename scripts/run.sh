@@ -1,8 +1,129 @@
 #!/usr/bin/env bash
-# Sets the machine up, builds the client and runs it; arguments go to the client.
+# Sets the machine up, builds the client, its data bundle and the local game
+# server, and plays on this machine: the server runs in the background on
+# free ports of 127.0.0.1, the client is pointed at it and run with the
+# arguments given here, and the server stops when the client exits.
+#
+#   scripts/run.sh [client options]        e.g. --frames 60 --screenshot shot.png
+#
+# With no display the client draws offscreen (give it --frames N
+# --screenshot FILE for a picture). The server keeps its accounts and its
+# log in the client's data folder, under localserver/.
+#
+#   RPG_BUILD_DIR=DIR   the build folder (default: build/ in the source tree)
+#   RPG_SKIP_BUILD=1    run what is built, without setup and build
 set -euo pipefail
-cd "$(dirname "$0")/.."
-scripts/setup.sh
-cmake -S . -B build -G Ninja >/dev/null
-cmake --build build --target rpgclient
-exec build/rpgclient "$@"
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${RPG_BUILD_DIR:-$root/build}
+client="$build/rpgclient"
+server_program="$build/gameserver"
+
+say() { echo "run: $*" >&2; }
+
+if [ "${RPG_SKIP_BUILD:-}" != 1 ]; then
+  "$root/scripts/setup.sh"
+  cmake -S "$root" -B "$build" -G Ninja >/dev/null
+  cmake --build "$build" --target rpgclient gameserver bundle
+fi
+
+# The folders the client will use: the ones named on the command line, or
+# its defaults. Other options are left to the client to judge.
+resources="$build/Resources"
+data=""
+args=("$@")
+for ((i = 0; i < ${#args[@]}; i++)); do
+  case "${args[i]}" in
+    --help | -h) exec "$client" --help ;;
+    --resources) resources=${args[i + 1]:-} ;;
+    --data) data=${args[i + 1]:-} ;;
+  esac
+done
+if [ -z "$data" ]; then
+  if [[ ${XDG_DATA_HOME:-} == /* ]]; then
+    data="$XDG_DATA_HOME/rpgclient"
+  else
+    data="${HOME:-/tmp}/.local/share/rpgclient"
+  fi
+  mkdir -p "$data"
+elif [ ! -d "$data" ]; then
+  exec "$client" "$@" # the client says what is wrong with the folder
+fi
+
+# The client reads "platform.txt" and "config/ip.plist" from its writable
+# "assets" folder before the bundle, so the server's address goes there. At
+# its start the client empties that folder when its version mark differs
+# from the bundle's "ipaVersion"; that reset is done here first, the same
+# way, so the files written below survive it.
+assets="$data/Documents/assets"
+ipa_version="$resources/ipaVersion"
+if [ -f "$ipa_version" ]; then
+  if ! cmp -s "$ipa_version" "$assets/versionMark"; then
+    rm -rf "$assets"
+    mkdir -p "$assets"
+    cp "$ipa_version" "$assets/versionMark"
+  fi
+elif [ ! -f "$assets/versionMark" ] || [ -s "$assets/versionMark" ]; then
+  rm -rf "$assets"
+  mkdir -p "$assets"
+  : >"$assets/versionMark"
+fi
+
+state="$data/localserver"
+mkdir -p "$state"
+server_log="$state/gameserver.log"
+ports_file=$(mktemp "$state/ports.XXXXXX")
+server_pid=""
+stop_server() {
+  if [ -n "$server_pid" ]; then
+    kill -TERM "$server_pid" 2>/dev/null || true
+    wait "$server_pid" 2>/dev/null || true
+    server_pid=""
+  fi
+  rm -f "$ports_file"
+}
+trap stop_server EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+"$server_program" --data "$state/accounts.json" >"$ports_file" 2>"$server_log" &
+server_pid=$!
+
+# The server's first line names its ports.
+ws_port="" http_port=""
+for ((tries = 0; tries < 200; tries++)); do
+  line=$(head -n 1 "$ports_file")
+  if [[ $line =~ ^gameserver:\ ws\ 127\.0\.0\.1:([0-9]+)\ http\ 127\.0\.0\.1:([0-9]+)$ ]]; then
+    ws_port=${BASH_REMATCH[1]}
+    http_port=${BASH_REMATCH[2]}
+    break
+  fi
+  if ! kill -0 "$server_pid" 2>/dev/null; then
+    server_pid=""
+    break
+  fi
+  sleep 0.05
+done
+if [ -z "$ws_port" ]; then
+  say "the local game server did not start; its log ($server_log) says:"
+  cat "$server_log" >&2
+  exit 1
+fi
+say "local game server on ws 127.0.0.1:$ws_port, http 127.0.0.1:$http_port; its log: $server_log"
+
+printf '\xEF\xBB\xBF$defaultUrl\tloginBySdk\nhttp://127.0.0.1:%s\tfalse\n' "$http_port" >"$assets/platform.txt"
+mkdir -p "$assets/config"
+cat >"$assets/config/ip.plist" <<EOF
+<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0">
+<dict>
+	<key>ip</key>
+	<string>127.0.0.1</string>
+	<key>port</key>
+	<integer>$ws_port</integer>
+</dict>
+</plist>
+EOF
+
+status=0
+"$client" "$@" || status=$?
+exit "$status"

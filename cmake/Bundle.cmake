@@ -1,0 +1,32 @@
+# The client's built-in data bundle, made at build time into Resources/
+# beside the program (where the client looks by default) from the sources
+# in tools/bundle/ and the generator tools. Part of the default build.
+set(BUNDLE_SOURCE_DIR ${CMAKE_SOURCE_DIR}/tools/bundle)
+set(BUNDLE_DIR ${CMAKE_BINARY_DIR}/Resources)
+set(BUNDLE_STAMP ${CMAKE_BINARY_DIR}/Resources.stamp)
+file(GLOB_RECURSE bundle_inputs CONFIGURE_DEPENDS ${BUNDLE_SOURCE_DIR}/*)
+
+add_custom_command(
+  OUTPUT ${BUNDLE_STAMP}
+  # The tools may be sanitizer builds; their exit-time leak report is the
+  # tests' business, not the bundle's.
+  COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0
+          ${BUNDLE_SOURCE_DIR}/make_bundle.sh ${BUNDLE_DIR}
+          $<TARGET_FILE:gen_sample_tables> $<TARGET_FILE:gen_colour_picker_sheet>
+          $<TARGET_FILE:gen_picture> $<TARGET_FILE:gen_layout>
+  COMMAND ${CMAKE_COMMAND} -E touch ${BUNDLE_STAMP}
+  DEPENDS ${bundle_inputs} gen_sample_tables gen_colour_picker_sheet gen_picture gen_layout
+  COMMENT "Making the data bundle in ${BUNDLE_DIR}"
+  VERBATIM)
+add_custom_target(bundle ALL DEPENDS ${BUNDLE_STAMP})
+
+# The texts are Chinese: the client draws them with a CJK face that it
+# finds through fontconfig (scripts/setup.sh installs one).
+find_program(FC_LIST_PROGRAM fc-list)
+if(FC_LIST_PROGRAM)
+  execute_process(COMMAND ${FC_LIST_PROGRAM} :lang=zh-cn family OUTPUT_VARIABLE cjk_faces ERROR_QUIET)
+  if(cjk_faces STREQUAL "")
+    message(WARNING "No font covering Chinese is installed: the client's texts will show as boxes. "
+                    "Run scripts/setup.sh (it installs fonts-wqy-microhei).")
+  endif()
+endif()

@@ -1,0 +1,119 @@
+// The generated data bundle, read back with the client's own readers: the
+// version and platform files, the fallback server address, every table (as
+// the client finds them, packed), the first script and every picture.
+#include <dirent.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+}
+
+#include "Classes/utility/TFReader.h"
+#include "engine/base/CCDictionary.h"
+#include "engine/base/CCString.h"
+#include "engine/platform/CCFileUtils.h"
+#include "engine/platform/CCImage.h"
+#include "engine/platform/linux/CCFileUtilsLinux.h"
+
+namespace {
+
+const std::string kBundle = std::string(BUNDLE_DIR) + "/";
+
+std::string fileText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> filesIn(const std::string& folder, const std::string& suffix)
+{
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (dirent* entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+                names.push_back(name);
+        }
+        closedir(dir);
+    }
+    return names;
+}
+
+class Bundle : public ::testing::Test {
+protected:
+    void SetUp() override { engine::CCFileUtilsLinux::setResourceDirectory(kBundle); }
+};
+
+TEST_F(Bundle, VersionAndPlatformFilesReadAsTheClientReadsThem)
+{
+    // Whole-file decimal numbers; the application version is a plain word.
+    for (const char* name : {"pkgVersion", "netVersion"}) {
+        const std::string text = fileText(kBundle + name);
+        ASSERT_FALSE(text.empty()) << name;
+        EXPECT_EQ(text.find_first_not_of("0123456789"), std::string::npos) << name << ": \"" << text << "\"";
+    }
+    const std::string ipa = fileText(kBundle + "ipaVersion");
+    EXPECT_FALSE(ipa.empty());
+    EXPECT_EQ(ipa.find_first_of(" \t\r\n"), std::string::npos) << "the version mark is compared byte for byte";
+
+    TFReader platform;
+    platform.create("platform.txt");
+    ASSERT_NE(platform.table(), nullptr);
+    std::string url;
+    bool bySdk = true;
+    ASSERT_TRUE(platform.Read(0, "defaultUrl", url));
+    EXPECT_EQ(url, "http://127.0.0.1:7879");
+    ASSERT_TRUE(platform.Read(0, "loginBySdk", bySdk));
+    EXPECT_FALSE(bySdk);
+
+    engine::CCFileUtils* files = engine::CCFileUtils::sharedFileUtils();
+    engine::CCDictionary* ip = files->createCCDictionaryWithContentsOfFile("config/ip.plist");
+    ASSERT_NE(ip, nullptr);
+    EXPECT_STREQ(ip->valueForKey("ip")->getCString(), "127.0.0.1");
+    EXPECT_EQ(ip->valueForKey("port")->intValue(), 7878);
+    ip->release();
+}
+
+TEST_F(Bundle, EveryTableIsPackedAndReadable)
+{
+    const std::vector<std::string> tables = filesIn(kBundle + "config", ".txt");
+    ASSERT_FALSE(tables.empty());
+    for (const std::string& name : tables) {
+        EXPECT_EQ(fileText(kBundle + "config/" + name).compare(0, 4, std::string("tpk\0", 4)), 0) << name;
+        TFReader table;
+        table.create(("config/" + name).c_str());
+        ASSERT_NE(table.table(), nullptr) << name;
+        EXPECT_GT(table.table()->fieldCount(), 0u) << name;
+    }
+}
+
+TEST_F(Bundle, TheFirstScriptCompilesAndEveryPictureDecodes)
+{
+    lua_State* L = luaL_newstate();
+    EXPECT_EQ(luaL_loadfile(L, (kBundle + "script/init.lua").c_str()), 0) << lua_tostring(L, -1);
+    lua_close(L);
+
+    std::vector<std::string> pictures;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(kBundle))
+        if (entry.path().extension() == ".png")
+            pictures.push_back(entry.path().lexically_relative(kBundle).string());
+    ASSERT_FALSE(pictures.empty());
+    for (const std::string& name : pictures) {
+        engine::CCImage* image = new engine::CCImage();
+        EXPECT_TRUE(image->initWithImageFile(name.c_str())) << name;
+        image->release();
+    }
+}
+
+} // namespace

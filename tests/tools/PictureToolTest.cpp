@@ -1,0 +1,183 @@
+// The picture tool: shapes land where their description puts them, in
+// their colours; text is drawn readable in its colour with an outline
+// around it; faulty descriptions are refused with the line at fault; the
+// written file keeps alpha only when the picture needs it.
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include "tools/picture/PictureWriter.h"
+
+namespace {
+
+using picturegen::Colour;
+
+picturegen::Canvas draw(const std::string& description)
+{
+    picturegen::DescriptionReader reader;
+    std::vector<picturegen::Picture> pictures = reader.read(description);
+    EXPECT_EQ(pictures.size(), 1u);
+    return pictures.empty() ? picturegen::Canvas() : pictures[0].canvas;
+}
+
+void expectColour(const picturegen::Canvas& canvas, int x, int y, Colour want, int tolerance, const char* what)
+{
+    const Colour c = canvas.at(x, y);
+    EXPECT_NEAR(c.r, want.r, tolerance) << what << " at " << x << "," << y;
+    EXPECT_NEAR(c.g, want.g, tolerance) << what << " at " << x << "," << y;
+    EXPECT_NEAR(c.b, want.b, tolerance) << what << " at " << x << "," << y;
+    EXPECT_NEAR(c.a, want.a, tolerance) << what << " at " << x << "," << y;
+}
+
+TEST(PictureTool, ShapesLandWhereTheDescriptionPutsThem)
+{
+    const picturegen::Canvas canvas = draw(R"(
+colour sea #2040A0
+# a comment line; "#" inside a value is a colour
+picture a.png 100x60
+fill #102030
+rect 10,10 30x20 sea border=#FFFFFF borderwidth=3
+rect 60,0 40x40 #FF000080 radius=20
+gradient 0,50 100x10 #000000 #FFFFFF dir=right
+circle 80,20 5 #00FF00
+)");
+    ASSERT_EQ(canvas.width, 100);
+    ASSERT_EQ(canvas.height, 60);
+    struct Case {
+        int x, y;
+        Colour want;
+        const char* what;
+    } cases[] = {
+        {5, 5, {0x10, 0x20, 0x30, 255}, "fill"},
+        {25, 20, {0x20, 0x40, 0xA0, 255}, "rect inside"},
+        {11, 20, {255, 255, 255, 255}, "rect border"},
+        {41, 20, {0x10, 0x20, 0x30, 255}, "right of the rect"},
+        // Half-transparent red over the fill, and the rounded corner left out.
+        {70, 20, {(255 + 0x10) / 2, 0x20 / 2, 0x30 / 2, 255}, "translucent circle-cornered rect"},
+        {61, 1, {0x10, 0x20, 0x30, 255}, "outside the rounded corner"},
+        {80, 20, {0, 255, 0, 255}, "circle centre"},
+        {1, 55, {3, 3, 3, 255}, "gradient start"},
+        {98, 55, {250, 250, 250, 255}, "gradient end"},
+    };
+    for (const Case& c : cases)
+        expectColour(canvas, c.x, c.y, c.want, 4, c.what);
+}
+
+// Pixels of the canvas close to a colour, inside a box.
+int countNear(const picturegen::Canvas& canvas, Colour want, int x0, int y0, int x1, int y1)
+{
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const Colour c = canvas.at(x, y);
+            n += std::abs(c.r - want.r) < 40 && std::abs(c.g - want.g) < 40 && std::abs(c.b - want.b) < 40 ? 1 : 0;
+        }
+    return n;
+}
+
+TEST(PictureTool, TextIsDrawnInItsColourAroundItsAnchorWithItsOutline)
+{
+    // Latin and Chinese, anchored by each alignment; white text with a red
+    // outline on black.
+    for (const char* align : {"left", "centre", "right"}) {
+        const std::string description = std::string("picture t.png 300x80\nfill #000000\n") +
+                                        "text 150,40 \"Login 登录\" size=28 colour=#FFFFFF stroke=#FF0000 align=" +
+                                        align + "\n";
+        const picturegen::Canvas canvas = draw(description);
+        const Colour white{255, 255, 255, 255}, red{255, 0, 0, 255};
+        const int left = countNear(canvas, white, 0, 0, 150, 80), right = countNear(canvas, white, 150, 0, 300, 80);
+        SCOPED_TRACE(align);
+        EXPECT_GT(left + right, 200) << "the glyphs keep their fill colour inside the outline";
+        EXPECT_GT(countNear(canvas, red, 0, 0, 300, 80), 100) << "the outline shows";
+        if (std::string(align) == "left") {
+            EXPECT_EQ(left, 0);
+        } else if (std::string(align) == "right") {
+            EXPECT_EQ(right, 0);
+        } else {
+            EXPECT_GT(left, 50);
+            EXPECT_GT(right, 50);
+        }
+        EXPECT_EQ(countNear(canvas, white, 0, 0, 300, 10) + countNear(canvas, white, 0, 70, 300, 80), 0)
+            << "the line is centred on its y";
+    }
+    // A button's caption sits on the button.
+    const picturegen::Canvas button = draw("picture b.png 200x60\nbutton 0,0 200x60 \"OK\" colour=#3060C0 size=30\n");
+    EXPECT_GT(countNear(button, Colour{255, 255, 255, 255}, 70, 10, 130, 50), 30);
+    EXPECT_EQ(button.at(100, 2).a, 255);
+    EXPECT_EQ(button.at(0, 0).a, 0) << "the rounded corner stays see-through";
+}
+
+TEST(PictureTool, FaultyDescriptionsAreRefusedWithTheirLine)
+{
+    struct Case {
+        const char* description;
+        const char* message;
+    } cases[] = {
+        {"fill #000000", "before the first picture"},
+        {"picture a.png 10x10\nrect 0,0 5x5 nosuch", "unknown colour \"nosuch\""},
+        {"picture a.png 10x10\nrect 0,0 5x5 #12345", "#RRGGBB"},
+        {"picture a.png 10x10\nrect 0;0 5x5 #123456", "a position X,Y"},
+        {"picture a.png 10x10\nrect 0,0 5xq #123456", "expected a number"},
+        {"picture a.png 10x10\nrect 0,0 5x5 #123456 bogus=1", "unknown option \"bogus\""},
+        {"picture a.png 10x10\ntext 1,1 unquoted", "double quotes"},
+        {"picture a.png 10x10\ntext 1,1 \"open", "unterminated quote"},
+        {"picture a.png 10x10\nsparkle", "unknown line"},
+        {"picture ../a.png 10x10", "inside the output folder"},
+        {"picture /tmp/a.png 10x10", "relative"},
+        {"picture a.jpg 10x10", "end in .png"},
+        {"picture a.png 0x10", "1 to 4096"},
+        {"picture a.png 10x10\ngradient 0,0 5x5 #000000 #FFFFFF dir=up", "down or right"},
+    };
+    for (const Case& c : cases) {
+        picturegen::DescriptionReader reader;
+        try {
+            reader.read(std::string("# first line\n") + c.description, "pics.txt");
+            ADD_FAILURE() << "accepted: " << c.description;
+        } catch (const std::runtime_error& e) {
+            const std::string message = e.what();
+            EXPECT_NE(message.find(c.message), std::string::npos) << message;
+            EXPECT_EQ(message.rfind("pics.txt:", 0), 0u) << message;
+            const std::string line = std::string(c.description).find('\n') == std::string::npos ? ":2:" : ":3:";
+            EXPECT_NE(message.find(line), std::string::npos) << message;
+        }
+    }
+}
+
+TEST(PictureTool, WrittenFilesKeepAlphaOnlyWhenThePictureNeedsIt)
+{
+    char folder[] = "/tmp/picture-tool-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    struct Case {
+        const char* description;
+        png_uint_32 format;
+        Colour corner;
+    } cases[] = {
+        {"picture a.png 8x4\nfill #336699", PNG_FORMAT_RGB, {0x33, 0x66, 0x99, 255}},
+        {"picture a.png 8x4\nrect 2,0 6x4 #336699", PNG_FORMAT_RGBA, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        const picturegen::Canvas canvas = draw(c.description);
+        const std::string path = std::string(folder) + "/a.png";
+        ASSERT_TRUE(picturegen::writePng(path, canvas));
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str()));
+        EXPECT_EQ(image.format, c.format);
+        EXPECT_EQ(image.width, 8u);
+        EXPECT_EQ(image.height, 4u);
+        image.format = PNG_FORMAT_RGBA;
+        std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(image));
+        ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr));
+        EXPECT_EQ(pixels[0], c.corner.r);
+        EXPECT_EQ(pixels[3], c.corner.a);
+        EXPECT_EQ(pixels[(3 * 8 + 7) * 4 + 2], 0x99) << "the far corner is filled";
+    }
+    EXPECT_FALSE(picturegen::writePng(std::string(folder) + "/no/such/folder/a.png", draw("picture a.png 1x1")));
+    std::remove((std::string(folder) + "/a.png").c_str());
+    std::remove(folder);
+}
+
+} // namespace

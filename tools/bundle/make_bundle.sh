@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Writes the client's built-in data bundle into a folder, from the files and
+# descriptions beside this script:
+#
+#   files/       copied as they are (version files, "platform.txt",
+#                "config/ip.plist", scripts)
+#   palette.txt  the named colours of the pictures
+#   pictures/    picture descriptions (gen_picture), each picture at the
+#                path its "picture" line names
+#   layouts/     layout descriptions (gen_layout): layouts/DIR/NAME.txt
+#                gives DIR/NAME.json, DIR/NAME_old.json and its sheets
+#
+# and the generated sets: the sample tables, packed, in config/, and the
+# colour picker's sheet in extensions/.
+#
+#   make_bundle.sh OUT_DIR GEN_SAMPLE_TABLES GEN_COLOUR_PICKER_SHEET GEN_PICTURE GEN_LAYOUT
+#
+# The bundle is made beside OUT_DIR and moved into place whole.
+set -euo pipefail
+if [ $# -ne 5 ]; then
+  echo "usage: make_bundle.sh OUT_DIR GEN_SAMPLE_TABLES GEN_COLOUR_PICKER_SHEET GEN_PICTURE GEN_LAYOUT" >&2
+  exit 2
+fi
+out=${1%/}
+gen_tables=$2 gen_colour_picker=$3 gen_picture=$4 gen_layout=$5
+src=$(cd "$(dirname "$0")" && pwd)
+part="$out.part"
+
+rm -rf "$part"
+mkdir -p "$part"
+cp -R "$src/files/." "$part/"
+"$gen_tables" "$part/config" --packed
+"$gen_colour_picker" "$part"
+
+while IFS= read -r -d '' description; do
+  rel=${description#"$src/layouts/"}
+  dir=$(dirname "$rel")
+  mkdir -p "$part/$dir"
+  "$gen_layout" "$description" "$part/$dir"
+done < <([ -d "$src/layouts" ] && find "$src/layouts" -name '*.txt' -print0 | sort -z)
+
+pictures=()
+while IFS= read -r -d '' description; do
+  pictures+=("$description")
+done < <([ -d "$src/pictures" ] && find "$src/pictures" -name '*.txt' -print0 | sort -z)
+if [ ${#pictures[@]} -gt 0 ]; then
+  "$gen_picture" "$part" "$src/palette.txt" "${pictures[@]}"
+fi
+
+rm -rf "$out"
+mv "$part" "$out"
