@@ -42,6 +42,13 @@ protected:
             frames->addSpriteFrame(CCSpriteFrame::createWithTexture(texture, CCRect(0, 0, 16, 12)), name);
         tex = texture;
     }
+    void TearDown() override
+    {
+        // Pooled objects outlive a test's director; the next test starts with
+        // empty pools.
+        ClearCPObjectPool();
+        widgettest::LeafWidgetTest::TearDown();
+    }
 
     // An animation of two trimmed frames: 100 x 100 with a 20 x 30 rect
     // shifted (10, 0), and 120 x 80 with a 40 x 10 rect shifted (-20, -30).

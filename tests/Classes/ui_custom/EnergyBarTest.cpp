@@ -31,6 +31,13 @@ protected:
         // 100 x 10, red.
         picture = images.solid("bar.png", 100, 10, widgettest::kRedRGBA);
     }
+    void TearDown() override
+    {
+        // Pooled objects outlive a test's director; the next test starts with
+        // empty pools.
+        ClearCPObjectPool();
+        widgettest::LeafWidgetTest::TearDown();
+    }
 
     UIEnergyBar* fullBar(LoadingBarType direction)
     {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/CPObjectPool.h"
 #include "Classes/CPSprite.h"
 #include "Classes/GameShaders.h"
 #include "Classes/scene/hoverlayer/MainSceneHooks.h"
@@ -73,6 +74,9 @@ protected:
     void TearDown() override
     {
         mainSceneHooks().playerVoiceMessage = nullptr;
+        // Pooled objects outlive a test's director; the next test starts with
+        // empty pools.
+        ClearCPObjectPool();
         widgettest::LeafWidgetTest::TearDown();
         CCTTFTextureManager::releaseTTFTextureManager();
     }
