@@ -2,6 +2,7 @@
 
 #include "Classes/gdefine.h"
 #include "engine/base/CCArray.h"
+#include "engine/script_support/CCScriptSupport.h"
 #include "engine/textures/CCTexture2D.h"
 
 namespace {
@@ -61,6 +62,13 @@ void CPObjectPoolBase::update()
         const unsigned int index = m_cursor++;
         engine::CCObject* object = m_inUse->objectAtIndex(index);
         if (object->retainCount() != 1) continue;
+        // A script that kept the object sees it as gone: the next request
+        // hands the same object to someone else.
+        if (object->m_nLuaID != 0) {
+            if (engine::CCScriptEngineProtocol* scripts = engine::CCScriptEngineManager::sharedManager()->getScriptEngine())
+                scripts->removeScriptObjectByCCObject(object);
+            object->m_nLuaID = 0;
+        }
         resetObject(object);
         // The reset may have released other objects of this pool, never
         // this one, which the in-use list still holds.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Classes/DPlayerData.h"
+#include "Classes/LuaSupport.h"
 #include "Classes/network/NetServices.h"
 #include "Classes/network/ServerLink.h"
 #include "Classes/protocol/AccountMessages.h"
@@ -386,6 +387,7 @@ int tolua_Game_open_manual(lua_State* L)
     push_collector(L, "const ItemMiscLua", tolua_collect_ItemMiscLua);
     push_collector(L, "ItemSuppleLua", tolua_collect_ItemSuppleLua);
     push_collector(L, "const ItemSuppleLua", tolua_collect_ItemSuppleLua);
+    tolua_Game_open_records(L);
     return 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Classes/LuaSupport.h"
 #include "Classes/LuaSupportManual.h"
 #include "Classes/network/NetServices.h"
 #include "engine/platform/CCCommon.h"
@@ -31,6 +32,7 @@ enum ServerCodeKind { kServerCodeNothing = 0, kServerCodeSource = 1, kServerCode
 void startScriptHost()
 {
     CCLuaEngine* lua = CCLuaEngine::defaultEngine();
+    tolua_Game_open(lua->getLuaStack()->getLuaState());
     tolua_Game_open_manual(lua->getLuaStack()->getLuaState());
     lua->addLuaLoader(game_lua_loader);
     engine::CCScriptEngineManager::sharedManager()->setScriptEngine(lua);

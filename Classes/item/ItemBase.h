@@ -59,6 +59,11 @@ public:
     uint32_t stackCount = 0;  // pieces in the stack
     uint32_t baseFlag = 0;    // bit 0 bound, bit 1 safe from dropping
 
+    bool bind() const { return (baseFlag & 1u) != 0; }
+    bool DropSafe() const { return (baseFlag & 2u) != 0; }
+    void SetBind(bool on) { baseFlag = on ? (baseFlag | 1u) : (baseFlag & ~1u); }
+    void SetDropSafe(bool on) { baseFlag = on ? (baseFlag | 2u) : (baseFlag & ~2u); }
+
 protected:
     int unpackBase(FieldReader& r);
 };
@@ -92,6 +97,20 @@ public:
     uint32_t GetGemCount() const;
     uint32_t GetGemLv() const;
     void GetPropertyData(int type, int& a, int& b) const;
+    uint32_t GetEnhancedLevel() const { return m_enhancedLevel; }
+    void SetEnhancedLevel(uint32_t level) { m_enhancedLevel = level; }
+    uint32_t GetRandomPropertyCount() const { return m_randomPropertyCount; }
+    // The quality colour index, as getColorIdx.
+    uint32_t GetColor() const { return getColorIdx(); }
+    uint32_t GetJewelSlotCount() const { return m_jewelSlotCount; }
+    // The random property at index 0..3; 0 for any other index.
+    uint32_t GetRandmProperty(int index) const
+    {
+        return index >= 0 && index < 4 ? m_randomProperty[index] : 0;
+    }
+    uint32_t GetStarNum() const { return m_starNum; }
+    uint32_t GetStarAttrType() const { return m_starAttrType; }
+    uint32_t GetStarAttrValue() const { return m_starAttrValue; }
 
     uint32_t m_jewelProperty[4] = {};   // gem slots; 0 = slot not open
     uint32_t m_randomProperty[4] = {};  // random properties; 0 = none
@@ -141,6 +160,8 @@ public:
     LuaVersion(const boost::shared_ptr<T>& item) : m_item(item) {}
 
     operator T*() const { return m_item.lock().get(); }
+    // The item, kept alive by the returned pointer; empty once it is gone.
+    boost::shared_ptr<T> lock() const { return m_item.lock(); }
     T* operator->() const { return m_item.lock().get(); }
 
 private:

@@ -1,0 +1,204 @@
+#include "Classes/LuaSupport.h"
+
+#include <cmath>
+
+#include "Classes/LuaSupportManual.h"
+#include "Classes/protocol/PlayerRecords.h"
+#include "engine/platform/CCCommon.h"
+#include "libmp/mp_packer.h"
+
+using protocol::game_server::ItemPtr;
+
+namespace {
+
+using ItemReference = protocol::game_server::LuaVersion<protocol::game_server::ItemBase>;
+
+// The item reference types, most derived first.
+const char* const kItemTypes[] = {"ItemEquipLua", "ItemSuppleLua", "ItemMiscLua", "ItemBaseLua"};
+
+// Classes whose arrays scripts index.
+const char* const kClassesWithArrays[] = {"ItemEquipLua", "DPlayerData", "SPlayerStatus", "SPlayerBaseData",
+                                          "SPlayerPackage", "SMercenaryDataList", "SMercenary"};
+
+// record.array: a view of the array whose ".self" is the object and which
+// holds the object's userdata, so the object lives as long as the view
+// (the runtime's own view holds only the address). Upvalue 1 is the
+// array's accessor table, the view's metatable.
+int arrayView(lua_State* L)
+{
+    void** holder = static_cast<void**>(lua_touserdata(L, 1));
+    if (!holder || !*holder)
+        return luaL_error(L, "invalid 'self' in accessing array '%s'", lua_tostring(L, 2));
+    lua_newtable(L);
+    lua_pushliteral(L, ".self");
+    lua_pushlightuserdata(L, *holder);
+    lua_rawset(L, -3);
+    lua_pushliteral(L, ".owner");
+    lua_pushvalue(L, 1);
+    lua_rawset(L, -3);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_setmetatable(L, -2);
+    return 1;
+}
+
+void wrapArrays(lua_State* L, const char* className)
+{
+    luaL_getmetatable(L, className);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        return;
+    }
+    lua_pushliteral(L, ".get");
+    lua_rawget(L, -2);
+    if (lua_istable(L, -1)) {
+        int getters = lua_gettop(L);
+        lua_pushnil(L);
+        while (lua_next(L, getters) != 0) {
+            if (lua_istable(L, -1)) {
+                // Replacing the value of an existing key keeps the walk valid.
+                lua_pushvalue(L, -2);
+                lua_pushvalue(L, -2);
+                lua_pushcclosure(L, arrayView, 1);
+                lua_rawset(L, getters);
+            }
+            lua_pop(L, 1);
+        }
+    }
+    lua_pop(L, 2);
+}
+
+int collectMercenaryData(lua_State* L)
+{
+    delete static_cast<protocol::game_server::SMercenaryData*>(tolua_tousertype(L, 1, nullptr));
+    return 0;
+}
+
+// The message a script may read: the one being delivered to onMsgComing,
+// and no further than its end.
+bool messageRange(void* buffer, double length, double position, uint32_t* outLength, uint32_t* outPosition)
+{
+    const void* delivered = nullptr;
+    unsigned long deliveredLength = 0;
+    getScriptMessageBuffer(&delivered, &deliveredLength);
+    if (!buffer || buffer != delivered) {
+        engine::CCLog("Script unpack refused: the buffer is not the message being delivered to onMsgComing");
+        return false;
+    }
+    if (!(length >= 0 && length <= static_cast<double>(deliveredLength) && position >= 0 && position <= length) ||
+        std::floor(length) != length || std::floor(position) != position) {
+        engine::CCLog("Script unpack refused: length %g and position %g do not lie within the %lu-byte message",
+                      length, position, deliveredLength);
+        return false;
+    }
+    *outLength = static_cast<uint32_t>(length);
+    *outPosition = static_cast<uint32_t>(position);
+    return true;
+}
+
+} // namespace
+
+ItemPtr tolua_itemof(void* reference)
+{
+    if (!reference)
+        return ItemPtr();
+    return static_cast<ItemReference*>(reference)->lock();
+}
+
+ItemPtr tolua_toitem(lua_State* L, int index)
+{
+    if (lua_type(L, index) != LUA_TUSERDATA)
+        return ItemPtr();
+    tolua_Error err;
+    for (const char* type : kItemTypes) {
+        if (tolua_isusertype(L, index, type, 0, &err))
+            return tolua_itemof(tolua_tousertype(L, index, nullptr));
+    }
+    return ItemPtr();
+}
+
+void tolua_Game_open_records(lua_State* L)
+{
+    for (const char* className : kClassesWithArrays)
+        wrapArrays(L, className);
+    push_collector(L, "SMercenaryData", collectMercenaryData);
+    push_collector(L, "const SMercenaryData", collectMercenaryData);
+}
+
+int script_unpack_nil(void* buffer, double length, double& position)
+{
+    uint32_t len = 0, pos = 0;
+    if (!messageRange(buffer, length, position, &len, &pos))
+        return -1;
+    int rc = mp_unpack_nil(buffer, len, &pos);
+    if (rc == 0)
+        position = pos;
+    return rc;
+}
+
+int script_unpack_bool(void* buffer, double length, double& position, int* value)
+{
+    uint32_t len = 0, pos = 0;
+    if (!messageRange(buffer, length, position, &len, &pos))
+        return -1;
+    int32_t out = 0;
+    int rc = mp_unpack_bool(buffer, len, &pos, &out);
+    if (rc == 0) {
+        position = pos;
+        *value = out ? 1 : 0;
+    }
+    return rc;
+}
+
+int script_unpack_uint64(void* buffer, double length, double& position, uint64_t* value)
+{
+    uint32_t len = 0, pos = 0;
+    if (!messageRange(buffer, length, position, &len, &pos))
+        return -1;
+    uint64_t out = 0;
+    int rc = mp_unpack_uint64(buffer, len, &pos, &out);
+    if (rc == 0) {
+        position = pos;
+        *value = out;
+    }
+    return rc;
+}
+
+int script_unpack_int64(void* buffer, double length, double& position, int64_t* value)
+{
+    uint32_t len = 0, pos = 0;
+    if (!messageRange(buffer, length, position, &len, &pos))
+        return -1;
+    int64_t out = 0;
+    int rc = mp_unpack_int64(buffer, len, &pos, &out);
+    if (rc == 0) {
+        position = pos;
+        *value = out;
+    }
+    return rc;
+}
+
+int script_unpack_double(void* buffer, double length, double& position, double* value)
+{
+    uint32_t len = 0, pos = 0;
+    if (!messageRange(buffer, length, position, &len, &pos))
+        return -1;
+    double out = 0;
+    int rc = mp_unpack_double(buffer, len, &pos, &out);
+    if (rc == 0) {
+        position = pos;
+        *value = out;
+    }
+    return rc;
+}
+
+int script_unpack_peek_type(void* buffer, double length, double position, int* type)
+{
+    uint32_t len = 0, pos = 0;
+    if (!messageRange(buffer, length, position, &len, &pos))
+        return -1;
+    uint8_t out = 0;
+    int rc = mp_unpack_peek_type(buffer, len, pos, &out);
+    if (rc == 0)
+        *type = out;
+    return rc;
+}
