@@ -116,7 +116,7 @@ bool PopupMessageBox::init(const char* title, const char* text, const char* cust
     setUpButtons(customCaption);
 
     if (gui::ImageView* background = seekWidgetByName("Image_15")) {
-        const CCSize size = background->getContentSize();
+        const CCSize size = background->getSize();
         background->ignoreContentAdaptWithSize(false);
         background->setSize(CCSize(size.width, size.height + heightGrowth - titleShrink));
     }
@@ -162,7 +162,7 @@ void PopupMessageBox::setUpTitle(const char* title, int& titleShrink)
             if (image) image->setVisible(false);
         }
     } else if (dynamic_cast<gui::ImageView*>(bar) && m_type != MBT_BOX) {
-        titleShrink = static_cast<int>(bar->getContentSize().height - 25);
+        titleShrink = static_cast<int>(bar->getSize().height - 25);
     }
 }
 

@@ -81,7 +81,15 @@ bool UIPopupLayer::init()
 bool UIPopupLayer::initRootWidget(const char* jsonFile, bool clone)
 {
     if (m_pRootWidget) return false;
-    Widget* tree = FuncAssemble::singleton()->LoadWidgetFromJsonFile(jsonFile);
+    FuncAssemble* hub = FuncAssemble::singleton();
+    // A clone can be made of the cached tree even while another dialog
+    // shows that tree itself.
+    Widget* tree = nullptr;
+    if (clone) {
+        Widget* cached = hub->GetLoadedWidgetFromJsonFileName(jsonFile);
+        if (cached && cached->getParent()) tree = cached;
+    }
+    if (!tree) tree = hub->LoadWidgetFromJsonFile(jsonFile);
     if (!tree) return false;
     if (clone) {
         tree = tree->clone();

@@ -86,6 +86,7 @@ protected:
         scene->removeAllChildren();
         drain();
         FuncAssemble::purge();
+        overlayGlobals().currentOrientation = SCREENT_INIT;
         resetAudioServices();
         ClearCPObjectPool();
         readertest::LayoutReaderTest::TearDown();
@@ -102,8 +103,12 @@ protected:
 
     void drain() { engine::CCPoolManager::sharedPoolManager()->pop(); }
 
-    // Runs the scheduler (actions) for that many seconds in one step.
-    void step(float seconds) { director->getScheduler()->update(seconds); }
+    // Runs the scheduler (actions) for that many seconds, in frames of
+    // 0.05 s (an action's first frame counts no time).
+    void step(float seconds)
+    {
+        for (float t = 0; t < seconds + 0.05f; t += 0.05f) director->getScheduler()->update(0.05f);
+    }
 
     // A touch that begins and ends on the widget's anchor, through the layer
     // that hosts it.
