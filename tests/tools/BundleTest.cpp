@@ -3,6 +3,7 @@
 // the client finds them, packed), the first script and every picture.
 #include <dirent.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -114,6 +115,45 @@ TEST_F(Bundle, TheFirstScriptCompilesAndEveryPictureDecodes)
         EXPECT_TRUE(image->initWithImageFile(name.c_str())) << name;
         image->release();
     }
+}
+
+TEST_F(Bundle, EverySpriteSheetsFramesLieInsideItsPicture)
+{
+    engine::CCFileUtils* files = engine::CCFileUtils::sharedFileUtils();
+    int sheets = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(kBundle)) {
+        if (entry.path().extension() != ".plist" || entry.path().parent_path().filename() == "config")
+            continue;
+        const std::string name = entry.path().lexically_relative(kBundle).string();
+        SCOPED_TRACE(name);
+        engine::CCDictionary* sheet = files->createCCDictionaryWithContentsOfFile(name);
+        ASSERT_NE(sheet, nullptr);
+        auto* frames = dynamic_cast<engine::CCDictionary*>(sheet->objectForKey("frames"));
+        auto* metadata = dynamic_cast<engine::CCDictionary*>(sheet->objectForKey("metadata"));
+        if (frames && metadata) {
+            ++sheets;
+            const std::string picture = (entry.path().parent_path().lexically_relative(kBundle) /
+                                         metadata->valueForKey("textureFileName")->getCString())
+                                            .string();
+            engine::CCImage* image = new engine::CCImage();
+            ASSERT_TRUE(image->initWithImageFile(picture.c_str())) << picture;
+            engine::CCDictElement* element = nullptr;
+            CCDICT_FOREACH(frames, element)
+            {
+                auto* frame = dynamic_cast<engine::CCDictionary*>(element->getObject());
+                ASSERT_NE(frame, nullptr) << element->getStrKey();
+                int x = -1, y = -1, w = 0, h = 0;
+                ASSERT_EQ(std::sscanf(frame->valueForKey("frame")->getCString(), "{{%d,%d},{%d,%d}}", &x, &y, &w, &h),
+                          4);
+                EXPECT_TRUE(x >= 0 && y >= 0 && w > 0 && h > 0 && x + w <= image->getWidth() &&
+                            y + h <= image->getHeight())
+                    << element->getStrKey();
+            }
+            image->release();
+        }
+        sheet->release();
+    }
+    EXPECT_GT(sheets, 0);
 }
 
 } // namespace

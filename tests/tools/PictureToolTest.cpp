@@ -2,7 +2,9 @@
 // their colours; text is drawn readable in its colour with an outline
 // around it; faulty descriptions are refused with the line at fault; the
 // written file keeps alpha only when the picture needs it.
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -130,6 +132,9 @@ TEST(PictureTool, FaultyDescriptionsAreRefusedWithTheirLine)
         {"picture a.jpg 10x10", "end in .png"},
         {"picture a.png 0x10", "1 to 4096"},
         {"picture a.png 10x10\ngradient 0,0 5x5 #000000 #FFFFFF dir=up", "down or right"},
+        {"frame a.png 10x10", "needs a sheet line"},
+        {"sheet s.png\npicture b.png 4x4\nframe a.png 10x10", "needs a sheet line"},
+        {"sheet s.png\nframe a.png 4x4\nframe a.png 10x10", "already has a frame \"a.png\""},
     };
     for (const Case& c : cases) {
         picturegen::DescriptionReader reader;
@@ -140,10 +145,71 @@ TEST(PictureTool, FaultyDescriptionsAreRefusedWithTheirLine)
             const std::string message = e.what();
             EXPECT_NE(message.find(c.message), std::string::npos) << message;
             EXPECT_EQ(message.rfind("pics.txt:", 0), 0u) << message;
-            const std::string line = std::string(c.description).find('\n') == std::string::npos ? ":2:" : ":3:";
+            const std::string line =
+                ":" + std::to_string(2 + std::count(c.description, c.description + std::strlen(c.description), '\n')) + ":";
             EXPECT_NE(message.find(line), std::string::npos) << message;
         }
     }
+}
+
+TEST(PictureTool, SheetFramesArePackedApartInRowsAndCopiedWhole)
+{
+    // Two sheets interleaved with a plain picture; the wide frames of the
+    // second sheet wrap onto a second row.
+    picturegen::DescriptionReader reader;
+    const std::vector<picturegen::Picture> pictures = reader.read(R"(
+sheet ui/a.png
+frame red.png 10x6
+fill #FF0000
+frame blue 4x8
+fill #0000FF
+picture plain.png 3x3
+fill #00FF00
+sheet ui/b.png
+frame w1.png 600x5
+fill #101010
+frame w2.png 600x7
+fill #202020
+)");
+    ASSERT_EQ(pictures.size(), 5u);
+    EXPECT_TRUE(pictures[2].sheet.empty()) << "a picture line ends the sheet";
+    const std::vector<picturegen::PackedSheet> sheets = picturegen::packSheets(pictures);
+    ASSERT_EQ(sheets.size(), 2u);
+
+    struct Slot {
+        size_t sheet;
+        const char* name;
+        int x, y, w, h;
+        Colour colour;
+    } slots[] = {
+        {0, "red.png", 0, 0, 10, 6, {255, 0, 0, 255}},
+        {0, "blue", 12, 0, 4, 8, {0, 0, 255, 255}},
+        {1, "w1.png", 0, 0, 600, 5, {16, 16, 16, 255}},
+        {1, "w2.png", 0, 7, 600, 7, {32, 32, 32, 255}},
+    };
+    size_t index[2] = {0, 0};
+    for (const Slot& want : slots) {
+        const picturegen::PackedSheet& sheet = sheets[want.sheet];
+        ASSERT_LT(index[want.sheet], sheet.layout.slots.size());
+        const auto& got = sheet.layout.slots[index[want.sheet]++];
+        SCOPED_TRACE(want.name);
+        EXPECT_EQ(got.name, want.name);
+        EXPECT_EQ(got.x, want.x);
+        EXPECT_EQ(got.y, want.y);
+        EXPECT_EQ(got.w, want.w);
+        EXPECT_EQ(got.h, want.h);
+        expectColour(sheet.canvas, got.x, got.y, want.colour, 0, "first pixel");
+        expectColour(sheet.canvas, got.x + got.w - 1, got.y + got.h - 1, want.colour, 0, "last pixel");
+    }
+    EXPECT_EQ(sheets[0].path, "ui/a.png");
+    EXPECT_EQ(sheets[0].canvas.width, 16);
+    EXPECT_EQ(sheets[0].canvas.height, 8);
+    expectColour(sheets[0].canvas, 11, 0, Colour{0, 0, 0, 0}, 0, "the gap between frames");
+    EXPECT_EQ(sheets[1].canvas.height, 14);
+
+    const std::string plist = armaturegen::writeSheetPlist(sheets[0].layout, "a.png");
+    EXPECT_NE(plist.find("<key>blue.png</key>"), std::string::npos) << "frame names get the picture extension";
+    EXPECT_NE(plist.find("{{12,0},{4,8}}"), std::string::npos);
 }
 
 TEST(PictureTool, WrittenFilesKeepAlphaOnlyWhenThePictureNeedsIt)

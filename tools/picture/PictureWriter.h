@@ -25,6 +25,12 @@
 //   button X,Y WxH "TEXT" [colour=C] [textcolour=C] [size=N] [radius=R]
 //                                             a raised, rounded button with
 //                                             its caption centred
+//   sheet ui/login0.png                       starts a sprite sheet: the
+//   frame btn.png 200x64                      frames after it (drawn like
+//                                             pictures) are packed into
+//                                             ui/login0.png and listed in
+//                                             ui/login0.plist; a "picture"
+//                                             line ends the sheet
 //
 // Pictures are written as PNG (without alpha when every pixel is opaque).
 #include <algorithm>
@@ -40,6 +46,7 @@
 #include <png.h>
 
 #include "engine/platform/CCImage.h"
+#include "tools/armature/ArmatureFileWriter.h"
 
 namespace picturegen {
 
@@ -286,9 +293,63 @@ inline bool writePng(const std::string& path, const Canvas& canvas)
 // ---- Reading a description ------------------------------------------------------
 
 struct Picture {
-    std::string path;  // relative to the output folder
+    std::string path;   // relative to the output folder; for a frame, its frame name
     Canvas canvas;
+    std::string sheet;  // the sheet's picture path for a frame, else empty
 };
+
+// A sprite sheet: its frames packed in rows, and where each one lies.
+struct PackedSheet {
+    std::string path;  // the sheet's picture; the property list is beside it
+    Canvas canvas;
+    armaturegen::SheetLayout layout;
+};
+
+// Packs the frames of each sheet (in order of first appearance) into rows
+// at most 1024 pixels wide, two pixels apart so that filtering never mixes
+// neighbours.
+inline std::vector<PackedSheet> packSheets(const std::vector<Picture>& pictures)
+{
+    const int kGap = 2, kRowWidth = 1024;
+    std::vector<PackedSheet> sheets;
+    std::vector<int> rowTop, rowHeight;
+    for (const Picture& p : pictures) {
+        if (p.sheet.empty())
+            continue;
+        size_t i = 0;
+        while (i < sheets.size() && sheets[i].path != p.sheet)
+            ++i;
+        if (i == sheets.size()) {
+            sheets.push_back(PackedSheet{p.sheet, Canvas(), armaturegen::SheetLayout()});
+            rowTop.push_back(0);
+            rowHeight.push_back(0);
+        }
+        armaturegen::SheetLayout& layout = sheets[i].layout;
+        int x = layout.slots.empty() ? 0 : layout.slots.back().x + layout.slots.back().w + kGap;
+        if (x > 0 && x + p.canvas.width > kRowWidth) {
+            rowTop[i] += rowHeight[i] + kGap;
+            rowHeight[i] = 0;
+            x = 0;
+        }
+        layout.slots.push_back({p.path, x, rowTop[i], p.canvas.width, p.canvas.height});
+        rowHeight[i] = std::max(rowHeight[i], p.canvas.height);
+        layout.width = std::max(layout.width, x + p.canvas.width);
+        layout.height = std::max(layout.height, rowTop[i] + rowHeight[i]);
+    }
+    for (PackedSheet& sheet : sheets) {
+        sheet.canvas = Canvas(sheet.layout.width, sheet.layout.height);
+        size_t slot = 0;
+        for (const Picture& p : pictures) {
+            if (p.sheet != sheet.path)
+                continue;
+            const auto& at = sheet.layout.slots[slot++];
+            for (int y = 0; y < p.canvas.height; ++y)
+                std::copy_n(&p.canvas.pixels[static_cast<size_t>(y) * p.canvas.width * 4], p.canvas.width * 4,
+                            &sheet.canvas.pixels[(static_cast<size_t>(at.y + y) * sheet.canvas.width + at.x) * 4]);
+        }
+    }
+    return sheets;
+}
 
 namespace detail {
 
@@ -380,6 +441,7 @@ public:
     std::vector<Picture> read(const std::string& text, const std::string& source = "description")
     {
         std::vector<Picture> pictures;
+        m_sheet.clear();
         std::stringstream lines(text);
         std::string line;
         int lineNo = 0;
@@ -448,16 +510,37 @@ private:
             m_colours[w[1].first] = colour(w[2].first);
             return;
         }
-        if (keyword == "picture") {
-            need(w, 3, "picture PATH WxH");
+        if (keyword == "sheet") {
+            need(w, 2, "sheet PATH");
+            if (w.size() > 2)
+                throw std::runtime_error("sheet takes a path");
+            m_sheet = safePath(w[1].first);
+            return;
+        }
+        if (keyword == "picture" || keyword == "frame") {
+            const bool frame = keyword == "frame";
+            need(w, 3, frame ? "frame NAME WxH" : "picture PATH WxH");
             if (w.size() > 3)
-                throw std::runtime_error("picture takes a path and a size");
+                throw std::runtime_error(keyword + " takes a name and a size");
+            if (frame && m_sheet.empty())
+                throw std::runtime_error("a frame line needs a sheet line before it");
+            if (frame)
+                for (const Picture& p : pictures)
+                    if (p.sheet == m_sheet && p.path == w[1].first)
+                        throw std::runtime_error("the sheet already has a frame \"" + w[1].first + "\"");
             const auto size = detail::pair(w[2].first, 'x', "a size WxH");
             if (size.first < 1 || size.second < 1 || size.first > 4096 || size.second > 4096 ||
                 size.first != std::floor(size.first) || size.second != std::floor(size.second))
                 throw std::runtime_error("a picture is 1 to 4096 whole pixels wide and high");
-            pictures.push_back(Picture{safePath(w[1].first),
-                                       Canvas(static_cast<int>(size.first), static_cast<int>(size.second))});
+            const Canvas canvas(static_cast<int>(size.first), static_cast<int>(size.second));
+            if (frame) {
+                if (w[1].first.empty() || w[1].first.find_first_of("<>&\"") != std::string::npos)
+                    throw std::runtime_error("a frame name is plain text: \"" + w[1].first + "\"");
+                pictures.push_back(Picture{w[1].first, canvas, m_sheet});
+            } else {
+                m_sheet.clear();
+                pictures.push_back(Picture{safePath(w[1].first), canvas, ""});
+            }
             return;
         }
         if (pictures.empty())
@@ -544,6 +627,7 @@ private:
     }
 
     std::map<std::string, Colour> m_colours;
+    std::string m_sheet;  // the sheet that frame lines go to
 };
 
 } // namespace picturegen
