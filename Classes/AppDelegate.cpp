@@ -12,6 +12,7 @@
 #include "Classes/network/PopupDisconnectNotify.h"
 #include "Classes/protocol/AccountMessages.h"
 #include "Classes/scene/hoverlayer/UIFrameworkServices.h"
+#include "Classes/scene/hoverlayer/ImplHelperOverlayer.h"
 #include "Classes/utility/AudioPlayer.h"
 #include "engine/CCDirector.h"
 #include "engine/CCScheduler.h"
@@ -86,6 +87,7 @@ bool AppDelegate::applicationDidFinishLaunching()
     reloadByNativeInit();
     InstallGameDataServices();
     InstallUIFrameworkServices();
+    InstallOverlayServices();
     LoadGlobalStrings(); // with the configuration search paths for the while
 
     // The first scene: the boot scene, replaced by the login scene once the
@@ -144,6 +146,7 @@ void AppDelegate::applicationWillEnterForeground()
     director->resume();
     director->startAnimation();
     g_AudioResume();
+    ImplHelperOverlayer::markNeedRestore();
     if (resumeConnectionFromBackground()) {
         NetServices& s = netServices();
         if (s.loginSceneExists && s.loginSceneExists() && hooks().showPopupCheckUpdate)

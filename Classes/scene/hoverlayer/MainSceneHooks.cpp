@@ -46,6 +46,11 @@ UILayerEx* CurrentStateLayer()
     return mainSceneHooks().currentStateLayer ? mainSceneHooks().currentStateLayer() : nullptr;
 }
 
+bool SceneMainExists()
+{
+    return mainSceneHooks().sceneMainExists && mainSceneHooks().sceneMainExists();
+}
+
 TouchHandler ItemIconClickHandler()
 {
     return mainSceneHooks().itemImageViewClicked ? mainSceneHooks().itemImageViewClicked() : TouchHandler();

@@ -22,6 +22,8 @@ struct CheckHandler {
 }
 
 struct MainSceneHooks {
+    // Whether the main scene exists (SceneMain::sharedSceneMain() != null).
+    std::function<bool()> sceneMainExists;
     // The layer of the main scene's current state (the owner of the gift and
     // recharge dialogs a message box opens); null outside the main scene or
     // when the state has none.
@@ -52,6 +54,8 @@ void PushFloatInfo(const std::string& text);
 void PushRollMessage(const std::string& text, int key);
 // The hook's layer, or null.
 UILayerEx* CurrentStateLayer();
+// The hook's answer; false without one.
+bool SceneMainExists();
 // The main scene's handlers, or empty ones outside it.
 TouchHandler ItemIconClickHandler();
 TouchHandler BagSellHandler();

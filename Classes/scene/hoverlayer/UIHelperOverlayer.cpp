@@ -50,6 +50,11 @@ OverlayGlobals& overlayGlobals()
     return *g_overlay.get();
 }
 
+OverlayGlobals* existingOverlayGlobals()
+{
+    return g_overlay.created() ? g_overlay.get() : nullptr;
+}
+
 // ---- UIHelperOverlayer statics ---------------------------------------------------
 
 UIHelperOverlayer* UIHelperOverlayer::sharedOverlayer()
@@ -131,43 +136,3 @@ gui::WidgetPtr UIHelperOverlayer::seekWidgetByName(gui::Widget* root, const char
     }
     return gui::WidgetPtr(widget);
 }
-
-// ---- ImplHelperOverlayer -----------------------------------------------------------
-
-ImplHelperOverlayer::~ImplHelperOverlayer()
-{
-    if (g_overlay.created() && g_overlay->overlay == this) g_overlay->overlay = nullptr;
-}
-
-ImplHelperOverlayer* ImplHelperOverlayer::sharedImplOverlayer()
-{
-    return g_overlay.created() ? g_overlay->overlay : nullptr;
-}
-
-bool ImplHelperOverlayer::init()
-{
-    if (!gui::TouchGroup::init()) return false;
-    setInitialized();
-    CCDirector* director = CCDirector::sharedDirector();
-    if (director) setContentSize(director->getVisibleSize());
-    OverlayGlobals& g = overlayGlobals();
-    g.currentOrientation = static_cast<ScreenOrientation>(AppDelegate::getScrdir());
-    if (g.requestedOrientation == SCREENT_INIT) g.requestedOrientation = g.currentOrientation;
-    g.rotationEnabled = true;
-    if (gui::Widget* root = getRootWidget()) root->setZOrder(1);
-    return true;
-}
-
-void ImplHelperOverlayer::OnChangeDeviceOrientation(ScreenOrientation)
-{
-    stopAllActions();
-}
-
-ScreenOrientation ImplHelperOverlayer::GetCurDeviceOrientation()
-{
-    return overlayGlobals().currentOrientation;
-}
-
-void ImplHelperOverlayer::OnUIActiveNotify(CCNode*, bool) {}
-
-void ImplHelperOverlayer::OnUISpecialNotify(const std::string&, const std::string&) {}

@@ -46,6 +46,19 @@ public:
     // Seconds since the overlay's global state was first used.
     static double GetGameTime();
 
+    // Draws the running scene once and fades that picture out over the
+    // given seconds (nothing while an earlier capture still fades).
+    static void CaptureAndFadeOut(float seconds);
+    // Lets the platform turn the display with the device (or not).
+    static bool EnableRotation(bool on);
+    // Asks for a rotation; the next update carries it out.
+    static void SetNewDeviceOrientation(ScreenOrientation orientation);
+    // The start of an in-game recharge: asks the server for a charge
+    // (C2S_QueryCharge) unless one is outstanding (5 s of paced time at most).
+    static void showPayView(unsigned int amount, const char* productId);
+    // The help tip of a widget, by its layout and widget name.
+    static void ShowHelpTips(engine::CCObject* sender);
+
     // dispose() / restore() on every descendant that can drop and reload its
     // textures.
     static void TraverseDispose(engine::CCNode* node);
@@ -89,3 +102,5 @@ struct OverlayGlobals {
 
 // The block, created on first access.
 OverlayGlobals& overlayGlobals();
+// The block when it exists (null during and after the global teardown).
+OverlayGlobals* existingOverlayGlobals();
