@@ -36,6 +36,8 @@
 #include "extensions/studio/GUI/UIWidgets/UITextField.h"
 #include "extensions/studio/Json/DictionaryHelper.h"
 #include "extensions/studio/Reader/GUIReader.h"
+#include "extensions/studio/Reader/SceneReader.h"
+#include "extensions/studio/Trigger/ObjectFactory.h"
 #include "extensions/studio/Action/UIActionManager.h"
 #include "extensions/GUI/CCControlExtension/CCScale9Sprite.h"
 #include "engine/sprite_nodes/CCSpriteFrameCache.h"
@@ -306,9 +308,11 @@ ImplHelperOverlayer::~ImplHelperOverlayer()
     g_Disconnect();
     FuncAssemble::purge();
     ClearCPObjectPool();
+    extension::SceneReader::purge();
     extension::GUIReader::purge();
     extension::ActionManager::purge();
     CCTTFTextureManager::releaseTTFTextureManager();
+    extension::ObjectFactory::destroyInstance();
     DisconnectPopupView::s_open = nullptr;
 }
 
