@@ -215,8 +215,8 @@ TEST_F(ScrollTableScriptTest, AnswersOfTheWrongTypeAreTakenAsNothing)
     EXPECT_EQ(nullptr, view->cellAtIndex(5));
     EXPECT_EQ(nullptr, view->cellAtIndex(6));
     EXPECT_NE(nullptr, view->cellAtIndex(4));
-    EXPECT_GE(log.count("no cell for index 5"), 1);
-    EXPECT_GE(log.count("no cell for index 6"), 1);
+    EXPECT_EQ(1, log.count("no cell for index 5"));
+    EXPECT_EQ(1, log.count("no cell for index 6"));
     EXPECT_EQ(view->getCellsUsed()->count(), view->getContainer()->getChildrenCount());
 }
 

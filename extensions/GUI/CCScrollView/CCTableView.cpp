@@ -114,6 +114,7 @@ void CCTableView::reloadData()
         }
     }
     m_pIndices.clear();
+    m_refusedRows.clear();
     m_pCellsUsed->release();
     m_pCellsUsed = new CCArrayForObjectSorting();
 
@@ -136,6 +137,11 @@ void CCTableView::buildCell(unsigned int idx)
 {
     CCTableViewCell* cell = m_pDataSource->tableCellAtIndex(this, idx);
     if (!cell) {
+        // Once per row until the next reload: a scroll update asks again for
+        // every missing row in sight.
+        if (!m_refusedRows.insert(idx).second) {
+            return;
+        }
         CCLog("CCTableView: the data source gave no cell for index %u (a cell handler must return a CCTableViewCell); "
               "the row stays empty",
               idx);

@@ -145,7 +145,7 @@ protected:
     void _updateCellPositions();
     void _updateContentSize();
     // Asks the data source for the cell of idx and puts it in place; a null
-    // cell is refused with a log line.
+    // cell is refused, with a log line the first time for the row.
     void buildCell(unsigned int idx);
     // After an insert or a removal: the indices set follows the used cells,
     // the content size and every used cell's place follow the positions, the
@@ -158,6 +158,8 @@ protected:
     CCTableViewCell* m_pTouchedCell;
     CCTableViewVerticalFillOrder m_eVordering;
     std::set<unsigned int> m_pIndices;
+    // Rows whose null cell was logged since the last reload.
+    std::set<unsigned int> m_refusedRows;
     // Entry i: where cell i starts along the scrolling axis; the last entry:
     // where the last cell ends.
     std::vector<float> m_vCellsPositions;

@@ -287,13 +287,17 @@ TEST_F(TableViewTest, NullCellsFromTheDataSourceAreRefused)
     EXPECT_EQ(3u, table->getContainer()->getChildrenCount());
     EXPECT_EQ(1, log.count("no cell for index 97"));
 
+    table->setContentOffset(CCPoint(0, -4790));
+    table->setContentOffset(CCPoint(0, -4800));
+    EXPECT_EQ(1, log.count("no cell for index 97")) << "asked again while in sight, logged once";
+
     rows.nullAt = {98};
     table->updateCellAtIndex(98);
     EXPECT_EQ((std::vector<unsigned int>{96, 99}), used(table)) << "the old cell of 98 is recycled";
     rows.count = 101;
     rows.nullAt = {100};
     table->insertCellAtIndex(100);
-    EXPECT_GE(log.count("no cell for index 100"), 1);
+    EXPECT_EQ(1, log.count("no cell for index 100"));
     EXPECT_EQ(nullptr, table->cellAtIndex(100));
 }
 
