@@ -329,17 +329,7 @@ void ImplHelperOverlayer::markNeedRestore()
 
 bool ImplHelperOverlayer::inViewPort(CCNode* node)
 {
-    if (!node)
-        return false;
-    const CCSize size = node->getContentSize();
-    const CCPoint anchor = node->getAnchorPointInPoints();
-    const CCPoint a = node->convertToWorldSpace(CCPoint(0, 0));
-    const CCPoint b = node->convertToWorldSpace(CCPoint(size.width, size.height));
-    (void)anchor;
-    const float left = std::min(a.x, b.x), right = std::max(a.x, b.x);
-    const float bottom = std::min(a.y, b.y), top = std::max(a.y, b.y);
-    const CCSize visible = CCDirector::sharedDirector()->getVisibleSize();
-    return right >= 0 && left <= visible.width && top >= 0 && bottom <= visible.height;
+    return NodeInViewPort(node);
 }
 
 bool ImplHelperOverlayer::init()

@@ -163,6 +163,39 @@ TEST_F(OverlayTest, HeartbeatGoesOutFirstThenEveryFifteenWholeSecondsAndWhenTheC
     EXPECT_EQ(server.received().size(), 4u);
 }
 
+TEST_F(OverlayTest, ARechargeQueryGoesOutOnceUntilAnsweredOrFiveSecondsPass)
+{
+    FakeGameServer server;
+    server.expect<C2S_QueryCharge>([](const C2S_QueryCharge& m) {
+        EXPECT_EQ(60u, m.amount);
+        EXPECT_EQ("gems-60", m.productInfo);
+    });
+    server.expect<C2S_QueryCharge>([](const C2S_QueryCharge& m) { EXPECT_EQ(61u, m.amount); });
+    server.expect<C2S_QueryCharge>([](const C2S_QueryCharge& m) { EXPECT_EQ(63u, m.amount); });
+    ASSERT_TRUE(g_Connect("127.0.0.1", server.port()));
+    ASSERT_TRUE(testsupport::pollUntil([] { return g_IsConnected(); }, loop.pump()));
+    overlayGlobals().purchaseBusy = false;
+    overlayGlobals().purchaseGuardUntil = 0;
+    overlayGlobals().pacedTime = 0;
+
+    UIHelperOverlayer::showPayView(60, "gems-60");
+    impl->update(1.0f);
+    UIHelperOverlayer::showPayView(99, "gems-99");  // 1 s later: still busy
+    UIHelperOverlayer::showPayView(98, nullptr);     // no product: nothing
+    for (int i = 0; i < 5; ++i) impl->update(1.0f);
+    UIHelperOverlayer::showPayView(61, "gems-61");  // 6 s later
+    S2C_QueryCharge refused;  // amount 0: nothing to pay, but the mark clears
+    deliver(refused);
+    UIHelperOverlayer::showPayView(63, "gems-63");
+    ASSERT_TRUE(testsupport::pollUntil([&] { return server.done(); }, loop.pump()));
+    EXPECT_TRUE(server.failures().empty()) << server.failureText();
+    loop.step(0.1f);
+    size_t queries = 0;
+    for (const auto& f : server.received())
+        if (!f.bytes.empty() && f.bytes[0] == 6) ++queries;
+    EXPECT_EQ(queries, 3u);
+}
+
 TEST_F(OverlayTest, ServesTheGameClockAndTheDisconnectPopupsLook)
 {
     InstallOverlayServices();
