@@ -11,6 +11,15 @@
 #include "Classes/LuaSupportManual.h"
 #include "Classes/SpriteBuilders.h"
 #include "Classes/item/ItemBase.h"
+#include "Classes/item/UIItemImageView.h"
+#include "Classes/scene/hoverlayer/FuncAssemble.h"
+#include "Classes/scene/hoverlayer/ImplHelperOverlayer.h"
+#include "Classes/scene/hoverlayer/PopupMessageBox.h"
+#include "Classes/scene/hoverlayer/UIHelperOverlayer.h"
+#include "Classes/scene/hoverlayer/UILayerEx.h"
+#include "Classes/scene/hoverlayer/UIPopupLayer.h"
+#include "Classes/ui_custom/CCStaticRichText.h"
+#include "Classes/ui_custom/UISRTButton.h"
 #include "Classes/lua_package/GameScriptConstants.h"
 #include "Classes/network/ServerLink.h"
 #include "Classes/protocol/AccountMessages.h"
@@ -27,12 +36,14 @@
 #include "scripting/lua/tolua/tolua_ext.h"
 #include "scripting/lua/tolua/tolua_fix.h"
 #include "scripting/lua/tolua/tolua_int64.h"
+#include "scripting/lua/tolua/tolua_widget.h"
 
 // Handler parameters: a script function arrives as its handler id.
 typedef int LUA_FUNCTION;
 
 using namespace engine;
-using engine::gui::LoadingBarType;
+using namespace engine::gui;
+typedef UILayerEx::UIPopupLayer UIPopupLayer;
 using protocol::game_server::ItemPtr;
 using protocol::game_server::S2C_CharacterData;
 using protocol::game_server::SMallItem;

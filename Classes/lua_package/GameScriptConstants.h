@@ -2,12 +2,13 @@
 
 // The numbers scripts know by name. Each stands for the enumeration value of
 // the same name where the client declares one, so the two can not drift
-// apart; the rest (screen orientations, message-box kinds, item-tip
-// layouts) are the values those families use.
+// apart; the rest (screen orientations, item-tip layouts) are the values
+// those families use.
 
 #include "Classes/item/ItemBase.h"
 #include "Classes/protocol/ItemMessages.h"
 #include "Classes/protocol/ProtocolEnums.h"
+#include "Classes/scene/hoverlayer/PopupMessageBox.h"
 #include "extensions/studio/GUI/BaseClasses/UIWidget.h"
 #include "extensions/studio/GUI/UIWidgets/UILoadingBar.h"
 
@@ -26,18 +27,18 @@ constexpr long TOUCH_EVENT_ENDED = engine::gui::TOUCH_EVENT_ENDED;
 constexpr long TOUCH_EVENT_CANCELED = engine::gui::TOUCH_EVENT_CANCELED;
 constexpr long LoadingBarTypeLeft = engine::gui::LoadingBarTypeLeft;
 constexpr long LoadingBarTypeRight = engine::gui::LoadingBarTypeRight;
-constexpr long MBT_OK = 0;
-constexpr long MBT_OKCANCEL = 1;
-constexpr long MBT_LOGINOUTLV = 2;
-constexpr long MBT_LOGINOUTNOM = 3;
-constexpr long MBT_LOGINOUTNOTIME = 4;
-constexpr long MBT_LOGINOUT = 5;
-constexpr long MBT_CUSTOM = 6;
-constexpr long MBT_BOX = 7;
-constexpr long MBT_CHARGE_GIFT = 8;
-constexpr long MBT_USEALL = 9;
-constexpr long MBT_GEMLVUP = 10;
-constexpr long MBT_CANCELCUSTOM = 11;
+constexpr long MBT_OK = ::MBT_OK;
+constexpr long MBT_OKCANCEL = ::MBT_OKCANCEL;
+constexpr long MBT_LOGINOUTLV = ::MBT_LOGINOUTLV;
+constexpr long MBT_LOGINOUTNOM = ::MBT_LOGINOUTNOM;
+constexpr long MBT_LOGINOUTNOTIME = ::MBT_LOGINOUTNOTIME;
+constexpr long MBT_LOGINOUT = ::MBT_LOGINOUT;
+constexpr long MBT_CUSTOM = ::MBT_CUSTOM;
+constexpr long MBT_BOX = ::MBT_BOX;
+constexpr long MBT_CHARGE_GIFT = ::MBT_CHARGE_GIFT;
+constexpr long MBT_USEALL = ::MBT_USEALL;
+constexpr long MBT_GEMLVUP = ::MBT_GEMLVUP;
+constexpr long MBT_CANCELCUSTOM = ::MBT_CANCELCUSTOM;
 constexpr long TLT_Null = 0;
 constexpr long TLT_BAG = 1;
 constexpr long TLT_PlayerBody = 2;

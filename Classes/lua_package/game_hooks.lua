@@ -17,7 +17,9 @@ dofile('../../scripting/lua/package/binding_hooks.lua')
 _basic['uint64_t'] = '_int64'
 _basic['int64_t'] = '_int64'
 _basic_ctype['_int64'] = 'long long'
-for _, t in ipairs({'uint32_t', 'int32_t', 'uint16_t', 'int16_t', 'uint8_t', 'int8_t'}) do
+-- The engine's enumerations the game's declarations name are numbers here.
+for _, t in ipairs({'uint32_t', 'int32_t', 'uint16_t', 'int16_t', 'uint8_t', 'int8_t', 'TextureResType',
+                    'LoadingBarType', 'TouchEventType'}) do
     _basic[t] = 'number'
 end
 
@@ -40,6 +42,9 @@ for _, name in ipairs({'CCObject', 'CCNode', 'CCNodeRGBA', 'CCSprite', 'CCLayer'
 end
 local generator_push_function = get_push_function
 function get_push_function(t)
+    if _push_functions[t] then
+        return _push_functions[t]
+    end
     local name = t
     while name do
         if ENGINE_OBJECTS[name] then
@@ -120,6 +125,9 @@ local function rewrite(code)
     code = string.gsub(code, plain('tolua_index = (int)tolua_tonumber(tolua_S,2,0);'),
         'tolua_index = (int)tolua_tonumber(tolua_S,2,0)-1;')
     code = string.gsub(code, plain('TFReader::create('), 'script_tfreader_create(')
+    -- An optional handler that is absent is no handler.
+    code = string.gsub(code, 'toluafix_ref_function%(tolua_S,(%d+),%(void%*%)&%(const LUA_FUNCTION%)0%)',
+        'toluafix_ref_function(tolua_S,%1,0)')
     return requireObjects(code)
 end
 

@@ -19,6 +19,7 @@
 #include "Classes/network/NetServices.h"
 #include "Classes/network/ServerLink.h"
 #include "engine/CCDirector.h"
+#include "engine/base/CCAutoreleasePool.h"
 #include "engine/actions/CCActionManager.h"
 #include "tests/Classes/CharacterDataSample.h"
 #include "tests/Classes/GameDataTestSupport.h"
@@ -130,6 +131,31 @@ const Snippet kSnippets[] = {
      "tolua.type(CPRepeatForever:create(CPRotateBy:create(1, 90))), tolua.type(CPDelayTime:create(2)), "
      "tolua.type(CPCallFuncN:create(function() end)), tolua.type(UILoadingbarTo:create(1, 50))}, ' ')",
      "CPMoveTo CPFadeIn CPTintTo CPRemoveSelf CPRepeatForever CPDelayTime CPCallFuncN UILoadingbarTo"},
+    // Widgets, the game's own widgets, dialogs and the widget loader.
+    {"widgets found by name come as their own class",
+     "root = Layout:create(); b = Button:create(); b:setName('ok'); b:setTitleText('Go'); root:addChild(b); "
+     "l = Label:create(); l:setName('text'); l:setText('hi'); root:addChild(l); bar = Slider:create(); "
+     "bar:setPercent(30)",
+     "table.concat({tolua.type(root:getChildByName('ok')), tolua.type(UIHelper:seekWidgetByName(root, 'text')), "
+     "root:getChildByName('ok'):getTitleText(), UIHelper:seekWidgetByName(root, 'text'):getStringValue(), "
+     "bar:getPercent(), tostring(rawequal(root:getChildByName('ok'), b))}, ' ')",
+     "Button Label Go hi 30 true"},
+    {"rich text and its widgets", "r = UIStaticRichText:createWithString('abc', 200, 2); "
+                                  "s = UISRTButton:createWithString('go'); s:setString('went')",
+     "table.concat({r:getStringValue(), tolua.type(r:getStaticRichText()), r:getStaticRichText():getString(), "
+     "s:getStaticRichText():getString(), tolua.type(CCStaticRichText:createWithString('x', 'DejaVu Sans', 12))}, ' ')",
+     "abc CCStaticRichText abc went CCStaticRichText"},
+    {"energy bar", "eb = UIEnergyBar:create(); eb:setDirection(LoadingBarTypeRight); eb:setPercent(40, false)",
+     "eb:getPercent() .. ' ' .. eb:getDirection()", "40 1"},
+    {"item icon", "v = UIItemImageView:create(P:GetItem(6001))",
+     "table.concat({tolua.type(v), tostring(v:GetUniqueId()), v:GetItemTemplateId() == P:GetItem(6001).templateId and "
+     "'same' or 'other', tolua.type(v:GetDummyItem()), tostring(UIItemImageView:create(999999))}, ' ')",
+     "UIItemImageView 6001 same ItemEquipLua nil"},
+    {"dialogs and the loader", "d = UIPopupLayer:create(); d:addLuaHandler('ok', function() end)",
+     "table.concat({tolua.type(d), tostring(d:GetRootWidget()), tostring(d:GetParent()), "
+     "tolua.type(FuncAssemble:singleton()), tostring(FuncAssemble:singleton():LoadWidgetFromJsonFile('none.json'))}, "
+     "' ')",
+     "UIPopupLayer nil nil FuncAssemble nil"},
 };
 
 TEST_F(GameBindingTest, SnippetsReachThePlayerDataItemsTablesAndPooledObjects)
@@ -139,6 +165,13 @@ TEST_F(GameBindingTest, SnippetsReachThePlayerDataItemsTablesAndPooledObjects)
         run(s.code);
         EXPECT_EQ(s.expected, eval(s.result));
     }
+    // The frame ends: widgets and dialogs nothing holds are gone and read as
+    // null, never as freed memory.
+    engine::CCPoolManager::sharedPoolManager()->pop();
+    EXPECT_EQ("true true true true true", eval("tostring(tolua.isnull(root)) .. ' ' .. tostring(tolua.isnull(b)) .. ' ' "
+                                               ".. tostring(tolua.isnull(d)) .. ' ' .. tostring(tolua.isnull(eb)) .. "
+                                               "' ' .. tostring(tolua.isnull(r))"));
+    EXPECT_NE(std::string::npos, raised("b:getTitleText()").find("invalid 'self' in function 'getTitleText'"));
 }
 
 TEST_F(GameBindingTest, WrongArgumentsAndSelvesRaiseTheBindingErrors)

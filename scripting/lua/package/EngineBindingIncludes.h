@@ -74,7 +74,24 @@
 #include "extensions/GUI/CCControlExtension/CCControlSwitch.h"
 #include "extensions/GUI/CCControlExtension/CCScale9Sprite.h"
 #include "extensions/GUI/CCEditBox/CCEditBox.h"
+#include "extensions/studio/GUI/BaseClasses/UIWidget.h"
+#include "extensions/studio/GUI/Layouts/UILayout.h"
+#include "extensions/studio/GUI/System/UIHelper.h"
+#include "extensions/studio/GUI/System/UITouchGroup.h"
+#include "extensions/studio/GUI/UIWidgets/ScrollWidget/UIListView.h"
+#include "extensions/studio/GUI/UIWidgets/ScrollWidget/UIPageView.h"
+#include "extensions/studio/GUI/UIWidgets/ScrollWidget/UIScrollView.h"
+#include "extensions/studio/GUI/UIWidgets/UIButton.h"
+#include "extensions/studio/GUI/UIWidgets/UICheckBox.h"
+#include "extensions/studio/GUI/UIWidgets/UIImageView.h"
+#include "extensions/studio/GUI/UIWidgets/UILabel.h"
+#include "extensions/studio/GUI/UIWidgets/UILabelAtlas.h"
+#include "extensions/studio/GUI/UIWidgets/UILabelBMFont.h"
+#include "extensions/studio/GUI/UIWidgets/UILoadingBar.h"
+#include "extensions/studio/GUI/UIWidgets/UISlider.h"
+#include "extensions/studio/GUI/UIWidgets/UITextField.h"
 #include "scripting/lua/tolua/tolua_fix.h"
+#include "scripting/lua/tolua/tolua_widget.h"
 #include "scripting/lua/tolua/tolua_ext.h"
 #include "scripting/lua/tolua/tolua_int64.h"
 
@@ -83,3 +100,4 @@ typedef int LUA_FUNCTION;
 
 using namespace engine;
 using namespace engine::extension;
+using namespace engine::gui;

@@ -3,6 +3,8 @@
 --   * engine objects (CCObject and everything derived from it) are pushed
 --     through tolua_pushccobject, which gives them a script id, keeps one
 --     userdata per object and nulls it when the object dies;
+--   * a function returning a plain Widget pushes the widget under its own
+--     class (tolua_pushwidget);
 --   * LUA_FUNCTION parameters take a script function and pass its handler
 --     id;
 --   * the runtime is opened through tolua_ext_open, which adds the value
@@ -17,14 +19,18 @@
 --     is, rather than a value the engine can not hold.
 
 _base_push_functions['CCObject'] = 'tolua_pushccobject'
+_push_functions['Widget'] = 'tolua_pushwidget'
 _is_functions['LUA_FUNCTION'] = 'toluafix_isfunction'
 _to_functions['LUA_FUNCTION'] = 'toluafix_ref_function'
 
 local function rewrite(code)
     -- The object as the binding stores it, then the same object seen as an
     -- engine object (the compiler converts the typed pointer).
-    code = string.gsub(code, 'tolua_pushccobject%(tolua_S,%(void%*%)([^,]+),',
-        'tolua_pushccobject(tolua_S,(void*)%1,%1,')
+    code = string.gsub(code, 'tolua_push(%w+)%(tolua_S,%(void%*%)([^,]+),', function(kind, value)
+        if kind == 'ccobject' or kind == 'widget' then
+            return 'tolua_push' .. kind .. '(tolua_S,(void*)' .. value .. ',' .. value .. ','
+        end
+    end)
     -- A handler parameter is an integer id, not a usertype.
     code = string.gsub(code, '%*%(%(LUA_FUNCTION%*%)%s*toluafix_ref_function', '(toluafix_ref_function')
     code = string.gsub(code, '%(tolua_isvaluenil%(tolua_S,(%d+),&tolua_err%) || !toluafix_isfunction',
