@@ -16,6 +16,8 @@
 #include <fstream>
 #include <memory>
 #include <random>
+#include <sstream>
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,12 +27,17 @@
 
 #include "Classes/scene/PopupGameUpdater.h"
 #include "Classes/scene/hoverlayer/Crc32AndDirectories.h"
+#include "engine/CCDirector.h"
 #include "engine/base/CCAutoreleasePool.h"
 #include "engine/platform/CCCommon.h"
+#include "engine/platform/CCEGLView.h"
 #include "engine/platform/CCFileUtils.h"
+#include "engine/platform/CCImage.h"
 #include "engine/platform/linux/CCFileUtilsLinux.h"
+#include "engine/platform/linux/CCGLWindow.h"
 #include "extensions/network/HttpClient.h"
 #include "tests/support/NginxServer.h"
+#include "tools/layout/LayoutFileWriter.h"
 
 namespace fs = std::filesystem;
 
@@ -39,15 +46,6 @@ namespace {
 bool g_quick = false;
 constexpr int kSmallFiles = 2000;
 constexpr size_t kSmallFileSize = 1024;
-
-class NullView : public UpdaterView {
-public:
-    void setStatusText(const std::string&) override {}
-    void setPercent(int) override {}
-    void showLoadingBackground() override {}
-    void raiseForQuestion(bool) override {}
-    void close() override {}
-};
 
 void quietLog(const char*) {}
 
@@ -60,6 +58,7 @@ struct Fixture {
     std::vector<std::string> smallUrls;
     std::string largeUrl;
     size_t largeSize = 0;
+    UILayerEx* owner = nullptr;
 
     Fixture()
     {
@@ -108,14 +107,53 @@ struct Fixture {
         resetUpdaterServices();
         updaterServices().isWifiConnected = [] { return true; };
         updaterServices().getString = [](const char* key) { return std::string(key); };
-        updaterServices().showMessage = [](const std::string&, std::function<void()>, std::function<void()>) {};
-        updaterServices().report = [](const std::map<std::string, std::string>&) {};
+
+        // The real dialog: a hidden GL window for its texts and images, its
+        // layout written from the sample description into the bundle, and
+        // a layer to open on (not on stage: the loop below plays the
+        // frames without drawing them).
+        if (!engine::CCGLWindow::create("bench updater", 960, 640, false)) {
+            error = "no GL ES 2.0 context";
+            return;
+        }
+        engine::CCEGLView* view = engine::CCEGLView::sharedOpenGLView();
+        view->setFrameSize(960, 640);
+        view->setDesignResolutionSize(960, 640, engine::kResolutionShowAll);
+        engine::CCDirector::sharedDirector()->setOpenGLView(view);
+        error = writeLayout(root + "/Resources/");
+        if (!error.empty()) return;
+        owner = UILayerEx::create();
+        owner->retain();
     }
     ~Fixture()
     {
+        if (owner) owner->release();
         nginx.stop();
         std::error_code ec;
         if (!root.empty()) fs::remove_all(root, ec);
+    }
+
+    static std::string writeLayout(const std::string& dir)
+    {
+        const fs::path source = fs::path(__FILE__).parent_path().parent_path() / "tools/layout/samples/UILayerLoading.txt";
+        std::ifstream in(source);
+        std::stringstream text;
+        text << in.rdbuf();
+        if (text.str().empty()) return "can not read " + source.string();
+        const layoutgen::Description d = layoutgen::parseDescription(text.str());
+        write(dir + d.name + ".json", layoutgen::writeLayout(d, layoutgen::Generation::Newer));
+        for (const layoutgen::Sheet& sheet : d.sheets) {
+            write(dir + sheet.name + ".plist", layoutgen::writeSheetPlist(sheet, sheet.name + ".png"));
+            std::vector<unsigned char> pixels = layoutgen::sheetPixels(sheet.layout);
+            engine::CCImage* image = new engine::CCImage();
+            const bool ok = image->initWithImageData(pixels.data(), static_cast<int>(pixels.size()),
+                                                     engine::CCImage::kFmtRawData, std::max(1, sheet.layout.width),
+                                                     std::max(1, sheet.layout.height), 8) &&
+                            image->saveToFile((dir + sheet.name + ".png").c_str(), false);
+            image->release();
+            if (!ok) return "can not write " + sheet.name + ".png";
+        }
+        return std::string();
     }
 
     static void write(const std::string& path, const std::string& bytes)
@@ -146,8 +184,9 @@ Fixture& fixture()
 // with the dialog closed.
 bool runUpdate(const Fixture& f, unsigned target)
 {
-    PopupGameUpdater* u = new PopupGameUpdater();
-    u->init(f.nginx.url("/"), target, 0, std::unique_ptr<UpdaterView>(new NullView()));
+    PopupGameUpdater* u = PopupGameUpdater::PopupUpgrade(f.nginx.url("/"), target, 0, f.owner);
+    if (!u) return false;
+    u->retain();
     auto* client = engine::extension::CCHttpClient::getInstance();
     while (u->busy() || client->getPendingCount() > 0) {
         client->dispatchResponseCallbacks(1.0f / 30);
@@ -155,6 +194,9 @@ bool runUpdate(const Fixture& f, unsigned target)
         engine::CCPoolManager::sharedPoolManager()->pop();
     }
     const bool closed = u->state() == PopupGameUpdater::State::Closed;
+    // Its closing fade is never played here: take it away at once.
+    f.owner->ClearPopup();
+    f.owner->removeAllChildrenWithCleanup(true);
     u->release();
     return closed;
 }
@@ -291,5 +333,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     engine::extension::CCHttpClient::destroyInstance();
+    if (engine::CCDirector* d = engine::CCDirector::existingDirector()) d->purgeDirector();
+    engine::CCGLWindow::destroy();
     return 0;
 }

@@ -14,19 +14,19 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Classes/CPActions.h"
 #include "Classes/TemplateData.h"
-#include "engine/base/CCString.h"
 #include "Classes/scene/BinaryPatch.h"
-#include "Classes/scene/UpdaterPlainView.h"
 #include "Classes/scene/hoverlayer/Crc32AndDirectories.h"
-#include "engine/CCDirector.h"
-#include "engine/layers_scenes_transitions_nodes/CCScene.h"
-#include "engine/menu_nodes/CCMenu.h"
+#include "Classes/scene/hoverlayer/PopupMessageBox.h"
+#include "Classes/ui_custom/CCStaticRichText.h"
+#include "engine/base/CCString.h"
 #include "engine/platform/CCCommon.h"
 #include "engine/platform/CCFileUtils.h"
 #include "extensions/network/HttpClient.h"
 #include "extensions/network/HttpRequest.h"
 #include "extensions/network/HttpResponse.h"
+#include "extensions/studio/GUI/UIWidgets/UILoadingBar.h"
 #include "proj.linux/LocalPackages.h"
 #include "proj.linux/PlatformBridge.h"
 
@@ -145,25 +145,6 @@ void resetUpdaterServices()
 
 namespace {
 
-// Holds a reference to the dialog for as long as a box's handler can run.
-std::function<void()> keepingAlive(engine::CCObject* owner, std::function<void()> handler)
-{
-    if (!handler) return handler;
-    owner->retain();
-    std::shared_ptr<engine::CCObject> hold(owner, [](engine::CCObject* o) { o->release(); });
-    return [hold, handler] { handler(); };
-}
-
-void showMessageBox(const std::string& text, std::function<void()> onOk, std::function<void()> onCancel)
-{
-    if (services().showMessage) {
-        services().showMessage(text, std::move(onOk), std::move(onCancel));
-        return;
-    }
-    // No message box is installed: nobody can answer, so no handler runs.
-    engine::CCLog("message: %s", text.c_str());
-}
-
 std::string stringOf(const char* key)
 {
     if (services().getString) return services().getString(key);
@@ -261,64 +242,91 @@ std::string PopupGameUpdater::formatText(const char* key, const std::vector<std:
 
 void PopupGameUpdater::showStatus(const std::string& text)
 {
-    if (m_view) m_view->setStatusText(text);
+    if (m_pStatusText) m_pStatusText->setString(text);
 }
 
 void PopupGameUpdater::report(std::map<std::string, std::string> values)
 {
     values["isWifi"] = wifiConnected() ? "true" : "false";
-    if (services().report) {
-        services().report(values);
-        return;
-    }
     std::string label;
     for (const auto& kv : values)
         label += (label.empty() ? "" : ";") + kv.first + "=" + kv.second;
     LocalAnalytics::record("updateReport", label);
 }
 
-PopupGameUpdater* PopupGameUpdater::PopupUpgrade(const std::string& url, unsigned target, unsigned extra,
-                                                 engine::CCNode* owner)
+void PopupGameUpdater::showMessage(const std::string& text, int type, engine::SEL_CallFunc ok,
+                                   engine::SEL_CallFunc cancel)
 {
-    if (!owner) owner = engine::CCDirector::sharedDirector()->getRunningScene();
+    // The box holds the dialog until it is gone, so its handlers can run.
+    ShowMessage(text.c_str(), this, ok, static_cast<MessageBoxType>(type), cancel);
+}
+
+const char* const PopupGameUpdater::kLayoutFile = "UILayerLoading.json";
+
+PopupGameUpdater* PopupGameUpdater::PopupUpgrade(const std::string& url, unsigned target, unsigned extra,
+                                                 UILayerEx* owner)
+{
     if (!owner) {
-        engine::CCLog("the updater has nothing to open on: no owner and no running scene");
+        engine::CCLog("the updater was asked for with no screen to open on: no update");
         return nullptr;
     }
     PopupGameUpdater* dialog = new PopupGameUpdater();
-    if (!dialog->CCLayer::init()) {
+    if (!dialog->init(url, target, extra)) {
+        engine::CCLog("the updater dialog could not be built (is %s in the data?): no update", kLayoutFile);
         dialog->release();
         return nullptr;
     }
-    std::unique_ptr<UpdaterView> view(new UpdaterPlainView(dialog));
-    // Modal: the dialog takes every touch before the menus beneath it.
-    dialog->setTouchMode(engine::kCCTouchesOneByOne);
-    dialog->setTouchPriority(engine::kCCMenuHandlerPriority - 1);
-    dialog->setTouchEnabled(true);
-    owner->addChild(dialog, 100);
-    dialog->scheduleUpdate();
-    dialog->release(); // the owner holds it now
-    engine::CCLog("onShow");
-    dialog->init(url, target, extra, std::move(view));
+    dialog->doModle(owner);
+    dialog->release(); // the popup chain holds it now
     return dialog;
 }
 
-void ShowPopupGameUpdater(const std::string& url, unsigned target, unsigned extra, engine::CCNode* owner)
+void ShowPopupGameUpdater(const std::string& url, unsigned target, unsigned extra, UILayerEx* owner)
 {
     PopupGameUpdater::PopupUpgrade(url, target, extra, owner);
 }
 
-bool PopupGameUpdater::init(const std::string& url, unsigned target, unsigned extra, std::unique_ptr<UpdaterView> view)
+bool PopupGameUpdater::init(const std::string& url, unsigned target, unsigned extra)
 {
+    if (!UIPopupLayer::init() || !initRootWidget(kLayoutFile, true)) return false;
     engine::CCLog("init begin");
-    m_view = std::move(view);
     m_step = "updateBegin";
+    m_clock = 0;
+    m_bytesDone = m_finishedBytes = m_bytesThisSecond = m_remainingSeconds = 0;
+    m_secondsCounted = m_kilobytesCounted = 0;
+    m_textPosition = engine::CCPoint(320, 540);
+    engine::gui::Widget* root = GetRootWidget();
+    m_pStatusText = CCStaticRichText::createWithString("", "simhei", 25);
+    if (!m_pStatusText) return false;
+    m_pStatusText->setMaxLineWidth(386);
+    m_pStatusText->setPosition(m_textPosition);
+    root->addNode(m_pStatusText, 10, -1);
+    m_rootPosition = root->getPosition();
+    m_pProgressBar = dynamic_cast<engine::gui::LoadingBar*>(seekWidgetByName("loading").get());
+    if (!m_pProgressBar) engine::CCLog("%s has no loading bar \"loading\": the progress is not drawn", kLayoutFile);
     const unsigned local = localPackageVersion();
     m_checkingText = formatText("SD_CheckingPkgVersion", {std::to_string(target), std::to_string(local)});
     UpgradeSelf(url, target, extra);
     if (m_state == State::Lists) showStatus(m_checkingText + "\n<c=ffff00>" + m_currentName);
+    scheduleUpdate();
     engine::CCLog("init end");
     return true;
+}
+
+void PopupGameUpdater::onShow()
+{
+    engine::CCLog("onShow");
+    // Nothing was to be fetched: the dialog goes as soon as it is up.
+    if (m_closeWhenShown) {
+        m_closeWhenShown = false;
+        close(false, false);
+    }
+}
+
+void PopupGameUpdater::onClose()
+{
+    engine::CCLog("onClose");
+    m_unpacker.release();
 }
 
 void PopupGameUpdater::UpgradeSelf(const std::string& url, unsigned target, unsigned)
@@ -427,7 +435,7 @@ void PopupGameUpdater::update(float dt)
     m_clock += dt;
     const uint64_t totalKb = m_totalSize >> 10;
     const int percent = totalKb == 0 ? 100 : static_cast<int>(std::min<uint64_t>(100, (m_bytesDone >> 10) * 100 / totalKb));
-    if (m_view) m_view->setPercent(percent);
+    if (m_pProgressBar) m_pProgressBar->setPercent(percent);
 }
 
 void PopupGameUpdater::OnHttpRequestCompleted(CCHttpClient*, CCHttpResponse* response)
@@ -478,12 +486,18 @@ void PopupGameUpdater::failList(const std::string& url, const std::string& reaso
     m_state = State::Failed;
     report({{"file", url}, {"step", m_step}, {"state", "ml_fail"}});
     // The box's button fetches the list again and carries on from there.
-    showMessageBox(formatText("SD_CheckingUpdateListFail", {url}), keepingAlive(this, [this, url] {
-                       if (m_state != State::Failed || m_listIndex >= m_lists.size()) return;
-                       m_state = State::Lists;
-                       DownloadFile(url, "modifyLst", nullptr);
-                   }),
-                   nullptr);
+    // The box's button (or a touch beside it) fetches the list again and
+    // carries on from there.
+    showMessage(formatText("SD_CheckingUpdateListFail", {url}), MBT_OK,
+                callfunc_selector(PopupGameUpdater::RetryList),
+                callfunc_selector(PopupGameUpdater::RetryList));
+}
+
+void PopupGameUpdater::RetryList()
+{
+    if (m_state != State::Failed || m_listIndex >= m_lists.size()) return;
+    m_state = State::Lists;
+    DownloadFile(m_lists[m_listIndex].url, "modifyLst", nullptr);
 }
 
 bool PopupGameUpdater::localCrc(const std::string& target, uint32_t* crc)
@@ -595,20 +609,23 @@ void PopupGameUpdater::BeginDownload()
         return;
     }
     m_state = State::Asking;
-    if (m_view) m_view->raiseForQuestion(true);
-    showMessageBox(formatText("SD_UpgradeWithoutWIFI", {std::to_string(m_fileCount), std::to_string(m_totalSize >> 10)}),
-                   keepingAlive(this, [this] {
-                       if (m_state == State::Asking) BeginUpgrade();
-                   }),
-                   keepingAlive(this, [this] {
-                       if (m_state == State::Asking) DeclineDownload();
-                   }));
+    // The dialog moves up out of the question's way.
+    if (engine::gui::Widget* root = GetRootWidget()) root->runAction(CPMoveBy::create(0.5f, engine::CCPoint(0, 180)));
+    showMessage(formatText("SD_UpgradeWithoutWIFI", {std::to_string(m_fileCount), std::to_string(m_totalSize >> 10)}),
+                MBT_OKCANCEL, callfunc_selector(PopupGameUpdater::AcceptMobileData),
+                callfunc_selector(PopupGameUpdater::DeclineMobileData));
 }
 
-void PopupGameUpdater::DeclineDownload()
+void PopupGameUpdater::AcceptMobileData()
 {
+    if (m_state == State::Asking) BeginUpgrade();
+}
+
+void PopupGameUpdater::DeclineMobileData()
+{
+    if (m_state != State::Asking) return;
     engine::CCLog("the player declined the download over mobile data");
-    if (m_view) m_view->raiseForQuestion(false);
+    if (engine::gui::Widget* root = GetRootWidget()) root->runAction(CPMoveTo::create(0.5f, m_rootPosition));
     failUpdate("DeclinedMobileData");
 }
 
@@ -617,9 +634,9 @@ void PopupGameUpdater::BeginUpgrade()
     engine::CCLog("BeginUpgrade");
     m_begun = true;
     m_state = State::Downloading;
-    if (m_view) {
-        m_view->showLoadingBackground();
-        m_view->raiseForQuestion(false);
+    if (engine::gui::Widget* root = GetRootWidget()) {
+        if (engine::gui::Widget* background = seekWidgetByName("imgLoadingBG").get()) background->setVisible(true);
+        root->runAction(CPMoveTo::create(0.5f, m_rootPosition));
     }
     if (m_pending.empty()) {
         engine::CCLog("BeginUpgrade End1");
@@ -912,20 +929,22 @@ void PopupGameUpdater::UpdateCompeleted(bool quiet)
         if (text.empty())
             RestartGame();
         else
-            showMessageBox(text, keepingAlive(this, [this] { RestartGame(); }), nullptr);
+            showMessage(text, MBT_OK, callfunc_selector(PopupGameUpdater::RestartGame),
+                        callfunc_selector(PopupGameUpdater::RestartGame));
         return;
     }
-    if (!quiet) showMessageBox(stringOf("SD_UpdateCompleted"), nullptr, nullptr);
+    if (!quiet) showMessage(stringOf("SD_UpdateCompleted"), MBT_OK, nullptr, nullptr);
     if (services().versionChanged) services().versionChanged();
     closeDialog();
 }
 
 void PopupGameUpdater::closeDialog()
 {
-    engine::CCLog("onClose");
     m_state = State::Closed;
-    m_unpacker.release();
-    if (m_view) m_view->close();
+    if (GetRootLayer())
+        close(false, false);
+    else
+        m_closeWhenShown = true; // not open yet: it closes when shown
 }
 
 void PopupGameUpdater::failUpdate(const std::string& reason)
@@ -934,7 +953,10 @@ void PopupGameUpdater::failUpdate(const std::string& reason)
                   reason.c_str(), m_pending.size());
     m_state = State::Failed;
     report({{"step", m_step}, {"state", "fail"}});
-    showMessageBox(stringOf("SD_UpdateFailed"), keepingAlive(this, [this] { RestartGame(); }), nullptr);
+    // Dismissing the box beside its button does the same as the button, so
+    // the dialog is never left without a way on.
+    showMessage(stringOf("SD_UpdateFailed"), MBT_OK, callfunc_selector(PopupGameUpdater::RestartGame),
+                callfunc_selector(PopupGameUpdater::RestartGame));
 }
 
 void PopupGameUpdater::RestartGame()

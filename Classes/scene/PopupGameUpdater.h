@@ -27,10 +27,13 @@
 // that still fails keeps its bytes in a download-cache file for the next
 // attempt.
 //
-// What is drawn goes through UpdaterView; what the updater needs of the
-// rest of the game (message boxes, texts, the platform's network kind and
-// code module, restart, analytics, the local version) goes through
-// updaterServices(), so that tests can watch both.
+// The dialog loads its layout "UILayerLoading.json" and shows the status
+// in a rich text and the progress in the layout's loading bar "loading"
+// (its background "imgLoadingBG" appears when the download begins); every
+// question and notice is a message box. What the updater needs of the rest
+// of the game (texts, the platform's network kind and code module, restart,
+// the local version and platform, the login screen's refresh) goes through
+// updaterServices(), so that tests can stand in for them.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -40,9 +43,14 @@
 
 #include "Classes/scene/PackageContainer.h"
 #include "Classes/scene/UpdatePlan.h"
-#include "engine/layers_scenes_transitions_nodes/CCLayer.h"
+#include "Classes/scene/hoverlayer/UIPopupLayer.h"
+
+class CCStaticRichText;
 
 namespace engine {
+namespace gui {
+class LoadingBar;
+}
 namespace extension {
 class CCHttpClient;
 class CCHttpRequest;
@@ -51,25 +59,16 @@ class CCHttpResponse;
 } // namespace engine
 
 struct UpdaterServices {
-    // A message box with the text. With onCancel set it has a confirming and
-    // a cancelling button, otherwise one button; each calls its handler (null
-    // handlers do nothing). Default: the text is logged and neither handler
-    // runs.
-    std::function<void(const std::string& text, std::function<void()> onOk, std::function<void()> onCancel)>
-        showMessage;
     // The displayed text of a string-table key. Default: the string table.
     std::function<std::string(const char* key)> getString;
     // Whether the device is on Wi-Fi. Default: the platform bridge.
     std::function<bool()> isWifiConnected;
     // The bytes of the code module now in use; false when the platform has
-    // none. Default: the platform bridge (which has none on this platform).
+    // none. Default: none (the bridge hands no module out on this platform).
     std::function<bool(std::vector<unsigned char>* bytes)> currentModule;
     // Restarts the application. Default: the platform bridge (which can not
     // restart on this platform and returns).
     std::function<void()> appRestart;
-    // The analytics event "updateReport" with its keys. Default: the
-    // analytics package.
-    std::function<void(const std::map<std::string, std::string>& values)> report;
     // The local package version. Default: "assets/pkgVersion", 0 without it.
     std::function<unsigned()> localVersion;
     // The platform string that selects "platforms/<name>/" entries. Default:
@@ -83,24 +82,7 @@ struct UpdaterServices {
 UpdaterServices& updaterServices();
 void resetUpdaterServices();
 
-// What the dialog shows. The updater calls these on the main thread.
-class UpdaterView {
-public:
-    virtual ~UpdaterView() {}
-    // The status text (may carry the rich-text colour tag "<c=rrggbb>").
-    virtual void setStatusText(const std::string& text) = 0;
-    // The progress bar, 0 to 100.
-    virtual void setPercent(int percent) = 0;
-    // The download has begun: show the bar's background.
-    virtual void showLoadingBackground() = 0;
-    // Raise the dialog by 180 points over 0.5 s (above the mobile-data
-    // question), or move it back.
-    virtual void raiseForQuestion(bool raised) = 0;
-    // The update is over and the dialog goes away.
-    virtual void close() = 0;
-};
-
-class PopupGameUpdater : public engine::CCLayer {
+class PopupGameUpdater : public UILayerEx::UIPopupLayer {
 public:
     enum class State { Idle, Lists, ModuleQuery, Asking, Downloading, Done, Failed, Closed };
 
@@ -111,25 +93,35 @@ public:
     };
     using UpdateFileInfo = updater::UpdateFileInfo;
 
-    // Opens the updater on the owner (the running scene when null) with the
-    // plain view and starts it.
-    static PopupGameUpdater* PopupUpgrade(const std::string& url, unsigned target, unsigned extra,
-                                          engine::CCNode* owner);
+    // The layout of the dialog.
+    static const char* const kLayoutFile;
+
+    // Builds the dialog and opens it modally on the owner's popup chain,
+    // which then holds it; the update starts at once. Null (nothing shown,
+    // nothing fetched) without an owner or when the dialog can not be built.
+    static PopupGameUpdater* PopupUpgrade(const std::string& url, unsigned target, unsigned extra, UILayerEx* owner);
 
     PopupGameUpdater();
     ~PopupGameUpdater() override;
 
-    // Takes the view (owned) and starts the update: the checking text, then
-    // the first update list. The extra number is not used.
-    bool init(const std::string& url, unsigned target, unsigned extra, std::unique_ptr<UpdaterView> view);
+    // Loads the layout, puts up the status text and starts the update: the
+    // checking text, then the first update list. False when the dialog base
+    // or the layout fails. The extra number is not used.
+    bool init(const std::string& url, unsigned target, unsigned extra);
 
     // Once per frame: progress display and pending retries.
     void update(float dt) override;
+    void onShow() override;
+    void onClose() override;
 
     void UpgradeSelf(const std::string& url, unsigned target, unsigned extra);
     void OnHttpRequestCompleted(engine::extension::CCHttpClient* client, engine::extension::CCHttpResponse* response);
     void UpdateCompeleted(bool quiet);
+    // Message-box handlers.
     void RestartGame();
+    void RetryList();
+    void AcceptMobileData();
+    void DeclineMobileData();
 
     // Inspection (tests, the benchmark).
     State state() const { return m_state; }
@@ -141,6 +133,9 @@ public:
     bool restartNeeded() const { return m_restartNeeded; }
     const std::string& step() const { return m_step; }
     uint64_t bytesDone() const { return m_bytesDone; }
+    CCStaticRichText* statusText() const { return m_pStatusText; }
+    engine::gui::LoadingBar* progressBar() const { return m_pProgressBar; }
+    const engine::CCPoint& rootPosition() const { return m_rootPosition; }
     bool busy() const { return m_currentRequest != nullptr || m_retryPending; }
 
     // Retry policy of a broken transfer: at most maxRetries further requests
@@ -160,7 +155,6 @@ private:
     bool GenerateFileList();
     void BeginDownload();
     void BeginUpgrade();
-    void DeclineDownload();
     void DownloadFileRetry();
     void fetchEntry(const std::string& target);
     void fetchAfter(const std::string& target);
@@ -179,11 +173,11 @@ private:
     void showStatus(const std::string& text);
     void restartFromTop();
     void closeDialog();
+    void showMessage(const std::string& text, int type, engine::SEL_CallFunc ok, engine::SEL_CallFunc cancel);
 
     std::string assetsRoot() const;
     std::string formatText(const char* key, const std::vector<std::string>& args) const;
 
-    std::unique_ptr<UpdaterView> m_view;
     State m_state = State::Idle;
     std::vector<UpdateListInfo> m_lists;
     size_t m_listIndex = 0;
@@ -198,6 +192,10 @@ private:
     uint32_t m_expectedSize = 0;
     uint64_t m_totalSize = 0;
     unsigned m_fileCount = 0;
+    engine::CCPoint m_textPosition;
+    engine::CCPoint m_rootPosition;
+    CCStaticRichText* m_pStatusText = nullptr;       // held by the layout
+    engine::gui::LoadingBar* m_pProgressBar = nullptr; // held by the layout
     std::string m_checkingText;
     std::string m_currentName;
     float m_clock = 0;
@@ -224,7 +222,8 @@ private:
     std::string m_retryUrl;
     unsigned m_partialCounter = 0;
     std::vector<unsigned char> m_crcBuffer;
+    bool m_closeWhenShown = false;
 };
 
 // Opens the updater (PopupGameUpdater::PopupUpgrade).
-void ShowPopupGameUpdater(const std::string& url, unsigned target, unsigned extra, engine::CCNode* owner);
+void ShowPopupGameUpdater(const std::string& url, unsigned target, unsigned extra, UILayerEx* owner);

@@ -1,61 +1,18 @@
-// The updater's dialog in a running scene, drawn with plain nodes: it opens
-// on the scene, its label and bar follow the update driven by the
-// director's frames, and it leaves the scene when the update is done.
-#include <gtest/gtest.h>
+// The updater's dialog on a layer of a running scene: it opens modally with
+// its layout, the status text and the layout's loading bar follow the
+// update frame by frame, and it fades away when the update is done; without
+// its layout nothing opens and nothing is fetched.
+#include "tests/Classes/scene/UpdaterTestSupport.h"
 
-#include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <string>
-
-#include "Classes/scene/PopupGameUpdater.h"
-#include "Classes/scene/UpdaterPlainView.h"
-#include "Classes/scene/hoverlayer/Crc32AndDirectories.h"
-#include "engine/label_nodes/CCLabelTTF.h"
-#include "engine/platform/CCFileUtils.h"
-#include "engine/platform/linux/CCFileUtilsLinux.h"
-#include "extensions/network/HttpClient.h"
-#include "tests/engine/SceneTestSupport.h"
 #include "tests/support/LocalHttpServer.h"
+
+using namespace updatertest;
 
 namespace {
 
-namespace fs = std::filesystem;
+class UpdaterDialogTest : public UpdaterRig {};
 
-class UpdaterDialogTest : public scenetest::GLSceneTest {
-protected:
-    void SetUp() override
-    {
-        scenetest::GLSceneTest::SetUp();
-        setenv("no_proxy", "*", 1);
-        char pattern[] = "/tmp/updater-dialog-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        root = pattern;
-        engine::CCFileUtils::purgeFileUtils();
-        engine::CCFileUtilsLinux::setResourceDirectory(root + "/Resources/");
-        engine::CCFileUtilsLinux::setDataDirectory(root + "/data");
-        fs::create_directories(engine::CCFileUtils::sharedFileUtils()->getWritablePath() + "assets");
-        mkdirExForget();
-        resetUpdaterServices();
-        updaterServices().getString = [](const char* key) {
-            return std::string(key) == "SD_UpgradeNotify" ? std::string("<c=00ff00>%d/%d KB") : std::string(key);
-        };
-        updaterServices().showMessage = [](const std::string&, std::function<void()>, std::function<void()>) {};
-    }
-    void TearDown() override
-    {
-        engine::extension::CCHttpClient::destroyInstance();
-        scenetest::GLSceneTest::TearDown();
-        resetUpdaterServices();
-        engine::CCFileUtils::purgeFileUtils();
-        std::error_code ec;
-        fs::remove_all(root, ec);
-    }
-    std::string root;
-};
-
-TEST_F(UpdaterDialogTest, FollowsTheUpdateAndLeavesTheSceneWhenDone)
+TEST_F(UpdaterDialogTest, FollowsTheUpdateAndLeavesItsLayerWhenDone)
 {
     testsupport::LocalHttpServer server;
     const std::string body(300000, 'b');
@@ -70,48 +27,54 @@ TEST_F(UpdaterDialogTest, FollowsTheUpdateAndLeavesTheSceneWhenDone)
     file.chunkSize = 30000;
     file.chunkDelayMs = 20;
     server.route("/assets_v000001/b.bin", file);
+    strings["SD_UpgradeNotify"] = "<c=00ff00>%d/%d KB";
+    strings["SD_CheckingPkgVersion"] = "to %d from %d";
 
-    engine::CCScene* scene = engine::CCScene::create();
-    director->runWithScene(scene);
-    director->drawScene(); // the scene starts running
-    PopupGameUpdater* dialog = PopupGameUpdater::PopupUpgrade(server.url("/"), 1, 0, nullptr);
-    ASSERT_NE(nullptr, dialog);
-    EXPECT_EQ(scene, dialog->getParent());
-
-    // The plain nodes: a panel holding the label and the bar.
-    engine::CCNode* panel = static_cast<engine::CCNode*>(dialog->getChildren()->objectAtIndex(0));
-    engine::CCLabelTTF* label = nullptr;
-    engine::CCLayerColor* track = nullptr;
-    for (unsigned i = 0; i < panel->getChildrenCount(); ++i) {
-        engine::CCNode* n = static_cast<engine::CCNode*>(panel->getChildren()->objectAtIndex(i));
-        if (auto* l = dynamic_cast<engine::CCLabelTTF*>(n)) label = l;
-        else if (auto* c = dynamic_cast<engine::CCLayerColor*>(n)) track = c;
-    }
-    ASSERT_TRUE(label && track);
-    EXPECT_NE(std::string::npos, std::string(label->getString()).find("SD_CheckingPkgVersion"));
-    EXPECT_FALSE(track->isVisible());
+    ASSERT_NE(nullptr, open(server.url("/"), 1));
+    // Modal on the layer's chain, the layout centred on the dialog, the
+    // text in the layout at its place above the bar.
+    EXPECT_EQ(m_updater, owner->GetPopupStack());
+    EXPECT_EQ(owner->getRootWidget(), m_updater->getParent());
+    CCStaticRichText* text = m_updater->statusText();
+    ASSERT_NE(nullptr, text);
+    EXPECT_EQ(m_updater->GetRootWidget(), text->getParent());
+    EXPECT_EQ(10, text->getZOrder());
+    EXPECT_FLOAT_EQ(320, text->getPositionX());
+    EXPECT_FLOAT_EQ(540, text->getPositionY());
+    EXPECT_EQ(386, text->getMaxLineWidth());
+    EXPECT_EQ("to 1 from 0\n<c=ffff00>" + server.url("/assets_v000001/modify.lst"), text->getString());
+    ASSERT_NE(nullptr, m_updater->progressBar());
+    EXPECT_EQ(m_updater->progressBar(), seek(m_updater->GetRootWidget(), "loading"));
+    EXPECT_FALSE(loadingBackgroundShown());
 
     bool sawProgress = false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (scene->getChildrenCount() > 0 && std::chrono::steady_clock::now() < deadline) {
-        director->drawScene();
-        if (scene->getChildrenCount() > 0) {
-            const std::string text = label->getString();
-            if (text.find("/292 KB") != std::string::npos) {
-                EXPECT_EQ(std::string::npos, text.find("<c=")) << "colour tags are not shown as text";
-                EXPECT_TRUE(track->isVisible());
-                auto* fill = static_cast<engine::CCLayerColor*>(track->getChildren()->objectAtIndex(0));
-                EXPECT_LE(fill->getContentSize().width, track->getContentSize().width);
-                sawProgress = true;
-            }
-        }
-    }
+    ASSERT_TRUE(settle(20, [&] {
+        if (text->getString().find("/292 KB") == std::string::npos) return;
+        EXPECT_TRUE(loadingBackgroundShown());
+        EXPECT_LE(percent(), 100);
+        sawProgress = true;
+    }));
     EXPECT_TRUE(sawProgress);
-    EXPECT_EQ(0u, scene->getChildrenCount()) << "the dialog leaves the scene when the update is done";
-    EXPECT_EQ(body, [] {
-        std::ifstream in(engine::CCFileUtils::sharedFileUtils()->getWritablePath() + "assets/b.bin", std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    }());
+    EXPECT_EQ(PopupGameUpdater::State::Closed, m_updater->state());
+    EXPECT_EQ(100, percent());
+    EXPECT_EQ(nullptr, owner->GetPopupStack());
+    EXPECT_EQ(body, readFile(m_assets + "b.bin"));
+    // The closing fade ends with the dialog taken off its layer.
+    EXPECT_NE(nullptr, m_updater->getParent());
+    play(0.4f);
+    EXPECT_EQ(nullptr, m_updater->getParent());
+}
+
+TEST_F(UpdaterDialogTest, WithoutItsLayoutNothingOpensAndNothingIsFetched)
+{
+    testsupport::LocalHttpServer server;
+    std::remove((dir + PopupGameUpdater::kLayoutFile).c_str());
+    setLocal({}, 0);
+    EXPECT_EQ(nullptr, open(server.url("/"), 1));
+    EXPECT_EQ(nullptr, owner->GetPopupStack());
+    EXPECT_EQ(0, engine::extension::CCHttpClient::getInstance()->getPendingCount());
+    EXPECT_TRUE(server.requests().empty());
+    EXPECT_EQ(nullptr, PopupGameUpdater::PopupUpgrade(server.url("/"), 1, 0, nullptr)) << "no layer to open on";
 }
 
 } // namespace

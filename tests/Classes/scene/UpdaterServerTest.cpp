@@ -76,13 +76,16 @@ TEST_F(UpdaterNginxTest, ThreeVersionsBringAssetsExactlyToTheTarget)
 
     // The restart question ends the update; the platform can not restart,
     // so the dialog closes.
-    ASSERT_EQ(1u, messages.size());
-    EXPECT_EQ("restart now", messages[0].text);
-    messages[0].onOk();
+    EXPECT_FALSE(dialogClosed());
+    const std::vector<Message> shown = boxes();
+    ASSERT_EQ(1u, shown.size());
+    EXPECT_EQ("restart now", shown[0].text);
+    EXPECT_EQ(MBT_OK, shown[0].type);
+    press(shown[0], "btn_close");
     EXPECT_EQ(1, restarts);
     EXPECT_EQ(State::Closed, m_updater->state());
-    EXPECT_TRUE(view->closed);
-    EXPECT_EQ("succ", reports.back().at("state"));
+    EXPECT_TRUE(dialogClosed());
+    EXPECT_EQ("succ", reports().back().at("state"));
 }
 
 TEST_F(UpdaterNginxTest, NothingToFetchClosesQuietlyAfterWritingTheVersion)
@@ -97,7 +100,8 @@ TEST_F(UpdaterNginxTest, NothingToFetchClosesQuietlyAfterWritingTheVersion)
     open(nginx.url("/"), 2);
     ASSERT_TRUE(settle());
     EXPECT_EQ(State::Closed, m_updater->state());
-    EXPECT_TRUE(messages.empty()) << "a quiet completion shows no box";
+    EXPECT_TRUE(boxes().empty()) << "a quiet completion shows no box";
+    EXPECT_TRUE(dialogClosed());
     EXPECT_EQ("2", versionMark());
     EXPECT_EQ(v0, readTree(m_assets));
 
@@ -105,7 +109,8 @@ TEST_F(UpdaterNginxTest, NothingToFetchClosesQuietlyAfterWritingTheVersion)
     const std::string before = nginx.accessLog();
     open(nginx.url("/"), 2);
     EXPECT_EQ(State::Closed, m_updater->state());
-    EXPECT_TRUE(view->closed);
+    EXPECT_TRUE(dialogClosed());
+    EXPECT_TRUE(boxes().empty());
     EXPECT_EQ(before, nginx.accessLog());
 }
 
@@ -182,7 +187,6 @@ TEST_F(UpdaterNginxTest, HostileListsFailCleanly)
         writeFile(m_root + "/www/assets_v000001/x", "x");
         writeFile(m_root + "/www/assets_v000001/modify.lst", entry("good.txt") + c.line);
         setLocal({{"keep.txt", "k"}}, 0);
-        messages.clear();
         const auto filesBefore =
             std::distance(fs::recursive_directory_iterator(outside), fs::recursive_directory_iterator());
         open(nginx.url("/"), 1);
@@ -192,8 +196,9 @@ TEST_F(UpdaterNginxTest, HostileListsFailCleanly)
         EXPECT_EQ((Tree{{"keep.txt", "k"}}), readTree(m_assets));
         EXPECT_EQ(filesBefore,
                   std::distance(fs::recursive_directory_iterator(outside), fs::recursive_directory_iterator()));
-        ASSERT_EQ(1u, messages.size());
-        EXPECT_EQ("SD_UpdateFailed", messages[0].text);
+        const std::vector<Message> shown = boxes();
+        ASSERT_EQ(1u, shown.size());
+        EXPECT_EQ("SD_UpdateFailed", shown[0].text);
     }
 }
 
@@ -214,7 +219,7 @@ TEST_F(UpdaterNginxTest, LinkedFolderOutsideAssetsIsNotWrittenThrough)
     EXPECT_EQ("not the updater's", readFile(elsewhere + "/victim.txt"));
     EXPECT_EQ("fine", readFile(m_assets + "ok.txt"));
     EXPECT_EQ("0", versionMark());
-    EXPECT_EQ("unsafe", reports.front().at("step"));
+    EXPECT_EQ("unsafe", reports().front().at("step"));
 }
 
 TEST_F(UpdaterNginxTest, FailedListOffersARetryThatCarriesOn)
@@ -229,13 +234,14 @@ TEST_F(UpdaterNginxTest, FailedListOffersARetryThatCarriesOn)
     ASSERT_TRUE(settle());
     EXPECT_EQ(State::Failed, m_updater->state());
     EXPECT_EQ("0", versionMark());
-    EXPECT_EQ("ml_fail", reports.back().at("state"));
-    ASSERT_EQ(1u, messages.size());
-    EXPECT_EQ("list " + nginx.url("/assets_v000002/modify.lst") + " failed", messages[0].text);
+    EXPECT_EQ("ml_fail", reports().back().at("state"));
+    const std::vector<Message> shown = boxes();
+    ASSERT_EQ(1u, shown.size());
+    EXPECT_EQ("list " + nginx.url("/assets_v000002/modify.lst") + " failed", shown[0].text);
     EXPECT_TRUE(readTree(m_assets).empty()) << "nothing is fetched before every list is there";
 
     fs::rename(list2 + ".hidden", list2);
-    messages[0].onOk();
+    press(shown[0], "btn_close");
     ASSERT_TRUE(settle());
     EXPECT_EQ(State::Closed, m_updater->state());
     EXPECT_EQ("2", versionMark());
@@ -269,42 +275,47 @@ TEST_F(UpdaterNginxTest, MobileDataQuestion)
     open(nginx.url("/"), 2);
     ASSERT_TRUE(settle());
     EXPECT_EQ(State::Asking, m_updater->state());
-    EXPECT_TRUE(view->raised);
-    ASSERT_EQ(1u, messages.size());
-    EXPECT_EQ("2 files, 3 KB", messages[0].text) << "deletions are not counted";
+    EXPECT_EQ(180, raisedBy()) << "the dialog moves up out of the question's way";
+    std::vector<Message> shown = boxes();
+    ASSERT_EQ(1u, shown.size());
+    EXPECT_EQ("2 files, 3 KB", shown[0].text) << "deletions are not counted";
+    EXPECT_EQ(MBT_OKCANCEL, shown[0].type);
     EXPECT_TRUE(fs::exists(m_assets + "old.txt")) << "nothing happens before the answer";
 
-    messages[0].onCancel();
+    press(shown[0], "btn_cancel");
     EXPECT_EQ(State::Failed, m_updater->state());
-    EXPECT_FALSE(view->raised);
-    ASSERT_EQ(2u, messages.size());
-    EXPECT_EQ("SD_UpdateFailed", messages[1].text);
+    EXPECT_EQ(0, raisedBy());
+    shown = boxes();
+    ASSERT_EQ(1u, shown.size());
+    EXPECT_EQ("SD_UpdateFailed", shown[0].text);
     EXPECT_EQ("0", versionMark());
 
     // The failure box's button tries again (the platform can not restart).
-    messages[1].onOk();
+    press(shown[0], "btn_close");
     EXPECT_EQ(1, restarts);
     ASSERT_TRUE(settle());
-    ASSERT_EQ(3u, messages.size());
+    shown = boxes();
+    ASSERT_EQ(1u, shown.size());
+    EXPECT_EQ("2 files, 3 KB", shown[0].text);
     EXPECT_EQ(State::Asking, m_updater->state());
-    messages[2].onOk();
+    press(shown[0], "btn_yes");
     ASSERT_TRUE(settle());
     EXPECT_EQ(State::Closed, m_updater->state());
     EXPECT_EQ("2", versionMark());
     EXPECT_EQ((Tree{{"a.txt", std::string(3072, 'a')}, {"b.txt", "b"}}), readTree(m_assets));
-    EXPECT_EQ("false", reports.back().at("isWifi"));
+    EXPECT_EQ("false", reports().back().at("isWifi"));
 
     // The platform layer's own answer: a desktop is always on a
     // non-metered link, so nothing is asked.
     updaterServices().isWifiConnected = nullptr;
     setLocal({{"old.txt", "o"}}, 0);
-    messages.clear();
     open(nginx.url("/"), 2);
     ASSERT_TRUE(settle());
     EXPECT_EQ(State::Closed, m_updater->state());
-    ASSERT_EQ(1u, messages.size()) << "only the completion is shown";
-    EXPECT_EQ("SD_UpdateCompleted", messages[0].text);
-    EXPECT_EQ("true", reports.back().at("isWifi"));
+    shown = boxes();
+    ASSERT_EQ(1u, shown.size()) << "only the completion is shown";
+    EXPECT_EQ("SD_UpdateCompleted", shown[0].text);
+    EXPECT_EQ("true", reports().back().at("isWifi"));
 }
 
 // Without message boxes nobody can answer: a failed update waits, it does
@@ -313,12 +324,12 @@ TEST_F(UpdaterNginxTest, WithoutMessageBoxesAFailureWaits)
 {
     writeFile(m_root + "/www/assets_v000001/modify.lst", "0000000a\t00000000\t00000001\t../x\n");
     setLocal({}, 0);
-    updaterServices().showMessage = nullptr;
+    std::remove((dir + PopupMessageBox::kLayoutFile).c_str());
     open(nginx.url("/"), 1);
     ASSERT_TRUE(settle());
     EXPECT_EQ(State::Failed, m_updater->state());
     EXPECT_EQ(0, restarts);
-    EXPECT_EQ(1u, reports.size());
+    EXPECT_EQ(1u, reports().size());
 }
 
 // A file whose served bytes do not match its list entry is not stored and
@@ -335,9 +346,10 @@ TEST_F(UpdaterNginxTest, FileThatFailsItsCheckStaysPending)
     EXPECT_FALSE(fs::exists(m_assets + "b.txt"));
     EXPECT_EQ("good", readFile(m_assets + "a.txt"));
     EXPECT_EQ("0", versionMark());
-    EXPECT_EQ("unpackdata", reports.front().at("step"));
-    ASSERT_EQ(1u, messages.size());
-    EXPECT_EQ("SD_UpdateFailed", messages[0].text);
+    EXPECT_EQ("unpackdata", reports().front().at("step"));
+    const std::vector<Message> shown = boxes();
+    ASSERT_EQ(1u, shown.size());
+    EXPECT_EQ("SD_UpdateFailed", shown[0].text);
 }
 
 // With no download CRC the transfer is not checked, but the stored bytes
@@ -353,7 +365,7 @@ TEST_F(UpdaterNginxTest, StoredBytesMustHaveTheFinalCrcEvenWithoutATransferCheck
     ASSERT_TRUE(settle());
     EXPECT_EQ(State::Failed, m_updater->state());
     EXPECT_FALSE(fs::exists(m_assets + "c.txt"));
-    EXPECT_EQ("crc", reports.front().at("step"));
+    EXPECT_EQ("crc", reports().front().at("step"));
 
     writeFile(m_root + "/www/assets_v000001/c.txt", "expected");
     open(nginx.url("/"), 1);
@@ -389,7 +401,7 @@ TEST_F(UpdaterNginxTest, PatchThatDoesNotRebuildLeavesTheModulePending)
     EXPECT_EQ(module0, readFile(m_assets + "vorpane.dylib"));
     EXPECT_EQ(1u, m_updater->pendingFiles().size());
     EXPECT_EQ(std::string("patches/") + from + ".vorpane.dylib", m_updater->pendingFiles().begin()->first);
-    EXPECT_EQ("rebuild", reports.front().at("step"));
+    EXPECT_EQ("rebuild", reports().front().at("step"));
     EXPECT_EQ((Tree{{"vorpane.dylib", module0}}), readTree(m_assets)) << "the patch itself is not stored";
 }
 
@@ -425,20 +437,29 @@ TEST_F(UpdaterNginxTest, ProgressNotices)
     setLocal({}, 0);
     strings["SD_UpgradeNotify"] = "%d/%d KB %d KB/s %d:%02d";
     open(nginx.url("/"), 1);
+    EXPECT_EQ(0, percent()) << "the bar starts empty";
+    EXPECT_FALSE(loadingBackgroundShown()) << "the bar shows once the download begins";
     uint64_t most = 0;
-    ASSERT_TRUE(settle(60, [&] { most = std::max(most, m_updater->bytesDone()); }));
+    std::vector<std::string> texts;
+    std::vector<int> percents;
+    ASSERT_TRUE(settle(60, [&] {
+        most = std::max(most, m_updater->bytesDone());
+        if (texts.empty() || texts.back() != statusText()) texts.push_back(statusText());
+        percents.push_back(percent());
+    }));
     EXPECT_EQ(State::Closed, m_updater->state());
     EXPECT_LE(most, m_updater->totalSize());
     EXPECT_EQ(1000000u, m_updater->totalSize());
-    ASSERT_FALSE(view->texts.empty());
+    ASSERT_FALSE(texts.empty());
+    EXPECT_NE(std::string::npos, texts.front().find("SD_CheckingPkgVersion\n<c=ffff00>" + nginx.url("/")))
+        << texts.front();
     bool sawUnknown = false;
-    for (const std::string& t : view->texts)
+    for (const std::string& t : texts)
         sawUnknown |= t.find("/976 KB") != std::string::npos && t.find("999:59") != std::string::npos;
     EXPECT_TRUE(sawUnknown);
-    ASSERT_FALSE(view->percents.empty());
-    EXPECT_EQ(100, view->percents.back());
-    EXPECT_TRUE(std::is_sorted(view->percents.begin(), view->percents.end()));
-    EXPECT_TRUE(view->loadingBackground);
+    EXPECT_EQ(100, percents.back());
+    EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
+    EXPECT_TRUE(loadingBackgroundShown());
 }
 
 // Killing the process at any point of an update leaves every file either
@@ -597,7 +618,7 @@ TEST_F(UpdaterCutTransferTest, RetriesAreCappedAndThePartIsKept)
     ASSERT_TRUE(settle());
     EXPECT_EQ(State::Failed, m_updater->state());
     EXPECT_EQ(1u + 1u + 4u, server.requests().size()) << "the first try and four retries";
-    EXPECT_EQ("download", reports.front().at("state"));
+    EXPECT_EQ("download", reports().front().at("state"));
     EXPECT_FALSE(fs::exists(m_assets + "big.bin"));
     // The bytes held wait in the cache for the next attempt.
     const std::string cache = readFile(m_assets + "downloadCache/big.bin");

@@ -1,9 +1,12 @@
 #pragma once
 
-// The updater's test rig: a bundle and a data folder in a fresh temporary
+// The updater's test rig: a running scene with the overlay and a layer the
+// dialog opens on, the dialog's and the message box's layouts from their
+// sample descriptions, a bundle and a data folder in a fresh temporary
 // folder, update servers' document roots built by the updpack tool from
-// trees of files, a view and services that record what the updater shows,
-// and a frame loop that plays the main thread.
+// trees of files, services that stand in for the platform, and a frame
+// loop: the director's frames, which deliver the HTTP answers, run the
+// dialog and its actions.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,10 +28,15 @@
 
 #include "Classes/scene/PopupGameUpdater.h"
 #include "Classes/scene/hoverlayer/Crc32AndDirectories.h"
+#include "Classes/scene/hoverlayer/PopupMessageBox.h"
+#include "Classes/ui_custom/CCStaticRichText.h"
 #include "engine/base/CCAutoreleasePool.h"
 #include "engine/platform/CCFileUtils.h"
 #include "engine/platform/linux/CCFileUtilsLinux.h"
 #include "extensions/network/HttpClient.h"
+#include "extensions/studio/GUI/UIWidgets/UILoadingBar.h"
+#include "proj.linux/LocalPackages.h"
+#include "tests/Classes/scene/hoverlayer/UIFrameworkTestSupport.h"
 
 namespace updatertest {
 
@@ -80,35 +88,14 @@ inline std::string randomBytes(size_t n, unsigned seed)
     return s;
 }
 
+// A message box open on the overlay.
 struct Message {
+    PopupMessageBox* box = nullptr;
     std::string text;
-    std::function<void()> onOk;
-    std::function<void()> onCancel;
+    MessageBoxType type = MBT_OK;
 };
 
-// What the view was told.
-struct ViewRecord {
-    std::vector<std::string> texts;
-    std::vector<int> percents;
-    bool loadingBackground = false;
-    bool raised = false;
-    bool closed = false;
-};
-
-class RecordingView : public UpdaterView {
-public:
-    explicit RecordingView(std::shared_ptr<ViewRecord> r) : m_r(std::move(r)) {}
-    void setStatusText(const std::string& text) override { m_r->texts.push_back(text); }
-    void setPercent(int percent) override { m_r->percents.push_back(percent); }
-    void showLoadingBackground() override { m_r->loadingBackground = true; }
-    void raiseForQuestion(bool raised) override { m_r->raised = raised; }
-    void close() override { m_r->closed = true; }
-
-private:
-    std::shared_ptr<ViewRecord> m_r;
-};
-
-class UpdaterRig : public ::testing::Test {
+class UpdaterRig : public uifwtest::UIFrameworkTest {
 protected:
     void SetUp() override
     {
@@ -127,10 +114,8 @@ protected:
         fs::create_directories(m_assets);
         mkdirExForget();
         resetUpdaterServices();
+        LocalAnalytics::reset();
         UpdaterServices& s = updaterServices();
-        s.showMessage = [this](const std::string& text, std::function<void()> ok, std::function<void()> cancel) {
-            messages.push_back({text, std::move(ok), std::move(cancel)});
-        };
         s.getString = [this](const char* key) {
             auto it = strings.find(key);
             return it != strings.end() ? it->second : std::string(key);
@@ -142,16 +127,31 @@ protected:
             return true;
         };
         s.appRestart = [this] { ++restarts; };
-        s.report = [this](const std::map<std::string, std::string>& values) { reports.push_back(values); };
         s.platform = [] { return std::string("linux"); };
+
+        uifwtest::UIFrameworkTest::SetUp();
+        if (HasFatalFailure()) return;
+        // The dialog's layout, from the description the bundle's file is
+        // made of.
+        std::ifstream in(std::string(TEST_SOURCE_DIR) + "/tools/layout/samples/UILayerLoading.txt");
+        std::stringstream description;
+        description << in.rdbuf();
+        ASSERT_FALSE(description.str().empty());
+        layout(description.str(), layoutgen::Generation::Newer);
+        owner = UILayerEx::create();
+        ASSERT_NE(nullptr, owner);
+        scene->addChild(owner);
     }
 
     void TearDown() override
     {
         if (m_updater) m_updater->release();
+        m_updater = nullptr;
+        if (owner) owner->ClearPopup();
         engine::extension::CCHttpClient::destroyInstance();
-        engine::CCPoolManager::sharedPoolManager()->pop();
+        uifwtest::UIFrameworkTest::TearDown();
         resetUpdaterServices();
+        LocalAnalytics::reset();
         engine::CCFileUtils::purgeFileUtils();
         mkdirExForget();
         std::error_code ec;
@@ -200,28 +200,30 @@ protected:
 
     std::string versionMark() const { return readFile(m_assets + "pkgVersion"); }
 
-    // Opens the updater on a recording view.
+    // Opens the updater on the owner layer, after closing what an earlier
+    // opening left there and on the overlay. The rig keeps a reference, so
+    // the dialog can be looked at after it has gone.
     PopupGameUpdater* open(const std::string& url, unsigned target)
     {
         if (m_updater) m_updater->release();
-        view = std::make_shared<ViewRecord>();
-        m_updater = new PopupGameUpdater();
-        m_updater->setRetryPolicy(4, 0.02f);
-        m_updater->init(url, target, 0, std::unique_ptr<UpdaterView>(new RecordingView(view)));
+        owner->ClearPopup();
+        overlay->ClearPopup();
+        m_updater = PopupGameUpdater::PopupUpgrade(url, target, 0, owner);
+        if (m_updater) {
+            m_updater->retain();
+            m_updater->setRetryPolicy(4, 0.02f);
+        }
         return m_updater;
     }
 
     // Frames until the updater waits on nobody (done, failed, asking) or
-    // the time is up. Each frame: the HTTP client's dispatch, the
-    // updater's update and the autorelease pool.
+    // the time is up.
     bool settle(double timeoutSeconds = 60, const std::function<void()>& perFrame = {})
     {
         auto* client = engine::extension::CCHttpClient::getInstance();
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
         for (;;) {
-            client->dispatchResponseCallbacks(1.0f / 30);
-            m_updater->update(1.0f / 30);
-            engine::CCPoolManager::sharedPoolManager()->pop();
+            director->mainLoop();
             if (perFrame) perFrame();
             if (!m_updater->busy() && client->getPendingCount() == 0) return true;
             if (std::chrono::steady_clock::now() > deadline) return false;
@@ -232,16 +234,99 @@ protected:
     // Runs an update to its end in this process; true when it closed.
     bool runUpdate(const std::string& url, unsigned target)
     {
-        open(url, target);
-        if (!settle()) return false;
+        if (!open(url, target) || !settle()) return false;
         return m_updater->state() == PopupGameUpdater::State::Closed;
+    }
+
+    // Whether the dialog has left its layer's popup chain.
+    bool dialogClosed() const
+    {
+        for (UILayerEx::UIPopupLayer* p = owner->GetPopupStack(); p; p = p->GetParent())
+            if (p == m_updater) return false;
+        return true;
+    }
+
+    std::string statusText() const { return m_updater->statusText()->getString(); }
+    int percent() const { return m_updater->progressBar()->getPercent(); }
+    bool loadingBackgroundShown()
+    {
+        return seek(m_updater->GetRootWidget(), "imgLoadingBG")->isVisible();
+    }
+    // Runs the actions for that long, frame by frame (without drawing).
+    void play(float seconds)
+    {
+        for (float t = 0; t < seconds; t += 1.0f / 60)
+            step(1.0f / 60);
+    }
+    // How far the dialog's root stands above its place, once its moves
+    // have ended.
+    float raisedBy()
+    {
+        play(0.6f);
+        return m_updater->GetRootWidget()->getPositionY() - m_updater->rootPosition().y;
+    }
+
+    // The message boxes open on the overlay, oldest first.
+    std::vector<Message> boxes()
+    {
+        std::vector<Message> out;
+        for (UILayerEx::UIPopupLayer* p = overlay->GetPopupStack(); p; p = p->GetParent()) {
+            auto* box = dynamic_cast<PopupMessageBox*>(p);
+            if (!box) continue;
+            Message m;
+            m.box = box;
+            m.type = box->getType();
+            const std::vector<engine::gui::Widget*> found = richTexts(seek(box->GetRootWidget(), "pnl_message"));
+            if (!found.empty()) m.text = static_cast<UIStaticRichText*>(found.front())->getStringValue();
+            out.insert(out.begin(), m);
+        }
+        return out;
+    }
+    // A touch that ends on the box's button of that name.
+    static void press(const Message& m, const char* button)
+    {
+        engine::gui::Widget* widget = seek(m.box->GetRootWidget(), button);
+        ASSERT_NE(nullptr, widget) << button;
+        ASSERT_TRUE(widget->isEnabled()) << button << " is not on this box";
+        m.box->OnTouchEvent(widget, engine::gui::TOUCH_EVENT_ENDED);
+    }
+
+    static std::vector<engine::gui::Widget*> richTexts(engine::gui::Widget* w)
+    {
+        std::vector<engine::gui::Widget*> out;
+        if (!w) return out;
+        if (dynamic_cast<UIStaticRichText*>(w)) out.push_back(w);
+        engine::CCObject* obj = nullptr;
+        CCARRAY_FOREACH(w->getChildren(), obj)
+        {
+            const auto more = richTexts(dynamic_cast<engine::gui::Widget*>(obj));
+            out.insert(out.end(), more.begin(), more.end());
+        }
+        return out;
+    }
+
+    // The analytics events "updateReport" sent so far, as key-value maps.
+    static std::vector<std::map<std::string, std::string>> reports()
+    {
+        std::vector<std::map<std::string, std::string>> out;
+        for (const std::string& event : LocalAnalytics::events()) {
+            const std::string head = "updateReport|";
+            if (event.compare(0, head.size(), head) != 0) continue;
+            std::map<std::string, std::string> values;
+            std::stringstream label(event.substr(head.size()));
+            std::string pair;
+            while (std::getline(label, pair, ';')) {
+                const size_t eq = pair.find('=');
+                if (eq != std::string::npos) values[pair.substr(0, eq)] = pair.substr(eq + 1);
+            }
+            out.push_back(values);
+        }
+        return out;
     }
 
     std::string m_root, m_writable, m_assets;
     PopupGameUpdater* m_updater = nullptr;
-    std::shared_ptr<ViewRecord> view = std::make_shared<ViewRecord>();
-    std::vector<Message> messages;
-    std::vector<std::map<std::string, std::string>> reports;
+    UILayerEx* owner = nullptr;
     std::map<std::string, std::string> strings;
     std::string module;
     bool wifi = true;
