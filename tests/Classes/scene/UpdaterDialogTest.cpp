@@ -26,8 +26,9 @@ TEST_F(UpdaterDialogTest, FollowsTheUpdateAndLeavesItsLayerWhenDone)
     file.body = body;
     file.chunkSize = 30000;
     file.chunkDelayMs = 20;
+    file.headerDelayMs = 500; // the first notices come before any byte
     server.route("/assets_v000001/b.bin", file);
-    strings["SD_UpgradeNotify"] = "<c=00ff00>%d/%d KB";
+    strings["SD_UpgradeNotify"] = "<c=00ff00>%d/%d KB %d KB/s %d:%02d";
     strings["SD_CheckingPkgVersion"] = "to %d from %d";
 
     ASSERT_NE(nullptr, open(server.url("/"), 1));
@@ -47,14 +48,15 @@ TEST_F(UpdaterDialogTest, FollowsTheUpdateAndLeavesItsLayerWhenDone)
     EXPECT_EQ(m_updater->progressBar(), seek(m_updater->GetRootWidget(), "loading"));
     EXPECT_FALSE(loadingBackgroundShown());
 
-    bool sawProgress = false;
+    std::vector<std::string> notices;
     ASSERT_TRUE(settle(20, [&] {
         if (text->getString().find("/292 KB") == std::string::npos) return;
         EXPECT_TRUE(loadingBackgroundShown());
         EXPECT_LE(percent(), 100);
-        sawProgress = true;
+        if (notices.empty() || notices.back() != text->getString()) notices.push_back(text->getString());
     }));
-    EXPECT_TRUE(sawProgress);
+    ASSERT_FALSE(notices.empty());
+    EXPECT_EQ("<c=00ff00>0/292 KB 0 KB/s 999:59", notices.front()) << "no speed measured yet";
     EXPECT_EQ(PopupGameUpdater::State::Closed, m_updater->state());
     EXPECT_EQ(100, percent());
     EXPECT_EQ(nullptr, owner->GetPopupStack());

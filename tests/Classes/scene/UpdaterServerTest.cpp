@@ -429,8 +429,8 @@ TEST_F(UpdaterNginxTest, PatchAnswerNamingTheModuleItselfFetchesItWhole)
     EXPECT_NE(std::string::npos, nginx.accessLog().find("GET /assets_v000001/vorpane.dylib "));
 }
 
-// Progress: no speed is known at first (999 minutes 59 seconds), the bar
-// ends full, and the bytes done never pass the total.
+// Progress: the checking text first, then the notices; the bar ends full,
+// and the bytes done never pass the total.
 TEST_F(UpdaterNginxTest, ProgressNotices)
 {
     buildVersion({}, {{"a.bin", randomBytes(600000, 21)}, {"b.bin", randomBytes(400000, 22)}}, 1, false);
@@ -453,10 +453,10 @@ TEST_F(UpdaterNginxTest, ProgressNotices)
     ASSERT_FALSE(texts.empty());
     EXPECT_NE(std::string::npos, texts.front().find("SD_CheckingPkgVersion\n<c=ffff00>" + nginx.url("/")))
         << texts.front();
-    bool sawUnknown = false;
+    bool sawNotice = false;
     for (const std::string& t : texts)
-        sawUnknown |= t.find("/976 KB") != std::string::npos && t.find("999:59") != std::string::npos;
-    EXPECT_TRUE(sawUnknown);
+        sawNotice |= t.find("/976 KB") != std::string::npos;
+    EXPECT_TRUE(sawNotice);
     EXPECT_EQ(100, percents.back());
     EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
     EXPECT_TRUE(loadingBackgroundShown());
