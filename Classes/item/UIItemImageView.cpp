@@ -42,6 +42,11 @@ UIItemImageView::~UIItemImageView()
 {
     if (m_animSprite)
         m_animSprite->release();
+    // The hub keeps its binding by widget: drop it with the icon.
+    if (m_touchBound && m_iconHolder) {
+        if (FuncAssemble* hub = FuncAssemble::existing())
+            hub->UnRegTouchEvent(m_iconHolder);
+    }
 }
 
 // --- Creation ------------------------------------------------------------------------
@@ -431,6 +436,7 @@ void UIItemImageView::onEnter()
         if (click.target && click.handler) {
             FuncAssemble::singleton()->RegTouchEvent(m_iconHolder, click.target, click.handler);
             m_iconHolder->setTouchEnabled(true);
+            m_touchBound = true;
         }
     }
     if (m_iconHolder) {

@@ -146,6 +146,7 @@ private:
     std::vector<int> m_overlayTags;
     int m_overlayIndex = -1;
     float m_elapsed = 0;
+    bool m_touchBound = false;
 };
 
 // Texts of special-property and star attributes from the string table. A

@@ -24,6 +24,7 @@
 #include "tests/Classes/scene/hoverlayer/UIFrameworkTestSupport.h"
 #include "tests/support/FakeGameServer.h"
 #include "tests/support/NetTestUtil.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/PollUntil.h"
 
 using namespace engine;
@@ -194,6 +195,35 @@ TEST_F(OverlayTest, ARechargeQueryGoesOutOnceUntilAnsweredOrFiveSecondsPass)
     for (const auto& f : server.received())
         if (!f.bytes.empty() && f.bytes[0] == 6) ++queries;
     EXPECT_EQ(queries, 3u);
+}
+
+TEST_F(OverlayTest, RestoresOnceAfterTheForegroundAndCapturesOneFadeAtATime)
+{
+    testsupport::LogCapture log;
+    impl->update(1.0f / 24);
+    ImplHelperOverlayer::markNeedRestore();
+    impl->update(1.0f / 24);
+    impl->update(1.0f / 24);
+    EXPECT_EQ(log.count("finaly restore"), 1);
+
+    auto captures = [&] {
+        int n = 0;
+        CCObject* obj = nullptr;
+        CCARRAY_FOREACH(scene->getChildren(), obj)
+        {
+            if (static_cast<CCNode*>(obj)->getZOrder() == 999) ++n;
+        }
+        return n;
+    };
+    overlayGlobals().captureUntil = 0;
+    UIHelperOverlayer::CaptureAndFadeOut(0.5f);
+    UIHelperOverlayer::CaptureAndFadeOut(0.5f);  // the first still fades
+    EXPECT_EQ(captures(), 1);
+    for (int i = 0; i < 4; ++i) step(0.3f);
+    EXPECT_EQ(captures(), 0) << "the picture removes itself after its fade";
+    impl->update(0.6f);
+    UIHelperOverlayer::CaptureAndFadeOut(0.5f);
+    EXPECT_EQ(captures(), 1);
 }
 
 TEST_F(OverlayTest, ServesTheGameClockAndTheDisconnectPopupsLook)
