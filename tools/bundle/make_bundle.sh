@@ -10,6 +10,11 @@
 #   layouts/     layout descriptions (gen_layout): layouts/DIR/NAME.txt
 #                gives DIR/NAME.json, DIR/NAME_old.json and its sheets
 #
+# The pictures are drawn after the layouts: a sheet drawn in pictures/
+# replaces the flat placeholder sheet of the same name that a layout's
+# "sheet" line writes, so a layout keeps its frame names and gets drawn
+# frames.
+#
 # and the generated sets: the sample tables, packed, in config/, and the
 # colour picker's sheet in extensions/.
 #
