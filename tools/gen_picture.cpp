@@ -44,8 +44,13 @@ int main(int argc, char** argv)
         const std::filesystem::path path = out / relative;
         std::error_code ec;
         std::filesystem::create_directories(path.parent_path(), ec);
-        bool ok = picturegen::writePng(path.string(), canvas);
-        if (ok && layout) {
+        const std::string problem = picturegen::writePicture(path.string(), canvas);
+        if (!problem.empty()) {
+            std::cerr << "gen_picture: " << problem << "\n";
+            return false;
+        }
+        bool ok = true;
+        if (layout) {
             std::filesystem::path plist = path;
             plist.replace_extension(".plist");
             std::ofstream list(plist, std::ios::binary | std::ios::trunc);

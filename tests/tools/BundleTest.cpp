@@ -107,7 +107,7 @@ TEST_F(Bundle, TheFirstScriptCompilesAndEveryPictureDecodes)
 
     std::vector<std::string> pictures;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(kBundle))
-        if (entry.path().extension() == ".png")
+        if (entry.path().extension() == ".png" || entry.path().extension() == ".jpg")
             pictures.push_back(entry.path().lexically_relative(kBundle).string());
     ASSERT_FALSE(pictures.empty());
     for (const std::string& name : pictures) {

@@ -129,7 +129,8 @@ TEST(PictureTool, FaultyDescriptionsAreRefusedWithTheirLine)
         {"picture a.png 10x10\nsparkle", "unknown line"},
         {"picture ../a.png 10x10", "inside the output folder"},
         {"picture /tmp/a.png 10x10", "relative"},
-        {"picture a.jpg 10x10", "end in .png"},
+        {"picture a.gif 10x10", "a .png or .jpg file"},
+        {"sheet s.jpg", "a sheet is a .png file"},
         {"picture a.png 0x10", "1 to 4096"},
         {"picture a.png 10x10\ngradient 0,0 5x5 #000000 #FFFFFF dir=up", "down or right"},
         {"frame a.png 10x10", "needs a sheet line"},
@@ -242,6 +243,18 @@ TEST(PictureTool, WrittenFilesKeepAlphaOnlyWhenThePictureNeedsIt)
         EXPECT_EQ(pixels[(3 * 8 + 7) * 4 + 2], 0x99) << "the far corner is filled";
     }
     EXPECT_FALSE(picturegen::writePng(std::string(folder) + "/no/such/folder/a.png", draw("picture a.png 1x1")));
+
+    // A JPEG is written only for an opaque picture, and reads back close.
+    const std::string jpeg = std::string(folder) + "/a.jpg";
+    EXPECT_NE(picturegen::writePicture(jpeg, draw("picture a.jpg 8x8\nrect 0,0 4x4 #336699")).find("see-through"),
+              std::string::npos);
+    ASSERT_EQ(picturegen::writePicture(jpeg, draw("picture a.jpg 8x8\nfill #336699")), "");
+    engine::CCImage* image = new engine::CCImage();
+    ASSERT_TRUE(image->initWithImageFile(jpeg.c_str()));
+    EXPECT_EQ(image->getWidth(), 8);
+    EXPECT_NEAR(image->getData()[2], 0x99, 4);
+    image->release();
+    std::remove(jpeg.c_str());
     std::remove((std::string(folder) + "/a.png").c_str());
     std::remove(folder);
 }

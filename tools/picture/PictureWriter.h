@@ -12,7 +12,8 @@
 // before by a "colour" line (names carry over to later files).
 //
 //   colour gold #E8C060                       a named colour
-//   picture ui/login_bg.png 960x640           starts a picture (transparent)
+//   picture ui/login_bg.png 960x640           starts a picture (transparent);
+//                                             a .jpg one must be filled
 //   fill COLOUR                               the whole picture
 //   rect X,Y WxH COLOUR [radius=R] [border=COLOUR] [borderwidth=N]
 //   gradient X,Y WxH FROM TO [dir=down|right] [radius=R]
@@ -32,7 +33,8 @@
 //                                             ui/login0.plist; a "picture"
 //                                             line ends the sheet
 //
-// Pictures are written as PNG (without alpha when every pixel is opaque).
+// Pictures are written as PNG (without alpha when every pixel is opaque) or,
+// named .jpg, as JPEG.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -290,6 +292,31 @@ inline bool writePng(const std::string& path, const Canvas& canvas)
     return std::rename(temp.c_str(), path.c_str()) == 0;
 }
 
+inline bool isJpeg(const std::string& path)
+{
+    const std::string ext = std::filesystem::path(path).extension().string();
+    return ext == ".jpg" || ext == ".jpeg";
+}
+
+// Writes the canvas as a PNG, or as a JPEG of the best quality when the
+// path ends in .jpg or .jpeg. Answers why not ("" when written): a JPEG
+// has no alpha, so its picture must be opaque.
+inline std::string writePicture(const std::string& path, const Canvas& canvas)
+{
+    if (!isJpeg(path))
+        return writePng(path, canvas) ? "" : "can not write " + path;
+    for (size_t i = 3; i < canvas.pixels.size(); i += 4)
+        if (canvas.pixels[i] != 255)
+            return path + " is a JPEG, which keeps no see-through pixels: fill the picture first";
+    std::vector<uint8_t> pixels = canvas.pixels;
+    engine::CCImage* image = new engine::CCImage();
+    const bool ok = image->initWithImageData(pixels.data(), static_cast<int>(pixels.size()),
+                                             engine::CCImage::kFmtRawData, canvas.width, canvas.height, 8) &&
+                    image->saveToFileAs(path.c_str(), false, true);
+    image->release();
+    return ok ? "" : "can not write " + path;
+}
+
 // ---- Reading a description ------------------------------------------------------
 
 struct Picture {
@@ -487,7 +514,7 @@ private:
                 throw std::runtime_error("unknown option \"" + key + "\"");
     }
 
-    static std::string safePath(const std::string& path)
+    static std::string safePath(const std::string& path, bool jpegToo)
     {
         const std::filesystem::path p(path);
         if (path.empty() || p.is_absolute())
@@ -495,8 +522,9 @@ private:
         for (const auto& part : p)
             if (part == "..")
                 throw std::runtime_error("the picture path must stay inside the output folder: \"" + path + "\"");
-        if (p.extension() != ".png")
-            throw std::runtime_error("pictures are written as PNG: \"" + path + "\" must end in .png");
+        if (p.extension() != ".png" && !(jpegToo && isJpeg(path)))
+            throw std::runtime_error(jpegToo ? "a picture is a .png or .jpg file, not \"" + path + "\""
+                                             : "a sheet is a .png file, not \"" + path + "\"");
         return path;
     }
 
@@ -514,7 +542,7 @@ private:
             need(w, 2, "sheet PATH");
             if (w.size() > 2)
                 throw std::runtime_error("sheet takes a path");
-            m_sheet = safePath(w[1].first);
+            m_sheet = safePath(w[1].first, false);
             return;
         }
         if (keyword == "picture" || keyword == "frame") {
@@ -539,7 +567,7 @@ private:
                 pictures.push_back(Picture{w[1].first, canvas, m_sheet});
             } else {
                 m_sheet.clear();
-                pictures.push_back(Picture{safePath(w[1].first), canvas, ""});
+                pictures.push_back(Picture{safePath(w[1].first, true), canvas, ""});
             }
             return;
         }
