@@ -23,6 +23,8 @@ protected:
     void SetUp() override
     {
         LuaTestOn<controltest::ControlSceneTest>::SetUp();
+        m_stack->pushCCObject(scene, "CCScene");
+        lua_setglobal(L, "scene");
         char pattern[] = "/tmp/tableview-scenescript-XXXXXX";
         ASSERT_NE(nullptr, ::mkdtemp(pattern));
         dir = pattern;
@@ -60,6 +62,7 @@ TEST_F(SceneScriptTest, ScriptsLoadASceneReadItsComponentsAndReceiveItsTriggers)
         "size = CCSize(0, 0)\n"
         "root = reader:createNodeWithSceneFile('" +
         dir + "/scene.json', size)\n"
+        "scene:addChild(root)\n"
         "gate = reader:getNodeByTag(2)\n"
         "values = tolua.cast(gate:getComponent('CCComAttribute'), 'CCComAttribute')\n"
         "hum = tolua.cast(gate:getComponent('hum'), 'CCComAudio')\n"

@@ -187,6 +187,9 @@ TEST_F(SceneReaderTest, ComponentsAreMadeByClassNameAndReadTheirEntries)
     )",
                         canvas);
     ASSERT_NE(nullptr, root);
+    // On stage, so that the nodes the components schedule are cleaned up
+    // with the scene.
+    scene->addChild(root);
 
     CCComAttribute* values = dynamic_cast<CCComAttribute*>(root->getComponent("CCComAttribute"));
     ASSERT_NE(nullptr, values);
