@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "Classes/scene/hoverlayer/FuncAssemble.h"
+#include "Classes/scene/hoverlayer/ImplHelperOverlayer.h"
 #include "Classes/scene/hoverlayer/PopupMessageBox.h"
 #include "Classes/scene/hoverlayer/UIHelperOverlayer.h"
 
@@ -20,7 +21,8 @@ SyncCallback::SyncCallback(const SyncCallback&) : SyncCallback() {}
 
 SyncCallback::~SyncCallback()
 {
-    overlayGlobals().syncRegistry.erase(this);
+    // At exit the block may be gone already; it is not made again for this.
+    if (OverlayGlobals* g = existingOverlayGlobals()) g->syncRegistry.erase(this);
 }
 
 void SyncCallback::OnPropUpdate(protocol::game_server::SYNC_PROP_TYPE, long long, long long) {}
@@ -64,7 +66,9 @@ ScreenOrientation currentOrientation()
 
 void notifyActive(engine::CCNode* node, bool active)
 {
-    if (UIHelperOverlayer* overlay = UIHelperOverlayer::sharedOverlayer()) overlay->OnUIActiveNotify(node, active);
+    // Only an overlay that exists hears of it: a screen leaving the stage
+    // while the overlay itself goes must not bring up a new one.
+    if (ImplHelperOverlayer* overlay = ImplHelperOverlayer::sharedImplOverlayer()) overlay->OnUIActiveNotify(node, active);
 }
 
 void unbindAll(engine::CCObject* target)

@@ -285,3 +285,31 @@ TEST_F(FuncAssembleTest, BindButtonsTakesButtonsOnlyAndCanSpareBoundOnes)
 }
 
 } // namespace
+
+namespace {
+
+// Layout values of the wrong JSON type read as their defaults or fail the
+// load with a log line; they never reach the JSON library's assertions.
+TEST_F(FuncAssembleTest, LayoutValuesOfTheWrongTypeAreSafe)
+{
+    const char* const bodies[] = {
+        "[]",
+        "{\"widgetTree\": \"root\"}",
+        "{\"version\": 7, \"textures\": {\"a\": 1}, \"designWidth\": \"wide\", \"widgetTree\": {\"classname\": 5, "
+        "\"options\": []}}",
+        "{\"version\": \"1.0.0.0\", \"widgetTree\": {\"classname\": \"Panel\", \"options\": {\"name\": 3, \"width\": "
+        "\"x\", \"tag\": true}, \"children\": {\"classname\": \"Button\"}}}",
+    };
+    int n = 0;
+    for (const char* body : bodies) {
+        const std::string file = write("bad" + std::to_string(n++) + ".json", body);
+        Widget* root = hub->LoadWidgetFromJsonFile(file.c_str());
+        if (root) {
+            EXPECT_EQ(hub->GetLoadedWidgetFromJsonFileName(file.c_str()), root);
+        } else {
+            EXPECT_EQ(hub->GetLoadedWidgetFromJsonFileName(file.c_str()), nullptr) << body;
+        }
+    }
+}
+
+} // namespace

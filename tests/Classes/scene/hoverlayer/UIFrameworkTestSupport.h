@@ -16,6 +16,7 @@
 #include "Classes/scene/hoverlayer/FuncAssemble.h"
 #include "Classes/scene/hoverlayer/ImplHelperOverlayer.h"
 #include "Classes/scene/hoverlayer/UIPopupLayer.h"
+#include "Classes/ui_custom/CCTTFTextureManager.h"
 #include "Classes/utility/AudioServices.h"
 #include "engine/CCScheduler.h"
 #include "engine/platform/CCFileUtils.h"
@@ -89,6 +90,7 @@ protected:
         overlayGlobals().currentOrientation = SCREENT_INIT;
         resetAudioServices();
         ClearCPObjectPool();
+        CCTTFTextureManager::releaseTTFTextureManager();
         readertest::LayoutReaderTest::TearDown();
     }
 
