@@ -75,6 +75,8 @@ protected:
         ASSERT_FALSE(description.str().empty());
         layout(description.str(), layoutgen::Generation::Newer);
 
+        // No rotation left over from an earlier test of this process.
+        overlayGlobals().currentOrientation = overlayGlobals().requestedOrientation = SCREENT_INIT;
         overlay = UIHelperOverlayer::sharedLayerEx();
         ASSERT_NE(overlay, nullptr);
         UIHelperOverlayer::attachToScene(scene);
@@ -87,7 +89,7 @@ protected:
         scene->removeAllChildren();
         drain();
         FuncAssemble::purge();
-        overlayGlobals().currentOrientation = SCREENT_INIT;
+        overlayGlobals().currentOrientation = overlayGlobals().requestedOrientation = SCREENT_INIT;
         resetAudioServices();
         ClearCPObjectPool();
         CCTTFTextureManager::releaseTTFTextureManager();
