@@ -19,6 +19,7 @@
 #include "proj.linux/LocalPackages.h"
 #include "proj.linux/PlatformBridge.h"
 #include "proj.linux/RootViewController.h"
+#include "proj.linux/ScriptBridgeMethods.h"
 
 namespace {
 
@@ -144,6 +145,7 @@ bool AppController::didFinishLaunching(const LaunchOptions& options)
     // (No status bar to hide.)
     AC_Init();
     platformSDK::init();
+    registerScriptBridgeMethods();
     engine::CCDesktopInput::setKeyboardNoticeObserver(&onKeyboardNotice);
     RootViewController::setAutorotate(false);
     return true;

@@ -15,6 +15,8 @@ extern "C" {
 #include "engine/base/CCString.h"
 #include "engine/platform/CCCommon.h"
 #include "engine/platform/CCFileUtils.h"
+#include "scripting/lua/engine_support/CCLuaBridge.h"
+#include "scripting/lua/engine_support/CCLuaObjcBridge.h"
 #include "scripting/lua/engine_support/LuaEngineBinding.h"
 #include "scripting/lua/engine_support/LuaEngineExtensionManual.h"
 #include "scripting/lua/tolua/tolua_ext.h"
@@ -330,6 +332,8 @@ CCLuaStack* CCLuaStack::create()
 CCLuaStack::~CCLuaStack()
 {
     if (m_state) {
+        if (CCLuaBridge::getLuaState() == m_state)
+            CCLuaBridge::setLuaState(nullptr);
         lua_close(m_state);
         m_state = nullptr;
     }
@@ -346,6 +350,7 @@ bool CCLuaStack::init()
     toluafix_open(m_state);
 
     lua_register(m_state, "print", luaEnginePrint);
+    CCLuaObjcBridge::luaopen_luaoc(m_state);
     lua_settop(m_state, 0);
     return true;
 }
