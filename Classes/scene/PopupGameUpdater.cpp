@@ -212,8 +212,12 @@ std::string PopupGameUpdater::assetsRoot() const
 std::string PopupGameUpdater::formatText(const char* key, const std::vector<std::string>& args) const
 {
     // The texts come from the string table; each printf-style conversion
-    // takes the next argument as text, so a text whose conversions do not
-    // match the arguments shows wrongly but can not crash.
+    // takes the next argument. Flags, width and precision are honoured
+    // ("%02d" pads the seconds), but a conversion never reads an argument
+    // of another type: a number conversion given a text, or one whose
+    // width is out of all reason, shows the argument as it is. So a text
+    // whose conversions do not match the arguments shows wrongly but can
+    // not crash.
     const std::string format = stringOf(key);
     std::string out;
     size_t next = 0;
@@ -228,14 +232,42 @@ std::string PopupGameUpdater::formatText(const char* key, const std::vector<std:
             continue;
         }
         size_t j = i + 1;
-        while (j < format.size() && std::strchr("-+ #0123456789.lhzjt", format[j]))
+        std::string spec = "%";
+        while (j < format.size() && std::strchr("-+ #0123456789.lhzjt", format[j])) {
+            if (!std::strchr("lhzjt", format[j])) spec += format[j];
             ++j;
+        }
         if (j >= format.size()) {
             out += format.substr(i);
             break;
         }
-        if (next < args.size()) out += args[next++];
         i = j;
+        if (next >= args.size()) continue;
+        const std::string& arg = args[next++];
+        const char conversion = format[j];
+        char buffer[128];
+        int n = -1;
+        // Width and precision of at most two digits each fit the buffer.
+        bool sane = spec.size() <= 8;
+        int digits = 0;
+        for (char c : spec) {
+            digits = c >= '0' && c <= '9' ? digits + 1 : 0;
+            if (digits > 2) sane = false;
+        }
+        if (sane) {
+            char* end = nullptr;
+            const long long value = std::strtoll(arg.c_str(), &end, 10);
+            const bool numeric = !arg.empty() && end && *end == '\0';
+            if (numeric && std::strchr("diu", conversion))
+                n = std::snprintf(buffer, sizeof buffer, (spec + "lld").c_str(), value);
+            else if (numeric && value >= 0 && std::strchr("xXo", conversion))
+                n = std::snprintf(buffer, sizeof buffer, (spec + "ll" + conversion).c_str(),
+                                  static_cast<unsigned long long>(value));
+        }
+        if (n >= 0 && static_cast<size_t>(n) < sizeof buffer)
+            out += buffer;
+        else
+            out += arg;
     }
     return out;
 }

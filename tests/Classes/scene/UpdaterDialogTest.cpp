@@ -29,7 +29,7 @@ TEST_F(UpdaterDialogTest, FollowsTheUpdateAndLeavesItsLayerWhenDone)
     file.headerDelayMs = 500; // the first notices come before any byte
     server.route("/assets_v000001/b.bin", file);
     strings["SD_UpgradeNotify"] = "<c=00ff00>%d/%d KB %d KB/s %d:%02d";
-    strings["SD_CheckingPkgVersion"] = "to %d from %d";
+    strings["SD_CheckingPkgVersion"] = "to %03d from %d";
 
     ASSERT_NE(nullptr, open(server.url("/"), 1));
     // Modal on the layer's chain, the layout centred on the dialog, the
@@ -43,7 +43,7 @@ TEST_F(UpdaterDialogTest, FollowsTheUpdateAndLeavesItsLayerWhenDone)
     EXPECT_FLOAT_EQ(320, text->getPositionX());
     EXPECT_FLOAT_EQ(540, text->getPositionY());
     EXPECT_EQ(386, text->getMaxLineWidth());
-    EXPECT_EQ("to 1 from 0\n<c=ffff00>" + server.url("/assets_v000001/modify.lst"), text->getString());
+    EXPECT_EQ("to 001 from 0\n<c=ffff00>" + server.url("/assets_v000001/modify.lst"), text->getString());
     ASSERT_NE(nullptr, m_updater->progressBar());
     EXPECT_EQ(m_updater->progressBar(), seek(m_updater->GetRootWidget(), "loading"));
     EXPECT_FALSE(loadingBackgroundShown());
@@ -65,6 +65,28 @@ TEST_F(UpdaterDialogTest, FollowsTheUpdateAndLeavesItsLayerWhenDone)
     EXPECT_NE(nullptr, m_updater->getParent());
     play(0.4f);
     EXPECT_EQ(nullptr, m_updater->getParent());
+}
+
+// The string table's texts are formats: flags and widths are honoured, and
+// a text whose conversions do not fit its numbers shows wrongly but safely.
+TEST_F(UpdaterDialogTest, TextsFromTheStringTableAreFilledSafely)
+{
+    testsupport::LocalHttpServer server;
+    const struct {
+        const char* format;
+        const char* shown;
+    } cases[] = {
+        {"%03d/%d", "012/3"},  {"%-4d|%x", "12  |3"}, {"100%% %d", "100% 12"},
+        {"%s and %s", "12 and 3"}, {"%999d %n", "12 3"}, {"%d %d %d", "12 3 "},
+        {"%", "%"},
+    };
+    setLocal({}, 3);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format);
+        strings["SD_CheckingPkgVersion"] = c.format;
+        ASSERT_NE(nullptr, open(server.url("/"), 12));
+        EXPECT_EQ(std::string(c.shown) + "\n<c=ffff00>" + server.url("/assets_v000004/modify.lst"), statusText());
+    }
 }
 
 TEST_F(UpdaterDialogTest, WithoutItsLayoutNothingOpensAndNothingIsFetched)

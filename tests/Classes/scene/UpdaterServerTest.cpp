@@ -318,6 +318,43 @@ TEST_F(UpdaterNginxTest, MobileDataQuestion)
     EXPECT_EQ("true", reports().back().at("isWifi"));
 }
 
+// A box dismissed by a touch beside its buttons does what its button does,
+// so the dialog below it is never left open with no way on: a failed list
+// is fetched again, a failed update starts again.
+TEST_F(UpdaterNginxTest, BoxDismissedBesideItsButtonStillLeadsOn)
+{
+    buildVersion({}, {{"a.txt", "one"}}, 1, false);
+    const std::string list = m_root + "/www/assets_v000001/modify.lst";
+    fs::rename(list, list + ".hidden");
+    setLocal({}, 0);
+    open(nginx.url("/"), 1);
+    ASSERT_TRUE(settle());
+    std::vector<Message> shown = boxes();
+    ASSERT_EQ(1u, shown.size());
+    EXPECT_EQ("SD_CheckingUpdateListFail", shown[0].text);
+    shown[0].box->OnSelfClicked(shown[0].box, engine::gui::TOUCH_EVENT_ENDED);
+    ASSERT_TRUE(settle());
+    shown = boxes();
+    ASSERT_EQ(1u, shown.size()) << "the list failed again: a new box";
+    EXPECT_EQ(2u, reports().size());
+
+    // The list is back but the file is damaged: the update fails.
+    fs::rename(list + ".hidden", list);
+    writeFile(m_root + "/www/assets_v000001/a.txt", "bad");
+    shown[0].box->OnSelfClicked(shown[0].box, engine::gui::TOUCH_EVENT_ENDED);
+    ASSERT_TRUE(settle());
+    shown = boxes();
+    ASSERT_EQ(1u, shown.size());
+    EXPECT_EQ("SD_UpdateFailed", shown[0].text);
+    writeFile(m_root + "/www/assets_v000001/a.txt", "one");
+    shown[0].box->OnSelfClicked(shown[0].box, engine::gui::TOUCH_EVENT_ENDED);
+    EXPECT_EQ(1, restarts);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(State::Closed, m_updater->state());
+    EXPECT_EQ("1", versionMark());
+    EXPECT_EQ((Tree{{"a.txt", "one"}}), readTree(m_assets));
+}
+
 // Without message boxes nobody can answer: a failed update waits, it does
 // not start itself over and over.
 TEST_F(UpdaterNginxTest, WithoutMessageBoxesAFailureWaits)
