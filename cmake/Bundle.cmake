@@ -4,7 +4,9 @@
 set(BUNDLE_SOURCE_DIR ${CMAKE_SOURCE_DIR}/tools/bundle)
 set(BUNDLE_DIR ${CMAKE_BINARY_DIR}/Resources)
 set(BUNDLE_STAMP ${CMAKE_BINARY_DIR}/Resources.stamp)
-file(GLOB_RECURSE bundle_inputs CONFIGURE_DEPENDS ${BUNDLE_SOURCE_DIR}/*)
+# The layouts it lists (tools/bundle/layouts.txt) live among the layout
+# samples, where the screens' tests read them.
+file(GLOB_RECURSE bundle_inputs CONFIGURE_DEPENDS ${BUNDLE_SOURCE_DIR}/* ${CMAKE_SOURCE_DIR}/tools/layout/samples/*)
 
 add_custom_command(
   OUTPUT ${BUNDLE_STAMP}

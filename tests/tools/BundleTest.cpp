@@ -1,17 +1,20 @@
 // The generated data bundle, read back with the client's own readers: the
 // version and platform files, the fallback server address, every table (as
-// the client finds them, packed), the first script and every picture.
+// the client finds them, packed), the first script, every picture and
+// sheet, and the frames the screens' layouts use.
 #include <dirent.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <rapidjson/document.h>
 
 extern "C" {
 #include <lauxlib.h>
@@ -154,6 +157,60 @@ TEST_F(Bundle, EverySpriteSheetsFramesLieInsideItsPicture)
         sheet->release();
     }
     EXPECT_GT(sheets, 0);
+}
+
+// The sprite-frame names a layout's widgets use (resource blocks of type 1).
+void frameNames(const rapidjson::Value& value, std::set<std::string>* names)
+{
+    if (value.IsObject()) {
+        if (value.HasMember("resourceType") && value["resourceType"].IsInt() && value["resourceType"].GetInt() == 1 &&
+            value.HasMember("path") && value["path"].IsString() && value["path"].GetStringLength() > 0)
+            names->insert(value["path"].GetString());
+        for (auto it = value.MemberBegin(); it != value.MemberEnd(); ++it)
+            frameNames(it->value, names);
+    } else if (value.IsArray()) {
+        for (const auto& item : value.GetArray())
+            frameNames(item, names);
+    }
+}
+
+TEST_F(Bundle, EveryFrameALayoutUsesIsInASheetItLists)
+{
+    // Drawn sheets replace the layouts' own placeholder sheets: a frame the
+    // drawing leaves out would leave its widget blank.
+    engine::CCFileUtils* files = engine::CCFileUtils::sharedFileUtils();
+    int layouts = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(kBundle)) {
+        const std::string stem = entry.path().stem().string();
+        if (entry.path().extension() != ".json" || (stem.size() > 4 && stem.compare(stem.size() - 4, 4, "_old") == 0))
+            continue;
+        rapidjson::Document layout;
+        layout.Parse(fileText(entry.path().string()).c_str());
+        if (layout.HasParseError() || !layout.IsObject() || !layout.HasMember("widgetTree"))
+            continue;
+        ++layouts;
+        const std::string name = entry.path().lexically_relative(kBundle).string();
+        SCOPED_TRACE(name);
+        std::set<std::string> available;
+        if (layout.HasMember("textures") && layout["textures"].IsArray()) {
+            for (const auto& texture : layout["textures"].GetArray()) {
+                const std::string plist =
+                    (entry.path().parent_path().lexically_relative(kBundle) / texture.GetString()).string();
+                engine::CCDictionary* sheet = files->createCCDictionaryWithContentsOfFile(plist);
+                ASSERT_NE(sheet, nullptr) << plist;
+                if (auto* frames = dynamic_cast<engine::CCDictionary*>(sheet->objectForKey("frames"))) {
+                    engine::CCDictElement* element = nullptr;
+                    CCDICT_FOREACH(frames, element) { available.insert(element->getStrKey()); }
+                }
+                sheet->release();
+            }
+        }
+        std::set<std::string> used;
+        frameNames(layout["widgetTree"], &used);
+        for (const std::string& frame : used)
+            EXPECT_EQ(available.count(frame), 1u) << "the frame " << frame << " is in none of the layout's sheets";
+    }
+    EXPECT_GT(layouts, 0);
 }
 
 } // namespace

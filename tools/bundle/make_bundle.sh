@@ -7,13 +7,14 @@
 #   palette.txt  the named colours of the pictures
 #   pictures/    picture descriptions (gen_picture), each picture at the
 #                path its "picture" line names
-#   layouts/     layout descriptions (gen_layout): layouts/DIR/NAME.txt
-#                gives DIR/NAME.json, DIR/NAME_old.json and its sheets
+#   layouts.txt  the screens' layout descriptions (gen_layout), each with
+#                the bundle folder it goes to: DIR/NAME.json, DIR/NAME_old.json
+#                and its sheets
 #
 # The pictures are drawn after the layouts: a sheet drawn in pictures/
 # replaces the flat placeholder sheet of the same name that a layout's
-# "sheet" line writes, so a layout keeps its frame names and gets drawn
-# frames.
+# "sheet" line writes, so a layout keeps its frame names (and its tests
+# their flat frames) and the bundle gets drawn frames.
 #
 # and the generated sets: the sample tables, packed, in config/, and the
 # colour picker's sheet in extensions/.
@@ -37,12 +38,20 @@ cp -R "$src/files/." "$part/"
 "$gen_tables" "$part/config" --packed
 "$gen_colour_picker" "$part"
 
-while IFS= read -r -d '' description; do
-  rel=${description#"$src/layouts/"}
-  dir=$(dirname "$rel")
+root=$(cd "$src/../.." && pwd)
+line_no=0
+while IFS= read -r line || [ -n "$line" ]; do
+  line_no=$((line_no + 1))
+  line=${line%%#*}
+  read -r description dir extra <<<"$line" || true
+  [ -z "${description:-}" ] && continue
+  if [ -z "${dir:-}" ] || [ -n "${extra:-}" ] || [[ $dir == /* || $dir == *..* ]] || [ ! -f "$root/$description" ]; then
+    echo "make_bundle: layouts.txt:$line_no: expected an existing description and a folder inside the bundle" >&2
+    exit 1
+  fi
   mkdir -p "$part/$dir"
-  "$gen_layout" "$description" "$part/$dir"
-done < <([ -d "$src/layouts" ] && find "$src/layouts" -name '*.txt' -print0 | sort -z)
+  "$gen_layout" "$root/$description" "$part/$dir"
+done <"$src/layouts.txt"
 
 pictures=()
 while IFS= read -r -d '' description; do
