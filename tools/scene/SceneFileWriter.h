@@ -97,6 +97,19 @@ inline Keys keysOf(const std::vector<std::string>& words, size_t from)
     return keys;
 }
 
+inline void checkKeys(const Keys& keys, const std::vector<std::string>& allowed, const char* what)
+{
+    for (const auto& kv : keys) {
+        bool known = false;
+        for (const std::string& a : allowed) {
+            known = known || kv.first == a;
+        }
+        if (!known) {
+            throw std::runtime_error(std::string("unknown ") + what + " key " + kv.first);
+        }
+    }
+}
+
 inline Scene parseDescription(const std::string& text)
 {
     Scene scene;
@@ -125,6 +138,7 @@ inline Scene parseDescription(const std::string& text)
                 Node node;
                 node.name = words[1];
                 node.keys = keysOf(words, 2);
+                checkKeys(node.keys, {"parent", "class", "x", "y", "visible", "tag", "z", "sx", "sy", "rot"}, "node");
                 const auto parent = node.keys.find("parent");
                 if (parent != node.keys.end()) {
                     const int p = nodeIndex(scene, parent->second);
@@ -141,6 +155,7 @@ inline Scene parseDescription(const std::string& text)
                 component.null = words[2] == "null";
                 component.classname = words[2];
                 component.keys = keysOf(words, 3);
+                checkKeys(component.keys, {"name", "path", "plist", "type", "action", "loop"}, "component");
                 scene.nodes[nodeIndex(scene, words[1])].components.push_back(component);
             } else if (what == "child") {
                 if (words.size() != 3 || words[2] != "null") throw std::runtime_error("child takes a node and null");
