@@ -121,10 +121,20 @@ public:
 
     static void closeOpen()
     {
-        if (DisconnectPopupView* view = s_open) {
-            s_open = nullptr;
-            view->close(true, true);
+        DisconnectPopupView* view = s_open;
+        if (!view)
+            return;
+        s_open = nullptr;
+        UILayerEx* owner = view->GetRootLayer();
+        UIPopupLayer* head = owner ? owner->GetPopupStack() : nullptr;
+        if (head && head != view) {
+            // Only the head of a chain closes; closing it at once takes the
+            // dialogs below it, this popup among them.
+            CCLog("disconnect popup: closing the dialogs opened above it too");
+            head->close(true, true);
+            return;
         }
+        view->close(true, true);
     }
 
     ~DisconnectPopupView() override
@@ -249,7 +259,12 @@ bool UIHelperOverlayer::EnableRotation(bool on)
 
 void UIHelperOverlayer::SetNewDeviceOrientation(ScreenOrientation orientation)
 {
-    overlayGlobals().requestedOrientation = orientation;
+    SetNewDeviceOrientation(static_cast<int>(orientation));
+}
+
+void UIHelperOverlayer::SetNewDeviceOrientation(int orientation)
+{
+    overlayGlobals().requestedOrientation = static_cast<ScreenOrientation>(clampOrientation(orientation));
     CCLog("ImplHelperOverlayer::SetNewDeviceOrientation");
 }
 
@@ -703,7 +718,7 @@ void InstallOverlayServices()
     net.closeDisconnectPopup = [] { DisconnectPopupView::closeOpen(); };
     AppDelegate::hooks().reloadFontTexture = [] { CCTTFTextureManager::reloadFontTexture(); };
     AppDelegate::hooks().setNewDeviceOrientation = [](int orientation) {
-        UIHelperOverlayer::SetNewDeviceOrientation(static_cast<ScreenOrientation>(orientation));
+        UIHelperOverlayer::SetNewDeviceOrientation(orientation);
     };
 }
 

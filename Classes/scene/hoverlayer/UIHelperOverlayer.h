@@ -51,8 +51,10 @@ public:
     static void CaptureAndFadeOut(float seconds);
     // Lets the platform turn the display with the device (or not).
     static bool EnableRotation(bool on);
-    // Asks for a rotation; the next update carries it out.
+    // Asks for a rotation; the next update carries it out. A number from
+    // outside (scripts, the platform) is held to 0..3 first.
     static void SetNewDeviceOrientation(ScreenOrientation orientation);
+    static void SetNewDeviceOrientation(int orientation);
     // The start of an in-game recharge: asks the server for a charge
     // (C2S_QueryCharge) unless one is outstanding (5 s of paced time at most).
     static void showPayView(unsigned int amount, const char* productId);

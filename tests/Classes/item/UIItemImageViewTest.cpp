@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "Classes/CPObjectPool.h"
 #include "Classes/CPSprite.h"
+#include "Classes/ui_custom/CCTTFTextureManager.h"
 #include "Classes/DPlayerData.h"
 #include "Classes/TemplateData.h"
 #include "Classes/TemplateData/GemTables.h"
@@ -127,6 +129,8 @@ protected:
     void TearDown() override
     {
         CCSpriteFrameCache::purgeSharedSpriteFrameCache();
+        CCTTFTextureManager::releaseTTFTextureManager();
+        ClearCPObjectPool();
         tables.reset();
         widgettest::LeafWidgetTest::TearDown();
     }

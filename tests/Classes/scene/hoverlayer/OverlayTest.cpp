@@ -242,6 +242,13 @@ TEST_F(OverlayTest, ServesTheGameClockAndTheDisconnectPopupsLook)
     netServices().closeDisconnectPopup();
     EXPECT_EQ(overlay->GetPopupStack(), nullptr);
     EXPECT_EQ(OverlayDisconnectPopupText(), "");
+
+    // A box opened above the popup does not keep it open.
+    netServices().openDisconnectPopup("lost again");
+    ShowMessage("a prompt");
+    ASSERT_EQ(boxes().size(), 1u);
+    netServices().closeDisconnectPopup();
+    EXPECT_EQ(overlay->GetPopupStack(), nullptr);
     ASSERT_TRUE(AppDelegate::hooks().reloadFontTexture);
     AppDelegate::hooks() = AppDelegate::Hooks();
 }
@@ -394,7 +401,7 @@ TEST_F(OverlayTest, RotationSwapsTheWindowTurnsTheSceneAndTellsScreensOnce)
 
     // Out of range is held to 3; the screen that was off stage catches up
     // once when it enters.
-    UIHelperOverlayer::SetNewDeviceOrientation(static_cast<ScreenOrientation>(7));
+    UIHelperOverlayer::SetNewDeviceOrientation(7);
     impl->update(1.0f / 24);
     EXPECT_EQ(impl->GetCurDeviceOrientation(), 3);
     EXPECT_EQ(view->getFrameSize().width, 960);
