@@ -29,6 +29,9 @@
 #include "extensions/studio/armature/CCArmature.h"
 #include "extensions/studio/armature/animation/CCArmatureAnimation.h"
 #include "extensions/studio/armature/utils/CCArmatureDataManager.h"
+#include "engine/particle_nodes/CCParticleSystemQuad.h"
+#include "engine/tilemap_parallax_nodes/CCTMXTiledMap.h"
+#include "tests/engine/particle_nodes/ParticleTestSupport.h"
 #include "tests/extensions/GUI/ControlTestSupport.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/RecordingScriptEngine.h"
@@ -64,6 +67,13 @@ protected:
             copy(std::string(TEST_FIXTURES_DIR) + "/armature/" + f, f);
         }
         copy(std::string(TEST_FIXTURES_DIR) + "/layouts/newer_forms.json", "panel.json");
+        write("fx.plist", particletest::plistText({{"maxParticles", "3"}, {"textureFileName", "hero.png"}}));
+        write("land.tmx", R"(<?xml version="1.0"?>
+<map version="1.0" orientation="orthogonal" width="2" height="1" tilewidth="8" tileheight="8">
+ <tileset firstgid="1" name="t" tilewidth="8" tileheight="8"><image source="hero.png" width="8" height="8"/></tileset>
+ <layer name="ground" width="2" height="1"><data encoding="base64">AQAAAAEAAAA=</data></layer>
+</map>
+)");
         write("values.json", R"({"hp": 12, "speed": 2.5, "name": "oak", "alive": true, "odd": "x"})");
         CCFileUtils::sharedFileUtils()->addSearchPath(dir.c_str());
     }
@@ -178,6 +188,10 @@ TEST_F(SceneReaderTest, ComponentsAreMadeByClassNameAndReadTheirEntries)
         component hero CCSprite name=frame path=body.png plist=sheet.plist.bak type=1
         component hero CCArmature name=skeleton path=hero.ExportJson type=0 action=attack
         component hero GUIComponent name=panel path=panel.json type=0
+        component hero CCTMXTiledMap name=map path=land.tmx type=0
+        component hero CCTMXTiledMap name=notmap path=hero.png type=0
+        component hero CCParticleSystemQuad name=fx path=fx.plist type=0
+        component hero CCParticleSystemQuad name=nofx path=missing.plist type=0
         component hero CCScene name=scene
         component hero Unknown name=nothing
         node quiet parent=root tag=2
@@ -231,10 +245,20 @@ TEST_F(SceneReaderTest, ComponentsAreMadeByClassNameAndReadTheirEntries)
     CCComRender* panel = dynamic_cast<CCComRender*>(hero->getComponent("panel"));
     ASSERT_NE(nullptr, panel);
     EXPECT_NE(nullptr, dynamic_cast<gui::TouchGroup*>(panel->getNode()));
+    CCComRender* map = dynamic_cast<CCComRender*>(hero->getComponent("map"));
+    ASSERT_NE(nullptr, map);
+    EXPECT_NE(nullptr, dynamic_cast<CCTMXTiledMap*>(map->getNode()));
+    EXPECT_EQ(nullptr, hero->getComponent("notmap")) << "a map needs a .tmx file";
+    CCComRender* fx = dynamic_cast<CCComRender*>(hero->getComponent("fx"));
+    ASSERT_NE(nullptr, fx);
+    ASSERT_NE(nullptr, dynamic_cast<CCParticleSystemQuad*>(fx->getNode()));
+    EXPECT_EQ(0, fx->getNode()->getPositionX());
+    EXPECT_EQ(nullptr, hero->getComponent("nofx")) << "a missing particle file";
     EXPECT_EQ(nullptr, hero->getComponent("scene"));
     EXPECT_EQ(nullptr, hero->getComponent("nothing"));
-    // Sprite, frame, armature and layout nodes; the second "body" was refused.
-    EXPECT_EQ(4u, hero->getChildrenCount());
+    // Sprite, frame, armature, layout, map and particle nodes; the second
+    // "body" was refused.
+    EXPECT_EQ(6u, hero->getChildrenCount());
 
     CCNode* quiet = SceneReader::sharedSceneReader()->getNodeByTag(2);
     EXPECT_NE(nullptr, quiet->getComponent("CCComAttribute"));
