@@ -193,6 +193,12 @@ TEST_F(GameBindingTest, WrongArgumentsAndSelvesRaiseTheBindingErrors)
         {"g_SendMsgMP(nil)", "of 'g_SendMsgMP' is nil"},
         {"CPRepeatForever:create(nil)", "of 'create' is nil"},
         {"CPSpeed:create(nil, 2)", "of 'create' is nil"},
+        // Functions taking an item take no item without following it.
+        {"P:SetEquipmnetData(nil, 0) P:UpdateEquipItem(nil, 0) P:AddItemFromMercenary(nil) "
+         "P:UpdateMercenaryItem(nil) P:IsEquipmentBetter(nil) P:IsMercenaryEquipmentBetter(nil, 0) "
+         "UseItemConfirm(nil) UIItemImageView:create(nil) UIItemImageView:createDetail(nil) "
+         "UIItemImageView:MakeItemDetail(nil, Layout:create(), nil, nil, 0, 0, 0, false) "
+         "UIItemImageView:create(C.playerPackage.backpack[1].templateId):UpdateUI(nil) error('survived')", "survived"},
         {"P:GetItem(6001).GetTypeId(B)", "error in function 'GetTypeId'"},
     };
     for (const Case& c : cases) {

@@ -1,0 +1,86 @@
+// Dialogs built and driven from scripts through the game's binding: a
+// dialog made, given its layout and a script handler by widget name, opened
+// on the overlay's layer; widgets found in it come as their own class; the
+// handlers run on a tap with the widget; the layer's popup chain is read
+// and cleared from the script.
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "Classes/LuaSupport.h"
+#include "Classes/LuaSupportManual.h"
+#include "tests/Classes/scene/hoverlayer/UIFrameworkTestSupport.h"
+
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+}
+
+using namespace engine;
+
+namespace {
+
+class ScriptDialogsTest : public uifwtest::UIFrameworkTest {
+protected:
+    void SetUp() override
+    {
+        uifwtest::UIFrameworkTest::SetUp();
+        if (HasFatalFailure()) return;
+        L = CCLuaEngine::defaultEngine()->getLuaStack()->getLuaState();
+        tolua_Game_open(L);
+        tolua_Game_open_manual(L);
+        lua_settop(L, 0);
+        file = layout(uifwtest::dialogDescription(), layoutgen::Generation::Newer);
+        lua_pushstring(L, file.c_str());
+        lua_setglobal(L, "file");
+    }
+    std::string eval(const std::string& expression)
+    {
+        const std::string code = "return tostring(" + expression + ")";
+        std::string result;
+        if (luaL_dostring(L, code.c_str()) != 0)
+            result = std::string("error: ") + lua_tostring(L, -1);
+        else
+            result = lua_tostring(L, -1);
+        lua_settop(L, 0);
+        return result;
+    }
+    void run(const std::string& code)
+    {
+        if (luaL_dostring(L, code.c_str()) != 0)
+            ADD_FAILURE() << lua_tostring(L, -1);
+        lua_settop(L, 0);
+    }
+
+    lua_State* L = nullptr;
+    std::string file;
+};
+
+TEST_F(ScriptDialogsTest, ScriptsOpenDialogsHandleTheirButtonsAndCloseThem)
+{
+    run("layer = UIHelperOverlayer:sharedLayerEx(); hits = {} "
+        "d = UIPopupLayer:create(); loaded = d:initRootWidget(file, true) "
+        "d:addLuaHandler('btnClose', function(w) hits[#hits + 1] = tolua.type(w) .. ' ' .. w:getName() end) "
+        "d:doModle(layer) "
+        "help = d:seekWidgetByName('btn_help') ok = d:seekWidgetByName('chk') "
+        "d:addLuaHandler(ok, function(w) hits[#hits + 1] = tolua.type(w) .. ' ' .. w:getName() end)");
+    EXPECT_EQ("true UILayerEx UIPopupLayer true Button Layout Label true",
+              eval("table.concat({tostring(loaded), tolua.type(layer), tolua.type(layer:GetPopupStack()), "
+                   "tostring(rawequal(layer:GetPopupStack(), d)), tolua.type(help), "
+                   "tolua.type(d:GetRootWidget()), tolua.type(UIHelperOverlayer:seekWidgetByName(d:GetRootWidget(), "
+                   "'note')), tostring(rawequal(d:GetRootLayer(), layer))}, ' ')"));
+
+    lua_getglobal(L, "d");
+    auto* dialog = static_cast<UILayerEx::UIPopupLayer*>(tolua_tousertype(L, -1, nullptr));
+    lua_settop(L, 0);
+    ASSERT_NE(nullptr, dialog);
+    tap(overlay, dialog->seekWidgetByName("chk"));
+    tap(overlay, dialog->seekWidgetByName("btnClose"));
+    EXPECT_EQ("CheckBox chk;Button btnClose", eval("table.concat(hits, ';')"));
+
+    run("layer:ClearPopup()");
+    EXPECT_EQ("nil", eval("layer:GetPopupStack()"));
+}
+
+} // namespace
