@@ -4,9 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "Classes/CPSprite.h"
+#include "Classes/GameDataServices.h"
 #include "Classes/ccexception.h"
+#include "Classes/network/NetServices.h"
+#include "Classes/scene/hoverlayer/UIFrameworkServices.h"
 #include "Classes/scene/hoverlayer/PopupMessageBox.h"
+#include "engine/platform/linux/CCFileUtilsLinux.h"
+#include "engine/support/user_default/CCUserDefault.h"
 #include "extensions/studio/GUI/UIWidgets/UIButton.h"
 #include "extensions/studio/GUI/UIWidgets/UILabel.h"
 #include "tests/Classes/scene/hoverlayer/UIFrameworkTestSupport.h"
@@ -310,6 +317,59 @@ TEST_F(FuncAssembleTest, LayoutValuesOfTheWrongTypeAreSafe)
             EXPECT_EQ(hub->GetLoadedWidgetFromJsonFileName(file.c_str()), nullptr) << body;
         }
     }
+}
+
+} // namespace
+
+
+namespace {
+
+// A screen whose handler notes whether a message box was already up.
+class GuideWatcher : public RecordingLayer {
+public:
+    void onPress(CCObject* sender, gui::TouchEventType event)
+    {
+        if (event == gui::TOUCH_EVENT_ENDED)
+            events.push_back(std::string(static_cast<Widget*>(sender)->getName()) +
+                             (UIHelperOverlayer::sharedLayerEx()->GetPopupStack() ? " after the guide" : " alone"));
+    }
+};
+
+// One-time guide messages of a pressed button come before or after its
+// handler, as each guide asks.
+TEST_F(FuncAssembleTest, GuideMessagesComeBeforeOrAfterTheHandler)
+{
+    const std::string userData = dir + "userdata/";
+    std::filesystem::create_directories(userData);
+    engine::CCFileUtilsLinux::setDataDirectory(userData);
+    InstallUIFrameworkServices();
+    gameDataServices().mainSceneExists = [] { return true; };
+    const std::string guides = write("guide.txt", "\xEF\xBB\xBF$name\ttype\tlevel\tfight\tneedact\tnextactname\tbora\tdescribe\n"
+                                                  "ok\t1\t0\t0\t0\t\t0\tfirst the guide\n"
+                                                  "btnClose\t1\t0\t0\t0\t\t1\tthen the guide\n");
+    ASSERT_TRUE(TemplateData::Instance()->guides().LoadFromFile(guides.c_str()));
+    Widget* root = show();
+    ASSERT_NE(root, nullptr);
+    GuideWatcher* watcher = new GuideWatcher();
+    watcher->init();
+    scene->addChild(watcher);
+    watcher->release();
+    const FuncAssemble::SEL_Touch onPress = static_cast<FuncAssemble::SEL_Touch>(&GuideWatcher::onPress);
+    for (const char* name : {"ok", "btnClose"}) {
+        Widget* button = seek(root, name);
+        hub->RegTouchEvent(button, watcher, onPress);
+        hub->EventDispatcher(button, gui::TOUCH_EVENT_ENDED);
+        EXPECT_NE(overlay->GetPopupStack(), nullptr) << name << ": the guide's message shows";
+        overlay->ClearPopup();
+        hub->EventDispatcher(button, gui::TOUCH_EVENT_ENDED);
+        EXPECT_EQ(overlay->GetPopupStack(), nullptr) << name << ": only once";
+    }
+    EXPECT_EQ(watcher->events, (std::vector<std::string>{"ok after the guide", "ok alone", "btnClose alone",
+                                                         "btnClose alone"}));
+    resetGameDataServices();
+    resetNetServices();
+    engine::CCUserDefault::purgeSharedUserDefault();
+    std::filesystem::remove_all(userData);
 }
 
 } // namespace
