@@ -69,7 +69,7 @@ protected:
         setAudioServices(audio);
         // The message box's layout, from the description the bundle's file
         // is made of.
-        std::ifstream in(std::string(TEST_SOURCE_DIR) + "/tools/bundle/layouts/newgui/alert-yesnook.txt");
+        std::ifstream in(std::string(TEST_SOURCE_DIR) + "/tools/layout/samples/alert-yesnook.txt");
         std::stringstream description;
         description << in.rdbuf();
         ASSERT_FALSE(description.str().empty());
