@@ -14,6 +14,7 @@
 #include "Classes/item/UIItemImageView.h"
 #include "Classes/scene/hoverlayer/FuncAssemble.h"
 #include "Classes/scene/hoverlayer/ImplHelperOverlayer.h"
+#include "Classes/scene/hoverlayer/PopupHelpTips.h"
 #include "Classes/scene/hoverlayer/PopupMessageBox.h"
 #include "Classes/scene/hoverlayer/UIHelperOverlayer.h"
 #include "Classes/scene/hoverlayer/UILayerEx.h"

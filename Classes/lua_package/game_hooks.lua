@@ -19,7 +19,7 @@ _basic['int64_t'] = '_int64'
 _basic_ctype['_int64'] = 'long long'
 -- The engine's enumerations the game's declarations name are numbers here.
 for _, t in ipairs({'uint32_t', 'int32_t', 'uint16_t', 'int16_t', 'uint8_t', 'int8_t', 'TextureResType',
-                    'LoadingBarType', 'TouchEventType'}) do
+                    'LoadingBarType', 'TouchEventType', 'ScreenOrientation'}) do
     _basic[t] = 'number'
 end
 
@@ -125,6 +125,7 @@ local function rewrite(code)
     code = string.gsub(code, plain('tolua_index = (int)tolua_tonumber(tolua_S,2,0);'),
         'tolua_index = (int)tolua_tonumber(tolua_S,2,0)-1;')
     code = string.gsub(code, plain('TFReader::create('), 'script_tfreader_create(')
+    code = string.gsub(code, plain('UIHelperOverlayer::ShowHelpTips('), 'PopupHelpTips::ShowHelpTips(')
     -- An optional handler that is absent is no handler.
     code = string.gsub(code, 'toluafix_ref_function%(tolua_S,(%d+),%(void%*%)&%(const LUA_FUNCTION%)0%)',
         'toluafix_ref_function(tolua_S,%1,0)')

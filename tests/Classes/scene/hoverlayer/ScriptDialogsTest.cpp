@@ -79,6 +79,13 @@ TEST_F(ScriptDialogsTest, ScriptsOpenDialogsHandleTheirButtonsAndCloseThem)
     tap(overlay, dialog->seekWidgetByName("btnClose"));
     EXPECT_EQ("CheckBox chk;Button btnClose", eval("table.concat(hits, ';')"));
 
+    // The overlay's own functions.
+    EXPECT_EQ("true true true ImplHelperOverlayer true",
+              eval("table.concat({tostring(UIHelperOverlayer:isInitialized()), "
+                   "tostring(UIHelperOverlayer:IsScreenLandscape()), tostring(UIHelperOverlayer:GetGameTime() >= 0), "
+                   "tolua.type(ImplHelperOverlayer:sharedImplOverlayer()), "
+                   "tostring(type(UIHelperOverlayer:sharedOverlayer():GetCurDeviceOrientation()) == 'number')}, ' ')"));
+
     run("layer:ClearPopup()");
     EXPECT_EQ("nil", eval("layer:GetPopupStack()"));
 }
