@@ -598,22 +598,27 @@ void ImplHelperOverlayer::OnRecvMsgJson(MsgDispatcher::MsgData& msg)
         msg.SetHandled();
         return;
     }
+    if (HandleChargeNotifyText(json.json))
+        msg.SetHandled();
+}
+
+bool HandleChargeNotifyText(const std::string& text)
+{
     rapidjson::Document doc;
-    doc.Parse<0>(json.json.c_str());
+    doc.Parse<0>(text.c_str());
     if (doc.HasParseError() || !doc.IsObject())
-        return;  // not ours: later handlers and the scripts have it
+        return false;  // not ours: later handlers and the scripts have it
     extension::DictionaryHelper* helper = extension::DictionaryHelper::shareHelper();
     const char* ptype = helper->getStringValue_json(doc, "ptype");
     if (!ptype || std::strcmp(ptype, "ChargeNotify") != 0)
-        return;
-    msg.SetHandled();
+        return false;
     const extension::JsonValue& data = helper->getSubDictionary_json(doc, "data");
     int amount = helper->getIntValue_json(data, "amount");
     const int realAmount = helper->getIntValue_json(data, "realAmount");
     const char* orderId = helper->getStringValue_json(data, "orderId", "");
     if (!*orderId || amount == 0) {
         CCLog("recharge notice without order id or amount; nothing reported");
-        return;
+        return true;
     }
     amount /= 10;
     const bool gm = std::strncmp(orderId, "gm_", 3) == 0;
@@ -625,6 +630,7 @@ void ImplHelperOverlayer::OnRecvMsgJson(MsgDispatcher::MsgData& msg)
         DPlayerData* player = DPlayerData::GetInstance();
         onOrderSucceeded(orderId, amount, realAmount, player ? static_cast<int>(player->GetCristal()) : 0);
     }
+    return true;
 }
 
 void ImplHelperOverlayer::OnRecvMsgPromptMessage(MsgDispatcher::MsgData& msg)

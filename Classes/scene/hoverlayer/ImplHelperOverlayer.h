@@ -94,6 +94,12 @@ private:
     ScreenOrientation m_orientation;
 };
 
+// The client's own reading of a side-channel text: a "ChargeNotify" is
+// reported to analytics (and, for platform orders, to the platform) and
+// true is returned (the message is handled); any other text, valid JSON or
+// not, gives false. Values of the wrong type read as absent.
+bool HandleChargeNotifyText(const std::string& text);
+
 // Connects the overlay to the parts that call it: the server link's game
 // clock and disconnect popup, and the application's font-texture reload and
 // rotation requests.

@@ -17,6 +17,7 @@
 #include "Classes/scene/hoverlayer/MainSceneHooks.h"
 #include "Classes/scene/hoverlayer/PopupMessageBox.h"
 #include "engine/CCDirector.h"
+#include "extensions/studio/GUI/UIWidgets/UITextField.h"
 #include "engine/platform/CCEGLView.h"
 #include "proj.linux/LocalPackages.h"
 #include "proj.linux/PlatformBridge.h"
@@ -224,6 +225,31 @@ TEST_F(OverlayTest, RestoresOnceAfterTheForegroundAndCapturesOneFadeAtATime)
     impl->update(0.6f);
     UIHelperOverlayer::CaptureAndFadeOut(0.5f);
     EXPECT_EQ(captures(), 1);
+}
+
+TEST_F(OverlayTest, ATouchDetachesTheKeyboardAndOnlyItsOwnTouchesEnd)
+{
+    gui::UICCTextField* field = gui::UICCTextField::create("name", "sans", 20);
+    ASSERT_NE(field, nullptr);
+    scene->addChild(field);
+    field->attachWithIME();
+    g_activeTextField = field;
+    // A touch on nothing of the overlay's own: the keyboard goes, the touch
+    // is left to the layers below.
+    EXPECT_FALSE(impl->ccTouchBegan(at(5, 5), nullptr));
+    EXPECT_EQ(g_activeTextField, nullptr);
+    impl->ccTouchEnded(at(5, 5), nullptr);
+
+    // A touch on a button of the overlay's own tree is claimed and ends there.
+    ShowMessage("tap me");
+    ASSERT_EQ(boxes().size(), 1u);
+    gui::Widget* close = seek(boxes()[0]->GetRootWidget(), "btn_close");
+    ASSERT_NE(close, nullptr);
+    const CCPoint p = close->getWorldPosition();
+    EXPECT_TRUE(impl->ccTouchBegan(at(p.x, p.y), nullptr));
+    impl->ccTouchEnded(at(p.x, p.y), nullptr);
+    step(0.5f);
+    EXPECT_TRUE(boxes().empty()) << "the box's button closed it";
 }
 
 TEST_F(OverlayTest, ServesTheGameClockAndTheDisconnectPopupsLook)
