@@ -220,6 +220,30 @@ TEST_F(ScrollTableScriptTest, AnswersOfTheWrongTypeAreTakenAsNothing)
     EXPECT_EQ(view->getCellsUsed()->count(), view->getContainer()->getChildrenCount());
 }
 
+TEST_F(ScrollTableScriptTest, AViewWhoseUserObjectAScriptReplacesLosesItsGlueSafely)
+{
+    run(kTableScript);
+    run(R"(
+        scrolls = 0
+        v = CCScrollView:create(CCSize(200, 200))
+        v:setContentSize(CCSize(400, 400))
+        v:registerScriptHandler(function() scrolls = scrolls + 1 end, kScrollViewScroll)
+        scene:addChild(v)
+        v:setUserObject(CCNode:create())
+        t:setUserObject(CCNode:create())
+    )");
+    CCPoolManager::sharedPoolManager()->pop();
+    // The glue went with the old user objects: the views carry on without it.
+    run("v:setContentOffset(CCPoint(-10, -10)); t:setContentOffset(CCPoint(0, -100)); t:reloadData()");
+    EXPECT_EQ("0", eval("scrolls"));
+    EXPECT_EQ(nullptr, table()->getDataSource());
+    EXPECT_EQ(nullptr, table()->getDelegate());
+    EXPECT_TRUE(used(table()).empty());
+    // A new script data source brings the rows back.
+    run("t:setDataSource(); t:reloadData()");
+    EXPECT_EQ(4000, table()->getContentSize().height);
+}
+
 TEST_F(ScrollTableScriptTest, TouchesOnCellsReachTheScriptHandlers)
 {
     run(kTableScript);

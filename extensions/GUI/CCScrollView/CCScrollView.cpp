@@ -65,6 +65,9 @@ CCScrollView::CCScrollView()
 
 CCScrollView::~CCScrollView()
 {
+    // The user object may serve this view (a script delegate or data
+    // source): it goes while the view is still whole.
+    setUserObject(nullptr);
     if (m_pTouches) {
         m_pTouches->release();
     }

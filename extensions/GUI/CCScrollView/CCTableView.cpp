@@ -22,6 +22,9 @@ CCTableView::CCTableView()
 
 CCTableView::~CCTableView()
 {
+    // The user object may serve this view (a script delegate or data
+    // source): it goes while the view is still whole.
+    setUserObject(nullptr);
     if (m_pCellsUsed) {
         m_pCellsUsed->release();
     }

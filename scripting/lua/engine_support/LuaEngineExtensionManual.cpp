@@ -50,8 +50,11 @@ CCDictionary* glueDictionary(CCTableView* table)
 {
     CCDictionary* dict = dynamic_cast<CCDictionary*>(table->getUserObject());
     if (!dict) {
-        dict = CCDictionary::create();
+        // Held by the view alone (not by the frame's pool), so that it goes
+        // when the view lets it go.
+        dict = new CCDictionary();
         table->setUserObject(dict);
+        dict->release();
     }
     return dict;
 }
@@ -70,6 +73,27 @@ void pushObject(lua_State* L, T* object, const char* type)
 } // namespace
 
 // ---- Delegates and data source ---------------------------------------------------
+
+LuaScrollViewDelegate::~LuaScrollViewDelegate()
+{
+    if (m_pView && m_pView->getDelegate() == this) {
+        m_pView->setDelegate(nullptr);
+    }
+}
+
+LUA_TableViewDelegate::~LUA_TableViewDelegate()
+{
+    if (m_pTable && m_pTable->getDelegate() == this) {
+        m_pTable->setDelegate(nullptr);
+    }
+}
+
+LUA_TableViewDataSource::~LUA_TableViewDataSource()
+{
+    if (m_pTable && m_pTable->getDataSource() == this) {
+        m_pTable->setDataSource(nullptr);
+    }
+}
 
 void LuaScrollViewDelegate::scrollViewDidScroll(CCScrollView* view)
 {
@@ -189,7 +213,7 @@ int lua_CCScrollView_registerScriptHandler(lua_State* L)
         return 0;
     }
     if (!view->getDelegate()) {
-        LuaScrollViewDelegate* delegate = new LuaScrollViewDelegate();
+        LuaScrollViewDelegate* delegate = new LuaScrollViewDelegate(view);
         view->setUserObject(delegate);
         delegate->release();
         view->setDelegate(delegate);
@@ -219,7 +243,7 @@ int lua_CCTableView_setDataSource(lua_State* L)
         tolua_error(L, "invalid 'self' in function 'setDataSource'", nullptr);
         return 0;
     }
-    LUA_TableViewDataSource* source = new LUA_TableViewDataSource();
+    LUA_TableViewDataSource* source = new LUA_TableViewDataSource(table);
     glueDictionary(table)->setObject(source, kDataSourceKey);
     source->release();
     table->setDataSource(source);
@@ -240,7 +264,7 @@ int lua_CCTableView_registerScriptHandler(lua_State* L)
         return 0;
     }
     if (!table->getDelegate()) {
-        LUA_TableViewDelegate* delegate = new LUA_TableViewDelegate();
+        LUA_TableViewDelegate* delegate = new LUA_TableViewDelegate(table);
         glueDictionary(table)->setObject(delegate, kDelegateKey);
         delegate->release();
         table->setDelegate(delegate);
@@ -269,18 +293,20 @@ int lua_CCTableView_create(lua_State* L)
         tolua_error(L, "#ferror in function 'create'.", nullptr);
         return 0;
     }
-    LUA_TableViewDataSource* source = new LUA_TableViewDataSource();
+    LUA_TableViewDataSource* source = new LUA_TableViewDataSource(nullptr);
     CCTableView* table = CCTableView::create(source, *size, container);
+    source->setTable(table);
     if (!table) {
         source->release();
         lua_pushnil(L);
         return 1;
     }
     table->reloadData();
-    CCDictionary* dict = CCDictionary::create();
+    CCDictionary* dict = new CCDictionary();
     dict->setObject(source, kDataSourceKey);
     source->release();
     table->setUserObject(dict);
+    dict->release();
     pushObject(L, table, "CCTableView");
     return 1;
 }
