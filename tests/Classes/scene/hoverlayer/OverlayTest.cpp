@@ -16,6 +16,7 @@
 #include "Classes/scene/hoverlayer/ImplHelperOverlayer.h"
 #include "Classes/scene/hoverlayer/MainSceneHooks.h"
 #include "Classes/scene/hoverlayer/PopupMessageBox.h"
+#include "Classes/ui_custom/CCStaticRichText.h"
 #include "engine/CCDirector.h"
 #include "extensions/studio/GUI/UIWidgets/UITextField.h"
 #include "engine/platform/CCEGLView.h"
@@ -250,6 +251,52 @@ TEST_F(OverlayTest, ATouchDetachesTheKeyboardAndOnlyItsOwnTouchesEnd)
     impl->ccTouchEnded(at(p.x, p.y), nullptr);
     step(0.5f);
     EXPECT_TRUE(boxes().empty()) << "the box's button closed it";
+}
+
+// The message text of a box.
+std::string boxText(PopupMessageBox* box)
+{
+    std::vector<gui::Widget*> todo{UIHelperOverlayer::seekWidgetByName(box->GetRootWidget(), "pnl_message").get()};
+    while (!todo.empty()) {
+        gui::Widget* w = todo.back();
+        todo.pop_back();
+        if (!w) continue;
+        if (auto* rich = dynamic_cast<UIStaticRichText*>(w)) return rich->getStringValue();
+        CCObject* obj = nullptr;
+        CCARRAY_FOREACH(w->getChildren(), obj) todo.push_back(dynamic_cast<gui::Widget*>(obj));
+    }
+    return "?";
+}
+
+TEST_F(OverlayTest, HelpTipsAreLookedUpByLayoutAndWidgetName)
+{
+    layout(uifwtest::dialogDescription("Dlg_Help_h"), layoutgen::Generation::Newer);
+    gui::Widget* root = FuncAssemble::singleton()->LoadWidgetFromJsonFile("Dlg_Help_h.json");
+    ASSERT_NE(root, nullptr);
+    gui::Widget* loose = sized("panelOfMine", 10, 10);
+    gui::Widget* inLoose = sized("Btn", 5, 5);
+    loose->addChild(inLoose);
+    loose->retain();
+    struct Case {
+        CCObject* sender;
+        std::string key;  // the box that stands in for a missing tip shows it
+    } cases[] = {
+        {seek(root, "btnClose"), "dlg_help:btnclose"},
+        {seek(root, "pnl_a:ok"), "dlg_help:ok"},
+        {inLoose, "panelofmine:btn"},
+        {CCNode::create(), ""},  // not a widget: nothing
+    };
+    for (const Case& c : cases) {
+        overlay->ClearPopup();
+        UIHelperOverlayer::ShowHelpTips(c.sender);
+        if (c.key.empty()) {
+            EXPECT_TRUE(boxes().empty());
+            continue;
+        }
+        ASSERT_EQ(boxes().size(), 1u) << c.key;
+        EXPECT_EQ(boxText(boxes()[0]), c.key);
+    }
+    loose->release();
 }
 
 TEST_F(OverlayTest, ServesTheGameClockAndTheDisconnectPopupsLook)
