@@ -15,6 +15,8 @@
 #include "Classes/LuaSupportManual.h"
 #include "Classes/ScriptEntryPoints.h"
 #include "Classes/item/ItemManager.h"
+#include "Classes/scene/hoverlayer/FuncAssemble.h"
+#include "Classes/ui_custom/CCTTFTextureManager.h"
 #include "Classes/network/MsgDispatcher.h"
 #include "Classes/network/NetServices.h"
 #include "Classes/network/ServerLink.h"
@@ -50,6 +52,10 @@ protected:
     void TearDown() override
     {
         LuaTestOn::TearDown();
+        // The singletons the snippets brought up go with the test.
+        FuncAssemble::purge();
+        ClearCPObjectPool();
+        CCTTFTextureManager::releaseTTFTextureManager();
         resetNetServices();
         m_bundle.reset();
     }
@@ -265,7 +271,7 @@ TEST_F(GameBindingTest, CallFuncActionsCallTheirScriptFunctions)
         "return a end)()))");
     engine::CCDirector::sharedDirector()->getActionManager()->update(0.1f);
     EXPECT_EQ("func true", eval("table.concat(got, ' ')"));
-    run("node:onExit(); node:release()");
+    run("node:stopAllActions(); node:onExit(); node:release()");
 }
 
 // The constants scripts know by name, with their values.
