@@ -83,17 +83,17 @@ std::string safeFormat(const std::string& format, std::initializer_list<FmtArg> 
             k += 2;
             continue;
         }
-        std::string spec = "%";
+        std::string conversion = "%";
         size_t j = k + 1;
-        while (j < format.size() && std::strchr("-+ #0", format[j])) spec += format[j++];
+        while (j < format.size() && std::strchr("-+ #0", format[j])) conversion += format[j++];
         int digits = 0;
         while (j < format.size() && std::isdigit(static_cast<unsigned char>(format[j])))
-            if (digits++ < 3) spec += format[j++]; else ++j;
+            if (digits++ < 3) conversion += format[j++]; else ++j;
         if (j < format.size() && format[j] == '.') {
-            spec += format[j++];
+            conversion += format[j++];
             digits = 0;
             while (j < format.size() && std::isdigit(static_cast<unsigned char>(format[j])))
-                if (digits++ < 3) spec += format[j++]; else ++j;
+                if (digits++ < 3) conversion += format[j++]; else ++j;
         }
         while (j < format.size() && std::strchr("hlLqjzt", format[j])) ++j;
         if (j >= format.size()) {
@@ -102,6 +102,8 @@ std::string safeFormat(const std::string& format, std::initializer_list<FmtArg> 
         }
         const char conv = format[j];
         k = j + 1;
+        if (conv == '\0')
+            continue;
         if (next == args.end())
             continue;
         const FmtArg& a = *next++;
@@ -109,25 +111,25 @@ std::string safeFormat(const std::string& format, std::initializer_list<FmtArg> 
         buf[0] = '\0';
         if (std::strchr("di", conv)) {
             const long long v = a.kind == FmtArg::kDouble ? static_cast<long long>(a.d) : a.i;
-            if (a.kind != FmtArg::kText) std::snprintf(buf, sizeof buf, (spec + "lld").c_str(), v);
+            if (a.kind != FmtArg::kText) std::snprintf(buf, sizeof buf, (conversion + "lld").c_str(), v);
         } else if (std::strchr("uxXoc", conv)) {
             const unsigned long long v =
                 a.kind == FmtArg::kDouble ? static_cast<unsigned long long>(a.d) : static_cast<unsigned long long>(a.i);
             if (a.kind != FmtArg::kText) {
                 if (conv == 'c')
-                    std::snprintf(buf, sizeof buf, (spec + "c").c_str(), static_cast<int>(v & 0xFF));
+                    std::snprintf(buf, sizeof buf, (conversion + "c").c_str(), static_cast<int>(v & 0xFF));
                 else
-                    std::snprintf(buf, sizeof buf, (spec + "ll" + conv).c_str(), v);
+                    std::snprintf(buf, sizeof buf, (conversion + "ll" + conv).c_str(), v);
             }
         } else if (std::strchr("fFeEgGaA", conv)) {
             const double v = a.kind == FmtArg::kInt ? static_cast<double>(a.i) : a.d;
-            if (a.kind != FmtArg::kText) std::snprintf(buf, sizeof buf, (spec + conv).c_str(), v);
+            if (a.kind != FmtArg::kText) std::snprintf(buf, sizeof buf, (conversion + conv).c_str(), v);
         } else if (conv == 's') {
             std::string v = a.s;
             if (a.kind == FmtArg::kInt) v = std::to_string(a.i);
             if (a.kind == FmtArg::kDouble) v = std::to_string(a.d);
-            std::snprintf(buf, sizeof buf, (spec + "s").c_str(), v.c_str());
-            if (v.size() >= sizeof buf - 1 && spec == "%") {
+            std::snprintf(buf, sizeof buf, (conversion + "s").c_str(), v.c_str());
+            if (v.size() >= sizeof buf - 1 && conversion == "%") {  // a long text stays whole
                 out += v;
                 continue;
             }
