@@ -3,10 +3,13 @@
 #include <functional>
 #include <utility>
 
+#include "Classes/CPSprite.h"
 #include "Classes/GameDataServices.h"
+#include "Classes/SpriteBuilders.h"
 #include "Classes/network/NetServices.h"
 #include "Classes/scene/hoverlayer/PopupMessageBox.h"
 #include "Classes/scene/hoverlayer/UIHelperOverlayer.h"
+#include "Classes/ui_custom/UICFunCounter.h"
 #include "extensions/studio/GUI/UIWidgets/UIButton.h"
 
 using namespace engine;
@@ -63,4 +66,9 @@ void InstallUIFrameworkServices()
     data.seekWidgetByName = [](CCNode* root, const char* name) -> CCNode* {
         return UIHelperOverlayer::seekWidgetByName(dynamic_cast<gui::Widget*>(root), name).get();
     };
+    data.createAnimation = [](const char* framePattern, const char* sheet, float delay, int frames) -> CCNode* {
+        return CreateAnimation(framePattern, sheet, delay, frames);
+    };
+    data.updateCount = [](int type, int value) { UICFunCounter::UpdateCount(type, value); };
+    data.getCount = [](int type) { return UICFunCounter::GetCount(type); };
 }

@@ -7,6 +7,9 @@
 
 #include "Classes/scene/hoverlayer/MainSceneHooks.h"
 #include "Classes/ui_custom/CCTouchImg.h"
+#include "Classes/GameDataServices.h"
+#include "Classes/network/NetServices.h"
+#include "Classes/scene/hoverlayer/UIFrameworkServices.h"
 #include "Classes/ui_custom/UICFunCounter.h"
 #include "extensions/studio/GUI/UIWidgets/UILabelAtlas.h"
 #include "tests/extensions/studio/gui/LeafWidgetTestSupport.h"
@@ -158,6 +161,15 @@ TEST_F(CounterTest, TheRegistryReachesRegisteredBadgesOnly)
     EXPECT_EQ(UICFunCounter::GetCount(105), 0);
     UICFunCounter::RestoreAll();
     EXPECT_STREQ(b->getDigits()->getStringValue(), "7");
+
+    // The game data's badge counts (settings and marks) reach the registry
+    // once the UI framework's services are installed.
+    InstallUIFrameworkServices();
+    gamedata::updateCount(42, 5);
+    EXPECT_EQ(gamedata::getCount(42), 5);
+    EXPECT_STREQ(b->getDigits()->getStringValue(), "5");
+    resetGameDataServices();
+    resetNetServices();
 
     // A badge that goes away leaves its slot empty, not dangling.
     b->release();
