@@ -77,6 +77,8 @@ TEST(PromptArguments, AreReadByTypeUntilTheNilOrAFailure)
         {"every type", Body().i(-3).i(-40000).u(7).u(300).u(5000000000ull).f64(1.5).raw({0xC3, 0xC2}).s("hi").nil(),
          "2:-3|2:-40000|2:7|3:300|3:5000000000|5:1.500000|2:1|2:0|7:hi|", PromptReadEnd::kNil},
         {"an empty text is an empty argument", Body().s("").i(1).nil(), "1:|2:1|", PromptReadEnd::kNil},
+        {"a 32-bit float and a 16-bit text", Body().raw({0xCA, 0x00, 0x00, 0x20, 0x40, 0xDA, 0x02, 0x00, 'o', 'k'}).nil(),
+         "5:2.500000|7:ok|", PromptReadEnd::kNil},
         {"a long text stays whole", Body().s(kLong).nil(), "7:" + kLong + "|", PromptReadEnd::kNil},
         {"values after the nil are not read", Body().i(1).nil().i(2), "2:1|", PromptReadEnd::kNil},
         {"no nil: the end of the data stops it", Body().i(0), "2:0|", PromptReadEnd::kEndOfData},
