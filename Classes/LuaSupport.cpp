@@ -1,8 +1,11 @@
 #include "Classes/LuaSupport.h"
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "Classes/LuaSupportManual.h"
+#include "Classes/protocol/AccountMessages.h"
 #include "Classes/protocol/PlayerRecords.h"
 #include "engine/platform/CCCommon.h"
 #include "libmp/mp_packer.h"
@@ -20,15 +23,78 @@ const char* const kItemTypes[] = {"ItemEquipLua", "ItemSuppleLua", "ItemMiscLua"
 const char* const kClassesWithArrays[] = {"ItemEquipLua", "DPlayerData", "SPlayerStatus", "SPlayerBaseData",
                                           "SPlayerPackage", "SMercenaryDataList", "SMercenary"};
 
-// record.array: a view of the array whose ".self" is the object and which
-// holds the object's userdata, so the object lives as long as the view
-// (the runtime's own view holds only the address). Upvalue 1 is the
-// array's accessor table, the view's metatable.
+using protocol::game_server::SMercenaryDataList;
+using protocol::game_server::SPlayerPackage;
+
+// The object an array view belongs to.
+void* arrayOwner(lua_State* L)
+{
+    tolua_game_arrayself(L);
+    void* owner = lua_touserdata(L, -1);
+    lua_pop(L, 1);
+    return owner;
+}
+
+template <std::vector<ItemPtr> SPlayerPackage::*Member>
+int packageLength(lua_State* L)
+{
+    auto* package = static_cast<SPlayerPackage*>(arrayOwner(L));
+    lua_pushinteger(L, package ? static_cast<lua_Integer>((package->*Member).size()) : 0);
+    return 1;
+}
+
+int mercenariesLength(lua_State* L)
+{
+    auto* list = static_cast<SMercenaryDataList*>(arrayOwner(L));
+    lua_pushinteger(L, list ? static_cast<lua_Integer>(list->mercenaries.size()) : 0);
+    return 1;
+}
+
+template <int N>
+int fixedLength(lua_State* L)
+{
+    lua_pushinteger(L, N);
+    return 1;
+}
+
+// The length of every array, by class and array.
+struct ArrayLength {
+    const char* className;
+    const char* array;
+    lua_CFunction length;
+};
+const ArrayLength kArrayLengths[] = {
+    {"ItemEquipLua", "m_jewelProperty", fixedLength<4>},
+    {"ItemEquipLua", "m_randomProperty", fixedLength<4>},
+    {"DPlayerData", "m_ability4Fix", fixedLength<4>},
+    {"DPlayerData", "sq2AbilityValues", fixedLength<10>},
+    {"SPlayerStatus", "abilityData", fixedLength<27>},
+    {"SPlayerBaseData", "skillSet", fixedLength<4>},
+    {"SPlayerBaseData", "mallItems", fixedLength<6>},
+    {"SPlayerBaseData", "achievementCount", fixedLength<1>},
+    {"SPlayerBaseData", "achievementFlag", fixedLength<1>},
+    {"SPlayerBaseData", "achievementAward", fixedLength<4>},
+    {"SPlayerBaseData", "honorShopItemIds", fixedLength<6>},
+    {"SPlayerPackage", "backpack", packageLength<&SPlayerPackage::backpack>},
+    {"SPlayerPackage", "inventory", packageLength<&SPlayerPackage::inventory>},
+    {"SPlayerPackage", "warehouse", packageLength<&SPlayerPackage::warehouse>},
+    {"SPlayerPackage", "mercenaryEuqip", packageLength<&SPlayerPackage::mercenaryEuqip>},
+    {"SMercenaryDataList", "mercenaries", mercenariesLength},
+    {"SMercenary", "property4", fixedLength<4>},
+    {"SMercenary", "inventory", fixedLength<4>},
+};
+
+// record.array: a view of the array, a userdata whose environment holds
+// ".self" (the object's address, as the accessors read it) and ".owner"
+// (the object's userdata, so the object lives as long as the view; the
+// runtime's own view holds only the address). Upvalue 1 is the array's
+// accessor table, the view's metatable.
 int arrayView(lua_State* L)
 {
     void** holder = static_cast<void**>(lua_touserdata(L, 1));
     if (!holder || !*holder)
         return luaL_error(L, "invalid 'self' in accessing array '%s'", lua_tostring(L, 2));
+    lua_newuserdata(L, 1);
     lua_newtable(L);
     lua_pushliteral(L, ".self");
     lua_pushlightuserdata(L, *holder);
@@ -36,9 +102,19 @@ int arrayView(lua_State* L)
     lua_pushliteral(L, ".owner");
     lua_pushvalue(L, 1);
     lua_rawset(L, -3);
+    lua_setfenv(L, -2);
     lua_pushvalue(L, lua_upvalueindex(1));
     lua_setmetatable(L, -2);
     return 1;
+}
+
+lua_CFunction lengthOf(const char* className, const char* array)
+{
+    for (const ArrayLength& entry : kArrayLengths) {
+        if (std::strcmp(entry.className, className) == 0 && std::strcmp(entry.array, array) == 0)
+            return entry.length;
+    }
+    return nullptr;
 }
 
 void wrapArrays(lua_State* L, const char* className)
@@ -55,6 +131,13 @@ void wrapArrays(lua_State* L, const char* className)
         lua_pushnil(L);
         while (lua_next(L, getters) != 0) {
             if (lua_istable(L, -1)) {
+                lua_CFunction length =
+                    lua_type(L, -2) == LUA_TSTRING ? lengthOf(className, lua_tostring(L, -2)) : nullptr;
+                if (length) {
+                    lua_pushliteral(L, "__len");
+                    lua_pushcfunction(L, length);
+                    lua_rawset(L, -3);
+                }
                 // Replacing the value of an existing key keeps the walk valid.
                 lua_pushvalue(L, -2);
                 lua_pushvalue(L, -2);
@@ -96,6 +179,19 @@ bool messageRange(void* buffer, double length, double position, uint32_t* outLen
 }
 
 } // namespace
+
+void tolua_game_arrayself(lua_State* L)
+{
+    if (lua_type(L, 1) == LUA_TUSERDATA) {
+        lua_getfenv(L, 1);
+        lua_pushliteral(L, ".self");
+        lua_rawget(L, -2);
+        lua_remove(L, -2);
+        return;
+    }
+    lua_pushliteral(L, ".self");
+    lua_rawget(L, 1);
+}
 
 ItemPtr tolua_itemof(void* reference)
 {

@@ -8,7 +8,9 @@
 // the store dropped raises "invalid 'self'" instead of touching the item.
 // Records inside the player data's vectors reach scripts as copies, so a
 // script never holds a view into a vector that has since grown or shrunk;
-// array views (record.array) keep the object they belong to alive.
+// array views (record.array) keep the object they belong to alive and
+// answer the length operator (#view: the vector's current size, or the
+// fixed array's length).
 
 #include <tolua++.h>
 
@@ -23,6 +25,10 @@ int tolua_Game_open(lua_State* L);
 // that keep their owner alive, and the collectors of the records scripts
 // receive as copies.
 void tolua_Game_open_records(lua_State* L);
+
+// Pushes the object an array view belongs to (the view is argument 1), as
+// the generated array accessors read it.
+void tolua_game_arrayself(lua_State* L);
 
 // The item an item reference at the index names, kept alive by the result
 // for the length of a call; empty for nil, for anything that is no item

@@ -122,6 +122,10 @@ local function rewrite(code)
         '{ void* tolua_obj = Mtolua_new((%2)(self->%1[tolua_index])); tolua_pushusertype(tolua_S,tolua_obj,"%2"); ' ..
         'tolua_register_gc(tolua_S,lua_gettop(tolua_S)); }')
     code = string.gsub(code, 'VECTOR_([%w_]+)', '(int)self->%1.size()')
+    -- An array view is a userdata (so that it can answer the length
+    -- operator); its ".self" lives in its environment table.
+    code = string.gsub(code, plain(' lua_pushstring(tolua_S,".self");\n lua_rawget(tolua_S,1);'),
+        ' tolua_game_arrayself(tolua_S);')
     code = string.gsub(code, plain('tolua_index = (int)tolua_tonumber(tolua_S,2,0);'),
         'tolua_index = (int)tolua_tonumber(tolua_S,2,0)-1;')
     code = string.gsub(code, plain('TFReader::create('), 'script_tfreader_create(')

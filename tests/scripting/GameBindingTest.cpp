@@ -103,6 +103,11 @@ const Snippet kSnippets[] = {
      "tolua.type(C.playerPackage.warehouse[1]), tolua.type(C.playerPackage.warehouse[2]), "
      "C.playerPackage.warehouse[1].stackCount}, ' ')",
      "ItemEquipLua 6001 ItemSuppleLua ItemMiscLua 12"},
+    {"array lengths", "",
+     "table.concat({#C.playerPackage.backpack, #C.playerPackage.warehouse, #C.playerPackage.mercenaryEuqip, "
+     "#C.mercenaryList.mercenaries, #C.playerStatus.abilityData, #B.mallItems, #P.sq2AbilityValues, "
+     "#P:GetItem(6001).m_jewelProperty, #C.mercenaryList.mercenaries[1].baseData.inventory}, ' ')",
+     "4 2 2 3 27 6 10 4 4"},
     {"mercenary records", "", "table.concat({C.mercenaryList.mercenaries[2].baseData.id, "
                               "tostring(C.mercenaryList.mercenaries[2].baseData.inventory[1])}, ' ')",
      "2 7001"},
@@ -235,6 +240,7 @@ TEST_F(GameBindingTest, ReferencesToDroppedItemsRaiseAndViewsNeverDangle)
     EXPECT_NE(std::string::npos, raised("return first.uniqueId").find("invalid 'self' in accessing variable 'uniqueId'"));
     EXPECT_NE(std::string::npos, raised("return jewels[1]").find("invalid 'self'"));
     EXPECT_NE(std::string::npos, raised("return bag[1]").find("array indexing out of range."));
+    EXPECT_EQ("0", eval("#bag"));
     EXPECT_NE(std::string::npos, raised("return mercs[1]").find("array indexing out of range."));
     // The record read before the vector changed is a copy of its own.
     EXPECT_EQ("2 7001", eval("merc.baseData.id .. ' ' .. tostring(merc.baseData.inventory[1])"));
