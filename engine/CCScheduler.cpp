@@ -1,5 +1,7 @@
 #include "engine/CCScheduler.h"
 
+#include <vector>
+
 #include <uthash.h>
 #include <utlist.h>
 
@@ -422,35 +424,55 @@ void CCScheduler::unscheduleAll()
 
 void CCScheduler::unscheduleAllWithMinPriority(int nMinPriority)
 {
+    // The targets are gathered first and held until every entry is gone:
+    // removing an entry releases its target, and a target's destructor may
+    // unschedule other targets, entries a walk of the lists would step on.
+    std::vector<CCObject*> timerTargets;
+    std::vector<CCObject*> updateTargets;
     // Timers have no priority: all of them go. Only the timers: a target's
     // update is removed below by its own priority.
-    for (_hashSelectorEntry* element = m_pHashForTimers; element != nullptr;) {
-        _hashSelectorEntry* next = static_cast<_hashSelectorEntry*>(element->hh.next);
-        removeAllTimersOfTarget(element->target);
-        element = next;
+    for (_hashSelectorEntry* element = m_pHashForTimers; element != nullptr;
+         element = static_cast<_hashSelectorEntry*>(element->hh.next)) {
+        timerTargets.push_back(element->target);
     }
-
     _listEntry* entry;
-    _listEntry* tmp;
     if (nMinPriority < 0) {
-        DL_FOREACH_SAFE(m_pUpdatesNegList, entry, tmp)
+        DL_FOREACH(m_pUpdatesNegList, entry)
         {
             if (entry->priority >= nMinPriority) {
-                unscheduleUpdateForTarget(entry->target);
+                updateTargets.push_back(entry->target);
             }
         }
     }
     if (nMinPriority <= 0) {
-        DL_FOREACH_SAFE(m_pUpdates0List, entry, tmp)
+        DL_FOREACH(m_pUpdates0List, entry)
         {
-            unscheduleUpdateForTarget(entry->target);
+            updateTargets.push_back(entry->target);
         }
     }
-    DL_FOREACH_SAFE(m_pUpdatesPosList, entry, tmp)
+    DL_FOREACH(m_pUpdatesPosList, entry)
     {
         if (entry->priority >= nMinPriority) {
-            unscheduleUpdateForTarget(entry->target);
+            updateTargets.push_back(entry->target);
         }
+    }
+    for (CCObject* target : timerTargets) {
+        target->retain();
+    }
+    for (CCObject* target : updateTargets) {
+        target->retain();
+    }
+    for (CCObject* target : timerTargets) {
+        removeAllTimersOfTarget(target);
+    }
+    for (CCObject* target : updateTargets) {
+        unscheduleUpdateForTarget(target);
+    }
+    for (CCObject* target : timerTargets) {
+        target->release();
+    }
+    for (CCObject* target : updateTargets) {
+        target->release();
     }
 
     if (m_pScriptHandlerEntries) {

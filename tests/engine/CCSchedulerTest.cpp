@@ -409,6 +409,50 @@ TEST_F(SchedulerTest, RetainsTargetsWhileScheduledAndReleasesThemWhenUnscheduled
     EXPECT_EQ(trace.lines, (std::vector<std::string>{"0 A destroyed", "0 B destroyed"}));
 }
 
+// A target whose destructor unschedules other targets, as a node does for
+// the children and components it owns.
+class Owner : public CCObject {
+public:
+    Owner(CCScheduler* scheduler, std::vector<CCObject*> owned) : m_scheduler(scheduler), m_owned(std::move(owned)) {}
+    ~Owner() override
+    {
+        for (CCObject* o : m_owned) {
+            m_scheduler->unscheduleAllForTarget(o);
+            o->release();
+        }
+    }
+    void update(float) override {}
+    void tick(float) {}
+
+private:
+    CCScheduler* m_scheduler;
+    std::vector<CCObject*> m_owned;
+};
+
+TEST_F(SchedulerTest, UnschedulingEverythingSurvivesTargetsThatUnscheduleOthersAsTheyGo)
+{
+    // Only the scheduler holds the owners; when one goes, its destructor
+    // removes the entries that come after it in every list.
+    CCScheduler* sched = new CCScheduler();
+    schedtest::Trace trace;
+    for (int priority : {-1, 0, 1}) {
+        Probe* a = new Probe(trace, "a");
+        Probe* b = new Probe(trace, "b");
+        Owner* owner = new Owner(sched, {a, b});
+        sched->scheduleUpdateForTarget(owner, priority, false);
+        sched->scheduleSelector(schedule_selector(Owner::tick), owner, 1.0f, false);
+        owner->release();
+        sched->scheduleUpdateForTarget(a, priority, false);
+        sched->scheduleSelector(kTick, a, 1.0f, false);
+        sched->scheduleUpdateForTarget(b, priority, false);
+        sched->scheduleSelector(kTick, b, 1.0f, false);
+    }
+    sched->unscheduleAllWithMinPriority(kCCPrioritySystem);
+    EXPECT_EQ(trace.lines.size(), 6u) << "every probe destroyed once";
+    sched->update(1.0f); // nothing left to run
+    sched->release();
+}
+
 TEST_F(SchedulerTest, NullTargetsAndSelectorsAreIgnored)
 {
     testsupport::LogCapture log;
