@@ -11,6 +11,7 @@
 #include "Classes/network/NetServices.h"
 #include "Classes/network/PopupDisconnectNotify.h"
 #include "Classes/protocol/AccountMessages.h"
+#include "Classes/scene/SceneLogin.h"
 #include "Classes/scene/hoverlayer/UIFrameworkServices.h"
 #include "Classes/scene/hoverlayer/ImplHelperOverlayer.h"
 #include "Classes/utility/AudioPlayer.h"
@@ -88,6 +89,7 @@ bool AppDelegate::applicationDidFinishLaunching()
     InstallGameDataServices();
     InstallUIFrameworkServices();
     InstallOverlayServices();
+    installLoginScene();
     LoadGlobalStrings(); // with the configuration search paths for the while
 
     // The first scene: the boot scene, replaced by the login scene once the

@@ -296,6 +296,10 @@ void LocalHttpServer::serve(int fd)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         auto it = m_routes.find(req.path);
+        // A request with a query string (a cache breaker, say) falls back
+        // to the route of its bare path.
+        if (it == m_routes.end() && req.path.find('?') != std::string::npos)
+            it = m_routes.find(req.path.substr(0, req.path.find('?')));
         known = it != m_routes.end();
         if (known)
             route = it->second;

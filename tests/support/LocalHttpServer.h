@@ -55,6 +55,8 @@ public:
     // given to name the server otherwise, e.g. "localhost".
     std::string url(const std::string& path, const std::string& host = "127.0.0.1") const;
 
+    // Serves path; a request whose exact path (query included) has no route
+    // gets the route of the path without its query.
     void route(const std::string& path, const HttpRoute& route);
     std::vector<HttpRequestRecord> requests() const;
     // Waits until at least n requests have been received (or the time is up).
