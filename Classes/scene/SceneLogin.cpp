@@ -11,7 +11,10 @@
 #include "Classes/gdefine.h"
 #include "Classes/network/NetServices.h"
 #include "Classes/network/ServerLink.h"
+#include "Classes/scene/AccountInput.h"
+#include "Classes/scene/PopupCreateChar.h"
 #include "Classes/scene/PopupGameUpdater.h"
+#include "Classes/scene/PopupSelectServer.h"
 #include "Classes/scene/hoverlayer/FuncAssemble.h"
 #include "Classes/scene/hoverlayer/PopupMessageBox.h"
 #include "Classes/scene/hoverlayer/UIHelperOverlayer.h"
@@ -85,6 +88,18 @@ const std::string* readWholeFile(const char* name, std::string& into)
     into.assign(reinterpret_cast<char*>(data), size);
     delete[] data;
     return &into;
+}
+
+// The push service's tag follows the server played on.
+void updatePushTag()
+{
+    char id[16];
+    std::snprintf(id, sizeof id, "%d", getCurServerId());
+    const std::string old = defaults()->getStringForKey("serverId");
+    if (old == id) return;
+    replacePushlineTag(old.c_str(), id);
+    defaults()->setStringForKey("serverId", id);
+    defaults()->flush();
 }
 
 Widget* seek(Widget* root, const char* path)
@@ -412,14 +427,23 @@ void SceneLogin::OnOtherButtonClick(engine::CCObject* sender, TouchEventType typ
             if (g->loginState != 0) LoginUseSdk();
             return;
         }
-        if (defaults()->getStringForKey("account").empty() || defaults()->getStringForKey("signstr").empty()) {
-            CCLog("SceneLogin: no saved account or sign string; the account dialog is not part of this client yet");
+        const std::string account = defaults()->getStringForKey("account");
+        if (account.empty() || defaults()->getStringForKey("signstr").empty()) {
+            AccountInput::Show(this, account);
             return;
         }
         OnLoginButtonClick(nullptr, engine::gui::TOUCH_EVENT_ENDED);
     };
     if (name == "btn_change_account") {
-        if (g->loginBySdk) changeAccount();
+        if (g->loginBySdk)
+            changeAccount();
+        else
+            AccountInput::Show(this, defaults()->getStringForKey("account"));
+    } else if (name == "btn_choose") {
+        if (Widget* listTemplate = seek(m_root, "img_select"))
+            ShowPopupSelectServer(this, listTemplate);
+        else
+            CCLog("SceneLogin: the login layout has no \"img_select\" to build the server list on");
     } else if (name == "login_button") {
         loginStep();
     } else if (name == "btn_tjfwq") {
@@ -517,7 +541,7 @@ void SceneLogin::OnLoginButtonClick(engine::CCObject* sender, TouchEventType typ
     const ServerInfo* server = g->defaultServer;
     CCLog("select server = %s", server ? server->name.c_str() : "null");
     if (!server && !g->serverList.empty()) {
-        CCLog("SceneLogin: no server selected; choose one in the server list");
+        ShowPopupSelectServer(this, std::string());
         return;
     }
     if (server && server->status == 0) {
@@ -636,20 +660,14 @@ void SceneLogin::OnRecvMsgCreateChar(MsgData& msg)
     msg.GetMsg(prompt);
     submitGameInfo(2, getCurServerId(), getCurServerName().c_str(), 0, 0, "", 0);
     if (GetPopupStack()) ClearPopup();
-    CCLog("SceneLogin: the server asks for a new character (suggested name %s)", prompt.suggestedName.c_str());
+    PopupCreateChar::Show(this, prompt.suggestedName);
+    updatePushTag();
 }
 
 void SceneLogin::OnRecvMsgCharacterData(MsgData& msg)
 {
     AppDelegate::LoadGameData();
-    char id[16];
-    std::snprintf(id, sizeof id, "%d", getCurServerId());
-    const std::string old = defaults()->getStringForKey("serverId");
-    if (old != id) {
-        replacePushlineTag(old.c_str(), id);
-        defaults()->setStringForKey("serverId", id);
-        defaults()->flush();
-    }
+    updatePushTag();
     DPlayerData::GetInstance()->InitData(msg);
     if (StandInMainScene::exists()) return;
     if (engine::CCScriptEngineProtocol* script = engine::CCScriptEngineManager::sharedManager()->getScriptEngine())
@@ -669,7 +687,7 @@ void SceneLogin::OnRecvJsonMsg(MsgData& msg)
     msg.GetMsg(json);
     uint64_t playerId = 0;
     if (readJsonNotice(json.json, playerId) == JsonNotice::ChangeName)
-        CCLog("SceneLogin: the server asks player %llu for a new name", static_cast<unsigned long long>(playerId));
+        PopupPlayerChangeName::ShowPopupPlayerChangeName(this, playerId);
 }
 
 void SceneLogin::OnHttpRequestVersionCompleted(engine::extension::CCHttpClient*,

@@ -12,10 +12,16 @@
 #include "Classes/network/NetServices.h"
 #include "Classes/network/ServerLink.h"
 #include "Classes/protocol/AccountMessages.h"
+#include "Classes/protocol/ArenaMessages.h"
+#include "Classes/scene/AccountInput.h"
+#include "Classes/scene/PopupCreateChar.h"
+#include "Classes/scene/PopupSelectServer.h"
 #include "Classes/scene/PopupGameUpdater.h"
 #include "Classes/scene/SceneLogin.h"
 #include "Classes/ui_custom/CCStaticRichText.h"
+#include "engine/platform/linux/CCDesktopInput.h"
 #include "engine/support/user_default/CCUserDefault.h"
+#include "extensions/studio/GUI/UIWidgets/UITextField.h"
 #include "extensions/network/HttpClient.h"
 #include "extensions/studio/GUI/UIWidgets/UILabel.h"
 #include "tests/Classes/CharacterDataSample.h"
@@ -48,7 +54,9 @@ protected:
         uifwtest::UIFrameworkTest::SetUp();
         if (HasFatalFailure()) return;
         layout(sample("login.txt"), layoutgen::Generation::Newer);
-        layout(sample("login_H.txt"), layoutgen::Generation::Newer);
+        for (const char* name : {"login_H.txt", "login-account.txt", "UIserverTjfwq.txt", "login-serverlist_item.txt",
+                                 "choose-job.txt", "choose-job_H.txt", "player-change-name.txt"})
+            layout(sample(name), layoutgen::Generation::Newer);
         strings({{"SD_Acount_Null", "no account"}, {"SD_Acount_Invalid", "bad account"},
                  {"SD_ServerMaintain", "maintenance"}, {"NeedFullUpdate", "full update"}});
         N_SceneLogin::globals()->pkgVersion = -1;
@@ -119,6 +127,32 @@ protected:
     {
         auto* text = dynamic_cast<UIStaticRichText*>(seek(login->rootWidget(), path));
         return text && text->getStringValue() ? text->getStringValue() : "<none>";
+    }
+
+    // Typed text, as the keyboard delivers it to the field attached to it.
+    void type(const std::string& text)
+    {
+        ASSERT_TRUE(engine::CCDesktopInput::postText(text.c_str()));
+        window->pollEvents();
+        frame();
+    }
+    // A touch at the middle of a widget (a panel's anchor is its corner).
+    void tapMiddle(engine::gui::Widget* w)
+    {
+        ASSERT_NE(w, nullptr);
+        const engine::CCSize size = w->getSize();
+        const engine::CCPoint p = w->convertToWorldSpace(engine::CCPoint(size.width / 2, size.height / 2));
+        tapAt(login, p.x, p.y);
+    }
+    template <class T>
+    T* head()
+    {
+        return dynamic_cast<T*>(login->GetPopupStack());
+    }
+    static std::string fieldText(engine::gui::Widget* w)
+    {
+        auto* field = dynamic_cast<engine::gui::TextField*>(w);
+        return field && field->getStringValue() ? field->getStringValue() : "<none>";
     }
 
     // The whole frame as RGBA bytes.
@@ -262,4 +296,115 @@ TEST_F(SceneLoginTest, BadRepliesAndRefusalsLeaveTheSceneIdle)
     EXPECT_NE(overlay->GetPopupStack(), nullptr); // the refusal's message box
     EXPECT_EQ(N_SceneLogin::globals()->loginState, -1);
     EXPECT_TRUE(server.received().empty());
+}
+
+TEST_F(SceneLoginTest, WholeFlowByTouchesAndTypedText)
+{
+    tabletest::SampleBundle::loadAll();
+    FakeGameServer server;
+    LocalHttpServer http;
+    http.route("/v/pkgver.txt", reply(versionReply(5, 0, server.port())));
+    ASSERT_NO_FATAL_FAILURE(startScene(http, 5));
+    ASSERT_TRUE(until([] { return !getServerList().empty(); }));
+    EXPECT_EQ(getDefaultServer()->name, "Dawn"); // nothing saved: the first
+    std::vector<std::vector<unsigned char>> shots;
+    shots.push_back(screenshot());
+
+    // The door, then the full server list on the layout's template.
+    tap(login, seek(login->rootWidget(), "LoginPanel"));
+    step(1.0f);
+    shots.push_back(screenshot());
+    tap(login, seek(login->rootWidget(), "btn_choose"));
+    auto* list = head<PopupSelectServerEx>();
+    ASSERT_NE(list, nullptr);
+    frame();
+    shots.push_back(screenshot());
+    auto* view = dynamic_cast<engine::gui::ListView*>(seek(list->GetRootWidget() ? list->GetRootWidget() : nullptr, "server_list"));
+    if (!view) {
+        engine::CCObject* child = nullptr;
+        CCARRAY_FOREACH(list->getChildren(), child)
+        if (auto* w = dynamic_cast<engine::gui::Widget*>(child))
+            if (!view) view = dynamic_cast<engine::gui::ListView*>(seek(w, "server_list"));
+    }
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->getItems()->count(), 2u);
+    tap(login, view->getItem(1));
+    frame();
+    EXPECT_EQ(getDefaultServer()->name, "Dusk");
+    EXPECT_EQ(engine::CCUserDefault::sharedUserDefault()->getStringForKey("server"), "Dusk");
+    EXPECT_EQ(richText("Image_5:prevServerName"), "Dusk");
+    step(0.5f);
+    frame();
+
+    // No account yet: the login button opens the account dialog; the
+    // account and password are typed into it.
+    tap(login, seek(login->rootWidget(), "login_button"));
+    auto* account = head<AccountInput>();
+    ASSERT_NE(account, nullptr);
+    frame();
+    shots.push_back(screenshot());
+    tapMiddle(account->seekWidgetByName("pnl_username").get());
+    type("Player.One");
+    tapMiddle(account->seekWidgetByName("pnl_password").get());
+    type("pw");
+    EXPECT_EQ(fieldText(account->seekWidgetByName("txt_username").get()), "Player.One");
+
+    S2C_CreateChar offer;
+    offer.suggestedName = "Offered";
+    S2C_ArenaChallenge tip, rolled;
+    tip.result = S2C_ArenaChallenge::kActivityTip;
+    tip.text = "not a name";
+    rolled.result = S2C_ArenaChallenge::kRandomName;
+    rolled.text = "Rolled";
+    server
+        .expect<C2S_Login>([](const C2S_Login& m) {
+            EXPECT_EQ(m.account, "player.one");
+            EXPECT_EQ(m.password, makeSignString(getGPlatformStr(), "pw"));
+            EXPECT_EQ(m.serverId, 22);
+        })
+        .send(S2C_Login{})
+        .send(offer)
+        .template expect<C2S_DeleteCharacter>()
+        .send(tip)
+        .send(rolled)
+        .template expect<C2S_CreateChar>([](const C2S_CreateChar& m) {
+            EXPECT_EQ(m.sex, 1u);
+            EXPECT_EQ(m.race, 2u);
+            EXPECT_EQ(m.name, "Rolled");
+        })
+        .send(chartest::sampleCharacter());
+    tap(login, account->seekWidgetByName("btn_login").get());
+
+    // The server has no character: the creation screen with the offered name.
+    ASSERT_TRUE(until([&] { return head<PopupCreateChar>() != nullptr; })) << server.failureText();
+    UILayerCreatePlayer* create = head<PopupCreateChar>()->layer();
+    ASSERT_NE(create->root(), nullptr);
+    EXPECT_EQ(fieldText(seek(create->root(), "txt_srjsmc")), "Offered");
+    EXPECT_NE(create->selected(), seek(create->root(), "btn_05")); // never the last role at first
+    shots.push_back(screenshot());
+    tap(login, seek(create->root(), "btn_05"));
+    step(0.5f);
+    EXPECT_EQ(create->sex(), 1u);
+    EXPECT_EQ(create->race(), 2u);
+    tap(login, seek(create->root(), "btn_randname"));
+    ASSERT_TRUE(until([&] { return fieldText(seek(create->root(), "txt_srjsmc")) == "Rolled"; }))
+        << server.failureText();
+    tap(login, seek(create->root(), "btn_start"));
+
+    ASSERT_TRUE(until([&] { return server.done(); })) << server.failureText();
+    EXPECT_TRUE(server.failures().empty()) << server.failureText();
+    ASSERT_TRUE(until([] { return StandInMainScene::exists() && !SceneLogin::sharedSceneLogin(); }));
+    step(1.5f);
+    frame();
+    shots.push_back(screenshot());
+
+    // The character is remembered for this account on this server.
+    engine::CCUserDefault* d = engine::CCUserDefault::sharedUserDefault();
+    EXPECT_EQ(d->getStringForKey(playerLevelKey("Player.One", "Dusk").c_str()), "25");
+    EXPECT_NE(d->getIntegerForKey(playerRaceKey("Player.One", "Dusk").c_str(), -1), -1);
+
+    for (size_t i = 0; i < shots.size(); ++i) {
+        EXPECT_TRUE(drawn(shots[i])) << "screen " << i;
+        for (size_t j = 0; j < i; ++j) EXPECT_NE(shots[i], shots[j]) << "screens " << j << " and " << i;
+    }
 }
