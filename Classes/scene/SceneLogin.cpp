@@ -642,6 +642,7 @@ void SceneLogin::OnRecvMsgLogin(MsgData& msg)
 {
     S2C_Login reply;
     msg.GetMsg(reply);
+    CCLog("login reply %u (version %d)", reply.result, static_cast<int32_t>(reply.pkgVerServer));
     if (reply.result == 0) {
         submitGameInfo(0, getCurServerId(), getCurServerName().c_str(), 0, 0, "", 0);
     } else if (reply.result == 2) {

@@ -408,3 +408,162 @@ TEST_F(SceneLoginTest, WholeFlowByTouchesAndTypedText)
         for (size_t j = 0; j < i; ++j) EXPECT_NE(shots[i], shots[j]) << "screens " << j << " and " << i;
     }
 }
+
+TEST_F(SceneLoginTest, LoginRepliesAndALostConnection)
+{
+    struct Case {
+        const char* what;
+        uint32_t result;
+        int32_t version;
+        bool box;     // a message box on the overlay
+        bool updater; // the updater opened on the login layer
+        bool drop;    // the connection is dropped on the next frame
+    };
+    const Case cases[] = {
+        {"logged in", 0, 0, false, false, false},
+        {"refused (the scripts answer it)", 1, 0, false, false, false},
+        {"needs a new application", 2, -1, true, false, true},
+        {"needs a data update", 2, 9, false, true, true},
+    };
+    LocalHttpServer http;
+    http.route("/v/pkgver.txt", reply(versionReply(5, 0, 7000)));
+    ASSERT_NO_FATAL_FAILURE(startScene(http, 5));
+    for (const Case& c : cases) {
+        FakeGameServer server;
+        S2C_Login answer;
+        answer.result = c.result;
+        answer.pkgVerServer = static_cast<uint32_t>(c.version);
+        answer.updateUrl = "http://127.0.0.1:1/upd";
+        server.expect<C2S_Login>().send(answer);
+        getServerList().clear();
+        N_SceneLogin::globals()->defaultServer = nullptr;
+        engine::CCUserDefault::sharedUserDefault()->setStringForKey("account", "player");
+        engine::CCUserDefault::sharedUserDefault()->setStringForKey("signstr", "s");
+        N_SceneLogin::globals()->host = "127.0.0.1";
+        N_SceneLogin::globals()->port = server.port();
+        login->OnLoginButtonClick(nullptr, engine::gui::TOUCH_EVENT_ENDED);
+        testsupport::LogCapture log;
+        ASSERT_TRUE(until([&] { return log.contains("login reply"); })) << c.what;
+        frame();
+        frame();
+        EXPECT_EQ(overlay->GetPopupStack() != nullptr, c.box) << c.what;
+        bool updater = false;
+        engine::CCObject* child = nullptr;
+        CCARRAY_FOREACH(login->getChildren(), child) updater = updater || dynamic_cast<PopupGameUpdater*>(child);
+        EXPECT_EQ(updater, c.updater) << c.what;
+        EXPECT_EQ(g_IsConnected(), !c.drop) << c.what;
+        overlay->ClearPopup();
+        CCARRAY_FOREACH(login->getChildren(), child)
+        if (auto* u = dynamic_cast<PopupGameUpdater*>(child)) {
+            u->removeFromParent();
+            break;
+        }
+        g_Disconnect();
+        frame();
+    }
+
+    // The connection lost while logging in: idle again, ready for another try.
+    FakeGameServer server;
+    server.cut();
+    N_SceneLogin::globals()->port = server.port();
+    login->OnLoginButtonClick(nullptr, engine::gui::TOUCH_EVENT_ENDED);
+    EXPECT_TRUE(getIsConnecting());
+    ASSERT_TRUE(until([] { return !getIsConnecting(); }));
+    EXPECT_EQ(N_SceneLogin::globals()->loginState, -1);
+}
+
+TEST_F(SceneLoginTest, ServerChoiceShowsWhatIsRememberedAndBuildsTheListOnTheLoginTemplate)
+{
+    LocalHttpServer http;
+    std::string text = versionReply(5, 0, 7000);
+    text += "\t\tFar\t127.0.0.1\t\t7000\t23\t7\n"; // a state without an image
+    http.route("/v/pkgver.txt", reply(text));
+    engine::CCUserDefault* d = engine::CCUserDefault::sharedUserDefault();
+    d->setStringForKey("account", "acc");
+    d->setStringForKey("server", "Dusk");
+    d->setStringForKey(playerLevelKey("acc", "Dusk").c_str(), "31");
+    d->setIntegerForKey(playerRaceKey("acc", "Dusk").c_str(), 1);
+    strings({{"SD_Mage", "Mage"}, {"SD_Warrior", "Warrior"}});
+    ASSERT_NO_FATAL_FAILURE(startScene(http, 5));
+    ASSERT_TRUE(until([] { return getServerList().size() == 3; }));
+    N_SceneLogin::globals()->globalAccount = "acc";
+
+    testsupport::LogCapture log;
+    ShowPopupSelectServer(login, std::string());
+    auto* choice = head<PopupSelectServer>();
+    ASSERT_NE(choice, nullptr);
+    auto label = [&](const char* name) {
+        auto* l = dynamic_cast<engine::gui::Label*>(choice->seekWidgetByName(name).get());
+        return l ? std::string(l->getStringValue()) : "<none>";
+    };
+    EXPECT_EQ(label("labTjfwq"), "Dawn");
+    EXPECT_EQ(label("labScdl"), "Dusk");
+    EXPECT_EQ(label("lab5"), "31");
+    EXPECT_EQ(label("lab7"), "Mage");
+    EXPECT_EQ(label("lab5_0"), "--");
+    EXPECT_EQ(label("lab7_0"), "--");
+
+    // "All servers" from the compact choice opens the list on the login
+    // layout's template.
+    tap(login, choice->seekWidgetByName("btnXzqtf").get());
+    ASSERT_NE(head<PopupSelectServerEx>(), nullptr);
+    login->ClearPopup();
+    step(0.5f);
+    frame();
+
+    // The state above the image table is told, not looked up.
+    setDefaultServer(FindServer("Far"));
+    d->setStringForKey("server", "Far");
+    ShowPopupSelectServer(login, std::string());
+    ASSERT_NE(head<PopupSelectServer>(), nullptr);
+    EXPECT_EQ(log.count("has the state 7, which has no image"), 1);
+    login->ClearPopup();
+    step(0.5f);
+    frame();
+
+    // Without the template the list is not opened, and says why.
+    engine::gui::Widget* templ = seek(login->rootWidget(), "img_select");
+    templ->retain();
+    templ->removeFromParent();
+    ShowPopupSelectServer(login, std::string());
+    ASSERT_NE(head<PopupSelectServer>(), nullptr);
+    tap(login, head<PopupSelectServer>()->seekWidgetByName("btnXzqtf").get());
+    EXPECT_EQ(head<PopupSelectServerEx>(), nullptr);
+    EXPECT_EQ(log.count("has no \"img_select\""), 1);
+    login->ClearPopup();
+    templ->release();
+}
+
+TEST_F(SceneLoginTest, RenameNoticeOpensTheDialogOnlyWhenWellFormed)
+{
+    FakeGameServer server;
+    LocalHttpServer http;
+    http.route("/v/pkgver.txt", reply(versionReply(5, 0, 7000)));
+    ASSERT_NO_FATAL_FAILURE(startScene(http, 5));
+    engine::CCUserDefault::sharedUserDefault()->setStringForKey("account", "player");
+    engine::CCUserDefault::sharedUserDefault()->setStringForKey("signstr", "s");
+    getServerList().clear();
+    N_SceneLogin::globals()->defaultServer = nullptr;
+    N_SceneLogin::globals()->host = "127.0.0.1";
+    N_SceneLogin::globals()->port = server.port();
+    const std::string name = "Ne\"w\\Name";
+    server.expect<C2S_Login>()
+        .sendJson(R"({"ptype":"chgName","data":{"playerId":"77"}})")
+        .sendJson(R"({"ptype":"chgName","data":[77]})")
+        .sendJson(R"({"ptype":"chgName","data":{"playerId":77}})")
+        .template expect<C2S_JsonMsg>([&](const C2S_JsonMsg& m) {
+            EXPECT_NE(m.json.find(R"("playerId":"77")"), std::string::npos) << m.json;
+            EXPECT_NE(m.json.find(R"("name":"Ne\"w\\Name")"), std::string::npos) << m.json;
+        });
+    testsupport::LogCapture log;
+    login->OnLoginButtonClick(nullptr, engine::gui::TOUCH_EVENT_ENDED);
+    ASSERT_TRUE(until([&] { return head<PopupPlayerChangeName>() != nullptr; })) << server.failureText();
+    EXPECT_EQ(log.count("JSON notice chgName ignored"), 2);
+    auto* rename = head<PopupPlayerChangeName>();
+    auto* field = dynamic_cast<engine::gui::TextField*>(rename->seekWidgetByName("textFactionName").get());
+    ASSERT_NE(field, nullptr);
+    field->setText(name);
+    tap(login, rename->seekWidgetByName("btn_create").get());
+    ASSERT_TRUE(until([&] { return server.done(); })) << server.failureText();
+    EXPECT_TRUE(server.failures().empty()) << server.failureText();
+}
