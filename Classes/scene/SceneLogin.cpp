@@ -12,6 +12,7 @@
 #include "Classes/network/NetServices.h"
 #include "Classes/network/ServerLink.h"
 #include "Classes/scene/AccountInput.h"
+#include "Classes/scene/PopupCheckUpdate.h"
 #include "Classes/scene/PopupCreateChar.h"
 #include "Classes/scene/PopupGameUpdater.h"
 #include "Classes/scene/PopupSelectServer.h"
@@ -282,7 +283,7 @@ bool SceneLogin::init()
         if (engine::CCFileUtils::sharedFileUtils()->isFileExist(
                 engine::CCFileUtils::sharedFileUtils()->fullPathForFilename(sheet)))
             frames->addSpriteFramesWithFile(sheet);
-    if (!g->defaultUrl.empty()) CheckVersion(this);
+    if (!g->defaultUrl.empty()) ShowPopupCheckUpdate(this);
 
     engine::gui::ImageView* splash = engine::gui::ImageView::create();
     splash->setName("begin");
@@ -297,7 +298,7 @@ bool SceneLogin::init()
 void SceneLogin::onEnter()
 {
     UILayerEx::onEnter();
-    if (!m_root) OnChangeDeviceOrientation(SCREENT_INIT);
+    if (!m_oriented) OnChangeDeviceOrientation(SCREENT_INIT);
     MsgDispatcher* d = GetMsgDispatcher();
     if (!d) return;
     d->RegMsgDelegate(0, this, msgdispatch_selector(SceneLogin::OnDisconnect), true);
@@ -318,6 +319,7 @@ void SceneLogin::OnChangeDeviceOrientation(ScreenOrientation orientation)
 {
     // -1 asks the overlay; before the overlay knows one, the orientation the
     // application was started in stands.
+    m_oriented = true;
     if (orientation == SCREENT_INIT) orientation = exversion::currentOrientation();
     if (orientation == SCREENT_INIT) orientation = static_cast<ScreenOrientation>(AppDelegate::getScrdir());
     CCLog("%s newScrState = %d", "SceneLogin::OnChangeDeviceOrientation", static_cast<int>(orientation));
@@ -699,8 +701,7 @@ void SceneLogin::OnHttpRequestVersionCompleted(engine::extension::CCHttpClient*,
     const std::string url = request ? request->getUrl() : "";
     CCLog("check defaultUrl %s(%d)", url.c_str(), response->isSucceed() ? 1 : 0);
     if (!response->isSucceed()) {
-        CCLog("SceneLogin: the version check failed (HTTP %d); the server list stays as it was",
-              static_cast<int>(response->getResponseCode()));
+        CheckVersionFailed(GetPopupStack());
         return;
     }
     if (GetPopupStack()) GetPopupStack()->close(true, false);
@@ -712,6 +713,7 @@ void SceneLogin::OnHttpRequestVersionCompleted(engine::extension::CCHttpClient*,
     if (!applyVersionReply(reply, getVersionCode())) {
         CCLog("SceneLogin: this application is older than version %d; download page %s", reply.minAppVersion,
               reply.downloadPage.c_str());
+        ShowPopupApkDownloader(reply.minAppVersion, reply.updateUrl, reply.downloadPage, this);
         return;
     }
     UpdateServerLabels();
@@ -791,6 +793,7 @@ void installLoginScene()
     s.savedLoginMessage = []() -> protocol::game_server::C2S_Login* { return &getLoginMsg(); };
     s.savedServerHost = [] { return getStrIP(); };
     s.savedServerPort = [] { return getPort(); };
+    AppDelegate::hooks().showPopupCheckUpdate = [] { ShowPopupCheckUpdate(SceneLogin::sharedSceneLogin()); };
     AppDelegate::hooks().loginSceneReturnToLogin = [] {
         if (SceneLogin* scene = SceneLogin::sharedSceneLogin()) scene->ReturnToLogin();
     };

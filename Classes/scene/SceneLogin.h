@@ -139,6 +139,7 @@ public:
 private:
     std::string m_splashPicture;
     engine::gui::Widget* m_root = nullptr;
+    bool m_oriented = false; // the layout for an orientation was asked for
 };
 
 // The scene that follows the login until the main scene is part of this

@@ -94,10 +94,12 @@ TEST_F(ClientRunTest, TenFramesHeadlessLeaveA960By640Screenshot)
     ASSERT_TRUE(png.ok);
     EXPECT_EQ(png.width, 960u);
     EXPECT_EQ(png.height, 640u);
-    // The cleared background colour (0.1, 0.2, 0.3).
-    EXPECT_NEAR(png.centre[0], 26, 2);
-    EXPECT_NEAR(png.centre[1], 51, 2);
-    EXPECT_NEAR(png.centre[2], 77, 2);
+    // The client starts on the login scene, whose version check (the
+    // built-in platform file names a version server) dims the cleared
+    // background colour (0.1, 0.2, 0.3) to half under its dialog.
+    EXPECT_NEAR(png.centre[0], 13, 2);
+    EXPECT_NEAR(png.centre[1], 25, 2);
+    EXPECT_NEAR(png.centre[2], 38, 2);
 }
 
 // Bright pixels in the lower left corner, where the statistics show.

@@ -14,6 +14,7 @@
 #include "Classes/protocol/AccountMessages.h"
 #include "Classes/protocol/ArenaMessages.h"
 #include "Classes/scene/AccountInput.h"
+#include "Classes/scene/PopupCheckUpdate.h"
 #include "Classes/scene/PopupCreateChar.h"
 #include "Classes/scene/PopupSelectServer.h"
 #include "Classes/scene/PopupGameUpdater.h"
@@ -55,7 +56,7 @@ protected:
         if (HasFatalFailure()) return;
         layout(sample("login.txt"), layoutgen::Generation::Newer);
         for (const char* name : {"login_H.txt", "login-account.txt", "UIserverTjfwq.txt", "login-serverlist_item.txt",
-                                 "choose-job.txt", "choose-job_H.txt", "player-change-name.txt"})
+                                 "choose-job.txt", "choose-job_H.txt", "player-change-name.txt", "UILayerLoading.txt"})
             layout(sample(name), layoutgen::Generation::Newer);
         strings({{"SD_Acount_Null", "no account"}, {"SD_Acount_Invalid", "bad account"},
                  {"SD_ServerMaintain", "maintenance"}, {"NeedFullUpdate", "full update"}});
@@ -85,7 +86,7 @@ protected:
     std::string versionReply(int dataVersion, int minApp, unsigned short port, const char* firstStatus = "")
     {
         std::string t = "$pkgVersion\tupdateUrl\tname\taddr\tnotice\tport\tid\tstatus\n";
-        t += std::to_string(dataVersion) + "\thttp://upd\t" + std::to_string(minApp) + "\thttp://page\t\t\t\t\n";
+        t += std::to_string(dataVersion) + "\thttp://127.0.0.1:1/upd\t" + std::to_string(minApp) + "\thttp://page\t\t\t\t\n";
         t += "\t\tDawn\t127.0.0.1\t\t" + std::to_string(port) + "\t21\t" + firstStatus + "\n";
         t += "\t\tDusk\t127.0.0.1\t\t" + std::to_string(port) + "\t22\t1\n";
         return t;
@@ -144,6 +145,14 @@ protected:
         const engine::CCPoint p = w->convertToWorldSpace(engine::CCPoint(size.width / 2, size.height / 2));
         tapAt(login, p.x, p.y);
     }
+    // Whether a dialog of that class is on the login layer's chain.
+    template <class T>
+    bool onChain()
+    {
+        for (UILayerEx::UIPopupLayer* p = login->GetPopupStack(); p; p = p->GetParent())
+            if (dynamic_cast<T*>(p)) return true;
+        return false;
+    }
     template <class T>
     T* head()
     {
@@ -155,9 +164,10 @@ protected:
         return field && field->getStringValue() ? field->getStringValue() : "<none>";
     }
 
-    // The whole frame as RGBA bytes.
+    // The whole frame as RGBA bytes, once a dialog's opening has played.
     std::vector<unsigned char> screenshot()
     {
+        step(0.5f);
         director->mainLoop();
         std::vector<unsigned char> pixels(960 * 640 * 4);
         CC_GL(ReadPixels)(0, 0, 960, 640, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
@@ -259,11 +269,9 @@ TEST_F(SceneLoginTest, ReplyDecidesBetweenDownloadUpdateAndList)
         ASSERT_NO_FATAL_FAILURE(startScene(http, c.localVersion));
         ASSERT_TRUE(until([&] { return log.contains("pkgVerServer ="); })) << c.what;
         EXPECT_EQ(!getServerList().empty(), c.listed) << c.what;
-        EXPECT_EQ(log.contains("older than version"), !c.listed) << c.what;
-        bool updater = false;
-        engine::CCObject* child = nullptr;
-        CCARRAY_FOREACH(login->getChildren(), child) updater = updater || dynamic_cast<PopupGameUpdater*>(child);
-        EXPECT_EQ(updater, c.updater) << c.what;
+        EXPECT_EQ(onChain<PopupApkDownloader>(), !c.listed) << c.what;
+        EXPECT_FALSE(onChain<PopupCheckUpdate>()) << c.what; // an answer closes the check
+        EXPECT_EQ(onChain<PopupGameUpdater>(), c.updater) << c.what;
     }
 }
 
@@ -405,7 +413,7 @@ TEST_F(SceneLoginTest, WholeFlowByTouchesAndTypedText)
 
     for (size_t i = 0; i < shots.size(); ++i) {
         EXPECT_TRUE(drawn(shots[i])) << "screen " << i;
-        for (size_t j = 0; j < i; ++j) EXPECT_NE(shots[i], shots[j]) << "screens " << j << " and " << i;
+        for (size_t j = 0; j < i; ++j) EXPECT_TRUE(shots[i] != shots[j]) << "screens " << j << " and " << i;
     }
 }
 
@@ -446,18 +454,14 @@ TEST_F(SceneLoginTest, LoginRepliesAndALostConnection)
         ASSERT_TRUE(until([&] { return log.contains("login reply"); })) << c.what;
         frame();
         frame();
-        EXPECT_EQ(overlay->GetPopupStack() != nullptr, c.box) << c.what;
-        bool updater = false;
-        engine::CCObject* child = nullptr;
-        CCARRAY_FOREACH(login->getChildren(), child) updater = updater || dynamic_cast<PopupGameUpdater*>(child);
-        EXPECT_EQ(updater, c.updater) << c.what;
+        // (The updater's own notices go to the overlay too.)
+        if (!c.updater) {
+            EXPECT_EQ(overlay->GetPopupStack() != nullptr, c.box) << c.what;
+        }
+        EXPECT_EQ(onChain<PopupGameUpdater>(), c.updater) << c.what;
         EXPECT_EQ(g_IsConnected(), !c.drop) << c.what;
         overlay->ClearPopup();
-        CCARRAY_FOREACH(login->getChildren(), child)
-        if (auto* u = dynamic_cast<PopupGameUpdater*>(child)) {
-            u->removeFromParent();
-            break;
-        }
+        login->ClearPopup();
         g_Disconnect();
         frame();
     }
@@ -566,4 +570,30 @@ TEST_F(SceneLoginTest, RenameNoticeOpensTheDialogOnlyWhenWellFormed)
     tap(login, rename->seekWidgetByName("btn_create").get());
     ASSERT_TRUE(until([&] { return server.done(); })) << server.failureText();
     EXPECT_TRUE(server.failures().empty()) << server.failureText();
+}
+
+TEST_F(SceneLoginTest, AFailedVersionCheckOffersARetry)
+{
+    LocalHttpServer http;
+    testsupport::HttpRoute broken;
+    broken.status = 500;
+    http.route("/v/pkgver.txt", broken);
+    ASSERT_NO_FATAL_FAILURE(startScene(http, 5));
+    auto* check = head<PopupCheckUpdate>();
+    ASSERT_NE(check, nullptr);
+    EXPECT_FALSE(check->failedShown());
+    ASSERT_TRUE(until([&] { return check->failedShown(); }));
+    EXPECT_TRUE(getServerList().empty());
+
+    http.route("/v/pkgver.txt", reply(versionReply(5, 0, 7000)));
+    engine::gui::Widget* retry = nullptr;
+    engine::CCObject* child = nullptr;
+    CCARRAY_FOREACH(check->getChildren(), child)
+    if (auto* w = dynamic_cast<engine::gui::Widget*>(child))
+        if (!retry) retry = seek(w, "btnRetry");
+    ASSERT_NE(retry, nullptr);
+    tap(login, retry);
+    ASSERT_TRUE(until([] { return getServerList().size() == 2; }));
+    EXPECT_TRUE(http.waitForRequests(2, 1000));
+    EXPECT_FALSE(onChain<PopupCheckUpdate>());
 }
