@@ -73,6 +73,10 @@ void CheckVersionFailed(UILayerEx::UIPopupLayer* dialog)
 void PopupCheckUpdate::Show(SceneLogin* login)
 {
     if (!login) return;
+    if (getGDefaultUrl().empty()) {
+        engine::CCLog("version check: no version server is configured (platform.txt); nothing to check");
+        return;
+    }
     for (UIPopupLayer* p = login->GetPopupStack(); p; p = p->GetParent())
         if (dynamic_cast<PopupCheckUpdate*>(p)) return;
     auto* dialog = new PopupCheckUpdate();

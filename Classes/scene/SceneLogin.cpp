@@ -234,6 +234,9 @@ SceneLogin::SceneLogin()
 SceneLogin::~SceneLogin()
 {
     if (globals()->currentScene == this) globals()->currentScene = nullptr;
+    // The dialogs go first: clearing the children below would free them
+    // while the chain still names them.
+    ClearPopup();
     clear();
     removeAllChildren();
     engine::CCDirector::sharedDirector()->purgeCachedData();
