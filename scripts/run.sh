@@ -81,9 +81,20 @@ stop_server() {
   fi
   rm -f "$ports_file"
 }
+# A stop asked of this script (Ctrl+C, or a signal from whatever started it)
+# is passed to the client, which then closes as if its window were closed;
+# then the server stops.
+client_pid=""
+on_signal() {
+  if [ -n "$client_pid" ]; then
+    kill -TERM "$client_pid" 2>/dev/null || true
+    wait "$client_pid" 2>/dev/null || true
+  fi
+  exit "$1"
+}
 trap stop_server EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
+trap 'on_signal 130' INT
+trap 'on_signal 143' TERM
 
 "$server_program" --data "$state/accounts.json" >"$ports_file" 2>"$server_log" &
 server_pid=$!
@@ -124,6 +135,11 @@ cat >"$assets/config/ip.plist" <<EOF
 </plist>
 EOF
 
+# The client runs in the background so that a signal reaches the traps at
+# once, not only after the client has ended.
 status=0
-"$client" "$@" || status=$?
+"$client" "$@" &
+client_pid=$!
+wait "$client_pid" || status=$?
+client_pid=""
 exit "$status"

@@ -1,10 +1,18 @@
 // The run script: it starts the local game server, writes the server's
 // address where the client reads it first, runs the client headless with the
-// arguments given, hands back the client's exit status and stops the server.
+// arguments given, hands back the client's exit status and stops the server,
+// also when the script itself is stopped.
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <thread>
 #include <cstdlib>
 #include <fstream>
 #include <regex>
@@ -105,6 +113,76 @@ TEST_F(RunScriptTest, ADataFolderFromAnEarlierVersionIsResetBeforeTheAddressIsWr
     EXPECT_EQ(fileText(assets + "versionMark"), fileText(std::string(BUILD_DIR) + "/Resources/ipaVersion"));
     EXPECT_NE(fileText(assets + "platform.txt").find("http://127.0.0.1:"), std::string::npos);
     EXPECT_NE(output().find("ignore reset assets"), std::string::npos) << output();
+}
+
+// Whether a process of this test (its folder in the command line) is alive.
+bool processLeft(const std::string& dir)
+{
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::string command = fileText(entry.path().string() + "/cmdline");
+        std::replace(command.begin(), command.end(), '\0', ' ');
+        if (command.find(dir + "/data") != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+TEST_F(RunScriptTest, StoppingTheScriptStopsTheClientAndTheServer)
+{
+    // Ctrl+C reaches the whole process group; a stop from a supervisor
+    // reaches the script alone.
+    struct Case {
+        const char* what;
+        int signal;
+        bool group;
+    } cases[] = {{"Ctrl+C", SIGINT, true}, {"a stop of the script", SIGTERM, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string out = dir + "/out.txt";
+        // Nothing of the case before may pass for this one's.
+        std::remove(out.c_str());
+        std::remove((dir + "/data/localserver/gameserver.log").c_str());
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            setpgid(0, 0);
+            signal(SIGINT, SIG_DFL);
+            const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(fd, 1);
+            dup2(fd, 2);
+            const std::string data = dir + "/data";
+            execl("/usr/bin/env", "env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "RPG_SKIP_BUILD=1",
+                  (std::string("RPG_BUILD_DIR=") + BUILD_DIR).c_str(), RUN_SCRIPT, "--data", data.c_str(),
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        setpgid(pid, pid);
+        // Until the client is up and drawing.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (output().find("draws offscreen") == std::string::npos && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_NE(output().find("draws offscreen"), std::string::npos) << output();
+        kill(c.group ? -pid : pid, c.signal);
+        int status = 0;
+        const auto stopBy = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        pid_t done = 0;
+        while ((done = waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < stopBy)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (done == 0) {
+            kill(-pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            FAIL() << "the script did not stop: " << output();
+        }
+        // The shell may end itself by the signal after its trap has run.
+        EXPECT_TRUE((WIFEXITED(status) && WEXITSTATUS(status) == 128 + c.signal) ||
+                    (WIFSIGNALED(status) && WTERMSIG(status) == c.signal))
+            << "status " << status << "\n" << output();
+        EXPECT_NE(serverLog().find("gameserver: stopped"), std::string::npos) << serverLog();
+        EXPECT_FALSE(processLeft(dir)) << "the client or the server outlived the script";
+    }
 }
 
 } // namespace
