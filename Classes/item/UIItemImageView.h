@@ -119,6 +119,9 @@ public:
     void setAnimationName(const char* name) { m_animationName = name; }
     void setDisplayMode(int mode) { m_displayMode = mode; }
     int getDisplayMode() const { return m_displayMode; }
+    // A 64-bit value scripts keep with the view.
+    void SetUserData(unsigned long long value) { m_scriptUserData = value; }
+    unsigned long long GetUserData() const { return m_scriptUserData; }
     void setOverlayIndex(int index) { m_overlayIndex = index; }
     int getOverlayIndex() const { return m_overlayIndex; }
 
@@ -143,6 +146,7 @@ private:
     const char* m_animationName = nullptr;
     int m_handbookIndex = -1;
     int m_displayMode = 0;
+    unsigned long long m_scriptUserData = 0;
     std::vector<int> m_overlayTags;
     int m_overlayIndex = -1;
     float m_elapsed = 0;

@@ -158,10 +158,10 @@ const Snippet kSnippets[] = {
      "abc CCStaticRichText abc went CCStaticRichText"},
     {"energy bar", "eb = UIEnergyBar:create(); eb:setDirection(LoadingBarTypeRight); eb:setPercent(40, false)",
      "eb:getPercent() .. ' ' .. eb:getDirection()", "40 1"},
-    {"item icon", "v = UIItemImageView:create(P:GetItem(6001))",
-     "table.concat({tolua.type(v), tostring(v:GetUniqueId()), v:GetItemTemplateId() == P:GetItem(6001).templateId and "
+    {"item icon", "v = UIItemImageView:create(P:GetItem(6001)); v:SetUserData(i64.new(1099511627776) + 1)",
+     "table.concat({tolua.type(v), tostring(v:GetUniqueId()), tostring(v:GetUserData()), v:GetItemTemplateId() == P:GetItem(6001).templateId and "
      "'same' or 'other', tolua.type(v:GetDummyItem()), tostring(UIItemImageView:create(999999))}, ' ')",
-     "UIItemImageView 6001 same ItemEquipLua nil"},
+     "UIItemImageView 6001 1099511627777 same ItemEquipLua nil"},
     {"dialogs and the loader", "d = UIPopupLayer:create(); d:addLuaHandler('ok', function() end)",
      "table.concat({tolua.type(d), tostring(d:GetRootWidget()), tostring(d:GetParent()), "
      "tolua.type(FuncAssemble:singleton()), tostring(FuncAssemble:singleton():LoadWidgetFromJsonFile('none.json'))}, "

@@ -90,4 +90,19 @@ TEST_F(ScriptDialogsTest, ScriptsOpenDialogsHandleTheirButtonsAndCloseThem)
     EXPECT_EQ("nil", eval("layer:GetPopupStack()"));
 }
 
+TEST_F(ScriptDialogsTest, MessageBoxesCallTheScriptsFunctions)
+{
+    run("LShowMessage('Go?', nil, nil, MBT_OKCANCEL, function() answer = 'yes' end, function() answer = 'no' end) "
+        "box = UIHelperOverlayer:sharedLayerEx():GetPopupStack()");
+    ASSERT_EQ("UIPopupLayer", eval("tolua.type(box)"));
+    lua_getglobal(L, "box");
+    auto* box = static_cast<UILayerEx::UIPopupLayer*>(tolua_tousertype(L, -1, nullptr));
+    lua_settop(L, 0);
+    ASSERT_NE(nullptr, box);
+    tap(overlay, box->seekWidgetByName("btn_cancel"));
+    EXPECT_EQ("no", eval("answer"));
+    // Optional arguments may be left out.
+    EXPECT_EQ("true", eval("pcall(LShowMessage, 'Note')"));
+}
+
 } // namespace
