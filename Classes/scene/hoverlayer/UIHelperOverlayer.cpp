@@ -6,6 +6,8 @@
 #include "Classes/AppDelegate.h"
 #include "Classes/gdefine.h"
 #include "Classes/utility/StrReader.h"
+#include "Classes/scene/hoverlayer/FuncAssemble.h"
+#include "engine/platform/CCCommon.h"
 #include "Classes/scene/hoverlayer/ImplHelperOverlayer.h"
 #include "Classes/scene/hoverlayer/UIUtility.h"
 #include "engine/CCDirector.h"
@@ -126,13 +128,26 @@ gui::WidgetPtr UIHelperOverlayer::seekWidgetByName(gui::Widget* root, const char
     if (!path || !*path) return gui::WidgetPtr();
     StrReader reader(path);
     const unsigned int count = reader.SplitCount();
-    if (count <= 1) return gui::WidgetPtr(gui::UIHelper::seekWidgetByName(root, path));
     gui::Widget* widget = root;
-    std::string name;
-    for (unsigned int i = 0; i < count && widget; ++i) {
-        name.clear();
-        reader.Get(name, nullptr);
-        widget = gui::UIHelper::seekWidgetByName(widget, name.c_str());
+    if (count <= 1) {
+        widget = gui::UIHelper::seekWidgetByName(root, path);
+    } else {
+        std::string name;
+        for (unsigned int i = 0; i < count && widget; ++i) {
+            name.clear();
+            reader.Get(name, nullptr);
+            widget = gui::UIHelper::seekWidgetByName(widget, name.c_str());
+        }
     }
+    if (!widget && root) logMissingWidget(root, path);
     return gui::WidgetPtr(widget);
+}
+
+void UIHelperOverlayer::logMissingWidget(gui::Widget* root, const char* path)
+{
+    // A name a screen asks for that its layout does not have: the layout
+    // file is out of date with the screen, or the name is misspelt.
+    const char* layout = FuncAssemble::existing() ? FuncAssemble::existing()->GetRootWidgetJsonameFromSubWidget(root)
+                                                  : nullptr;
+    CCLog("layout \"%s\" has no widget \"%s\" (under \"%s\")", layout ? layout : "?", path, root->getName());
 }

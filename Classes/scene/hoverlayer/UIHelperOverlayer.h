@@ -70,6 +70,8 @@ public:
     // under the widget found for the one before; empty for a null or empty
     // path or as soon as one name is not found.
     static engine::gui::WidgetPtr seekWidgetByName(engine::gui::Widget* root, const char* path);
+    // Logs a name that a screen asked for and its layout lacks.
+    static void logMissingWidget(engine::gui::Widget* root, const char* path);
 
 protected:
     virtual ~UIHelperOverlayer() = default;

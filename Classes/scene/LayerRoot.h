@@ -1,0 +1,61 @@
+#pragma once
+
+// The HUD: the main scene's home state, kept alive (hidden, touch off) while
+// another state is shown. It shows the top bar (name, class icon, level,
+// VIP level, battle power, gold and diamonds) from the player data and
+// follows its changes, carries the feature buttons and their new-mark
+// badges, and floats a text for every change of a shown value.
+//
+// Main thread only.
+#include "Classes/network/JsonMsgDispatcher.h"
+#include "Classes/network/MsgDispatcher.h"
+#include "Classes/scene/hoverlayer/UILayerEx.h"
+#include "engine/base/CCGeometry.h"
+
+class LayerRoot : public UILayerEx, public JsonMsgDispatcher, public MsgDispatcher::MsgDelegate {
+public:
+    LayerRoot();
+    ~LayerRoot() override;
+
+    static LayerRoot* create();
+    // The live HUD, or null.
+    static LayerRoot* sharedLayerRoot();
+
+    bool init() override;
+    void onEnter() override;
+    void onExit() override;
+    // Builds the layout of the orientation (and rebuilds it on a rotation).
+    void OnChangeDeviceOrientation(ScreenOrientation orientation) override;
+    void OnPropUpdate(protocol::game_server::SYNC_PROP_TYPE prop, long long oldValue, long long newValue) override;
+    void OnAbilityUpdate(protocol::game_server::ABILITY_TYPE ability, unsigned int oldValue,
+                         unsigned int newValue) override;
+    void OnSyncComplete(unsigned int, unsigned int, unsigned int, unsigned int) override {}
+
+    void OnButtonClick(engine::CCObject* sender, engine::gui::TouchEventType event);
+    // Fills the top bar from the player data.
+    void UpdateUI();
+    // Recomputes the battle-event badge of the main bar.
+    void ShowNewIconTips();
+    // Tells the main scene when a level change unlocks a skill.
+    void CheckShowNewSkill(unsigned int oldLevel, unsigned int newLevel);
+
+    // Badges.
+    void ButtonNewShow(engine::gui::Widget* widget, bool show, const engine::CCPoint& point);
+    void OnBattleBtnNew(bool show);
+    void OnFriendNew(bool show);
+    void OnVipLevelChangedShow(bool show);
+    void SetClubBossOpenVisiable(bool show);
+    void ShowNewBilityTips(bool show);
+    void ShowPayActivityTips(bool show);
+    void SetVisbleAchievementCounter(bool show);
+
+    // The HUD layout's root (null before the first orientation callback).
+    engine::gui::Widget* GetLayout() const { return m_layout; }
+
+private:
+    engine::gui::Widget* find(const char* path) const;
+    void replaceBadge(engine::gui::Widget* parent, int tag, int z, const engine::CCPoint& position, bool show);
+    void startEffects();
+
+    engine::gui::Widget* m_layout = nullptr;
+};

@@ -1,0 +1,599 @@
+#include "Classes/scene/SceneMain.h"
+
+#include <cstdio>
+
+#include "Classes/DPlayerData.h"
+#include "Classes/GameDataServices.h"
+#include "Classes/SpriteBuilders.h"
+#include "Classes/CPSprite.h"
+#include "Classes/TemplateData.h"
+#include "Classes/TemplateData/GuildSkillVipTables.h"
+#include "Classes/gdefine.h"
+#include "Classes/item/ItemManager.h"
+#include "Classes/network/ServerLink.h"
+#include "Classes/protocol/AccountMessages.h"
+#include "Classes/scene/LayerRoot.h"
+#include "Classes/scene/StateLayers.h"
+#include "Classes/scene/hoverlayer/FuncAssemble.h"
+#include "Classes/scene/hoverlayer/MainSceneHooks.h"
+#include "Classes/scene/hoverlayer/PopupMessageBox.h"
+#include "Classes/scene/hoverlayer/UIHelperOverlayer.h"
+#include "Classes/utility/AudioServices.h"
+#include "engine/actions/CCActionInstant.h"
+#include "engine/actions/CCActionInterval.h"
+#include "engine/actions/CCActionAnimate.h"
+#include "engine/CCDirector.h"
+#include "engine/platform/CCCommon.h"
+#include "engine/sprite_nodes/CCSpriteFrameCache.h"
+#include "extensions/studio/GUI/UIWidgets/UIButton.h"
+#include "extensions/studio/GUI/UIWidgets/UIImageView.h"
+
+using namespace engine;
+namespace pgs = protocol::game_server;
+
+namespace {
+
+struct SceneMainGlobals {
+    SceneMain* scene;
+    float fadeDuration;
+    float tickAccumulator;
+    bool loginTip;
+    unsigned int syncFlags;
+    unsigned int nextServerOpenDay;
+};
+
+SceneMainGlobals& globals()
+{
+    static SceneMainGlobals g{nullptr, 0.25f, 0.f, false, 0u, 0u};
+    return g;
+}
+
+const int kTagNewMark = -100;
+const int kTagEffect = -200;
+const int kTagGuideHand = -9875;
+
+const char* text(const char* key)
+{
+    CCString* s = TemplateData::Instance()->GetString(key);
+    return s ? s->getCString() : key;
+}
+
+void removeTagged(CCNode* node, int tag)
+{
+    if (node && node->getChildByTag(tag)) node->removeChildByTag(tag, true);
+}
+
+MsgDispatcher* dispatcher()
+{
+    return ServerLink::instance();
+}
+
+// Fills the framework's and the game data's hooks from the live scene and
+// empties them again when it goes.
+void installHooks(bool on)
+{
+    MainSceneHooks& h = mainSceneHooks();
+    GameDataServices& g = gameDataServices();
+    if (!on) {
+        h.sceneMainExists = nullptr;
+        h.currentStateLayer = nullptr;
+        h.pushFloatInfo = nullptr;
+        g.mainSceneExists = nullptr;
+        g.updateBetterEquipState = nullptr;
+        g.updateBetterMercenaryEquipState = nullptr;
+        return;
+    }
+    h.sceneMainExists = [] { return SceneMain::sharedSceneMain() != nullptr; };
+    h.currentStateLayer = []() -> UILayerEx* {
+        SceneMain* s = SceneMain::sharedSceneMain();
+        return s ? s->GetCurrentLayer() : nullptr;
+    };
+    h.pushFloatInfo = [](const std::string& t) {
+        if (SceneMain* s = SceneMain::sharedSceneMain()) s->pushFloatInfo(t.c_str());
+    };
+    g.mainSceneExists = [] { return SceneMain::sharedSceneMain() != nullptr; };
+    g.updateBetterEquipState = [](bool on) {
+        if (SceneMain* s = SceneMain::sharedSceneMain()) s->updateBetterEquipState(on);
+    };
+    g.updateBetterMercenaryEquipState = [](bool on) {
+        if (SceneMain* s = SceneMain::sharedSceneMain()) s->updateBetterMercenaryEquipState(on);
+    };
+}
+
+// Calls OnSyncComplete on every SyncCallback node it visits.
+struct SyncCompleteFunctor : TraverseFunctor {
+    unsigned int props, items, relations, abilities;
+    SyncCompleteFunctor(unsigned int p, unsigned int i, unsigned int r, unsigned int a)
+        : props(p), items(i), relations(r), abilities(a)
+    {
+    }
+    void operator()(CCCopying* node) override
+    {
+        if (SyncCallback* cb = dynamic_cast<SyncCallback*>(node)) cb->OnSyncComplete(props, items, relations, abilities);
+    }
+};
+
+struct PropUpdateFunctor : TraverseFunctor {
+    pgs::SYNC_PROP_TYPE type;
+    long long oldValue, newValue;
+    PropUpdateFunctor(pgs::SYNC_PROP_TYPE t, long long o, long long n) : type(t), oldValue(o), newValue(n) {}
+    void operator()(CCCopying* object) override
+    {
+        if (SyncCallback* cb = dynamic_cast<SyncCallback*>(object)) cb->OnPropUpdate(type, oldValue, newValue);
+    }
+};
+
+struct AbilityUpdateFunctor : TraverseFunctor {
+    pgs::ABILITY_TYPE type;
+    unsigned int oldValue, newValue;
+    AbilityUpdateFunctor(pgs::ABILITY_TYPE t, unsigned int o, unsigned int n) : type(t), oldValue(o), newValue(n) {}
+    void operator()(CCCopying* object) override
+    {
+        if (SyncCallback* cb = dynamic_cast<SyncCallback*>(object)) cb->OnAbilityUpdate(type, oldValue, newValue);
+    }
+};
+
+// The u32 field a property type writes (exp, the one u64 field, apart);
+// null for the types that have none.
+uint32_t* propField(pgs::SPlayerBaseData& b, int type)
+{
+    switch (type) {
+    case 0: return &b.level;
+    case 2: return &b.sceneId;
+    case 3: return &b.cristal;
+    case 4: return &b.money;
+    case 5: return &b.mapLine;
+    case 6: return &b.lastOlDay;
+    case 8: return &b.packageCapacity;
+    case 9: return &b.remakeValue;
+    case 10: return &b.gemExp;
+    case 11: return &b.battleSet;
+    case 12: return &b.totalCharge;
+    case 13: return &b.quickFightTimes;
+    case 14: return &b.activeMercenary;
+    case 15: return &b.arenaChallengeTimes;
+    case 16: return &b.honor;
+    case 17: return &b.remakeRefreshTimes;
+    case 18: return &b.mallBuyCoinTimes;
+    case 19: return &b.bossChallengeTimes;
+    case 20: return &b.mallRefreshTimes;
+    case 21: return &b.mCardLimitDay;
+    case 22: return &b.mCardGet;
+    default: return nullptr;
+    }
+}
+
+} // namespace
+
+FloatLayer* FloatLayer::create()
+{
+    FloatLayer* layer = new FloatLayer();
+    if (layer->init()) {
+        layer->autorelease();
+        return layer;
+    }
+    delete layer;
+    return nullptr;
+}
+
+SceneMain::SceneMain()
+{
+    globals().scene = this;
+}
+
+SceneMain::~SceneMain()
+{
+    if (globals().scene == this) {
+        globals().scene = nullptr;
+        installHooks(false);
+    }
+    if (m_mainBar) m_mainBar->release();
+    LayerMall::ClearsharedLayerMall();
+}
+
+CCScene* SceneMain::scene()
+{
+    if (MsgDispatcher* d = dispatcher()) d->Pause();
+    CCScene* scene = CCScene::create();
+    SceneMain* layer = scene ? SceneMain::create() : nullptr;
+    if (!layer) {
+        CCLog("SceneMain: the main scene could not be built; messages are dispatched again");
+        if (MsgDispatcher* d = dispatcher()) d->Resume();
+        return nullptr;
+    }
+    scene->addChild(layer);
+    return scene;
+}
+
+SceneMain* SceneMain::create()
+{
+    SceneMain* layer = new SceneMain();
+    if (layer->init()) {
+        layer->autorelease();
+        return layer;
+    }
+    delete layer;
+    return nullptr;
+}
+
+SceneMain* SceneMain::sharedSceneMain()
+{
+    return globals().scene;
+}
+
+unsigned int SceneMain::getSyncFlags()
+{
+    return globals().syncFlags;
+}
+
+float SceneMain::GetFadeDuration()
+{
+    return globals().fadeDuration;
+}
+
+void SceneMain::SetFadeDuration(float seconds)
+{
+    globals().fadeDuration = seconds;
+}
+
+bool SceneMain::init()
+{
+    if (!ExVersion<CCLayer>::init()) return false;
+    m_curState = MSS_NONE;
+    m_curLayer = nullptr;
+    installHooks(true);
+
+    m_floatLayer = FloatLayer::create();
+    if (m_floatLayer) addChild(m_floatLayer, 100);
+
+    m_layerRoot = LayerRoot::create();
+    if (!m_layerRoot) {
+        CCLog("SceneMain: the HUD could not be built");
+        return false;
+    }
+    addChild(m_layerRoot, 0);
+
+    m_mainBar = FuncAssemble::singleton()->LoadWidgetFromJsonFile("main_btn.json");
+    if (m_mainBar) {
+        m_mainBar->retain();
+        m_mainBar->setZOrder(10);
+        TraverseAll(m_mainBar, BindButtons(this, static_cast<FuncAssemble::SEL_Touch>(&SceneMain::OnButtonClick), true));
+        if (gui::Widget* w = mainBarButton("img_new_equip")) w->setVisible(false);
+        if (gui::Widget* w = mainBarButton("img_max_bag")) w->setVisible(false);
+    } else {
+        CCLog("SceneMain: the main bar layout \"main_btn.json\" is missing; the screens have no navigation");
+    }
+
+    DPlayerData::GetInstance()->updateBetterEquipState();
+    ChangeState(MSS_ROOT);
+    scheduleUpdate();
+    ShowMainBtnEffect("btn_main");
+    return true;
+}
+
+void SceneMain::onEnter()
+{
+    ExVersion<CCLayer>::onEnter();
+    if (MsgDispatcher* d = dispatcher()) {
+        d->RegMsgDelegate(13, this, msgdispatch_selector(SceneMain::OnSyncPlayerStatus));
+        d->Resume();
+    }
+}
+
+void SceneMain::onExit()
+{
+    if (MsgDispatcher* d = dispatcher()) d->UnregAllMsgDelegate(this);
+    ClearHandleMap();
+    ExVersion<CCLayer>::onExit();
+}
+
+void SceneMain::OnChangeDeviceOrientation(ScreenOrientation)
+{
+    setContentSize(CCDirector::sharedDirector()->getVisibleSize());
+}
+
+gui::Widget* SceneMain::mainBarButton(const char* name) const
+{
+    if (!m_mainBar || !name) return nullptr;
+    gui::Widget* w = m_mainBar->getChildByName(name);
+    if (!w) UIHelperOverlayer::logMissingWidget(m_mainBar, name);
+    return w;
+}
+
+UILayerEx** SceneMain::stateSlot(int state)
+{
+    return state >= MSS_EQUIP && state <= MSS_ELITE_BATTLE_FIELD ? &m_stateLayers[state] : nullptr;
+}
+
+UILayerEx* SceneMain::GetStateLayer(int state) const
+{
+    if (state == MSS_ROOT) return m_curState == MSS_ROOT ? m_layerRoot : nullptr;
+    return state >= MSS_EQUIP && state <= MSS_ELITE_BATTLE_FIELD ? m_stateLayers[state] : nullptr;
+}
+
+UILayerEx* SceneMain::makeStateLayer(int state)
+{
+    switch (state) {
+    case MSS_EQUIP: return LayerEquip::create();
+    case MSS_BAG: return LayerBag::create();
+    case MSS_BATTLE: return LayerBattle::create();
+    case MSS_SKILL: return LayerSkill::create();
+    case MSS_PET: return LayerPet::create();
+    case MSS_FACTION: return LayerFaction::create();
+    case MSS_FACTION_LIST: return LayerFactionList::create();
+    case MSS_ARENA: return LayerArena::create();
+    case MSS_MALL: return LayerMall::sharedLayerMall();
+    case MSS_MALL_BUY_COIN: return LayerMallBuyCoin::create();
+    case MSS_BATTLE_FIELD: return DlgBattleField::create();
+    case MSS_ELITE_BATTLE_FIELD: return DlgEliteBattleField::create();
+    default: return nullptr;
+    }
+}
+
+bool SceneMain::CheckStateVisit(int state)
+{
+    DPlayerData* p = DPlayerData::GetInstance();
+    if (state == MSS_PET) {
+        const unsigned int need = SMercenaryManager::GetMercenaryOpenLv();
+        if (p->m_PlayerData.playerFullData.playerBaseData.level >= need) return true;
+        char line[256];
+        std::snprintf(line, sizeof line, text("GF_LEVEL_NEED"), need);
+        ShowMessage(line);
+        return false;
+    }
+    if (state == MSS_ARENA) {
+        if (p->m_PlayerData.playerStatus.abilityData[pgs::ABILITY_TYPE_BATTLE_POWER] >= 1000u) return true;
+        char line[256];
+        std::snprintf(line, sizeof line, text("GF_BATTLEPOWER_NEED"), 1000);
+        ShowMessage(line);
+        return false;
+    }
+    return true;
+}
+
+void SceneMain::ChangeState(int state)
+{
+    if (state == m_curState) return;
+    if (state < MSS_ROOT || state > MSS_ELITE_BATTLE_FIELD) {
+        CCLog("SceneMain: there is no screen state %d; the screen stays as it is", state);
+        return;
+    }
+    if (!CheckStateVisit(state)) return;
+
+    // Build the new layer before anything is torn down, so a screen that
+    // cannot be built leaves the old one in place.
+    UILayerEx* next = state == MSS_ROOT ? nullptr : makeStateLayer(state);
+    if (state != MSS_ROOT && !next) {
+        CCLog("SceneMain: the screen of state %d could not be built; staying in state %d", state, m_curState);
+        return;
+    }
+
+    UIHelperOverlayer::CaptureAndFadeOut(globals().fadeDuration);
+    globals().fadeDuration = 0.25f;
+
+    if (m_mainBar && m_mainBar->getParent()) m_mainBar->removeFromParentAndCleanup(false);
+
+    if (m_curState == MSS_ROOT) {
+        m_layerRoot->setVisible(false);
+        m_layerRoot->setTouchEnabled(false);
+    } else if (UILayerEx** slot = stateSlot(m_curState)) {
+        *slot = nullptr;
+        if (m_curLayer) m_curLayer->removeFromParentAndCleanup(true);
+    }
+
+    m_curLayer = nullptr;
+    m_curState = state;
+
+    if (state == MSS_ROOT) {
+        m_layerRoot->setVisible(true);
+        m_layerRoot->setTouchEnabled(true);
+        m_curLayer = m_layerRoot;
+    } else {
+        *stateSlot(state) = next;
+        m_curLayer = next;
+        addChild(next, 0);
+    }
+
+    if (m_mainBar) m_curLayer->addWidget(m_mainBar);
+
+    updateBagFullState(ItemManager::GetInstance()->GetBackpackSpace() == 0);
+    DPlayerData::GetInstance()->updateBetterEquipState();
+
+    if (!m_highlighted.empty()) {
+        if (gui::Widget* button = mainBarButton(m_highlighted.c_str())) ShowMainBtnEffects(button, true, true);
+    }
+    m_layerRoot->ShowNewIconTips();
+    CCLog("ChangeState");
+}
+
+void SceneMain::OnButtonClick(CCObject* sender, gui::TouchEventType type)
+{
+    if (type != gui::TOUCH_EVENT_ENDED) return;
+    gui::Button* button = dynamic_cast<gui::Button*>(sender);
+    if (!button) return;
+    removeTagged(button, kTagGuideHand);
+    const std::string name = button->getName();
+    if (name == "btn_main") {
+        ChangeState(MSS_ROOT);
+    } else if (name == "btn_battle") {
+        ChangeState(MSS_BATTLE);
+        HaveBattleEvent(false);
+    } else if (name == "btn_equip") {
+        ChangeState(MSS_EQUIP);
+        updateBetterEquipState(false);
+        removeTagged(mainBarButton("img_new_equip"), kTagNewMark);
+    } else if (name == "btn_bag") {
+        ChangeState(MSS_BAG);
+        removeTagged(mainBarButton("img_max_bag"), kTagNewMark);
+    } else if (name == "btn_skill") {
+        ChangeState(MSS_SKILL);
+        HaveNewSkill(false);
+    } else if (name == "btn_hire") {
+        ChangeState(MSS_PET);
+        removeTagged(button, kTagGuideHand);
+    }
+    ShowMainBtnEffect(button);
+}
+
+void SceneMain::HaveNewSkill(bool on)
+{
+    ShowWidgetNewIcon(mainBarButton("btn_skill"), on);
+}
+
+void SceneMain::HaveBattleEvent(bool on)
+{
+    if (on && m_stateLayers[MSS_BATTLE]) return;
+    ShowWidgetNewIcon(mainBarButton("btn_battle"), on);
+}
+
+void SceneMain::ShowMainBtnEffect(gui::Widget* button)
+{
+    if (button) ShowMainBtnEffect(button->getName());
+}
+
+void SceneMain::ShowMainBtnEffect(const char* name)
+{
+    if (!name || !m_mainBar) return;
+    if (!m_highlighted.empty()) {
+        if (m_highlighted == name) {
+            if (gui::Widget* b = mainBarButton(name)) ShowMainBtnEffects(b, true, false);
+            return;
+        }
+        if (gui::Widget* old = mainBarButton(m_highlighted.c_str())) ShowMainBtnEffects(old, false, false);
+    }
+    if (gui::Widget* b = mainBarButton(name)) ShowMainBtnEffects(b, true, false);
+    m_highlighted = name;
+}
+
+void SceneMain::ShowMainBtnEffects(gui::Widget* button, bool on, bool restart)
+{
+    if (!button) return;
+    gui::Widget* image = button->getChildByName("Image_BG");
+    if (!image) return;
+    if (image->getChildByTag(kTagEffect) && (restart || !on)) image->removeChildByTag(kTagEffect, true);
+    if (!on || image->getChildByTag(kTagEffect)) return;
+    CCSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFramesWithFile("main_effect_0.plist");
+    CCSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFramesWithFile("main_effect_1.plist");
+    const std::string format = std::string("main_") + button->getName() + "_effect_%02u.png";
+    CCAnimation* animation = CreateAnimationOnly(format.c_str(), nullptr, 0.1f, 20);
+    CPSprite* sprite = CPSprite::create();
+    if (!sprite) return;
+    if (animation) {
+        sprite->runAction(CCRepeatForever::create(static_cast<CCActionInterval*>(CCSequence::create(
+            CCShow::create(), CCAnimate::create(animation), CCHide::create(), CCDelayTime::create(0), nullptr))));
+    }
+    sprite->setAnchorPoint(CCPoint(0.5f, 0.5f));
+    image->addChild(sprite, 999, kTagEffect);
+}
+
+void SceneMain::ShowWidgetNewIcon(gui::Widget* widget, bool on)
+{
+    if (!widget) return;
+    removeTagged(widget, kTagEffect);
+    if (!on) return;
+    CPSprite* badge = CPSprite::createWithSpriteFrameName("icon_img_N.png");
+    if (!badge) return;
+    if (CPSprite* anim = CreateAnimation("new_%02u.png", "new.plist", 0.1f, 10)) {
+        const CCSize b = badge->getContentSize();
+        anim->setPosition(CCPoint(b.width / 2, b.height / 2));
+        badge->addChild(anim, 10, kTagNewMark);
+    }
+    const CCSize w = widget->getSize();
+    const CCSize b = badge->getContentSize();
+    badge->setPosition(CCPoint(w.width / 2 - b.width / 2 + 4, w.height / 2 - b.height / 2 + 10));
+    widget->addChild(badge, 10, kTagEffect);
+}
+
+namespace {
+void showMarkImage(gui::Widget* image, bool on)
+{
+    if (!image) return;
+    if (on) {
+        removeTagged(image, kTagNewMark);
+        if (CPSprite* anim = CreateAnimation("new_%02u.png", "new.plist", 0.1f, 10)) image->addChild(anim, 10, kTagNewMark);
+    }
+    image->setVisible(on);
+}
+} // namespace
+
+void SceneMain::updateBagFullState(bool full)
+{
+    gui::Widget* image = mainBarButton("img_max_bag");
+    if (!image) return;
+    showMarkImage(image, full);
+}
+
+void SceneMain::updateBetterEquipState(bool on)
+{
+    showMarkImage(mainBarButton("img_new_equip"), on);
+}
+
+void SceneMain::updateBetterMercenaryEquipState(bool on)
+{
+    showMarkImage(mainBarButton("img_new_Mercenary"), on);
+}
+
+void SceneMain::pushFloatInfo(const char* t)
+{
+    if (t) m_floatTexts.push_back(t);
+}
+
+bool SceneMain::LoadNewWidgetByScreenOrientation(gui::Widget*& widget, const char* name)
+{
+    const ScreenOrientation o = UIHelperOverlayer::sharedOverlayer()
+                                    ? UIHelperOverlayer::sharedOverlayer()->GetCurDeviceOrientation()
+                                    : SCREENT_INIT;
+    std::string file;
+    if (o == SCREEN_PORTRAITOP || o == SCREEN_PORTRAIDOWN) file = std::string(name) + ".json";
+    else if (o == SCREEN_TWITTERLATORLEFT || o == SCREEN_TWITTERLATORRIGHT) file = std::string(name) + "_H.json";
+    gui::Widget* old = widget;
+    gui::Widget* loaded = file.empty() ? nullptr : FuncAssemble::singleton()->LoadWidgetFromJsonFile(file.c_str());
+    if (loaded == old) return false;
+    widget = loaded;
+    if (old && loaded) old->setTag(FuncAssemble::kTagToRelease);
+    if (loaded) loaded->setPosition(CCPoint(0, 0));
+    return true;
+}
+
+void SceneMain::OnSyncPlayerStatus(MsgDispatcher::MsgDelegate::MsgData& msg)
+{
+    pgs::S2C_SyncPlayerStatus status;
+    msg.GetMsg(status);
+    globals().syncFlags = status.syncFlags;
+    for (const pgs::PropModify& p : status.props) OnPropUpdate(static_cast<int>(p.propType), p.value);
+    for (const pgs::AbilityModify& a : status.abilities) OnAbilityUpdate(static_cast<int>(a.abilityType), a.value);
+    SyncCompleteFunctor done(static_cast<unsigned int>(status.props.size()),
+                             static_cast<unsigned int>(status.items.size()),
+                             static_cast<unsigned int>(status.relations.size()),
+                             static_cast<unsigned int>(status.abilities.size()));
+    TraverseAll(this, done);
+    globals().syncFlags = 0;
+}
+
+void SceneMain::OnPropUpdate(int type, long long value)
+{
+    pgs::SPlayerBaseData& b = DPlayerData::GetInstance()->m_PlayerData.playerFullData.playerBaseData;
+    long long oldValue = 0;
+    if (type == pgs::SYNC_PROP_TYPE_exp) {
+        oldValue = static_cast<long long>(b.exp);
+        b.exp = static_cast<uint64_t>(value);
+    } else if (uint32_t* field = propField(b, type)) {
+        oldValue = *field;
+        *field = static_cast<uint32_t>(value);
+        value = *field;
+    } else {
+        return;
+    }
+    PropUpdateFunctor f(static_cast<pgs::SYNC_PROP_TYPE>(type), oldValue, value);
+    SyncCallback::TraverseAllSync(f);
+}
+
+void SceneMain::OnAbilityUpdate(int type, unsigned int value)
+{
+    if (type < 0 || type >= pgs::ABILITY_TYPE_ABILITY_COUNT) return;
+    uint32_t& slot = DPlayerData::GetInstance()->m_PlayerData.playerStatus.abilityData[type];
+    const unsigned int oldValue = slot;
+    slot = value;
+    AbilityUpdateFunctor f(static_cast<pgs::ABILITY_TYPE>(type), oldValue, value);
+    SyncCallback::TraverseAllSync(f);
+}

@@ -1,0 +1,133 @@
+#pragma once
+
+// The in-game scene: the layer the login flow puts into a fresh scene once
+// the character data has arrived. It shows one full-screen layer at a time,
+// chosen by its state (MainSceneState), keeps the HUD (LayerRoot) as the
+// permanent home state, carries the main bar (the row of navigation
+// buttons) into whichever layer is shown, and receives the server's status
+// syncs, which it writes into the player data and hands on as SyncCallback
+// notices.
+//
+// There is at most one at a time, reached through sharedSceneMain().
+//
+// Main thread only.
+#include <string>
+
+#include "Classes/network/JsonMsgDispatcher.h"
+#include "Classes/network/MsgDispatcher.h"
+#include "Classes/scene/hoverlayer/ExVersion.h"
+#include "engine/layers_scenes_transitions_nodes/CCLayer.h"
+#include "engine/layers_scenes_transitions_nodes/CCScene.h"
+#include "extensions/studio/GUI/BaseClasses/UIWidget.h"
+
+class LayerRoot;
+class UILayerEx;
+
+enum MainSceneState {
+    MSS_NONE = 0,
+    MSS_ROOT = 1,
+    MSS_EQUIP = 2,
+    MSS_BAG = 3,
+    MSS_BATTLE = 4,
+    MSS_SKILL = 5,
+    MSS_PET = 6,
+    MSS_FACTION = 7,
+    MSS_FACTION_LIST = 8,
+    MSS_ARENA = 9,
+    MSS_MALL = 10,
+    MSS_MALL_BUY_COIN = 11,
+    MSS_BATTLE_FIELD = 12,
+    MSS_ELITE_BATTLE_FIELD = 13,
+};
+
+// The node that holds the floating texts.
+class FloatLayer : public engine::CCNode {
+public:
+    static FloatLayer* create();
+};
+
+class SceneMain : public ExVersion<engine::CCLayer>, public JsonMsgDispatcher, public MsgDispatcher::MsgDelegate {
+public:
+    SceneMain();
+    ~SceneMain() override;
+
+    // Pauses the application's dispatcher (messages wait until onEnter has
+    // registered the scene's handlers) and returns a new scene holding a
+    // new SceneMain; null (and the dispatcher resumed) when it cannot be
+    // built.
+    static engine::CCScene* scene();
+    static SceneMain* create();
+    // The live scene, or null.
+    static SceneMain* sharedSceneMain();
+
+    bool init() override;
+    void onEnter() override;
+    void onExit() override;
+    void OnChangeDeviceOrientation(ScreenOrientation orientation) override;
+
+    // Switches the screen to the state (1 to 13); the same state, another
+    // value, or a state the player may not enter changes nothing.
+    void ChangeState(int state);
+    // Whether the player may enter the state; shows the refusal itself.
+    static bool CheckStateVisit(int state);
+    // Loads "<name>.json" (portrait) or "<name>_H.json" (landscape) into
+    // widget; false when that gives the widget already held.
+    static bool LoadNewWidgetByScreenOrientation(engine::gui::Widget*& widget, const char* name);
+
+    int GetCurrentState() const { return m_curState; }
+    // The layer of the current state (the HUD in state 1), or null.
+    UILayerEx* GetCurrentLayer() const { return m_curLayer; }
+    LayerRoot* GetLayerRoot() const { return m_layerRoot; }
+    engine::gui::Widget* GetMainBar() const { return m_mainBar; }
+    // The layer of the state while it is current, else null.
+    UILayerEx* GetStateLayer(int state) const;
+    UILayerEx* GetBattleFieldLayer() const { return GetStateLayer(MSS_BATTLE_FIELD); }
+    UILayerEx* GetEliteFieldLayer() const { return GetStateLayer(MSS_ELITE_BATTLE_FIELD); }
+
+    void HaveNewSkill(bool on);
+    void HaveBattleEvent(bool on);
+    void ShowMainBtnEffect(const char* name);
+    void ShowMainBtnEffect(engine::gui::Widget* button);
+    static void ShowMainBtnEffects(engine::gui::Widget* button, bool on, bool restart);
+    static void ShowWidgetNewIcon(engine::gui::Widget* widget, bool on);
+    const std::string& GetHighlightedButton() const { return m_highlighted; }
+
+    void OnButtonClick(engine::CCObject* sender, engine::gui::TouchEventType type);
+
+    // Main-bar badges.
+    void updateBagFullState(bool full);
+    void updateBetterEquipState(bool on);
+    void updateBetterMercenaryEquipState(bool on);
+
+    // Status sync (id 13): properties and abilities go into the player data
+    // and out as notices, then one OnSyncComplete reaches every SyncCallback
+    // node under the scene.
+    void OnSyncPlayerStatus(MsgDispatcher::MsgDelegate::MsgData& msg);
+    void OnPropUpdate(int type, long long value);
+    void OnAbilityUpdate(int type, unsigned int value);
+    // The flags of the status message being applied; 0 at other times.
+    static unsigned int getSyncFlags();
+
+    // The fade of the next switch, in seconds (0.25 after every switch).
+    static float GetFadeDuration();
+    static void SetFadeDuration(float seconds);
+
+    // Floating texts waiting for the next second.
+    void pushFloatInfo(const char* text);
+    const std::vector<std::string>& GetFloatQueue() const { return m_floatTexts; }
+
+private:
+    // A state's layer pointer slot (null for 0 and 1).
+    UILayerEx** stateSlot(int state);
+    UILayerEx* makeStateLayer(int state);
+    engine::gui::Widget* mainBarButton(const char* name) const;
+
+    int m_curState = MSS_NONE;
+    engine::gui::Widget* m_mainBar = nullptr;
+    UILayerEx* m_curLayer = nullptr;
+    LayerRoot* m_layerRoot = nullptr;
+    UILayerEx* m_stateLayers[14] = {};
+    FloatLayer* m_floatLayer = nullptr;
+    std::vector<std::string> m_floatTexts;
+    std::string m_highlighted;
+};

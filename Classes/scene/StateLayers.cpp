@@ -1,0 +1,68 @@
+#include "Classes/scene/StateLayers.h"
+
+#include "engine/platform/CCCommon.h"
+
+bool PlaceholderStateLayer::init()
+{
+    return UILayerEx::init();
+}
+
+void PlaceholderStateLayer::onEnter()
+{
+    UILayerEx::onEnter();
+    engine::CCLog("%s: this screen has no content yet", screenName());
+}
+
+namespace {
+template <class T>
+T* createLayer()
+{
+    T* layer = new T();
+    if (layer->init()) {
+        layer->autorelease();
+        return layer;
+    }
+    delete layer;
+    return nullptr;
+}
+
+LayerMall*& sharedMall()
+{
+    static LayerMall* mall = nullptr;
+    return mall;
+}
+} // namespace
+
+#define MAINSCENE_PLACEHOLDER_CREATE(NAME) \
+    NAME* NAME::create() { return createLayer<NAME>(); }
+
+MAINSCENE_PLACEHOLDER_CREATE(LayerEquip)
+MAINSCENE_PLACEHOLDER_CREATE(LayerBag)
+MAINSCENE_PLACEHOLDER_CREATE(LayerBattle)
+MAINSCENE_PLACEHOLDER_CREATE(LayerSkill)
+MAINSCENE_PLACEHOLDER_CREATE(LayerPet)
+MAINSCENE_PLACEHOLDER_CREATE(LayerFaction)
+MAINSCENE_PLACEHOLDER_CREATE(LayerFactionList)
+MAINSCENE_PLACEHOLDER_CREATE(LayerArena)
+MAINSCENE_PLACEHOLDER_CREATE(LayerMallBuyCoin)
+MAINSCENE_PLACEHOLDER_CREATE(DlgBattleField)
+MAINSCENE_PLACEHOLDER_CREATE(DlgEliteBattleField)
+
+LayerMall* LayerMall::sharedLayerMall()
+{
+    LayerMall*& mall = sharedMall();
+    if (!mall) {
+        mall = createLayer<LayerMall>();
+        if (mall) mall->retain();
+    }
+    return mall;
+}
+
+void LayerMall::ClearsharedLayerMall()
+{
+    LayerMall*& mall = sharedMall();
+    if (mall) {
+        mall->release();
+        mall = nullptr;
+    }
+}

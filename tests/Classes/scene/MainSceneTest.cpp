@@ -1,0 +1,159 @@
+// The main scene: the switch from the login flow with the messages that
+// arrive meanwhile, the thirteen states with their layers, and the HUD's
+// top bar following the player data.
+#include <gtest/gtest.h>
+
+#include <typeinfo>
+
+#include "Classes/protocol/AccountMessages.h"
+#include "Classes/scene/StateLayers.h"
+#include "tests/support/MainSceneHarness.h"
+
+using namespace mainscenetest;
+using protocol::game_server::S2C_SyncPlayerStatus;
+
+namespace {
+
+S2C_SyncPlayerStatus moneySync(int64_t money)
+{
+    S2C_SyncPlayerStatus m;
+    protocol::game_server::PropModify p;
+    p.propType = protocol::game_server::SYNC_PROP_TYPE_money;
+    p.value = money;
+    m.props.push_back(p);
+    return m;
+}
+
+} // namespace
+
+TEST_F(MainSceneTest, MessagesDuringTheSwitchAreHandledAfterRegistrationInArrivalOrder)
+{
+    strings({{"SYNC_PROP_TYPE_MONEY", "Gold"}});
+    startMainScene([](testsupport::FakeGameServer& s) { s.send(moneySync(6000)).send(moneySync(6500)); });
+    ASSERT_TRUE(login.switched);
+    ASSERT_TRUE(testsupport::pollUntil([&] { return labelText("lbm_coin") == "6500"; }, frame()));
+    EXPECT_FALSE(link->IsPaused());
+    const std::vector<std::string> expected = {"Gold <c=00ff00>+ 1000",
+                                               "Gold <c=00ff00>+ 500"};
+    EXPECT_EQ(sceneMain()->GetFloatQueue(), expected);
+    EXPECT_EQ(DPlayerData::GetInstance()->GetGold(), 6500u);
+}
+
+TEST_F(MainSceneTest, HudTopBarShowsThePlayerRecordAndFollowsSyncs)
+{
+    startMainScene();
+    EXPECT_EQ(sceneMain()->GetCurrentState(), MSS_ROOT);
+    EXPECT_EQ(labelText("lbl_lv"), "25");
+    EXPECT_EQ(labelText("lbl_power"), "1234");
+    EXPECT_EQ(labelText("lbm_zuanshi"), "300");
+    // Currency: the value below ten thousand, else its ten-thousands with
+    // the mark and, for diamonds, the first decimal.
+    struct Case {
+        uint32_t money, cristal;
+        const char *coin, *zs, *decimal;
+        bool coinMark, decimalShown;
+    } cases[] = {
+        {9999, 15000, "9999", "1", "5", false, true},
+        {10000, 10000, "1", "1", nullptr, true, false},
+        {25999, 9999, "2", "9999", nullptr, true, false},
+    };
+    LayerRoot* root = LayerRoot::sharedLayerRoot();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.money);
+        sceneMain()->OnPropUpdate(protocol::game_server::SYNC_PROP_TYPE_money, c.money);
+        sceneMain()->OnPropUpdate(protocol::game_server::SYNC_PROP_TYPE_cristal, c.cristal);
+        root->UpdateUI();
+        EXPECT_EQ(labelText("lbm_coin"), c.coin);
+        EXPECT_EQ(shown("lbm_coin:img_coin"), c.coinMark);
+        EXPECT_EQ(labelText("lbm_zuanshi"), c.zs);
+        if (c.cristal >= 10000) {
+            EXPECT_EQ(shown("img_zs:lbm_c"), c.decimalShown);
+            if (c.decimal) {
+                EXPECT_EQ(labelText("img_zs:lbm_c"), c.decimal);
+            }
+        }
+    }
+}
+
+TEST_F(MainSceneTest, ANameTheLayoutLacksIsLoggedWithItsLayout)
+{
+    startMainScene();
+    EXPECT_EQ(UIHelperOverlayer::seekWidgetByName(LayerRoot::sharedLayerRoot()->GetLayout(), "img_header:lbl_buff").get(),
+              nullptr);
+    EXPECT_TRUE(log->contains("layout \"main-main\" has no widget \"img_header:lbl_buff\""));
+    log->clear();
+}
+
+TEST_F(MainSceneTest, EveryStateBuildsItsLayerOnEntryAndDropsItOnExit)
+{
+    startMainScene();
+    SceneMain* s = sceneMain();
+    LayerRoot* hud = LayerRoot::sharedLayerRoot();
+    struct Case {
+        int state;
+        const std::type_info& type;
+        bool shared;
+    } cases[] = {
+        {MSS_EQUIP, typeid(LayerEquip), false},       {MSS_BAG, typeid(LayerBag), false},
+        {MSS_BATTLE, typeid(LayerBattle), false},     {MSS_SKILL, typeid(LayerSkill), false},
+        {MSS_PET, typeid(LayerPet), false},           {MSS_FACTION, typeid(LayerFaction), false},
+        {MSS_FACTION_LIST, typeid(LayerFactionList), false}, {MSS_ARENA, typeid(LayerArena), false},
+        {MSS_MALL, typeid(LayerMall), true},          {MSS_MALL_BUY_COIN, typeid(LayerMallBuyCoin), false},
+        {MSS_BATTLE_FIELD, typeid(DlgBattleField), false},
+        {MSS_ELITE_BATTLE_FIELD, typeid(DlgEliteBattleField), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        SceneMain::SetFadeDuration(1.0f);
+        s->ChangeState(c.state);
+        ASSERT_EQ(s->GetCurrentState(), c.state);
+        UILayerEx* layer = s->GetCurrentLayer();
+        ASSERT_NE(layer, nullptr);
+        EXPECT_EQ(typeid(*layer), c.type);
+        EXPECT_EQ(layer->getParent(), s);
+        EXPECT_EQ(s->GetStateLayer(c.state), layer);
+        EXPECT_EQ(SceneMain::GetFadeDuration(), 0.25f);
+        // The HUD stays, hidden and deaf; the main bar moves into the layer.
+        EXPECT_EQ(hud->getParent(), s);
+        EXPECT_FALSE(hud->isVisible());
+        EXPECT_FALSE(hud->isTouchEnabled());
+        EXPECT_EQ(s->GetMainBar()->getParent(), layer->getRootWidget());
+        // The same state again changes nothing.
+        s->ChangeState(c.state);
+        EXPECT_EQ(s->GetCurrentLayer(), layer);
+
+        layer->retain();
+        s->ChangeState(MSS_ROOT);
+        advance(0.1f);
+        EXPECT_EQ(layer->getParent(), nullptr);
+        EXPECT_EQ(s->GetStateLayer(c.state), nullptr);
+        // Only this test holds a left layer, but for the mall's shared one.
+        EXPECT_EQ(layer->retainCount(), c.shared ? 2u : 1u);
+        layer->release();
+        EXPECT_EQ(s->GetCurrentLayer(), hud);
+        EXPECT_TRUE(hud->isVisible());
+        EXPECT_TRUE(hud->isTouchEnabled());
+        EXPECT_EQ(s->GetMainBar()->getParent(), hud->getRootWidget());
+    }
+}
+
+TEST_F(MainSceneTest, MainBarButtonsSwitchStatesAndRefusalsKeepTheScreen)
+{
+    startMainScene();
+    press("btn_bag");
+    EXPECT_EQ(sceneMain()->GetCurrentState(), MSS_BAG);
+    EXPECT_EQ(sceneMain()->GetHighlightedButton(), "btn_bag");
+    press("btn_main");
+    EXPECT_EQ(sceneMain()->GetCurrentState(), MSS_ROOT);
+    press("btn_shop");
+    EXPECT_EQ(sceneMain()->GetCurrentState(), MSS_MALL);
+    press("btn_main");
+
+    // Battle power 999 is refused the arena; 1000 enters it.
+    DPlayerData::GetInstance()->m_PlayerData.playerStatus.abilityData[protocol::game_server::ABILITY_TYPE_BATTLE_POWER] = 999;
+    press("btn_pk");
+    EXPECT_EQ(sceneMain()->GetCurrentState(), MSS_ROOT);
+    DPlayerData::GetInstance()->m_PlayerData.playerStatus.abilityData[protocol::game_server::ABILITY_TYPE_BATTLE_POWER] = 1000;
+    press("btn_pk");
+    EXPECT_EQ(sceneMain()->GetCurrentState(), MSS_ARENA);
+}

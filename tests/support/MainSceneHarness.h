@@ -1,0 +1,224 @@
+#pragma once
+
+// Drives the main scene in tests the way a player and the server would: the
+// fake game server sends a generated character, the client builds the main
+// scene from it as the login flow does, and a test then steps a virtual
+// clock, presses widgets by path, types into text fields, reads labels and
+// visibility, and waits for its messages to reach the server:
+//
+//     startMainScene([](testsupport::FakeGameServer& s) { s.send(statusSync); });
+//     press("btn_bag");
+//     EXPECT_EQ(scene()->GetCurrentState(), MSS_BAG);
+//     EXPECT_EQ(labelText("lbm_coin"), "6500");
+//     expectToServer<C2S_UseItem>([](const C2S_UseItem& m) { ... });
+//
+// Every layout of the scene is written from its description under
+// tools/layout/samples, as the bundle's are. A name that a screen asks for
+// and its layout lacks is logged by the layout loader; such a line fails
+// the test.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "Classes/DPlayerData.h"
+#include "Classes/network/ServerLink.h"
+#include "Classes/scene/LayerRoot.h"
+#include "Classes/scene/SceneMain.h"
+#include "engine/support/user_default/CCUserDefault.h"
+#include "extensions/studio/GUI/UIWidgets/UILabel.h"
+#include "extensions/studio/GUI/UIWidgets/UILabelBMFont.h"
+#include "extensions/studio/GUI/UIWidgets/UITextField.h"
+#include "tests/Classes/CharacterDataSample.h"
+#include "tests/Classes/GameDataTestSupport.h"
+#include "tests/Classes/scene/hoverlayer/UIFrameworkTestSupport.h"
+#include "tests/support/FakeGameServer.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/NetTestUtil.h"
+#include "tests/support/PollUntil.h"
+
+namespace mainscenetest {
+
+// The layouts of the main scene, by description file.
+inline const char* const kMainSceneLayouts[] = {"main_btn.txt", "main-main.txt", "main-main_H.txt"};
+
+// Hands the character data to the player data and replaces the running
+// scene with the main scene, as the login scene does.
+struct LoginStandIn : engine::CCObject {
+    bool switched = false;
+    void OnRecvMsgCharacterData(MsgDispatcher::MsgDelegate::MsgData& msg)
+    {
+        DPlayerData::GetInstance()->InitData(msg);
+        engine::CCScene* next = SceneMain::scene();
+        ASSERT_NE(next, nullptr);
+        UIHelperOverlayer::attachToScene(next);
+        engine::CCDirector::sharedDirector()->replaceScene(next);
+        switched = true;
+    }
+};
+
+class MainSceneTest : public uifwtest::UIFrameworkTest {
+protected:
+    void SetUp() override
+    {
+        uifwtest::UIFrameworkTest::SetUp();
+        if (HasFatalFailure()) return;
+        // The main scene replaces the test's scene, which comes back when
+        // the test ends.
+        scene->retain();
+        heldScene = scene;
+        tabletest::SampleBundle::loadAll();
+        engine::CCFileUtils::sharedFileUtils()->addSearchPath(dir.c_str());
+        for (const char* name : kMainSceneLayouts) layoutFromSample(name);
+        overlayGlobals().currentOrientation = overlayGlobals().requestedOrientation = SCREEN_PORTRAITOP;
+        log = std::make_unique<testsupport::LogCapture>();
+        link = std::make_unique<ServerLink>();
+        link->RegMsgDelegate(7, &login, msgdispatch_selector(LoginStandIn::OnRecvMsgCharacterData));
+    }
+
+    void TearDown() override
+    {
+        if (log) {
+            for (const std::string& line : log->lines()) {
+                if (line.find("has no widget") != std::string::npos) ADD_FAILURE() << "layout lacks a name: " << line;
+            }
+        }
+        if (link) link->UnregAllMsgDelegate(&login);
+        if (overlay) overlay->ClearPopup();
+        if (engine::CCScene* running = director->getRunningScene()) {
+            if (running != scene) {
+                running->removeAllChildren();
+                director->replaceScene(scene);
+                director->mainLoop();
+            }
+        }
+        server.reset();
+        link.reset();
+        log.reset();
+        uifwtest::UIFrameworkTest::TearDown();
+        if (heldScene) heldScene->release();
+    }
+
+    void layoutFromSample(const char* file)
+    {
+        std::ifstream in(std::string(TEST_SOURCE_DIR) + "/tools/layout/samples/" + file);
+        std::stringstream description;
+        description << in.rdbuf();
+        ASSERT_FALSE(description.str().empty()) << file;
+        layout(description.str(), layoutgen::Generation::Newer);
+    }
+
+    // Connects to a fake server that sends the generated character, then
+    // whatever the script adds at once after it, and runs frames until the
+    // main scene has entered the stage.
+    void startMainScene(const std::function<void(testsupport::FakeGameServer&)>& script = nullptr,
+                        protocol::game_server::S2C_CharacterData character = chartest::sampleCharacter())
+    {
+        server = std::make_unique<testsupport::FakeGameServer>();
+        server->send(character);
+        if (script) script(*server);
+        ASSERT_TRUE(g_Connect("127.0.0.1", server->port()));
+        ASSERT_TRUE(testsupport::pollUntil(
+            [&] { return server->done() && sceneMain() && sceneMain()->isEntered(); }, frame()));
+        EXPECT_TRUE(server->failures().empty()) << server->failureText();
+    }
+
+    // One frame: network deliveries, the scheduler, drawing.
+    std::function<void()> frame()
+    {
+        return [this] {
+            net.step(1.0f / 24);
+            director->mainLoop();
+        };
+    }
+
+    // Runs the virtual clock on for that many seconds, a frame of 1/24 s at
+    // a time.
+    void advance(float seconds)
+    {
+        for (float t = 0; t < seconds; t += 1.0f / 24) {
+            net.step(1.0f / 24);
+            director->getScheduler()->update(1.0f / 24);
+            drain();
+        }
+    }
+
+    static SceneMain* sceneMain() { return SceneMain::sharedSceneMain(); }
+
+    // The widget at the path (":" separates nested names) in the shown
+    // screen, then in the main bar.
+    engine::gui::Widget* widget(const char* path)
+    {
+        SceneMain* s = sceneMain();
+        if (!s) return nullptr;
+        engine::gui::Widget* w = nullptr;
+        if (LayerRoot* root = dynamic_cast<LayerRoot*>(s->GetCurrentLayer())) {
+            if (root->GetLayout()) w = engine::gui::UIHelper::seekWidgetByName(root->GetLayout(), path);
+        }
+        if (!w && s->GetCurrentLayer() && s->GetCurrentLayer()->getRootWidget())
+            w = UIHelperOverlayer::seekWidgetByName(s->GetCurrentLayer()->getRootWidget(), path).get();
+        return w;
+    }
+
+    // A touch that begins and ends on the widget, through the layer hosting
+    // it.
+    void press(const char* path)
+    {
+        engine::gui::Widget* w = widget(path);
+        ASSERT_NE(w, nullptr) << path;
+        engine::CCNode* host = w;
+        while (host && !dynamic_cast<engine::gui::TouchGroup*>(host)) host = host->getParent();
+        ASSERT_NE(host, nullptr) << path << " is not on a layer";
+        tap(static_cast<engine::gui::TouchGroup*>(host), w);
+    }
+
+    void type(const char* path, const std::string& text)
+    {
+        engine::gui::TextField* field = dynamic_cast<engine::gui::TextField*>(widget(path));
+        ASSERT_NE(field, nullptr) << path;
+        field->setText(text);
+    }
+
+    std::string labelText(const char* path)
+    {
+        engine::gui::Widget* w = widget(path);
+        if (engine::gui::Label* l = dynamic_cast<engine::gui::Label*>(w)) return l->getStringValue();
+        if (engine::gui::LabelBMFont* b = dynamic_cast<engine::gui::LabelBMFont*>(w)) return b->getStringValue();
+        ADD_FAILURE() << path << " is not a label";
+        return std::string();
+    }
+
+    // Shown: visible itself and every parent up to the scene.
+    bool shown(const char* path)
+    {
+        engine::gui::Widget* w = widget(path);
+        if (!w) return false;
+        for (engine::CCNode* n = w; n; n = n->getParent())
+            if (!n->isVisible()) return false;
+        return true;
+    }
+
+    // Waits until the client has sent a message C, checked on arrival.
+    template <class C>
+    void expectToServer(std::function<void(const C&)> check)
+    {
+        server->expect<C>(std::move(check));
+        ASSERT_TRUE(testsupport::pollUntil([&] { return server->done(); }, frame()));
+        EXPECT_TRUE(server->failures().empty()) << server->failureText();
+    }
+
+    // The sample tables' bundle; made before SetUp, which puts the test's
+    // layout folder on the search path.
+    tabletest::SampleBundle bundle;
+    testsupport::NetFrameLoop net;
+    std::unique_ptr<testsupport::LogCapture> log;
+    std::unique_ptr<ServerLink> link;
+    std::unique_ptr<testsupport::FakeGameServer> server;
+    LoginStandIn login;
+    engine::CCScene* heldScene = nullptr;
+};
+
+} // namespace mainscenetest
