@@ -90,6 +90,15 @@ TEST_F(ScriptDialogsTest, ScriptsOpenDialogsHandleTheirButtonsAndCloseThem)
     EXPECT_EQ("nil", eval("layer:GetPopupStack()"));
 }
 
+TEST_F(ScriptDialogsTest, ScriptsReadLayoutsThemselves)
+{
+    run("tree = GUIReader:shareReader():widgetFromJsonFile(file)");
+    EXPECT_EQ("Layout Button CheckBox hello nil",
+              eval("table.concat({tolua.type(tree), tolua.type(UIHelper:seekWidgetByName(tree, 'btnClose')), "
+                   "tolua.type(tree:getChildByName('chk')), tree:getChildByName('note'):getStringValue(), "
+                   "tostring(ActionManager:shareManager():playActionByName('none.json', 'fly'))}, ' ')"));
+}
+
 TEST_F(ScriptDialogsTest, MessageBoxesCallTheScriptsFunctions)
 {
     run("LShowMessage('Go?', nil, nil, MBT_OKCANCEL, function() answer = 'yes' end, function() answer = 'no' end) "
