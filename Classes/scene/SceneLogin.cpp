@@ -720,8 +720,54 @@ void SceneLogin::OnHttpRequestVersionCompleted(engine::extension::CCHttpClient*,
         return;
     }
     UpdateServerLabels();
+    if (globals()->defaultServer && globals()->requestNotice) {
+        RequestServerNotice();
+        globals()->requestNotice = false;
+    }
     if (localVersion < reply.pkgVersion)
         ShowPopupGameUpdater(reply.updateUrl, static_cast<unsigned>(reply.pkgVersion), 0, this);
+}
+
+void SceneLogin::RequestServerNotice()
+{
+    const ServerInfo* server = globals()->defaultServer;
+    if (!server || server->notice.empty()) return;
+    std::map<std::string, std::string>& notices = globals()->noticeMap;
+    auto it = notices.find(server->notice);
+    if (it == notices.end()) {
+        // "404" marks the fetch as under way (and, once answered so, the
+        // notice as missing).
+        notices[server->notice] = "404";
+        auto* request = new engine::extension::CCHttpRequest();
+        request->setUrl(server->notice.c_str());
+        request->setTag(server->notice.c_str());
+        request->setRequestType(engine::extension::CCHttpRequest::kHttpGet);
+        request->setResponseCallback(this, httpresponse_selector(SceneLogin::OnHttpRequestNoticeCompleted));
+        engine::extension::CCHttpClient::getInstance()->send(request);
+        request->release();
+    } else if (it->second != "404") {
+        ShowPopupServerNotice(this);
+    }
+}
+
+void SceneLogin::OnHttpRequestNoticeCompleted(engine::extension::CCHttpClient*,
+                                              engine::extension::CCHttpResponse* response)
+{
+    engine::extension::CCHttpRequest* request = response ? response->getHttpRequest() : nullptr;
+    if (!request) return;
+    const std::string tag = request->getTag();
+    std::map<std::string, std::string>& notices = globals()->noticeMap;
+    if (!response->isSucceed()) {
+        // A missing notice is not asked for again; any other failure is
+        // retried by the next request.
+        if (response->getResponseCode() != 404) notices.erase(tag);
+        CCLog("server notice %s not fetched (HTTP %d)", tag.c_str(), static_cast<int>(response->getResponseCode()));
+        return;
+    }
+    const std::vector<char>* body = response->getResponseData();
+    notices[tag] = std::string(body->begin(), body->end());
+    const ServerInfo* server = globals()->defaultServer;
+    if (server && server->notice == tag) ShowPopupServerNotice(this);
 }
 
 // --- The stand-in for the main scene ------------------------------------------------------

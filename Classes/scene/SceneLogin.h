@@ -131,6 +131,9 @@ public:
     void OnRecvMsgCharacterData(MsgData& msg);
     void OnRecvJsonMsg(MsgData& msg);
 
+    void RequestServerNotice();
+    void OnHttpRequestNoticeCompleted(engine::extension::CCHttpClient* client,
+                                      engine::extension::CCHttpResponse* response);
     void OnHttpRequestVersionCompleted(engine::extension::CCHttpClient* client,
                                        engine::extension::CCHttpResponse* response);
 

@@ -397,6 +397,18 @@ TEST_F(SceneLoginTest, WholeFlowByTouchesAndTypedText)
     tap(login, seek(create->root(), "btn_randname"));
     ASSERT_TRUE(until([&] { return fieldText(seek(create->root(), "txt_srjsmc")) == "Rolled"; }))
         << server.failureText();
+    // An empty name and a forbidden word are refused here, with nothing sent.
+    auto* nameField = dynamic_cast<engine::gui::TextField*>(seek(create->root(), "txt_srjsmc"));
+    ASSERT_NE(nameField, nullptr);
+    for (const char* refused : {"", "cheat"}) {
+        nameField->setText(refused);
+        tap(login, seek(create->root(), "btn_start"));
+        EXPECT_NE(overlay->GetPopupStack(), nullptr) << refused;
+        overlay->ClearPopup();
+        step(0.5f);
+        frame();
+    }
+    nameField->setText("Rolled");
     tap(login, seek(create->root(), "btn_start"));
 
     ASSERT_TRUE(until([&] { return server.done(); })) << server.failureText();
@@ -596,4 +608,43 @@ TEST_F(SceneLoginTest, AFailedVersionCheckOffersARetry)
     ASSERT_TRUE(until([] { return getServerList().size() == 2; }));
     EXPECT_TRUE(http.waitForRequests(2, 1000));
     EXPECT_FALSE(onChain<PopupCheckUpdate>());
+}
+
+TEST_F(SceneLoginTest, SelectedServerNoticeIsFetchedOnceAndShown)
+{
+    LocalHttpServer http;
+    std::string text = "$pkgVersion\tupdateUrl\tname\taddr\tnotice\tport\tid\tstatus\n"
+                       "5\thttp://127.0.0.1:1/upd\t0\thttp://page\t\t\t\t\n";
+    text += "\t\tDawn\t127.0.0.1\t" + http.url("/notice") + "\t7000\t21\t\n";
+    text += "\t\tDusk\t127.0.0.1\t" + http.url("/missing") + "\t7000\t22\t\n";
+    http.route("/v/pkgver.txt", reply(text));
+    http.route("/notice", reply("Doors open at noon"));
+    auto noticeOf = [](const std::string& url) {
+        auto it = getNoticeMap().find(url);
+        return it == getNoticeMap().end() ? std::string("<none>") : it->second;
+    };
+    ASSERT_NO_FATAL_FAILURE(startScene(http, 5));
+    ASSERT_TRUE(until([&] { return noticeOf(http.url("/notice")) == "Doors open at noon"; }));
+    frame();
+    EXPECT_NE(overlay->GetPopupStack(), nullptr); // the notice's message box
+    overlay->ClearPopup();
+
+    // Asked again, the kept text is shown without a new request.
+    const size_t requests = http.requests().size();
+    login->RequestServerNotice();
+    EXPECT_NE(overlay->GetPopupStack(), nullptr);
+    EXPECT_EQ(http.requests().size(), requests);
+    overlay->ClearPopup();
+
+    // A notice the server does not have is remembered as missing: asked for
+    // once, never shown.
+    setDefaultServer(FindServer("Dusk"));
+    login->RequestServerNotice();
+    ASSERT_TRUE(http.waitForRequests(requests + 1, 2000));
+    for (int i = 0; i < 20; ++i) frame();
+    login->RequestServerNotice();
+    for (int i = 0; i < 5; ++i) frame();
+    EXPECT_EQ(http.requests().size(), requests + 1);
+    EXPECT_EQ(noticeOf(http.url("/missing")), "404");
+    EXPECT_EQ(overlay->GetPopupStack(), nullptr);
 }
