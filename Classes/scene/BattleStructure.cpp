@@ -128,6 +128,13 @@ uint32_t roundsLeft(uint32_t limit, uint32_t round)
     return limit > round ? limit - round : 0;
 }
 
+// A gain has no upper bound but the counter's own: it stops there instead of
+// wrapping round to a few points.
+uint32_t gain(uint32_t have, uint32_t add)
+{
+    return have > UINT32_MAX - add ? UINT32_MAX : have + add;
+}
+
 const char* const kDropColours[] = {"888888", "88ff88", "8888ff", "ff88ff", "ff8800", "ff0000"};
 
 const char* const kWaitKeys[] = {"BAT_WAIT_FIND", "BAT_BATFIELD_FIND", "BAT_ELITE_WAIT"};
@@ -481,8 +488,8 @@ void FightDatStruct::UpdateFightInnerFrame(const InnerFrameData* step)
                 target->buffs.push_back(FightBuff{step->targetId, static_cast<uint32_t>(step->effect), step->value});
             } else if (step->stepSub == 0) {
                 switch (step->effect) {
-                case 0: target->hp += step->value; break;
-                case 1: target->mp += step->value; break;
+                case 0: target->hp = gain(target->hp, step->value); break;
+                case 1: target->mp = gain(target->mp, step->value); break;
                 case 2: target->hp = step->value >= target->hp ? 0 : target->hp - step->value; break;
                 case 3: target->mp = step->value >= target->mp ? 0 : target->mp - step->value; break;
                 case -1: break;

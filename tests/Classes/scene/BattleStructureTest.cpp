@@ -623,3 +623,51 @@ TEST_F(BattleStructureTest, ThePumpRoutesQueuesAndPacesFights)
     EXPECT_EQ(pump.FastTicks(0.35f, false), 0u);
     EXPECT_EQ(pump.FastTicks(0.0f, true), 3u) << "the time gathered with the display off plays at once";
 }
+
+// HP and MP arithmetic on server values: losses stop at 0, gains pass the
+// maximum but do not wrap, and the bars' percentages survive a maximum of 0.
+TEST_F(BattleStructureTest, HpMpChangesAndPercentagesStayInRange)
+{
+    struct Change {
+        uint32_t hp, mp;
+        int32_t effect;
+        uint32_t value;
+        uint32_t hpAfter, mpAfter;
+    };
+    const std::vector<Change> changes = {
+        {50, 10, 2, 60, 0, 10},    {50, 10, 2, 50, 0, 10},
+        {50, 10, 0, 80, 130, 10},  {0xFFFFFFF0u, 10, 0, 0x20, 0xFFFFFFFFu, 10},
+        {50, 10, 3, 15, 50, 0},    {50, 10, 1, 0xFFFFFFFFu, 50, 0xFFFFFFFFu},
+        {50, 10, -1, 5, 50, 10},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(std::to_string(c.hp) + " effect " + std::to_string(c.effect) + " value " + std::to_string(c.value));
+        FightDatStruct fight(0);
+        FightDatStruct::FightObjData& f = fight.fighters[1];
+        f.hp = c.hp;
+        f.mp = c.mp;
+        FightDatStruct::InnerFrameData step;
+        step.targetId = 1;
+        step.effect = c.effect;
+        step.value = c.value;
+        fight.UpdateFightInnerFrame(&step);
+        EXPECT_EQ(f.hp, c.hpAfter);
+        EXPECT_EQ(f.mp, c.mpAfter);
+    }
+
+    struct Percent {
+        uint32_t value, max;
+        unsigned int percent;
+    };
+    for (const Percent& p : std::vector<Percent>{{50, 100, 50}, {130, 100, 130}, {1, 3, 33}, {5, 0, 0}, {0, 0, 0},
+                                                  {0xFFFFFFFFu, 1, 0xFFFFFFFFu}}) {
+        SCOPED_TRACE(std::to_string(p.value) + "/" + std::to_string(p.max));
+        FightDatStruct::FightObjData f;
+        f.hp = f.mp = p.value;
+        f.maxHp = f.maxMp = p.max;
+        EXPECT_EQ(f.HpPercent(), p.percent);
+        EXPECT_EQ(f.MpPercent(), p.percent);
+    }
+    EXPECT_FLOAT_EQ(SafeRatio(250, 0), 0.0f) << "experience over a need of 0";
+    EXPECT_FLOAT_EQ(SafeRatio(250, 100), 2.5f);
+}

@@ -1,0 +1,95 @@
+// The cost of replaying fights with the replay model alone (no view): a long
+// fight of 100 rounds with 10 fighters a side, from loading to the result,
+// one tick at a time as the pump drives it; and one tick of a 3-against-3
+// fight. The fight's debug lines go to a log that discards them, as a
+// release log would.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "Classes/TemplateData.h"
+#include "Classes/scene/BattleStructure.h"
+#include "tools/fights/SampleFights.h"
+
+namespace {
+
+// The texts of the battle log, so that every line is formatted.
+void loadTexts()
+{
+    static bool done = false;
+    if (done) return;
+    done = true;
+    const char* keys[] = {"ST_BATTLE_BEGIN",     "ST_FIND_TARGET",   "FIGHT_ROUNT",     "BAT_NORMALSKILL_NAME",
+                          "BAT_NORMAL_ATT",      "BAT_NORMAL_MISS",  "BAT_CRIT_ATT",    "BAT_SELF_ADDHP",
+                          "BAT_OTHER_ADDHP",     "BAT_NORMAL_DECMP", "BAT_NORMAL_DECMP_CRIT", "BAT_SKILL_FROZEN",
+                          "BAT_SKILL_VERTIGO",   "BAT_SKILL_POISON", "BAT_BATFIELD_HDUN", "BAT_BATFIELD_FIND"};
+    std::string plist = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>\n";
+    for (const char* k : keys) plist += std::string("<key>") + k + "</key><string>%s uses %s on %s: %u</string>\n";
+    plist += "</dict></plist>\n";
+    char path[] = "/tmp/bench_fight_replay_XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0) return;
+    FILE* f = fdopen(fd, "w");
+    fwrite(plist.data(), 1, plist.size(), f);
+    fclose(f);
+    TemplateData::Instance()->stringDefines().LoadDataFromFile(path);
+    std::remove(path);
+}
+
+void BM_ReplayLongFight(benchmark::State& state)
+{
+    loadTexts();
+    const auto rounds = static_cast<uint32_t>(state.range(0));
+    const auto perSide = static_cast<uint32_t>(state.range(1));
+    const auto msg = fights::throughWire(fights::longFight(rounds, perSide, 150));
+    FightDatStruct fight(1);
+    int64_t ticks = 0;
+    for (auto _ : state) {
+        fight.SetMagData(msg);
+        fight.FightBegin();
+        while (fight.loaded()) {
+            fight.ShowMsg();
+            ++ticks;
+        }
+        benchmark::DoNotOptimize(fight.battleLog.back());
+    }
+    state.counters["ticks/fight"] = static_cast<double>(ticks) / static_cast<double>(state.iterations());
+    state.counters["ticks"] = benchmark::Counter(static_cast<double>(ticks), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ReplayLongFight)->Args({100, 10})->Args({100, 3})->Unit(benchmark::kMillisecond);
+
+// One tick of a 3-against-3 fight, on average over a whole fight.
+void BM_ReplayTick3v3(benchmark::State& state)
+{
+    loadTexts();
+    const auto msg = fights::throughWire(fights::longFight(30, 3, 150));
+    FightDatStruct fight(1);
+    fight.SetMagData(msg);
+    fight.FightBegin();
+    for (auto _ : state) {
+        if (!fight.loaded()) {
+            state.PauseTiming();
+            fight.SetMagData(msg);
+            fight.FightBegin();
+            state.ResumeTiming();
+        }
+        fight.ShowMsg();
+    }
+}
+BENCHMARK(BM_ReplayTick3v3);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // The replay writes a debug line per frame and per logged step; keep them
+    // out of the figures' output.
+    if (!std::freopen("/dev/null", "w", stderr)) return 1;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
