@@ -19,6 +19,8 @@ extern "C" {
 #include "scripting/lua/engine_support/CCLuaObjcBridge.h"
 #include "scripting/lua/engine_support/LuaEngineBinding.h"
 #include "scripting/lua/engine_support/LuaEngineExtensionManual.h"
+#include "scripting/lua/engine_support/LuaEngineManual.h"
+#include "scripting/lua/engine_support/LuaEngineStudioManual.h"
 #include "scripting/lua/tolua/tolua_ext.h"
 #include "scripting/lua/tolua/tolua_fix.h"
 
@@ -346,7 +348,9 @@ bool CCLuaStack::init()
     restrictStandardLibraries(m_state);
 
     tolua_Engine_open(m_state);
+    register_all_engine_manual(m_state);
     register_all_engine_extension_manual(m_state);
+    register_all_engine_studio_manual(m_state);
     toluafix_open(m_state);
 
     lua_register(m_state, "print", luaEnginePrint);

@@ -7,6 +7,7 @@
 #include "engine/base/CCDouble.h"
 #include "engine/script_support/CCScriptSupport.h"
 #include "scripting/lua/engine_support/CCLuaEngine.h"
+#include "scripting/lua/engine_support/LuaManualSupport.h"
 #include "scripting/lua/tolua/tolua_fix.h"
 
 namespace engine {
@@ -280,19 +281,15 @@ int lua_CCTableView_create(lua_State* L)
 {
     tolua_Error err;
     const bool withContainer = tolua_isusertable(L, 1, "CCTableView", 0, &err) &&
-                               tolua_isusertype(L, 2, "CCSize", 0, &err) &&
+                               !tolua_isvaluenil(L, 2, &err) && tolua_isusertype(L, 2, "CCSize", 0, &err) &&
                                tolua_isusertype(L, 3, "CCNode", 0, &err) && tolua_isnoobj(L, 4, &err);
-    if (!withContainer && !(tolua_isusertable(L, 1, "CCTableView", 0, &err) &&
+    if (!withContainer && !(tolua_isusertable(L, 1, "CCTableView", 0, &err) && !tolua_isvaluenil(L, 2, &err) &&
                             tolua_isusertype(L, 2, "CCSize", 0, &err) && tolua_isnoobj(L, 3, &err))) {
         tolua_error(L, "#ferror in function 'create'.", &err);
         return 0;
     }
     CCSize* size = static_cast<CCSize*>(tolua_tousertype(L, 2, 0));
     CCNode* container = withContainer ? static_cast<CCNode*>(tolua_tousertype(L, 3, 0)) : nullptr;
-    if (!size) {
-        tolua_error(L, "#ferror in function 'create'.", nullptr);
-        return 0;
-    }
     LUA_TableViewDataSource* source = new LUA_TableViewDataSource(nullptr);
     CCTableView* table = CCTableView::create(source, *size, container);
     source->setTable(table);
@@ -324,21 +321,6 @@ int lua_CCTableViewCell_new(lua_State* L)
     return 1;
 }
 
-// Puts the functions into the class table of the type, when there is one.
-void registerInto(lua_State* L, const char* type, const luaL_Reg* functions)
-{
-    lua_pushstring(L, type);
-    lua_rawget(L, LUA_REGISTRYINDEX);
-    if (lua_istable(L, -1)) {
-        for (const luaL_Reg* f = functions; f->name; ++f) {
-            lua_pushstring(L, f->name);
-            lua_pushcfunction(L, f->func);
-            lua_rawset(L, -3);
-        }
-    }
-    lua_pop(L, 1);
-}
-
 } // namespace
 
 int register_all_engine_extension_manual(lua_State* L)
@@ -362,8 +344,8 @@ int register_all_engine_extension_manual(lua_State* L)
         {"new", lua_CCTableViewCell_new},
         {nullptr, nullptr},
     };
-    registerInto(L, "CCScrollView", scrollView);
-    registerInto(L, "CCTableView", tableView);
-    registerInto(L, "CCTableViewCell", tableViewCell);
+    luamanual::registerInto(L, "CCScrollView", scrollView);
+    luamanual::registerInto(L, "CCTableView", tableView);
+    luamanual::registerInto(L, "CCTableViewCell", tableViewCell);
     return 0;
 }

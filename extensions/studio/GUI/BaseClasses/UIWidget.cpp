@@ -38,6 +38,9 @@ Widget::Widget()
 
 Widget::~Widget()
 {
+    // The user object may be a listener of this widget: it goes while the
+    // widget is still whole enough to take it off.
+    setUserObject(nullptr);
     m_pTouchEventListener = nullptr;
     m_pfnTouchEventSelector = nullptr;
     if (m_widgetChildren) {
@@ -534,6 +537,14 @@ void Widget::addTouchEventListener(CCObject* target, SEL_TouchEvent selector)
 {
     m_pTouchEventListener = target;
     m_pfnTouchEventSelector = selector;
+}
+
+void Widget::dropEventListener(CCObject* target)
+{
+    if (target && m_pTouchEventListener == target) {
+        m_pTouchEventListener = nullptr;
+        m_pfnTouchEventSelector = nullptr;
+    }
 }
 
 bool Widget::hitTest(const CCPoint& pt)

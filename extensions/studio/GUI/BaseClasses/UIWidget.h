@@ -173,6 +173,9 @@ public:
     void addTouchEventListener(CCObject* target, SEL_TouchEvent selector);
     // The listener's target, or null.
     CCObject* getTouchEventListener() const { return m_pTouchEventListener; }
+    // Forgets the target in every listener family of the widget where it is
+    // the listener (a listener that goes before its widget takes itself off).
+    virtual void dropEventListener(CCObject* target);
     // Whether the world point lies in the widget's box, edges included.
     virtual bool hitTest(const CCPoint& pt);
     // False when a clipping ancestor (or one of its own clipping

@@ -274,5 +274,14 @@ void CheckBox::copySpecialProperties(Widget* widget)
     setSelectedState(model->m_bIsSelected);
 }
 
+void CheckBox::dropEventListener(CCObject* target)
+{
+    if (target && m_pSelectedStateEventListener == target) {
+        m_pSelectedStateEventListener = nullptr;
+        m_pfnSelectedStateEventSelector = nullptr;
+    }
+    Widget::dropEventListener(target);
+}
+
 } // namespace gui
 } // namespace engine

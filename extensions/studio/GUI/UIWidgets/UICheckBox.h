@@ -54,6 +54,7 @@ public:
     bool getSelectedState() const { return m_bIsSelected; }
     // A new pair replaces the old; nothing is called unless both are set.
     void addEventListenerCheckBox(CCObject* target, SEL_SelectedStateEvent selector);
+    void dropEventListener(CCObject* target) override;
     // Report the state to the listener.
     void selectedEvent();
     void unSelectedEvent();

@@ -403,5 +403,14 @@ void Slider::copySpecialProperties(Widget* widget)
     setPercent(model->getPercent());
 }
 
+void Slider::dropEventListener(CCObject* target)
+{
+    if (target && m_pSliderEventListener == target) {
+        m_pSliderEventListener = nullptr;
+        m_pfnSliderEventSelector = nullptr;
+    }
+    Widget::dropEventListener(target);
+}
+
 } // namespace gui
 } // namespace engine

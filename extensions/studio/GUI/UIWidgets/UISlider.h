@@ -61,6 +61,7 @@ public:
     int getPercent() const { return m_nPercent; }
     // A new pair replaces the old; nothing is called unless both are set.
     void addEventListenerSlider(CCObject* target, SEL_SlidPercentChangedEvent selector);
+    void dropEventListener(CCObject* target) override;
     // Reports the percent to the listener.
     void percentChangedEvent();
 

@@ -501,5 +501,14 @@ void TextField::copySpecialProperties(Widget* widget)
     setDeleteBackward(model->getDeleteBackward());
 }
 
+void TextField::dropEventListener(CCObject* target)
+{
+    if (target && m_pTextFieldEventListener == target) {
+        m_pTextFieldEventListener = nullptr;
+        m_pfnTextFieldEventSelector = nullptr;
+    }
+    Widget::dropEventListener(target);
+}
+
 } // namespace gui
 } // namespace engine

@@ -138,6 +138,7 @@ public:
 
     // A new pair replaces the old; nothing is called unless both are set.
     void addEventListenerTextField(CCObject* target, SEL_TextFieldEvent selector);
+    void dropEventListener(CCObject* target) override;
     // Report one event to the listener.
     void attachWithIMEEvent();
     void detachWithIMEEvent();

@@ -25,9 +25,11 @@ CCArmatureAnimation::CCArmatureAnimation() = default;
 
 CCArmatureAnimation::~CCArmatureAnimation()
 {
+    // The user object may be this animation's event target: it goes first,
+    // while the animation can still take it off.
+    CC_SAFE_RELEASE_NULL(m_pUserObject);
     CC_SAFE_RELEASE(m_pTweenList);
     CC_SAFE_RELEASE(m_pAnimationData);
-    CC_SAFE_RELEASE(m_pUserObject);
 }
 
 bool CCArmatureAnimation::init(CCArmature* armature)

@@ -82,6 +82,8 @@ public:
 
     void setMovementEventCallFunc(CCObject* target, SEL_MovementEventCallFunc callFunc);
     void setFrameEventCallFunc(CCObject* target, SEL_FrameEventCallFunc callFunc);
+    CCObject* getMovementEventTarget() const { return m_sMovementEventTarget; }
+    CCObject* getFrameEventTarget() const { return m_sFrameEventTarget; }
     // Queue an event when a callback of its kind is set.
     void movementEvent(CCArmature* armature, MovementEventType type, const char* movementID);
     void frameEvent(CCBone* bone, const char* frameEventName, int originFrameIndex, int currentFrameIndex);

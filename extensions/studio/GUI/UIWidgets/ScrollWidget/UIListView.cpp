@@ -402,5 +402,14 @@ void ListView::copySpecialProperties(Widget* widget)
     setGravity(listView->m_eGravity);
 }
 
+void ListView::dropEventListener(CCObject* target)
+{
+    if (target && m_pListViewEventListener == target) {
+        m_pListViewEventListener = nullptr;
+        m_pfnListViewEventSelector = nullptr;
+    }
+    ScrollView::dropEventListener(target);
+}
+
 } // namespace gui
 } // namespace engine

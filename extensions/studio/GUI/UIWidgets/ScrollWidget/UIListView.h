@@ -82,6 +82,7 @@ public:
     // ---- Selection ------------------------------------------------------------
     int getCurSelectedIndex() const { return m_nCurSelectedIndex; }
     void addEventListenerListView(CCObject* target, SEL_ListViewEvent selector);
+    void dropEventListener(CCObject* target) override;
     void interceptTouchEvent(int handleState, Widget* sender, const CCPoint& touchPoint) override;
 
     // ---- Children -------------------------------------------------------------

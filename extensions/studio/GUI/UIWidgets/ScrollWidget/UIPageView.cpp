@@ -526,5 +526,14 @@ void PageView::copySpecialProperties(Widget* widget)
     }
 }
 
+void PageView::dropEventListener(CCObject* target)
+{
+    if (target && m_pPageViewEventListener == target) {
+        m_pPageViewEventListener = nullptr;
+        m_pfnPageViewEventSelector = nullptr;
+    }
+    Layout::dropEventListener(target);
+}
+
 } // namespace gui
 } // namespace engine

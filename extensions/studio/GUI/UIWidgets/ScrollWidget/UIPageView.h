@@ -60,6 +60,7 @@ public:
     // Null outside the list.
     Layout* getPage(int index);
     void addEventListenerPageView(CCObject* target, SEL_PageViewEvent selector);
+    void dropEventListener(CCObject* target) override;
 
     // Moves every page by dx, never past the first or last page; false when
     // a boundary cut it short or there is nothing to move.

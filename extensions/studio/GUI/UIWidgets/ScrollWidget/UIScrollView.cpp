@@ -1096,5 +1096,14 @@ void ScrollView::copySpecialProperties(Widget* widget)
     m_bInertiaScrollEnabled = scrollView->m_bInertiaScrollEnabled;
 }
 
+void ScrollView::dropEventListener(CCObject* target)
+{
+    if (target && m_pScrollViewEventListener == target) {
+        m_pScrollViewEventListener = nullptr;
+        m_pfnScrollViewEventSelector = nullptr;
+    }
+    Layout::dropEventListener(target);
+}
+
 } // namespace gui
 } // namespace engine

@@ -66,6 +66,7 @@ public:
     void setInertiaScrollEnabled(bool enabled) { m_bInertiaScrollEnabled = enabled; }
     bool isInertiaScrollEnabled() const { return m_bInertiaScrollEnabled; }
     void addEventListenerScrollView(CCObject* target, SEL_ScrollViewEvent selector);
+    void dropEventListener(CCObject* target) override;
 
     // ---- Content ------------------------------------------------------------
     Layout* getInnerContainer() { return m_pInnerContainer; }

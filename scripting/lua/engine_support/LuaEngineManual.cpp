@@ -1,0 +1,129 @@
+#include "scripting/lua/engine_support/LuaEngineManual.h"
+
+#include "engine/actions/CCActionGrid3D.h"
+#include "engine/base_nodes/CCNode.h"
+#include "scripting/lua/engine_support/LuaManualSupport.h"
+
+using namespace engine;
+
+namespace {
+
+// The two numbers at 2 and 3 (nothing after them), or one value of the
+// type at 2 that is not nil (nothing after it). False, with the error of
+// the form tried last, when neither fits.
+template <class Value>
+bool pairOrValue(lua_State* L, const char* selfType, const char* valueType, float* a, float* b, Value** value,
+                 tolua_Error* err)
+{
+    *value = nullptr;
+    if (tolua_isusertype(L, 1, selfType, 0, err) && tolua_isnumber(L, 2, 0, err) && tolua_isnumber(L, 3, 0, err) &&
+        tolua_isnoobj(L, 4, err)) {
+        *a = static_cast<float>(tolua_tonumber(L, 2, 0));
+        *b = static_cast<float>(tolua_tonumber(L, 3, 0));
+        return true;
+    }
+    if (tolua_isusertype(L, 1, selfType, 0, err) && !tolua_isvaluenil(L, 2, err) &&
+        tolua_isusertype(L, 2, valueType, 0, err) && tolua_isnoobj(L, 3, err)) {
+        *value = static_cast<Value*>(tolua_tousertype(L, 2, 0));
+        if (*value) {
+            return true;
+        }
+        err->index = 2;
+        err->array = 0;
+        err->type = valueType;
+    }
+    return false;
+}
+
+int lua_CCNode_setAnchorPoint(lua_State* L)
+{
+    tolua_Error err;
+    float x = 0, y = 0;
+    CCPoint* point = nullptr;
+    if (!pairOrValue(L, "CCNode", "CCPoint", &x, &y, &point, &err)) {
+        tolua_error(L, "#ferror in function 'setAnchorPoint'.", &err);
+        return 0;
+    }
+    CCNode* self = static_cast<CCNode*>(tolua_tousertype(L, 1, 0));
+    if (!self) {
+        tolua_error(L, "invalid 'self' in function 'setAnchorPoint'", nullptr);
+        return 0;
+    }
+    self->setAnchorPoint(point ? *point : CCPoint(x, y));
+    return 0;
+}
+
+int lua_CCNode_setContentSize(lua_State* L)
+{
+    tolua_Error err;
+    float w = 0, h = 0;
+    CCSize* size = nullptr;
+    if (!pairOrValue(L, "CCNode", "CCSize", &w, &h, &size, &err)) {
+        tolua_error(L, "#ferror in function 'setContentSize'.", &err);
+        return 0;
+    }
+    CCNode* self = static_cast<CCNode*>(tolua_tousertype(L, 1, 0));
+    if (!self) {
+        tolua_error(L, "invalid 'self' in function 'setContentSize'", nullptr);
+        return 0;
+    }
+    self->setContentSize(size ? *size : CCSize(w, h));
+    return 0;
+}
+
+// setPosition(x, y) or setPosition(point) of one grid effect class.
+template <class Effect>
+int lua_effect_setPosition(lua_State* L, const char* type)
+{
+    tolua_Error err;
+    float x = 0, y = 0;
+    CCPoint* point = nullptr;
+    if (!pairOrValue(L, type, "CCPoint", &x, &y, &point, &err)) {
+        tolua_error(L, "#ferror in function 'setPosition'.", &err);
+        return 0;
+    }
+    Effect* self = static_cast<Effect*>(tolua_tousertype(L, 1, 0));
+    if (!self) {
+        tolua_error(L, "invalid 'self' in function 'setPosition'", nullptr);
+        return 0;
+    }
+    self->setPosition(point ? *point : CCPoint(x, y));
+    return 0;
+}
+
+int lua_CCLens3D_setPosition(lua_State* L)
+{
+    return lua_effect_setPosition<CCLens3D>(L, "CCLens3D");
+}
+
+int lua_CCRipple3D_setPosition(lua_State* L)
+{
+    return lua_effect_setPosition<CCRipple3D>(L, "CCRipple3D");
+}
+
+int lua_CCTwirl_setPosition(lua_State* L)
+{
+    return lua_effect_setPosition<CCTwirl>(L, "CCTwirl");
+}
+
+} // namespace
+
+int register_all_engine_manual(lua_State* L)
+{
+    if (!L) {
+        return 0;
+    }
+    static const luaL_Reg node[] = {
+        {"setAnchorPoint", lua_CCNode_setAnchorPoint},
+        {"setContentSize", lua_CCNode_setContentSize},
+        {nullptr, nullptr},
+    };
+    static const luaL_Reg lens[] = {{"setPosition", lua_CCLens3D_setPosition}, {nullptr, nullptr}};
+    static const luaL_Reg ripple[] = {{"setPosition", lua_CCRipple3D_setPosition}, {nullptr, nullptr}};
+    static const luaL_Reg twirl[] = {{"setPosition", lua_CCTwirl_setPosition}, {nullptr, nullptr}};
+    luamanual::registerInto(L, "CCNode", node);
+    luamanual::registerInto(L, "CCLens3D", lens);
+    luamanual::registerInto(L, "CCRipple3D", ripple);
+    luamanual::registerInto(L, "CCTwirl", twirl);
+    return 0;
+}
