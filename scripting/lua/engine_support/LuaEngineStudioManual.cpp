@@ -1,5 +1,6 @@
 #include "scripting/lua/engine_support/LuaEngineStudioManual.h"
 
+#include <cstdio>
 #include <new>
 #include <string>
 
@@ -216,14 +217,18 @@ W* listenerArguments(lua_State* L, const char* type, const char* function, int* 
     tolua_Error err;
     if (!tolua_isusertype(L, 1, type, 0, &err) || !toluafix_isfunction(L, 2, "LUA_FUNCTION", 0, &err) ||
         !tolua_isnoobj(L, 3, &err)) {
-        std::string message = std::string("#ferror in function '") + function + "'.";
-        tolua_error(L, message.c_str(), &err);
+        // The error does not return (it unwinds the script call): nothing on
+        // this frame may need a destructor.
+        char message[128];
+        std::snprintf(message, sizeof message, "#ferror in function '%s'.", function);
+        tolua_error(L, message, &err);
         return nullptr;
     }
     W* widget = static_cast<W*>(tolua_tousertype(L, 1, 0));
     if (!widget) {
-        std::string message = std::string("invalid 'self' in function '") + function + "'";
-        tolua_error(L, message.c_str(), nullptr);
+        char message[128];
+        std::snprintf(message, sizeof message, "invalid 'self' in function '%s'", function);
+        tolua_error(L, message, nullptr);
         return nullptr;
     }
     *handler = toluafix_ref_function(L, 2, 0);
@@ -392,14 +397,18 @@ int setAnimationCallback(lua_State* L, const char* function, LuaArmatureWrapper:
     tolua_Error err;
     if (!tolua_isusertype(L, 1, "CCArmatureAnimation", 0, &err) ||
         !toluafix_isfunction(L, 2, "LUA_FUNCTION", 0, &err) || !tolua_isnoobj(L, 3, &err)) {
-        std::string message = std::string("#ferror in function '") + function + "'.";
-        tolua_error(L, message.c_str(), &err);
+        // The error does not return (it unwinds the script call): nothing on
+        // this frame may need a destructor.
+        char message[128];
+        std::snprintf(message, sizeof message, "#ferror in function '%s'.", function);
+        tolua_error(L, message, &err);
         return 0;
     }
     CCArmatureAnimation* animation = static_cast<CCArmatureAnimation*>(tolua_tousertype(L, 1, 0));
     if (!animation) {
-        std::string message = std::string("invalid 'self' in function '") + function + "'";
-        tolua_error(L, message.c_str(), nullptr);
+        char message[128];
+        std::snprintf(message, sizeof message, "invalid 'self' in function '%s'", function);
+        tolua_error(L, message, nullptr);
         return 0;
     }
     LuaArmatureWrapper* wrapper = new LuaArmatureWrapper(toluafix_ref_function(L, 2, 0));

@@ -1,0 +1,202 @@
+// The sample data's first script, run as the client runs it (the script host
+// started as at launch, "init.lua" through the game's dofile) on a running
+// scene, with the files its tour of the script-only extensions reads made by
+// the tools: an armature from the armature tool, a layout from the layout
+// tool and a scene file from the scene tool. Each extension answers once.
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "Classes/ScriptEntryPoints.h"
+#include "Classes/network/NetServices.h"
+#include "engine/platform/CCFileUtils.h"
+#include "engine/platform/CCImage.h"
+#include "engine/platform/linux/CCFileUtilsLinux.h"
+#include "extensions/studio/Reader/SceneReader.h"
+#include "extensions/studio/Trigger/ObjectFactory.h"
+#include "extensions/studio/armature/utils/CCArmatureDataManager.h"
+#include "extensions/studio/armature/utils/CCDataReaderHelper.h"
+#include "scripting/lua/engine_support/CCLuaEngine.h"
+#include "tests/extensions/GUI/ControlTestSupport.h"
+#include "tests/support/LogCapture.h"
+#include "tools/layout/LayoutFileWriter.h"
+#include "tools/scene/SceneFileWriter.h"
+
+namespace fs = std::filesystem;
+using namespace engine;
+
+namespace {
+
+const std::string kSourceRoot = std::string(TEST_FIXTURES_DIR) + "/../../";
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string joined(const testsupport::LogCapture& log)
+{
+    std::string out;
+    for (const std::string& line : log.lines()) {
+        out += line + "\n";
+    }
+    return out;
+}
+
+class InitScriptTest : public controltest::ControlSceneTest {
+protected:
+    void SetUp() override
+    {
+        ControlSceneTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        char pattern[] = "/tmp/manual-initscript-XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(pattern));
+        m_root = std::string(pattern) + "/";
+        m_bundle = m_root + "Resources/";
+        CCFileUtils::purgeFileUtils();
+        CCFileUtilsLinux::setResourceDirectory(m_bundle);
+        CCFileUtilsLinux::setDataDirectory(m_root + "data");
+        CCFileUtils::sharedFileUtils()->addSearchPath("script");
+        resetNetServices();
+        startScriptHost();
+        m_stack = CCLuaEngine::defaultEngine()->getLuaStack();
+        L = m_stack->getLuaState();
+    }
+    void TearDown() override
+    {
+        if (scene) {
+            scene->removeAllChildrenWithCleanup(true);
+        }
+        CCPoolManager::sharedPoolManager()->pop();
+        extension::SceneReader::purge();
+        extension::ObjectFactory::destroyInstance();
+        extension::CCArmatureDataManager::purge();
+        CCScriptEngineManager::purgeSharedManager();
+        CCFileUtils::purgeFileUtils();
+        resetNetServices();
+        ControlSceneTest::TearDown();
+        fs::remove_all(m_root);
+    }
+
+    void write(const std::string& name, const std::string& bytes)
+    {
+        fs::create_directories(fs::path(m_bundle + name).parent_path());
+        std::ofstream(m_bundle + name, std::ios::binary) << bytes;
+    }
+    // The sheet's image as the layout tool draws it.
+    void writeSheetImage(const std::string& name, const layoutgen::Sheet& sheet)
+    {
+        std::vector<unsigned char> pixels = layoutgen::sheetPixels(sheet.layout);
+        CCImage* image = new CCImage();
+        ASSERT_TRUE(image->initWithImageData(pixels.data(), static_cast<int>(pixels.size()), CCImage::kFmtRawData,
+                                             std::max(1, sheet.layout.width), std::max(1, sheet.layout.height), 8));
+        ASSERT_TRUE(image->saveToFile((m_bundle + name).c_str(), false));
+        image->release();
+    }
+    // The scripts of the sample data and the files their tour reads.
+    void writeSampleData()
+    {
+        for (const char* script : {"init.lua", "extension_tour.lua"}) {
+            write(std::string("script/") + script, readFile(kSourceRoot + "tools/bundle/files/script/" + script));
+        }
+        for (const char* file : {"hero.ExportJson", "hero0.plist", "hero0.png"}) {
+            write(std::string("armature/") + file, readFile(std::string(TEST_FIXTURES_DIR) + "/armature/" + file));
+        }
+        const layoutgen::Description layout =
+            layoutgen::parseDescription(readFile(kSourceRoot + "tools/layout/samples/alert-yesnook.txt"));
+        for (const layoutgen::Sheet& sheet : layout.sheets) {
+            write("newgui/" + sheet.name + ".plist", layoutgen::writeSheetPlist(sheet, sheet.name + ".png"));
+            writeSheetImage("newgui/" + sheet.name + ".png", sheet);
+        }
+        write("newgui/alert-yesnook.json", layoutgen::writeLayout(layout, layoutgen::Generation::Newer));
+        write("scene/garden.json", scenegen::writeScene(readFile(kSourceRoot + "tools/scene/samples/garden.txt")));
+        write("garden_values.json", R"({"flowers": 12})");
+    }
+    std::string result(const std::string& name)
+    {
+        lua_getglobal(L, "extension_tour");
+        if (!lua_istable(L, -1)) {
+            lua_settop(L, 0);
+            return "<no tour>";
+        }
+        lua_getfield(L, -1, "results");
+        lua_getfield(L, -1, name.c_str());
+        std::string out = lua_isstring(L, -1) ? lua_tostring(L, -1) : "<none>";
+        lua_settop(L, 0);
+        return out;
+    }
+    // Frames (with a little time for the loader thread) until the result
+    // holds the text.
+    void framesUntil(const std::string& name, const std::string& text)
+    {
+        for (int i = 0; i < 2000 && result(name).find(text) == std::string::npos; ++i) {
+            director->getScheduler()->update(1.0f / 60);
+            CCPoolManager::sharedPoolManager()->pop();
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+    }
+
+    std::string m_root, m_bundle;
+    CCLuaStack* m_stack = nullptr;
+    lua_State* L = nullptr;
+};
+
+TEST_F(InitScriptTest, TheSampleDataShowsEachScriptOnlyExtensionOnce)
+{
+    writeSampleData();
+    testsupport::LogCapture log;
+    runInitScript();
+    framesUntil("armature", "movement 1");
+    framesUntil("widget listener", "event");
+    // A tap on the layout's button, once the tour's hidden node shows.
+    m_stack->executeString("extension_tour.holder:setVisible(true)");
+    tap(240, 40);
+    struct Expected {
+        const char* extension;
+        const char* answer;
+    };
+    const Expected expected[] = {
+        {"node setters", "anchor 0.25,1 size 40x30, both forms alike"},
+        {"scroll view", "scrolled 1 time(s) to -50"},
+        {"table view", "3 cells made for 5 rows 40 high in a view 100 high"},
+        {"controls", "button heard 1 event(s)"},
+        {"edit box", "holds 'tour'"},
+        {"armature loading", "progress 1"},
+        {"armature", "movement 0 attack, frame arm hit, movement 1 attack"},
+        {"scene", "canvas 960x640, 2 child node(s)"},
+        {"components", "CCComAttribute CCBackgroundAudio CCComController"},
+        {"triggers", "1 configuration call(s)"},
+        {"widget listener", "scroll view event 4"},
+        {"widget touch", "event 2"},
+        {"layout", "btn_close of newgui/alert-yesnook.json with margin 1 2 3 4"},
+    };
+    for (const Expected& e : expected) {
+        EXPECT_EQ(e.answer, result(e.extension)) << e.extension;
+    }
+    EXPECT_TRUE(log.contains("init.lua: the sample scripts are loaded")) << joined(log);
+    EXPECT_TRUE(log.contains("extension tour: edit box: holds 'tour'")) << joined(log);
+    EXPECT_FALSE(log.contains("[LUA ERROR]")) << joined(log);
+}
+
+TEST_F(InitScriptTest, WithoutItsFilesTheTourSkipsThoseParts)
+{
+    for (const char* script : {"init.lua", "extension_tour.lua"}) {
+        write(std::string("script/") + script, readFile(kSourceRoot + "tools/bundle/files/script/" + script));
+    }
+    testsupport::LogCapture log;
+    runInitScript();
+    EXPECT_EQ("skipped, armature/hero.ExportJson is not in the data", result("armature"));
+    EXPECT_EQ("skipped, scene/garden.json is not in the data", result("scene"));
+    EXPECT_EQ("skipped, newgui/alert-yesnook.json is not in the data", result("layout"));
+    EXPECT_EQ("holds 'tour'", result("edit box"));
+    EXPECT_FALSE(log.contains("[LUA ERROR]")) << joined(log);
+}
+
+} // namespace
