@@ -95,11 +95,13 @@ TEST_F(ClientRunTest, TenFramesHeadlessLeaveA960By640Screenshot)
     EXPECT_EQ(png.width, 960u);
     EXPECT_EQ(png.height, 640u);
     // The client starts on the login scene, whose version check (the
-    // built-in platform file names a version server) dims the cleared
-    // background colour (0.1, 0.2, 0.3) to half under its dialog.
+    // built-in platform file names a version server) dims the screen to half
+    // under its dialog. At the centre the bundle's login layout shows its
+    // door frame (#141B2E at three quarters over the background's gradient,
+    // night #141B2E to violet #4A3A78): about (27, 31, 55), halved.
     EXPECT_NEAR(png.centre[0], 13, 2);
-    EXPECT_NEAR(png.centre[1], 25, 2);
-    EXPECT_NEAR(png.centre[2], 38, 2);
+    EXPECT_NEAR(png.centre[1], 15, 2);
+    EXPECT_NEAR(png.centre[2], 28, 2);
 }
 
 // Bright pixels in the lower left corner, where the statistics show.
