@@ -26,6 +26,7 @@
 #include <curl/curl.h>
 
 #include "Classes/scene/PopupGameUpdater.h"
+#include "Classes/scene/SceneLogin.h"
 #include "Classes/scene/hoverlayer/Crc32AndDirectories.h"
 #include "engine/CCDirector.h"
 #include "engine/base/CCAutoreleasePool.h"
@@ -164,13 +165,16 @@ struct Fixture {
 
     std::string assets() const { return engine::CCFileUtils::sharedFileUtils()->getWritablePath() + "assets/"; }
 
-    void resetAssets() const
+    void resetAssets(unsigned version = 0) const
     {
         std::error_code ec;
         fs::remove_all(assets(), ec);
         fs::create_directories(assets());
-        std::ofstream(assets() + "pkgVersion") << "0";
+        std::ofstream(assets() + "pkgVersion") << version;
         mkdirExForget();
+        // The game reads its local versions again, as at a start.
+        engine::CCFileUtils::sharedFileUtils()->purgeCachedEntries();
+        loadLocalVersion();
     }
 };
 
@@ -276,10 +280,9 @@ void BM_UpdateLargeFile(benchmark::State& state)
     Fixture& f = fixture();
     for (auto _ : state) {
         state.PauseTiming();
-        f.resetAssets();
         // Version 1's small files stand as if already fetched: only the
         // large file moves.
-        std::ofstream(f.assets() + "pkgVersion", std::ios::trunc) << "1";
+        f.resetAssets(1);
         state.ResumeTiming();
         if (!runUpdate(f, 2)) {
             state.SkipWithError("the update did not finish");

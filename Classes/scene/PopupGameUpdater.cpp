@@ -17,6 +17,7 @@
 #include "Classes/CPActions.h"
 #include "Classes/TemplateData.h"
 #include "Classes/scene/BinaryPatch.h"
+#include "Classes/scene/SceneLogin.h"
 #include "Classes/scene/hoverlayer/Crc32AndDirectories.h"
 #include "Classes/scene/hoverlayer/PopupMessageBox.h"
 #include "Classes/ui_custom/CCStaticRichText.h"
@@ -174,25 +175,18 @@ void restartApplication()
         appRestart();
 }
 
+// The local package version of the login globals, read from the data
+// when nobody has read it yet in this process.
 unsigned localPackageVersion()
 {
-    if (services().localVersion) return services().localVersion();
-    std::vector<char> text;
-    const std::string path = engine::CCFileUtils::sharedFileUtils()->getWritablePath() + "assets/pkgVersion";
-    if (!readWholeFile(path, &text) || text.empty() || text.size() > 9) return 0;
-    unsigned v = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return 0;
-        v = v * 10 + static_cast<unsigned>(c - '0');
-    }
-    return v;
+    if (getGPkgVersion() < 0) loadLocalVersion();
+    return static_cast<unsigned>(std::max(0, getGPkgVersion()));
 }
 
 std::string platformString()
 {
-    if (services().platform) return services().platform();
-    const char* p = getPlatformStr();
-    return p ? p : "";
+    if (getGPkgVersion() < 0) loadLocalVersion();
+    return getGPlatformStr();
 }
 
 } // namespace
@@ -966,8 +960,14 @@ void PopupGameUpdater::UpdateCompeleted(bool quiet)
         return;
     }
     if (!quiet) showMessage(stringOf("SD_UpdateCompleted"), MBT_OK, nullptr, nullptr);
-    if (services().versionChanged) services().versionChanged();
+    refreshLocalVersion();
     closeDialog();
+}
+
+void PopupGameUpdater::refreshLocalVersion()
+{
+    loadLocalVersion();
+    if (SceneLogin* login = dynamic_cast<SceneLogin*>(GetRootLayer())) login->UpdateVersionStr();
 }
 
 void PopupGameUpdater::closeDialog()
@@ -998,7 +998,7 @@ void PopupGameUpdater::RestartGame()
     // finished update closes like one that needs no restart (nothing here
     // loads the module); a failed one starts again from its lists.
     if (m_state == State::Done) {
-        if (services().versionChanged) services().versionChanged();
+        refreshLocalVersion();
         closeDialog();
     } else if (m_state == State::Failed) {
         restartFromTop();

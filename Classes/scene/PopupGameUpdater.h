@@ -30,10 +30,12 @@
 // The dialog loads its layout "UILayerLoading.json" and shows the status
 // in a rich text and the progress in the layout's loading bar "loading"
 // (its background "imgLoadingBG" appears when the download begins); every
-// question and notice is a message box. What the updater needs of the rest
-// of the game (texts, the platform's network kind and code module, restart,
-// the local version and platform, the login screen's refresh) goes through
-// updaterServices(), so that tests can stand in for them.
+// question and notice is a message box. The local package version and the
+// platform string are those of the login globals; after an update they are
+// read again and the login screen's version label follows. What the updater
+// needs of the platform and the string table (texts, the network kind, the
+// code module, restart) goes through updaterServices(), so that tests can
+// stand in for them.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -69,14 +71,6 @@ struct UpdaterServices {
     // Restarts the application. Default: the platform bridge (which can not
     // restart on this platform and returns).
     std::function<void()> appRestart;
-    // The local package version. Default: "assets/pkgVersion", 0 without it.
-    std::function<unsigned()> localVersion;
-    // The platform string that selects "platforms/<name>/" entries. Default:
-    // the platform bridge.
-    std::function<std::string()> platform;
-    // After a successful update, before the dialog closes: re-read the local
-    // versions and refresh the login scene's version label. Default: nothing.
-    std::function<void()> versionChanged;
 };
 
 UpdaterServices& updaterServices();
@@ -173,6 +167,9 @@ private:
     void showStatus(const std::string& text);
     void restartFromTop();
     void closeDialog();
+    // Re-reads the local versions and refreshes the login screen's label
+    // when the dialog is open on it.
+    void refreshLocalVersion();
     void showMessage(const std::string& text, int type, engine::SEL_CallFunc ok, engine::SEL_CallFunc cancel);
 
     std::string assetsRoot() const;

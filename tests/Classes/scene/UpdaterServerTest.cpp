@@ -45,7 +45,7 @@ TEST_F(UpdaterNginxTest, ThreeVersionsBringAssetsExactlyToTheTarget)
     Tree v2 = v1;
     v2["b/c.txt"] = "charlie two";
     v2["vorpane.dylib"] = module2;
-    v2["platforms/linux/p.txt"] = "ours";
+    v2[std::string("platforms/") + getPlatformStr() + "/p.txt"] = "ours";
     v2["platforms/other/q.txt"] = "theirs";
     v2["big.bin"] = randomBytes(300000, 4);
     Tree v3 = v2;
@@ -112,6 +112,27 @@ TEST_F(UpdaterNginxTest, NothingToFetchClosesQuietlyAfterWritingTheVersion)
     EXPECT_TRUE(dialogClosed());
     EXPECT_TRUE(boxes().empty());
     EXPECT_EQ(before, nginx.accessLog());
+}
+
+// The local version is the game's: the bundle's until an update has
+// written one under "assets/"; after the update the game reads the new one.
+TEST_F(UpdaterNginxTest, LocalVersionIsTheGamesAndIsReadAgainAfterTheUpdate)
+{
+    buildVersion({}, {{"a.txt", "one"}}, 1, false);
+    buildVersion({{"a.txt", "one"}}, {{"a.txt", "two"}}, 2, false);
+    setLocal({{"a.txt", "one"}}, 0);
+    fs::remove(m_assets + "pkgVersion");
+    writeFile(m_root + "/Resources/pkgVersion", "1");
+    engine::CCFileUtils::sharedFileUtils()->purgeCachedEntries();
+    loadLocalVersion();
+    ASSERT_EQ(1, getGPkgVersion()) << "the bundle's version";
+    open(nginx.url("/"), 2);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(State::Closed, m_updater->state());
+    EXPECT_EQ(std::string::npos, nginx.accessLog().find("assets_v000001")) << "version 1 is here already";
+    EXPECT_EQ((Tree{{"a.txt", "two"}}), readTree(m_assets));
+    EXPECT_EQ("2", versionMark());
+    EXPECT_EQ(2, getGPkgVersion());
 }
 
 // A file broken off in an earlier run is resumed from the download cache

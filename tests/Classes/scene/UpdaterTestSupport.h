@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include "Classes/scene/PopupGameUpdater.h"
+#include "Classes/scene/SceneLogin.h"
 #include "Classes/scene/hoverlayer/Crc32AndDirectories.h"
 #include "Classes/scene/hoverlayer/PopupMessageBox.h"
 #include "Classes/ui_custom/CCStaticRichText.h"
@@ -36,6 +37,7 @@
 #include "extensions/network/HttpClient.h"
 #include "extensions/studio/GUI/UIWidgets/UILoadingBar.h"
 #include "proj.linux/LocalPackages.h"
+#include "proj.linux/PlatformBridge.h"
 #include "tests/Classes/scene/hoverlayer/UIFrameworkTestSupport.h"
 
 namespace updatertest {
@@ -127,7 +129,7 @@ protected:
             return true;
         };
         s.appRestart = [this] { ++restarts; };
-        s.platform = [] { return std::string("linux"); };
+        N_SceneLogin::globals()->pkgVersion = -1;
 
         uifwtest::UIFrameworkTest::SetUp();
         if (HasFatalFailure()) return;
@@ -175,7 +177,7 @@ protected:
 
     // The local tree the client should hold for a server tree: platform
     // files of this platform under their short names, others left out.
-    static Tree localTreeOf(const Tree& served, const std::string& platform = "linux")
+    static Tree localTreeOf(const Tree& served, const std::string& platform = getPlatformStr())
     {
         Tree local;
         const std::string own = "platforms/" + platform + "/";
@@ -196,6 +198,9 @@ protected:
         writeTree(m_assets, tree);
         writeFile(m_assets + "pkgVersion", std::to_string(version));
         mkdirExForget();
+        // The game reads its local versions again, as at a start.
+        engine::CCFileUtils::sharedFileUtils()->purgeCachedEntries();
+        loadLocalVersion();
     }
 
     std::string versionMark() const { return readFile(m_assets + "pkgVersion"); }
@@ -234,6 +239,7 @@ protected:
     // Runs an update to its end in this process; true when it closed.
     bool runUpdate(const std::string& url, unsigned target)
     {
+        loadLocalVersion(); // a fresh start reads the local versions
         if (!open(url, target) || !settle()) return false;
         return m_updater->state() == PopupGameUpdater::State::Closed;
     }
