@@ -3,6 +3,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "Classes/GameDataServices.h"
 #include "Classes/TemplateData.h"
@@ -27,6 +28,42 @@ float SafeRatio(double part, double whole)
 {
     if (!(whole != 0)) return 0.0f;
     return static_cast<float>(part / whole);
+}
+
+// ---- Panel links ----------------------------------------------------------------------
+
+FightPanelRef::FightPanelRef(engine::gui::Widget* panel, const std::shared_ptr<int>& alive)
+    : m_panel(panel), m_alive(alive)
+{
+    if (m_panel) m_panel->retain();
+}
+
+FightPanelRef::FightPanelRef(const FightPanelRef& other) : m_panel(other.m_panel), m_alive(other.m_alive)
+{
+    if (m_panel) m_panel->retain();
+}
+
+FightPanelRef::FightPanelRef(FightPanelRef&& other) noexcept : m_panel(other.m_panel), m_alive(std::move(other.m_alive))
+{
+    other.m_panel = nullptr;
+}
+
+FightPanelRef& FightPanelRef::operator=(FightPanelRef other) noexcept
+{
+    std::swap(m_panel, other.m_panel);
+    std::swap(m_alive, other.m_alive);
+    return *this;
+}
+
+FightPanelRef::~FightPanelRef()
+{
+    if (m_panel) m_panel->release();
+}
+
+void FightPanelRef::reset()
+{
+    FightPanelRef none;
+    *this = std::move(none);
 }
 
 namespace {

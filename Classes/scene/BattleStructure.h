@@ -46,23 +46,25 @@ class FightPanelScope;
 
 // A fighter's link to the panel a view bound to it. It reads null once the
 // scope that made it is released or destroyed, so the model never touches a
-// panel of a view that has gone.
+// panel of a view that has gone; and it keeps the panel object alive while
+// it holds it, so a panel the view removed early is never freed under it.
 class FightPanelRef {
 public:
     FightPanelRef() = default;
+    FightPanelRef(const FightPanelRef& other);
+    FightPanelRef(FightPanelRef&& other) noexcept;
+    FightPanelRef& operator=(FightPanelRef other) noexcept;
+    ~FightPanelRef();
+
     engine::gui::Widget* get() const { return m_alive.expired() ? nullptr : m_panel; }
     explicit operator bool() const { return get() != nullptr; }
-    void reset()
-    {
-        m_panel = nullptr;
-        m_alive.reset();
-    }
+    void reset();
 
 private:
     friend class FightPanelScope;
-    FightPanelRef(engine::gui::Widget* panel, const std::shared_ptr<int>& alive) : m_panel(panel), m_alive(alive) {}
+    FightPanelRef(engine::gui::Widget* panel, const std::shared_ptr<int>& alive);
 
-    engine::gui::Widget* m_panel = nullptr;
+    engine::gui::Widget* m_panel = nullptr; // retained while held
     std::weak_ptr<int> m_alive;
 };
 

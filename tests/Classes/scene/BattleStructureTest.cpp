@@ -535,6 +535,18 @@ TEST_F(BattleStructureTest, PanelsAreReachedOnlyWhileTheirViewLives)
     EXPECT_EQ(view.steps[0].points[0].x, 0);
     EXPECT_EQ(view.steps[0].points[0].y, 0);
     DetachFightView(0, &view);
+
+    // A bound panel stays alive while a fighter holds it, also when the view
+    // takes it out of its tree early.
+    FightPanelScope again;
+    fight.GetFod(12)->panel = again.bind(targetPanel);
+    root->removeChild(targetPanel);
+    EXPECT_EQ(fight.GetFod(12)->panel.get(), targetPanel);
+    EXPECT_EQ(targetPanel->getChildByTag(icon->getTag()), icon) << "the panel is still whole";
+    const unsigned int held = targetPanel->retainCount();
+    fight.GetFod(12)->panel.reset();
+    EXPECT_EQ(targetPanel->retainCount(), held - 1);
+    fight.fighters.clear();
     root->release();
 }
 
