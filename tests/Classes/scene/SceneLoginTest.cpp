@@ -56,7 +56,7 @@ protected:
         if (HasFatalFailure()) return;
         layout(sample("login.txt"), layoutgen::Generation::Newer);
         for (const char* name : {"login_H.txt", "login-account.txt", "UIserverTjfwq.txt", "login-serverlist_item.txt",
-                                 "choose-job.txt", "choose-job_H.txt", "player-change-name.txt", "UILayerLoading.txt"})
+                                 "choose-job.txt", "choose-job_H.txt", "player-change-name.txt", "UILayerLoading.txt", "login-account-reg.txt"})
             layout(sample(name), layoutgen::Generation::Newer);
         strings({{"SD_Acount_Null", "no account"}, {"SD_Acount_Invalid", "bad account"},
                  {"SD_ServerMaintain", "maintenance"}, {"NeedFullUpdate", "full update"}});
@@ -647,4 +647,83 @@ TEST_F(SceneLoginTest, SelectedServerNoticeIsFetchedOnceAndShown)
     EXPECT_EQ(http.requests().size(), requests + 1);
     EXPECT_EQ(noticeOf(http.url("/missing")), "404");
     EXPECT_EQ(overlay->GetPopupStack(), nullptr);
+}
+
+TEST_F(SceneLoginTest, RegistrationChecksEachFieldAndLogsInWithTheContact)
+{
+    FakeGameServer server;
+    LocalHttpServer http;
+    http.route("/v/pkgver.txt", reply(versionReply(5, 0, server.port())));
+    ASSERT_NO_FATAL_FAILURE(startScene(http, 5));
+    ASSERT_TRUE(until([] { return !getServerList().empty(); }));
+    tap(login, seek(login->rootWidget(), "btn_change_account"));
+    auto* account = head<AccountInput>();
+    ASSERT_NE(account, nullptr);
+    step(0.5f);
+    tap(login, account->seekWidgetByName("btn_reg").get());
+    auto* reg = head<AccountRegInput>();
+    ASSERT_NE(reg, nullptr);
+    step(0.5f);
+    frame();
+
+    auto field = [&](const char* name) {
+        return dynamic_cast<engine::gui::TextField*>(reg->seekWidgetByName(name).get());
+    };
+    auto colour = [&](const char* label) {
+        const engine::ccColor3B c = reg->seekWidgetByName(label)->getColor();
+        return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b);
+    };
+    // Leaving a field with this text: the check runs as the keyboard lets go.
+    auto leave = [&](const char* name, const char* text) {
+        engine::gui::TextField* f = field(name);
+        ASSERT_NE(f, nullptr);
+        f->setText(text);
+        reg->OnTFEvent(f, engine::gui::TEXTFIELD_EVENT_DETACH_WITH_IME);
+    };
+    const std::string red = "255,0,0", green = "0,255,0", neutral = "242,179,88";
+    struct Step {
+        const char* field;
+        const char* text;
+        const char* label;
+        std::string colour;
+        std::string account, password, contact; // what is kept afterwards
+    };
+    const Step steps[] = {
+        {"txt_username", "abc", "Label_24_0", red, "", "", ""},
+        {"txt_username", "New.User", "Label_24_0", green, "new.user", "", ""},
+        {"txt_username", "bad name", "Label_24_0", red, "new.user", "", ""},
+        {"txt_password", "12345", "Label_24_0_0_1", red, "new.user", "", ""},
+        {"txt_password", "secret1", "Label_24_0_0_1", green, "new.user", "", ""},
+        {"txt_password_1", "secret2", "Label_24", red, "new.user", "", ""},
+        {"txt_password_1", "secret1", "Label_24", green, "new.user", "secret1", ""},
+        {"txt_password", "secret1", "Label_24", neutral, "new.user", "", ""}, // must be repeated again
+        {"txt_password_1", "secret1", "Label_24", green, "new.user", "secret1", ""},
+        {"txt_contact", "a&b", "Label_24_0_0", red, "new.user", "secret1", ""},
+        {"txt_contact", "me@x", "Label_24_0_0", green, "new.user", "secret1", "me@x"},
+    };
+    for (const Step& s : steps) {
+        const std::string what = std::string(s.field) + " \"" + s.text + "\"";
+        leave(s.field, s.text);
+        EXPECT_EQ(colour(s.label), s.colour) << what;
+        EXPECT_EQ(reg->account(), s.account) << what;
+        EXPECT_EQ(reg->password(), s.password) << what;
+        EXPECT_EQ(reg->contact(), s.contact) << what;
+    }
+    EXPECT_EQ(field("txt_password_1")->getStringValue(), std::string("secret1"));
+
+    // The button answers only once the agreement is ticked.
+    engine::gui::Widget* button = reg->seekWidgetByName("btn_login").get();
+    EXPECT_FALSE(button->isTouchEnabled());
+    auto* agree = dynamic_cast<engine::gui::CheckBox*>(reg->seekWidgetByName("chk_agree").get());
+    ASSERT_NE(agree, nullptr);
+    tap(login, agree);
+    EXPECT_TRUE(button->isTouchEnabled());
+
+    server.expect<C2S_Login>([](const C2S_Login& m) {
+        EXPECT_EQ(m.account, "new.user");
+        EXPECT_EQ(m.password, makeSignString(getGPlatformStr(), "secret1", "me@x"));
+    });
+    tap(login, button);
+    ASSERT_TRUE(until([&] { return server.done(); })) << server.failureText();
+    EXPECT_TRUE(server.failures().empty()) << server.failureText();
 }
