@@ -13,9 +13,11 @@
 
 #include "Classes/ScriptEntryPoints.h"
 #include "Classes/network/NetServices.h"
+#include "Classes/scene/hoverlayer/FuncAssemble.h"
 #include "engine/platform/CCFileUtils.h"
 #include "engine/platform/CCImage.h"
 #include "engine/platform/linux/CCFileUtilsLinux.h"
+#include "extensions/studio/Reader/GUIReader.h"
 #include "extensions/studio/Reader/SceneReader.h"
 #include "extensions/studio/Trigger/ObjectFactory.h"
 #include "extensions/studio/armature/utils/CCArmatureDataManager.h"
@@ -75,6 +77,8 @@ protected:
             scene->removeAllChildrenWithCleanup(true);
         }
         CCPoolManager::sharedPoolManager()->pop();
+        FuncAssemble::purge();
+        extension::GUIReader::purge();
         extension::SceneReader::purge();
         extension::ObjectFactory::destroyInstance();
         extension::CCArmatureDataManager::purge();
@@ -155,8 +159,11 @@ TEST_F(InitScriptTest, TheSampleDataShowsEachScriptOnlyExtensionOnce)
     runInitScript();
     framesUntil("armature", "movement 1");
     framesUntil("widget listener", "event");
-    // A tap on the layout's button, once the tour's hidden node shows.
-    m_stack->executeString("extension_tour.holder:setVisible(true)");
+    // The hidden tour takes no touches; shown and listening, its layout's
+    // button hears a tap.
+    tap(240, 40);
+    EXPECT_EQ("<none>", result("widget touch"));
+    m_stack->executeString("extension_tour.holder:setVisible(true); extension_tour.touchGroup:setTouchEnabled(true)");
     tap(240, 40);
     struct Expected {
         const char* extension;

@@ -53,6 +53,8 @@ local function scrollView(holder)
     local calls = 0
     view:registerScriptHandler(function() calls = calls + 1 end, kScrollViewScroll)
     holder:addChild(view)
+    -- A view under a hidden node would still take the touches on its frame.
+    view:setTouchEnabled(false)
     view:setContentOffset(CCPoint(0, -50))
     note("scroll view", "scrolled " .. calls .. " time(s) to " .. view:getContentOffset().y)
 end
@@ -72,6 +74,7 @@ local function tableView(holder)
     end, CCTableView.kTableCellSizeAtIndex)
     view:setVerticalFillOrder(kCCTableViewFillTopDown)
     holder:addChild(view)
+    view:setTouchEnabled(false)
     view:reloadData()
     note("table view", made .. " cells made for 5 rows 40 high in a view 100 high")
 end
@@ -169,11 +172,16 @@ local function sceneFile(holder)
     note("triggers", configs .. " configuration call(s)")
 end
 
--- A layout file's button with a touch listener and a margin, and a list
--- that scrolls by itself telling its listener.
+-- A layout file's button with a touch listener (it hears touches once
+-- extension_tour.touchGroup is touch-enabled and the holder shown) and a
+-- margin, and a list that scrolls by itself telling its listener.
 local function widgets(holder)
+    -- Hidden widgets still take touches: the group listens to none, so that
+    -- the screen under the tour keeps its own.
     local group = TouchGroup:create()
+    M.touchGroup = group
     holder:addChild(group)
+    group:setTouchEnabled(false) -- after it enters: entering turns touches on
     local list = ScrollView:create()
     list:setSize(CCSize(100, 100))
     list:setInnerContainerSize(CCSize(100, 300))
