@@ -9,6 +9,7 @@
 #include "Classes/protocol/PlayerRecords.h"
 #include "engine/platform/CCCommon.h"
 #include "libmp/mp_packer.h"
+#include "scripting/lua/tolua/tolua_ext.h"
 
 using protocol::game_server::ItemPtr;
 
@@ -218,6 +219,7 @@ void tolua_Game_open_records(lua_State* L)
         wrapArrays(L, className);
     push_collector(L, "SMercenaryData", collectMercenaryData);
     push_collector(L, "const SMercenaryData", collectMercenaryData);
+    tolua_ext_guard_events(L);
 }
 
 int script_unpack_nil(void* buffer, double length, double& position)

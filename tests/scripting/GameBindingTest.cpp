@@ -280,6 +280,43 @@ TEST_F(GameBindingTest, CallFuncActionsCallTheirScriptFunctions)
     run("node:stopAllActions(); node:onExit(); node:release()");
 }
 
+// Scripts can call any bound function, and any class's metamethods and
+// collector, with anything: a nil, the class table, a plain table, a
+// userdata of another kind, an object of another class. Every such call is
+// refused or answered; none follows a pointer it was not given.
+TEST_F(GameBindingTest, EveryBoundFunctionAndMetamethodSurvivesWrongArguments)
+{
+    run("local classes = {'CPSprite', 'CPRepeatForever', 'CPSequence', 'CPCallFunc', 'CPCallFuncN', 'CPRemoveSelf', "
+        "  'CPDelayTime', 'CPHide', 'CPShow', 'CPMoveTo', 'CPMoveBy', 'CPJumpTo', 'CPFadeOut', 'CPFadeIn', "
+        "  'CPRotateTo', 'CPRotateBy', 'CPSpeed', 'CPClipTo', 'UILoadingbarTo', 'CPScaleTo', 'CPTintTo', 'CPAnimate', "
+        "  'TFReader', 'ItemBaseLua', 'ItemEquipLua', 'SPlayerBaseData', 'SMercenaryData', 'DPlayerData', "
+        "  'CCStaticRichText', 'UIStaticRichText', 'UISRTButton', 'UIEnergyBar', 'UIItemImageView', 'FuncAssemble', "
+        "  'UILayerEx', 'UIPopupLayer', 'UIHelperOverlayer', 'ImplHelperOverlayer', 'Widget', 'Button', "
+        "  'ListView', 'TouchGroup', 'CCNode', 'ccColor3B'} "
+        // Calls that would end the fixture's world rather than test a binding.
+        "local skip = {purge = true, attachToScene = true, OneKeyChangePlayerEquips = true, "
+        "  OneKeyChangeMercenaryEquips = true, CaptureAndFadeOut = true} "
+        "local sprite, reader, item = CPSprite:create(), TFReader:create('config/script_table.txt'), P:GetItem(6001) "
+        "local record = C.mercenaryList.mercenaries[1] "
+        "for _, name in ipairs(classes) do "
+        "  local class = _G[name] "
+        "  for key, f in pairs(class) do "
+        "    if type(f) == 'function' and not skip[key] then "
+        "      pcall(f) pcall(f, nil, nil, nil) pcall(f, class, nil, nil, nil) pcall(f, {}, {}, {}) "
+        "      pcall(f, i64.new(1), 2) pcall(f, sprite, nil, nil) pcall(f, sprite, {}, 1) pcall(f, reader) "
+        "      pcall(f, item, 1) pcall(f, record) "
+        "    end "
+        "  end "
+        "end "
+        "for _, name in ipairs({'mp_clear', 'mp_pack_nil', 'mp_unpack_nil', 'mp_unpack_uint64', 'g_SendMsgMP', "
+        "  'CreateAnimationOnly', 'CreateAnimation', 'UseItemConfirm', 'LShowMessage'}) do "
+        "  pcall(_G[name], nil, nil, nil, nil) pcall(_G[name], {}, 1, 2) pcall(_G[name], sprite, 1, 2) "
+        "end");
+    // The objects the calls were given are still sound.
+    EXPECT_EQ("2 4 ItemEquipLua", eval("TFReader:create('config/script_table.txt'):GetItemCount() .. ' ' .. "
+                                       "#C.playerPackage.backpack .. ' ' .. tolua.type(P:GetItem(6001))"));
+}
+
 // The constants scripts know by name, with their values.
 const struct {
     const char* name;

@@ -355,6 +355,7 @@ bool CCLuaStack::init()
 
     lua_register(m_state, "print", luaEnginePrint);
     CCLuaObjcBridge::luaopen_luaoc(m_state);
+    tolua_ext_guard_events(m_state);
     lua_settop(m_state, 0);
     return true;
 }

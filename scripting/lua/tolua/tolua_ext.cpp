@@ -68,3 +68,178 @@ void tolua_ext_open(lua_State* L)
     luaopen_int64(L);
     lua_settop(L, top);
 }
+
+namespace {
+
+// The runtime's metamethods assume their object is one of its userdata (or,
+// for lookups, a class table), and follow it unchecked. Scripts can reach
+// them as fields of any class (CCNode.__index, CCNode.__gc), so each is
+// wrapped in a check that it is given an object of a bound type or a bound
+// class's table. Upvalue 1 is the original event,
+// upvalue 2 its kind.
+enum EventKind { kCollect, kLookup, kObjectOrClass, kEitherOperand, kCollector };
+
+// A type's collector frees the object of a userdata of exactly that type,
+// once: the userdata's pointer is cleared after it ran, so a second call
+// (a script calling it, then the collection) frees nothing. Upvalue 1 is
+// the collector, upvalue 3 the type's metatable.
+int guardedCollector(lua_State* L)
+{
+    if (lua_type(L, 1) != LUA_TUSERDATA || !lua_getmetatable(L, 1))
+        return 0;
+    const bool sameType = lua_rawequal(L, -1, lua_upvalueindex(3)) != 0;
+    lua_pop(L, 1);
+    void** holder = static_cast<void**>(lua_touserdata(L, 1));
+    if (!sameType || !holder || !*holder)
+        return 0;
+    lua_settop(L, 1);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_pushvalue(L, 1);
+    lua_call(L, 1, 0);
+    *holder = nullptr;
+    return 0;
+}
+
+bool isBoundObject(lua_State* L, int index)
+{
+    if (lua_type(L, index) != LUA_TUSERDATA || !lua_getmetatable(L, index))
+        return false;
+    lua_pushliteral(L, "tolua_super");
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    lua_pushvalue(L, -2);
+    lua_rawget(L, -2);
+    const bool bound = lua_istable(L, -1);
+    lua_pop(L, 3);
+    return bound;
+}
+
+// A bound type's own table (what scripts see as the class).
+bool isBoundClass(lua_State* L, int index)
+{
+    if (!lua_istable(L, index))
+        return false;
+    lua_pushliteral(L, "tolua_super");
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    lua_pushvalue(L, index);
+    lua_rawget(L, -2);
+    const bool bound = lua_istable(L, -1);
+    lua_pop(L, 2);
+    return bound;
+}
+
+bool acceptable(lua_State* L, int index)
+{
+    return isBoundClass(L, index) || isBoundObject(L, index);
+}
+
+// Whether the value at index is a userdata of the type that owns the event
+// (upvalue 3): the way the interpreter calls every event, checked first.
+bool ownObject(lua_State* L, int index)
+{
+    if (lua_type(L, index) != LUA_TUSERDATA || !lua_getmetatable(L, index))
+        return false;
+    const bool own = lua_rawequal(L, -1, lua_upvalueindex(3)) != 0;
+    lua_pop(L, 1);
+    return own;
+}
+
+int guardedEvent(lua_State* L)
+{
+    const auto kind = static_cast<EventKind>(lua_tointeger(L, lua_upvalueindex(2)));
+    if (kind != kLookup && ownObject(L, 1)) {
+        lua_pushvalue(L, lua_upvalueindex(1));
+        lua_insert(L, 1);
+        lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+        return lua_gettop(L);
+    }
+    if (kind == kLookup && ownObject(L, 1) && (lua_type(L, 2) == LUA_TSTRING || lua_type(L, 2) == LUA_TNUMBER)) {
+        lua_pushvalue(L, lua_upvalueindex(1));
+        lua_insert(L, 1);
+        lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+        return lua_gettop(L);
+    }
+    bool ok = false;
+    switch (kind) {
+    case kCollect:
+        ok = isBoundObject(L, 1);
+        if (!ok)
+            return 0;
+        break;
+    case kLookup:
+        // Fields are named by strings or numbers.
+        ok = acceptable(L, 1) && (lua_type(L, 2) == LUA_TSTRING || lua_type(L, 2) == LUA_TNUMBER);
+        break;
+    case kObjectOrClass:
+        ok = acceptable(L, 1);
+        break;
+    case kEitherOperand:
+        ok = acceptable(L, 1) || acceptable(L, 2);
+        break;
+    case kCollector:
+        break;
+    }
+    if (!ok)
+        return luaL_error(L, "a class's metamethod was called on a %s, not on an object of the class",
+                          luaL_typename(L, 1));
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    return lua_gettop(L);
+}
+
+void guardMetatable(lua_State* L, int metatable)
+{
+    static const struct {
+        const char* name;
+        EventKind kind;
+    } events[] = {{"__gc", kCollect},          {"__index", kLookup}, {"__newindex", kLookup},
+                  {"__call", kObjectOrClass},  {"__add", kEitherOperand},   {"__sub", kEitherOperand},
+                  {"__mul", kEitherOperand},   {"__div", kEitherOperand},   {"__lt", kEitherOperand},
+                  {"__le", kEitherOperand},    {"__eq", kEitherOperand},    {"__len", kObjectOrClass}};
+    lua_pushliteral(L, ".collector");
+    lua_rawget(L, metatable);
+    if (lua_iscfunction(L, -1) && lua_tocfunction(L, -1) != guardedCollector) {
+        lua_pushinteger(L, kCollector);
+        lua_pushvalue(L, metatable);
+        lua_pushcclosure(L, guardedCollector, 3);
+        lua_pushliteral(L, ".collector");
+        lua_insert(L, -2);
+        lua_rawset(L, metatable);
+    } else {
+        lua_pop(L, 1);
+    }
+    for (const auto& event : events) {
+        lua_pushstring(L, event.name);
+        lua_rawget(L, metatable);
+        // Only the runtime's own events; a wrapped one is a closure already.
+        if (lua_iscfunction(L, -1) && lua_tocfunction(L, -1) != guardedEvent) {
+            lua_pushinteger(L, event.kind);
+            lua_pushvalue(L, metatable);
+            lua_pushcclosure(L, guardedEvent, 3);
+            lua_pushstring(L, event.name);
+            lua_insert(L, -2);
+            lua_rawset(L, metatable);
+        } else {
+            lua_pop(L, 1);
+        }
+    }
+}
+
+} // namespace
+
+void tolua_ext_guard_events(lua_State* L)
+{
+    const int top = lua_gettop(L);
+    lua_pushliteral(L, "tolua_super");
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_istable(L, -1)) {
+        const int supers = lua_gettop(L);
+        lua_pushnil(L);
+        while (lua_next(L, supers) != 0) {
+            lua_pop(L, 1);
+            if (lua_istable(L, -1))
+                guardMetatable(L, lua_gettop(L));
+        }
+    }
+    lua_settop(L, top);
+}

@@ -19,3 +19,9 @@ int tolua_isnull(lua_State* L);
 // view keeps its owner alive through its peer table, so the field's memory
 // lives as long as the view does. The stack is left as it was.
 void tolua_ext_keep_owner(lua_State* L, int ownerIndex);
+
+// Wraps the metamethods of every bound type in a check of their arguments:
+// scripts can call them directly (CCNode.__gc(x)), and the runtime's own
+// versions follow what they are given as one of its objects. Run after the
+// bindings are open; running it again wraps only what is new.
+void tolua_ext_guard_events(lua_State* L);
