@@ -7,7 +7,9 @@
 #include "Classes/SpriteBuilders.h"
 #include "Classes/TemplateData.h"
 #include "Classes/network/ServerLink.h"
+#include "Classes/protocol/AccountMessages.h"
 #include "Classes/scene/SceneMain.h"
+#include "Classes/scene/TaggedNodes.h"
 #include "Classes/scene/hoverlayer/FuncAssemble.h"
 #include "Classes/scene/hoverlayer/PopupMessageBox.h"
 #include "Classes/scene/hoverlayer/UIHelperOverlayer.h"
@@ -16,12 +18,14 @@
 #include "engine/actions/CCActionAnimate.h"
 #include "engine/CCDirector.h"
 #include "engine/platform/CCCommon.h"
+#include "engine/platform/CCFileUtils.h"
 #include "engine/sprite_nodes/CCSpriteFrameCache.h"
 #include "engine/support/user_default/CCUserDefault.h"
 #include "extensions/studio/GUI/UIWidgets/UIButton.h"
 #include "extensions/studio/GUI/UIWidgets/UIImageView.h"
 #include "extensions/studio/GUI/UIWidgets/UILabel.h"
 #include "extensions/studio/GUI/UIWidgets/UILabelBMFont.h"
+#include "proj.linux/PlatformBridge.h"
 
 using namespace engine;
 namespace pgs = protocol::game_server;
@@ -164,9 +168,47 @@ void LayerRoot::OnChangeDeviceOrientation(ScreenOrientation)
             w->setVisible(false);
         }
     }
+    placeUserCenter();
     startEffects();
     if (gui::Widget* vip = find("img_viplvchanged")) vip->setVisible(false);
+    AskVipGiftState();
     UpdateUI();
+}
+
+void LayerRoot::placeUserCenter()
+{
+    if (!CCFileUtils::sharedFileUtils()->isFileExist("ucenter.png")) return;
+    gui::Widget* root = getRootWidget();
+    if (!root) return;
+    // Kept among the layer's own widgets, not in the HUD layout, so that it
+    // outlives a layout rebuild.
+    gui::Widget* ucenter = root->getChildByName("ucenter");
+    if (!ucenter) {
+        gui::ImageView* image = gui::ImageView::create();
+        if (!image) return;
+        image->loadTexture("ucenter.png");
+        image->setTouchEnabled(true);
+        image->setAnchorPoint(CCPoint(0, 1));
+        image->setName("ucenter");
+        image->setZOrder(10);
+        addWidget(image);
+        ucenter = image;
+    }
+    ucenter->setPosition(CCPoint(0, 960));
+    FuncAssemble::singleton()->RegTouchEvent(ucenter, this,
+                                             static_cast<FuncAssemble::SEL_Touch>(&LayerRoot::onTouchUserCenter));
+}
+
+void LayerRoot::onTouchUserCenter(CCObject*, gui::TouchEventType event)
+{
+    if (event == gui::TOUCH_EVENT_ENDED) showUserCenter();
+}
+
+void LayerRoot::AskVipGiftState()
+{
+    pgs::C2S_JsonMsg ask;
+    ask.json = "{\"ptype\":\"vipgift_state\"}";
+    g_SendMsg(&ask);
 }
 
 void LayerRoot::startEffects()
@@ -191,7 +233,7 @@ void LayerRoot::startEffects()
     for (const Effect& e : effects) {
         gui::Widget* w = find(e.widget);
         if (!w) continue;
-        if (w->getChildByTag(e.tag)) w->removeChildByTag(e.tag, true);
+        tagged::remove(w, e.tag);
         CPSprite* sprite = CPSprite::create();
         if (!sprite) continue;
         if (CCAnimate* animate = CreateAnimateOnly(e.format, e.sheet, e.delay, e.frames)) {
@@ -201,7 +243,7 @@ void LayerRoot::startEffects()
         sprite->setAnchorPoint(CCPoint(0.5f, 0.5f));
         sprite->setPosition(e.position);
         sprite->setScale(e.scale);
-        w->addChild(sprite, 999, e.tag);
+        tagged::add(w, sprite, 999, e.tag);
     }
 }
 
@@ -218,11 +260,12 @@ void LayerRoot::UpdateUI()
         if (scene && b.level >= 10 && !defaults->getBoolForKey("_Main_btn_hire_") && scene->GetMainBar()) {
             if (gui::Widget* hire = scene->GetMainBar()->getChildByName("btn_hire")) {
                 defaults->setBoolForKey("_Main_btn_hire_", true);
-                if (CPSprite* hand = CreateAnimation("e_guide_shou_%02u.png", "e_mainben.plist", 0.15f, 3)) {
+                CPSprite* hand = CreateAnimation("e_guide_shou_%02u.png", "e_mainben.plist", 0.15f, 3);
+                        if (hand) {
                     hand->setAnchorPoint(CCPoint(0, 1));
                     hand->setScale(1.5f);
                     hand->setPosition(CCPoint(-20, 20));
-                    hire->addChild(hand, 999, -9875);
+                    tagged::add(hire, hand, 999, -9875);
                 }
             }
         }
@@ -316,7 +359,7 @@ void LayerRoot::OnButtonClick(CCObject* sender, gui::TouchEventType event)
     if (event != gui::TOUCH_EVENT_ENDED) return;
     gui::Button* button = dynamic_cast<gui::Button*>(sender);
     if (!button) return;
-    if (button->getChildByTag(-9875)) button->removeChildByTag(-9875, true);
+    tagged::remove(button, -9875);
     const std::string name = button->getName();
     SceneMain* scene = SceneMain::sharedSceneMain();
     const pgs::SPlayerBaseData& b = base();
@@ -350,23 +393,23 @@ void LayerRoot::OnButtonClick(CCObject* sender, gui::TouchEventType event)
 void LayerRoot::replaceBadge(gui::Widget* parent, int tag, int z, const CCPoint& position, bool show)
 {
     if (!parent) return;
-    if (parent->getChildByTag(tag)) parent->removeChildByTag(tag, true);
+    tagged::remove(parent, tag);
     if (!show) return;
     CPSprite* badge = CPSprite::createWithSpriteFrameName("icon_img_N.png");
     if (!badge) return;
     if (CPSprite* anim = CreateAnimation("new_%02u.png", "new.plist", 0.1f, 10)) {
         const CCSize s = badge->getContentSize();
         anim->setPosition(CCPoint(s.width / 2, s.height / 2));
-        badge->addChild(anim, 10, -100);
+        tagged::add(badge, anim, 10, -100);
     }
     badge->setPosition(position);
-    parent->addChild(badge, z, tag);
+    tagged::add(parent, badge, z, tag);
 }
 
 void LayerRoot::ButtonNewShow(gui::Widget* widget, bool show, const CCPoint& point)
 {
     if (!widget) return;
-    if (show && widget->getChildByTag(-200)) return;
+    if (show && tagged::find(widget, -200)) return;
     replaceBadge(widget, -200, 10, point, show);
 }
 
@@ -388,9 +431,9 @@ void LayerRoot::OnVipLevelChangedShow(bool show)
     gui::Widget* image = find("img_viplvchanged");
     if (!image) return;
     image->setVisible(show);
-    if (image->getChildByTag(-9528)) image->removeChildByTag(-9528, true);
+    tagged::remove(image, -9528);
     if (show) {
-        if (CPSprite* anim = CreateAnimation("new_%02u.png", "new.plist", 0.1f, 10)) image->addChild(anim, 999, -9528);
+        if (CPSprite* anim = CreateAnimation("new_%02u.png", "new.plist", 0.1f, 10)) tagged::add(image, anim, 999, -9528);
     }
 }
 

@@ -32,6 +32,10 @@ public:
     void OnSyncComplete(unsigned int, unsigned int, unsigned int, unsigned int) override {}
 
     void OnButtonClick(engine::CCObject* sender, engine::gui::TouchEventType event);
+    // Opens the channel package's user centre on a touch end.
+    void onTouchUserCenter(engine::CCObject* sender, engine::gui::TouchEventType event);
+    // Asks the server for the VIP gift state ({"ptype":"vipgift_state"}).
+    void AskVipGiftState();
     // Fills the top bar from the player data.
     void UpdateUI();
     // Recomputes the battle-event badge of the main bar.
@@ -56,6 +60,7 @@ private:
     engine::gui::Widget* find(const char* path) const;
     void replaceBadge(engine::gui::Widget* parent, int tag, int z, const engine::CCPoint& position, bool show);
     void startEffects();
+    void placeUserCenter();
 
     engine::gui::Widget* m_layout = nullptr;
 };

@@ -16,6 +16,7 @@
 #include "Classes/scene/PopupCreateChar.h"
 #include "Classes/scene/PopupGameUpdater.h"
 #include "Classes/scene/PopupSelectServer.h"
+#include "Classes/scene/SceneMain.h"
 #include "Classes/scene/hoverlayer/FuncAssemble.h"
 #include "Classes/scene/hoverlayer/PopupMessageBox.h"
 #include "Classes/scene/hoverlayer/UIHelperOverlayer.h"
@@ -675,10 +676,11 @@ void SceneLogin::OnRecvMsgCharacterData(MsgData& msg)
     AppDelegate::LoadGameData();
     updatePushTag();
     DPlayerData::GetInstance()->InitData(msg);
-    if (StandInMainScene::exists()) return;
+    if (SceneMain::sharedSceneMain()) return;
     if (engine::CCScriptEngineProtocol* script = engine::CCScriptEngineManager::sharedManager()->getScriptEngine())
         script->executeString("dofile'init.lua'");
-    engine::CCScene* next = StandInMainScene::scene();
+    engine::CCScene* next = SceneMain::scene();
+    if (!next) return;
     UIHelperOverlayer::attachToScene(next);
     engine::CCDirector* director = engine::CCDirector::sharedDirector();
     if (!isFastReconnect())
@@ -770,53 +772,6 @@ void SceneLogin::OnHttpRequestNoticeCompleted(engine::extension::CCHttpClient*,
     if (server && server->notice == tag) ShowPopupServerNotice(this);
 }
 
-// --- The stand-in for the main scene ------------------------------------------------------
-
-namespace {
-
-// A plain coloured layer: enough to tell on screen that the login is over.
-class StandInLayer : public engine::CCLayerColor {
-public:
-    static StandInLayer* create()
-    {
-        auto* layer = new StandInLayer();
-        layer->initWithColor(engine::ccc4(40, 90, 60, 255));
-        layer->autorelease();
-        return layer;
-    }
-    static StandInLayer*& current()
-    {
-        static StandInLayer* layer = nullptr;
-        return layer;
-    }
-    StandInLayer() { current() = this; }
-    ~StandInLayer() override
-    {
-        if (current() == this) current() = nullptr;
-    }
-    void onEnter() override
-    {
-        engine::CCLayerColor::onEnter();
-        if (MsgDispatcher* d = GetMsgDispatcher()) d->Resume();
-    }
-};
-
-} // namespace
-
-engine::CCScene* StandInMainScene::scene()
-{
-    if (MsgDispatcher* d = GetMsgDispatcher()) d->Pause();
-    engine::CCScene* scene = engine::CCScene::create();
-    StandInLayer* layer = StandInLayer::create();
-    scene->addChild(layer);
-    return scene;
-}
-
-bool StandInMainScene::exists()
-{
-    return StandInLayer::current() != nullptr;
-}
-
 // --- Seams ----------------------------------------------------------------------------
 
 void installLoginScene()
@@ -850,5 +805,5 @@ void installLoginScene()
     g.curServerId = [] { return getCurServerId(); };
     g.curServerName = [] { return getCurServerName(); };
     g.setServerPlayerInfo = [](int level, int race) { setServerPlayerInfo(level, race); };
-    g.mainSceneExists = [] { return StandInMainScene::exists(); };
+    g.mainSceneExists = [] { return SceneMain::sharedSceneMain() != nullptr; };
 }

@@ -145,15 +145,6 @@ private:
     bool m_oriented = false; // the layout for an orientation was asked for
 };
 
-// The scene that follows the login until the main scene is part of this
-// client: it holds the dispatcher paused from its creation to its entry, as
-// the main scene will, and shows the character's name.
-class StandInMainScene {
-public:
-    static engine::CCScene* scene();
-    static bool exists();
-};
-
 // Installs the login scene into the application's seams (the server link's
 // services and the delegate's hooks), so the client starts on it.
 void installLoginScene();

@@ -14,11 +14,12 @@
 #include "Classes/protocol/AccountMessages.h"
 #include "Classes/scene/LayerRoot.h"
 #include "Classes/scene/StateLayers.h"
+#include "Classes/scene/TaggedNodes.h"
 #include "Classes/scene/hoverlayer/FuncAssemble.h"
 #include "Classes/scene/hoverlayer/MainSceneHooks.h"
 #include "Classes/scene/hoverlayer/PopupMessageBox.h"
 #include "Classes/scene/hoverlayer/UIHelperOverlayer.h"
-#include "Classes/utility/AudioServices.h"
+#include "Classes/utility/AudioPlayer.h"
 #include "engine/actions/CCActionInstant.h"
 #include "engine/actions/CCActionInterval.h"
 #include "engine/actions/CCActionAnimate.h"
@@ -58,31 +59,18 @@ const char* text(const char* key)
     return s ? s->getCString() : key;
 }
 
-void removeTagged(CCNode* node, int tag)
-{
-    if (node && node->getChildByTag(tag)) node->removeChildByTag(tag, true);
-}
-
 MsgDispatcher* dispatcher()
 {
-    return ServerLink::instance();
+    return GetMsgDispatcher();
 }
 
-// Fills the framework's and the game data's hooks from the live scene and
-// empties them again when it goes.
-void installHooks(bool on)
+// Points the framework's and the game data's hooks at the main scene; each
+// asks for the live scene when it is called, so they stay valid when the
+// scene goes (and answer as if there were none).
+void installHooks()
 {
     MainSceneHooks& h = mainSceneHooks();
     GameDataServices& g = gameDataServices();
-    if (!on) {
-        h.sceneMainExists = nullptr;
-        h.currentStateLayer = nullptr;
-        h.pushFloatInfo = nullptr;
-        g.mainSceneExists = nullptr;
-        g.updateBetterEquipState = nullptr;
-        g.updateBetterMercenaryEquipState = nullptr;
-        return;
-    }
     h.sceneMainExists = [] { return SceneMain::sharedSceneMain() != nullptr; };
     h.currentStateLayer = []() -> UILayerEx* {
         SceneMain* s = SceneMain::sharedSceneMain();
@@ -183,10 +171,7 @@ SceneMain::SceneMain()
 
 SceneMain::~SceneMain()
 {
-    if (globals().scene == this) {
-        globals().scene = nullptr;
-        installHooks(false);
-    }
+    if (globals().scene == this) globals().scene = nullptr;
     if (m_mainBar) m_mainBar->release();
     LayerMall::ClearsharedLayerMall();
 }
@@ -241,7 +226,7 @@ bool SceneMain::init()
     if (!ExVersion<CCLayer>::init()) return false;
     m_curState = MSS_NONE;
     m_curLayer = nullptr;
-    installHooks(true);
+    installHooks();
 
     m_floatLayer = FloatLayer::create();
     if (m_floatLayer) addChild(m_floatLayer, 100);
@@ -265,8 +250,9 @@ bool SceneMain::init()
     }
 
     DPlayerData::GetInstance()->updateBetterEquipState();
+    DPlayerData::GetInstance()->updateBetterMercenaryEquipState();
     ChangeState(MSS_ROOT);
-    scheduleUpdate();
+    g_PlayBGM("EnterCity", nullptr);
     ShowMainBtnEffect("btn_main");
     return true;
 }
@@ -398,6 +384,7 @@ void SceneMain::ChangeState(int state)
 
     updateBagFullState(ItemManager::GetInstance()->GetBackpackSpace() == 0);
     DPlayerData::GetInstance()->updateBetterEquipState();
+    DPlayerData::GetInstance()->updateBetterMercenaryEquipState();
 
     if (!m_highlighted.empty()) {
         if (gui::Widget* button = mainBarButton(m_highlighted.c_str())) ShowMainBtnEffects(button, true, true);
@@ -411,7 +398,7 @@ void SceneMain::OnButtonClick(CCObject* sender, gui::TouchEventType type)
     if (type != gui::TOUCH_EVENT_ENDED) return;
     gui::Button* button = dynamic_cast<gui::Button*>(sender);
     if (!button) return;
-    removeTagged(button, kTagGuideHand);
+    tagged::remove(button, kTagGuideHand);
     const std::string name = button->getName();
     if (name == "btn_main") {
         ChangeState(MSS_ROOT);
@@ -421,16 +408,16 @@ void SceneMain::OnButtonClick(CCObject* sender, gui::TouchEventType type)
     } else if (name == "btn_equip") {
         ChangeState(MSS_EQUIP);
         updateBetterEquipState(false);
-        removeTagged(mainBarButton("img_new_equip"), kTagNewMark);
+        tagged::remove(mainBarButton("img_new_equip"), kTagNewMark);
     } else if (name == "btn_bag") {
         ChangeState(MSS_BAG);
-        removeTagged(mainBarButton("img_max_bag"), kTagNewMark);
+        tagged::remove(mainBarButton("img_max_bag"), kTagNewMark);
     } else if (name == "btn_skill") {
         ChangeState(MSS_SKILL);
         HaveNewSkill(false);
     } else if (name == "btn_hire") {
         ChangeState(MSS_PET);
-        removeTagged(button, kTagGuideHand);
+        tagged::remove(button, kTagGuideHand);
     }
     ShowMainBtnEffect(button);
 }
@@ -470,8 +457,8 @@ void SceneMain::ShowMainBtnEffects(gui::Widget* button, bool on, bool restart)
     if (!button) return;
     gui::Widget* image = button->getChildByName("Image_BG");
     if (!image) return;
-    if (image->getChildByTag(kTagEffect) && (restart || !on)) image->removeChildByTag(kTagEffect, true);
-    if (!on || image->getChildByTag(kTagEffect)) return;
+    if (tagged::find(image, kTagEffect) && (restart || !on)) tagged::remove(image, kTagEffect);
+    if (!on || tagged::find(image, kTagEffect)) return;
     CCSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFramesWithFile("main_effect_0.plist");
     CCSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFramesWithFile("main_effect_1.plist");
     const std::string format = std::string("main_") + button->getName() + "_effect_%02u.png";
@@ -483,25 +470,25 @@ void SceneMain::ShowMainBtnEffects(gui::Widget* button, bool on, bool restart)
             CCShow::create(), CCAnimate::create(animation), CCHide::create(), CCDelayTime::create(0), nullptr))));
     }
     sprite->setAnchorPoint(CCPoint(0.5f, 0.5f));
-    image->addChild(sprite, 999, kTagEffect);
+    tagged::add(image, sprite, 999, kTagEffect);
 }
 
 void SceneMain::ShowWidgetNewIcon(gui::Widget* widget, bool on)
 {
     if (!widget) return;
-    removeTagged(widget, kTagEffect);
+    tagged::remove(widget, kTagEffect);
     if (!on) return;
     CPSprite* badge = CPSprite::createWithSpriteFrameName("icon_img_N.png");
     if (!badge) return;
     if (CPSprite* anim = CreateAnimation("new_%02u.png", "new.plist", 0.1f, 10)) {
         const CCSize b = badge->getContentSize();
         anim->setPosition(CCPoint(b.width / 2, b.height / 2));
-        badge->addChild(anim, 10, kTagNewMark);
+        tagged::add(badge, anim, 10, kTagNewMark);
     }
     const CCSize w = widget->getSize();
     const CCSize b = badge->getContentSize();
     badge->setPosition(CCPoint(w.width / 2 - b.width / 2 + 4, w.height / 2 - b.height / 2 + 10));
-    widget->addChild(badge, 10, kTagEffect);
+    tagged::add(widget, badge, 10, kTagEffect);
 }
 
 namespace {
@@ -509,8 +496,8 @@ void showMarkImage(gui::Widget* image, bool on)
 {
     if (!image) return;
     if (on) {
-        removeTagged(image, kTagNewMark);
-        if (CPSprite* anim = CreateAnimation("new_%02u.png", "new.plist", 0.1f, 10)) image->addChild(anim, 10, kTagNewMark);
+        tagged::remove(image, kTagNewMark);
+        if (CPSprite* anim = CreateAnimation("new_%02u.png", "new.plist", 0.1f, 10)) tagged::add(image, anim, 10, kTagNewMark);
     }
     image->setVisible(on);
 }

@@ -10,7 +10,8 @@
 //     press("btn_bag");
 //     EXPECT_EQ(scene()->GetCurrentState(), MSS_BAG);
 //     EXPECT_EQ(labelText("lbm_coin"), "6500");
-//     expectToServer<C2S_UseItem>([](const C2S_UseItem& m) { ... });
+//     C2S_UseItem use;
+//     ASSERT_TRUE(toServer(use));
 //
 // Every layout of the scene is written from its description under
 // tools/layout/samples, as the bundle's are. A name that a screen asks for
@@ -20,6 +21,7 @@
 
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -201,13 +203,28 @@ protected:
         return true;
     }
 
-    // Waits until the client has sent a message C, checked on arrival.
+    // Waits until the client has sent a message C that the test has not
+    // taken yet, and answers it decoded (false when none came in time).
     template <class C>
-    void expectToServer(std::function<void(const C&)> check)
+    bool toServer(C& out)
     {
-        server->expect<C>(std::move(check));
-        ASSERT_TRUE(testsupport::pollUntil([&] { return server->done(); }, frame()));
-        EXPECT_TRUE(server->failures().empty()) << server->failureText();
+        bool found = false;
+        const bool came = testsupport::pollUntil(
+            [&] {
+                const std::vector<testsupport::ClientFrame> frames = server->received();
+                for (size_t i = taken[C::kMsgId]; i < frames.size(); ++i) {
+                    C decoded;
+                    if (testsupport::decodeClientFrame(frames[i].bytes, decoded).empty()) {
+                        out = decoded;
+                        taken[C::kMsgId] = i + 1;
+                        found = true;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            frame());
+        return came && found;
     }
 
     // The sample tables' bundle; made before SetUp, which puts the test's
@@ -219,6 +236,8 @@ protected:
     std::unique_ptr<testsupport::FakeGameServer> server;
     LoginStandIn login;
     engine::CCScene* heldScene = nullptr;
+    // Per message id, how many client messages toServer has looked past.
+    std::map<unsigned int, size_t> taken;
 };
 
 } // namespace mainscenetest

@@ -7,6 +7,7 @@
 
 #include "Classes/protocol/AccountMessages.h"
 #include "Classes/scene/StateLayers.h"
+#include "Classes/scene/TaggedNodes.h"
 #include "tests/support/MainSceneHarness.h"
 
 using namespace mainscenetest;
@@ -73,6 +74,74 @@ TEST_F(MainSceneTest, HudTopBarShowsThePlayerRecordAndFollowsSyncs)
             }
         }
     }
+}
+
+TEST_F(MainSceneTest, HudAsksForTheVipGiftStateWhenItsLayoutIsBuilt)
+{
+    startMainScene();
+    protocol::game_server::C2S_JsonMsg ask;
+    ASSERT_TRUE(toServer(ask));
+    EXPECT_EQ(ask.json, "{\"ptype\":\"vipgift_state\"}");
+}
+
+TEST_F(MainSceneTest, HudFloatsEveryChangeOfAShownValue)
+{
+    strings({{"SYNC_PROP_TYPE_CRISTAL", "Diamonds"}, {"SYNC_PROP_TYPE_LEVEL", "Level %u"},
+             {"ABILITY_TYPE_ENDURANCE", "Endurance"}, {"ABILITY_TYPE_S_DROPEQUIP", "Drops"}});
+    startMainScene();
+    LayerRoot* hud = LayerRoot::sharedLayerRoot();
+    using namespace protocol::game_server;
+    struct Case {
+        bool ability;
+        int type;
+        long long from, to;
+        const char* floated; // null: nothing floats
+    } cases[] = {
+        {false, SYNC_PROP_TYPE_cristal, 500, 300, "Diamonds <c=ff0000>- 200"},
+        {false, SYNC_PROP_TYPE_cristal, 300, 800, "Diamonds <c=00ff00>+ 500"},
+        {false, SYNC_PROP_TYPE_cristal, 300, 300, nullptr},
+        {false, SYNC_PROP_TYPE_level, 25, 26, "Level 26"},
+        {false, SYNC_PROP_TYPE_sceneId, 1, 2, nullptr},
+        {true, ABILITY_TYPE_ENDURANCE, 10, 15, "<c=00ff00>Endurance + 5"},
+        {true, ABILITY_TYPE_ENDURANCE, 15, 10, "<c=ff0000>Endurance - 5"},
+        {true, ABILITY_TYPE_S_DROPEQUIP, 100, 350, "<c=00ff00>Drops + 2.50%"},
+        {true, ABILITY_TYPE_BATTLE_POWER, 100, 350, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        const size_t before = sceneMain()->GetFloatQueue().size();
+        if (c.ability)
+            hud->OnAbilityUpdate(static_cast<ABILITY_TYPE>(c.type), static_cast<unsigned int>(c.from),
+                                 static_cast<unsigned int>(c.to));
+        else
+            hud->OnPropUpdate(static_cast<SYNC_PROP_TYPE>(c.type), c.from, c.to);
+        const std::vector<std::string>& queue = sceneMain()->GetFloatQueue();
+        if (!c.floated) {
+            EXPECT_EQ(queue.size(), before);
+        } else {
+            ASSERT_EQ(queue.size(), before + 1);
+            EXPECT_EQ(queue.back(), c.floated);
+        }
+    }
+}
+
+TEST_F(MainSceneTest, TheHireHandAppearsFromLevelTenOncePerDevice)
+{
+    auto character = chartest::sampleCharacter();
+    character.playerFullData.playerBaseData.level = 9;
+    engine::CCUserDefault::sharedUserDefault()->setBoolForKey("_Main_btn_hire_", false);
+    startMainScene(nullptr, character);
+    engine::gui::Widget* hire = sceneMain()->GetMainBar()->getChildByName("btn_hire");
+    EXPECT_EQ(tagged::find(hire, -9875), nullptr);
+
+    sceneMain()->OnPropUpdate(protocol::game_server::SYNC_PROP_TYPE_level, 10);
+    EXPECT_NE(tagged::find(hire, -9875), nullptr);
+    EXPECT_TRUE(engine::CCUserDefault::sharedUserDefault()->getBoolForKey("_Main_btn_hire_"));
+    // Pressing the button takes the hand away; it does not come back.
+    press("btn_hire");
+    EXPECT_EQ(tagged::find(hire, -9875), nullptr);
+    sceneMain()->OnPropUpdate(protocol::game_server::SYNC_PROP_TYPE_level, 11);
+    EXPECT_EQ(tagged::find(hire, -9875), nullptr);
 }
 
 TEST_F(MainSceneTest, ANameTheLayoutLacksIsLoggedWithItsLayout)
@@ -156,4 +225,55 @@ TEST_F(MainSceneTest, MainBarButtonsSwitchStatesAndRefusalsKeepTheScreen)
     DPlayerData::GetInstance()->m_PlayerData.playerStatus.abilityData[protocol::game_server::ABILITY_TYPE_BATTLE_POWER] = 1000;
     press("btn_pk");
     EXPECT_EQ(sceneMain()->GetCurrentState(), MSS_ARENA);
+
+    // The guild button opens the guild home with a guild, the list without.
+    for (uint64_t faction : {0ull, 77ull}) {
+        press("btn_main");
+        DPlayerData::GetInstance()->m_PlayerData.factionId = faction;
+        press("btn_union");
+        EXPECT_EQ(sceneMain()->GetCurrentState(), faction ? MSS_FACTION : MSS_FACTION_LIST);
+    }
+}
+
+TEST_F(MainSceneTest, MainBarBadgesAndTheHighlightFollowTheButtons)
+{
+    startMainScene(); // two quick fights left: the battle button has its badge
+    engine::gui::Widget* bar = sceneMain()->GetMainBar();
+    auto effect = [&](const char* button) { return tagged::find(bar->getChildByName(button)->getChildByName("Image_BG"), -200); };
+    engine::gui::Widget* battle = bar->getChildByName("btn_battle");
+    EXPECT_NE(tagged::find(battle, -200), nullptr);
+    EXPECT_NE(effect("btn_main"), nullptr);
+
+    press("btn_battle");
+    EXPECT_EQ(tagged::find(battle, -200), nullptr);
+    EXPECT_EQ(effect("btn_main"), nullptr);
+    engine::CCNode* highlight = effect("btn_battle");
+    ASSERT_NE(highlight, nullptr);
+    // No badge while the battle screen is shown; pressing again keeps one
+    // running effect.
+    sceneMain()->HaveBattleEvent(true);
+    EXPECT_EQ(tagged::find(battle, -200), nullptr);
+    press("btn_battle");
+    EXPECT_EQ(effect("btn_battle"), highlight);
+
+    press("btn_main");
+    sceneMain()->HaveNewSkill(true);
+    EXPECT_NE(tagged::find(bar->getChildByName("btn_skill"), -200), nullptr);
+    press("btn_skill");
+    EXPECT_EQ(tagged::find(bar->getChildByName("btn_skill"), -200), nullptr);
+}
+
+TEST_F(MainSceneTest, ARefusedStateKeepsTheScreenButThePressedButtonTakesTheHighlight)
+{
+    auto character = chartest::sampleCharacter();
+    character.playerFullData.playerBaseData.level = 1;
+    startMainScene(nullptr, character);
+    press("btn_bag");
+    ASSERT_EQ(sceneMain()->GetCurrentState(), MSS_BAG);
+    UILayerEx* bag = sceneMain()->GetCurrentLayer();
+    press("btn_hire");
+    EXPECT_EQ(sceneMain()->GetCurrentState(), MSS_BAG);
+    EXPECT_EQ(sceneMain()->GetCurrentLayer(), bag);
+    EXPECT_EQ(sceneMain()->GetHighlightedButton(), "btn_hire");
+    ASSERT_NE(overlay->GetPopupStack(), nullptr); // the refusal's message box
 }

@@ -19,6 +19,7 @@
 #include "Classes/scene/PopupSelectServer.h"
 #include "Classes/scene/PopupGameUpdater.h"
 #include "Classes/scene/SceneLogin.h"
+#include "Classes/scene/SceneMain.h"
 #include "Classes/ui_custom/CCStaticRichText.h"
 #include "engine/platform/linux/CCDesktopInput.h"
 #include "engine/support/user_default/CCUserDefault.h"
@@ -56,7 +57,8 @@ protected:
         if (HasFatalFailure()) return;
         layout(sample("login.txt"), layoutgen::Generation::Newer);
         for (const char* name : {"login_H.txt", "login-account.txt", "UIserverTjfwq.txt", "login-serverlist_item.txt",
-                                 "choose-job.txt", "choose-job_H.txt", "player-change-name.txt", "UILayerLoading.txt", "login-account-reg.txt"})
+                                 "choose-job.txt", "choose-job_H.txt", "player-change-name.txt", "UILayerLoading.txt",
+                                 "login-account-reg.txt", "main_btn.txt", "main-main.txt", "main-main_H.txt"})
             layout(sample(name), layoutgen::Generation::Newer);
         strings({{"SD_Acount_Null", "no account"}, {"SD_Acount_Invalid", "bad account"},
                  {"SD_ServerMaintain", "maintenance"}, {"NeedFullUpdate", "full update"}});
@@ -232,7 +234,7 @@ TEST_F(SceneLoginTest, VersionCheckFillsTheListAndTheLoginMovesOn)
     EXPECT_TRUE(getIsConnecting());
     ASSERT_TRUE(until([&] { return server.done(); })) << server.failureText();
     EXPECT_TRUE(server.failures().empty()) << server.failureText();
-    ASSERT_TRUE(until([] { return StandInMainScene::exists() && !SceneLogin::sharedSceneLogin(); }));
+    ASSERT_TRUE(until([] { return SceneMain::sharedSceneMain() && !SceneLogin::sharedSceneLogin(); }));
     step(1.5f);
     frame();
     EXPECT_FALSE(GetMsgDispatcher()->IsPaused());
@@ -413,7 +415,7 @@ TEST_F(SceneLoginTest, WholeFlowByTouchesAndTypedText)
 
     ASSERT_TRUE(until([&] { return server.done(); })) << server.failureText();
     EXPECT_TRUE(server.failures().empty()) << server.failureText();
-    ASSERT_TRUE(until([] { return StandInMainScene::exists() && !SceneLogin::sharedSceneLogin(); }));
+    ASSERT_TRUE(until([] { return SceneMain::sharedSceneMain() && !SceneLogin::sharedSceneLogin(); }));
     step(1.5f);
     frame();
     shots.push_back(screenshot());
