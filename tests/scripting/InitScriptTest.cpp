@@ -1,8 +1,9 @@
 // The sample data's first script, run as the client runs it (the script host
 // started as at launch, "init.lua" through the game's dofile) on a running
 // scene, with the files its tour of the script-only extensions reads made by
-// the tools: an armature from the armature tool, a layout from the layout
-// tool and a scene file from the scene tool. Each extension answers once.
+// the tools: an armature from the armature tool and a scene file from the
+// scene tool (as the bundle carries them) and a layout from the layout tool.
+// Each extension answers once.
 #include <unistd.h>
 
 #include <chrono>
@@ -25,6 +26,7 @@
 #include "scripting/lua/engine_support/CCLuaEngine.h"
 #include "tests/extensions/GUI/ControlTestSupport.h"
 #include "tests/support/LogCapture.h"
+#include "tools/armature/ArmatureFileWriter.h"
 #include "tools/layout/LayoutFileWriter.h"
 #include "tools/scene/SceneFileWriter.h"
 
@@ -104,14 +106,15 @@ protected:
         ASSERT_TRUE(image->saveToFile((m_bundle + name).c_str(), false));
         image->release();
     }
-    // The scripts of the sample data and the files their tour reads.
+    // The sample data's scripts and the files their tour reads: the
+    // armature and the scene as the bundle carries them, the layout as the
+    // layout tool writes it.
     void writeSampleData()
     {
-        for (const char* script : {"init.lua", "extension_tour.lua"}) {
-            write(std::string("script/") + script, readFile(kSourceRoot + "tools/bundle/files/script/" + script));
-        }
-        for (const char* file : {"hero.ExportJson", "hero0.plist", "hero0.png"}) {
-            write(std::string("armature/") + file, readFile(std::string(TEST_FIXTURES_DIR) + "/armature/" + file));
+        for (const char* file : {"script/init.lua", "script/extension_tour.lua", "armature/beacon.ExportJson",
+                                 "armature/beacon0.plist", "armature/beacon0.png", "scene/tour.json",
+                                 "scene/tour_values.json"}) {
+            write(file, readFile(kSourceRoot + "tools/bundle/files/" + file));
         }
         const layoutgen::Description layout =
             layoutgen::parseDescription(readFile(kSourceRoot + "tools/layout/samples/alert-yesnook.txt"));
@@ -120,8 +123,6 @@ protected:
             writeSheetImage("newgui/" + sheet.name + ".png", sheet);
         }
         write("newgui/alert-yesnook.json", layoutgen::writeLayout(layout, layoutgen::Generation::Newer));
-        write("scene/garden.json", scenegen::writeScene(readFile(kSourceRoot + "tools/scene/samples/garden.txt")));
-        write("garden_values.json", R"({"flowers": 12})");
     }
     std::string result(const std::string& name)
     {
@@ -176,9 +177,9 @@ TEST_F(InitScriptTest, TheSampleDataShowsEachScriptOnlyExtensionOnce)
         {"controls", "button heard 1 event(s)"},
         {"edit box", "holds 'tour'"},
         {"armature loading", "progress 1"},
-        {"armature", "movement 0 attack, frame arm hit, movement 1 attack"},
-        {"scene", "canvas 960x640, 2 child node(s)"},
-        {"components", "CCComAttribute CCBackgroundAudio CCComController"},
+        {"armature", "movement 0 flash, frame lamp flash, movement 1 flash"},
+        {"scene", "canvas 480x320, 1 child node(s)"},
+        {"components", "CCComAttribute CCComController"},
         {"triggers", "1 configuration call(s)"},
         {"widget listener", "scroll view event 4"},
         {"widget touch", "event 2"},
@@ -192,6 +193,19 @@ TEST_F(InitScriptTest, TheSampleDataShowsEachScriptOnlyExtensionOnce)
     EXPECT_FALSE(log.contains("[LUA ERROR]")) << joined(log);
 }
 
+// The bundle carries the armature and the scene as their tools write them
+// from the samples' descriptions.
+TEST(InitScriptData, TheToursArmatureAndSceneAreTheToolsOutput)
+{
+    const armaturegen::Description beacon =
+        armaturegen::parseDescription(readFile(kSourceRoot + "tools/armature/samples/beacon.txt"));
+    EXPECT_EQ(armaturegen::writeJson(beacon), readFile(kSourceRoot + "tools/bundle/files/armature/beacon.ExportJson"));
+    EXPECT_EQ(armaturegen::writeSheetPlist(armaturegen::layoutSheet(beacon), "beacon0.png"),
+              readFile(kSourceRoot + "tools/bundle/files/armature/beacon0.plist"));
+    EXPECT_EQ(scenegen::writeScene(readFile(kSourceRoot + "tools/scene/samples/tour.txt")),
+              readFile(kSourceRoot + "tools/bundle/files/scene/tour.json"));
+}
+
 TEST_F(InitScriptTest, WithoutItsFilesTheTourSkipsThoseParts)
 {
     for (const char* script : {"init.lua", "extension_tour.lua"}) {
@@ -199,8 +213,8 @@ TEST_F(InitScriptTest, WithoutItsFilesTheTourSkipsThoseParts)
     }
     testsupport::LogCapture log;
     runInitScript();
-    EXPECT_EQ("skipped, armature/hero.ExportJson is not in the data", result("armature"));
-    EXPECT_EQ("skipped, scene/garden.json is not in the data", result("scene"));
+    EXPECT_EQ("skipped, armature/beacon.ExportJson is not in the data", result("armature"));
+    EXPECT_EQ("skipped, scene/tour.json is not in the data", result("scene"));
     EXPECT_EQ("skipped, newgui/alert-yesnook.json is not in the data", result("layout"));
     EXPECT_EQ("holds 'tour'", result("edit box"));
     EXPECT_FALSE(log.contains("[LUA ERROR]")) << joined(log);

@@ -7,12 +7,12 @@
 local M = {
     results = {},
     files = {
-        armature = "armature/hero.ExportJson",
-        armatureName = "hero",
-        armatureMovement = "attack",
+        armature = "armature/beacon.ExportJson",
+        armatureName = "beacon",
+        armatureMovement = "flash",
         layout = "newgui/alert-yesnook.json",
         layoutButton = "btn_close",
-        scene = "scene/garden.json",
+        scene = "scene/tour.json",
     },
 }
 
