@@ -480,6 +480,20 @@ TEST_F(SceneLoginTest, LoginRepliesAndALostConnection)
         frame();
     }
 
+    // A server in maintenance refuses the login with its message; nothing
+    // is connected.
+    ServerInfo closed;
+    closed.name = "Closed";
+    closed.status = 0;
+    getServerList().push_back(closed);
+    setDefaultServer(&getServerList().back());
+    login->OnLoginButtonClick(nullptr, engine::gui::TOUCH_EVENT_ENDED);
+    EXPECT_NE(overlay->GetPopupStack(), nullptr);
+    EXPECT_FALSE(getIsConnecting());
+    overlay->ClearPopup();
+    getServerList().clear();
+    N_SceneLogin::globals()->defaultServer = nullptr;
+
     // The connection lost while logging in: idle again, ready for another try.
     FakeGameServer server;
     server.cut();
