@@ -12,8 +12,10 @@
 #include "Classes/network/PopupDisconnectNotify.h"
 #include "Classes/protocol/AccountMessages.h"
 #include "Classes/scene/SceneLogin.h"
+#include "Classes/scene/hoverlayer/FuncAssemble.h"
 #include "Classes/scene/hoverlayer/UIFrameworkServices.h"
 #include "Classes/scene/hoverlayer/ImplHelperOverlayer.h"
+#include "Classes/ui_custom/CCTTFTextureManager.h"
 #include "Classes/utility/AudioPlayer.h"
 #include "engine/CCDirector.h"
 #include "engine/CCScheduler.h"
@@ -54,6 +56,9 @@ AppDelegate::~AppDelegate()
     }
     TemplateData::purge();
     engine::extension::CCHttpClient::destroyInstance();
+    // Singletons kept in global blocks go before the blocks are wiped.
+    FuncAssemble::purge();
+    CCTTFTextureManager::releaseTTFTextureManager();
     gdefine_base::destoryAll();
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Classes/TemplateData.h"
+#include "Classes/scene/hoverlayer/FuncAssemble.h"
 #include "Classes/scene/hoverlayer/MainSceneHooks.h"
 #include "Classes/scene/hoverlayer/PromptMessage.h"
 
@@ -40,6 +41,9 @@ void startOnce()
         std::remove(path);
         mainSceneHooks().pushFloatInfo = [](const std::string&) {};
         mainSceneHooks().pushRollMessage = [](const std::string&, int) {};
+        // Prompts that open a message box bring up the layout hub; it goes
+        // before the process ends.
+        std::atexit([] { FuncAssemble::purge(); });
         return true;
     }();
     (void)started;
