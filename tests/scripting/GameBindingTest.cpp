@@ -162,6 +162,10 @@ const Snippet kSnippets[] = {
      "table.concat({tolua.type(v), tostring(v:GetUniqueId()), tostring(v:GetUserData()), v:GetItemTemplateId() == P:GetItem(6001).templateId and "
      "'same' or 'other', tolua.type(v:GetDummyItem()), tostring(UIItemImageView:create(999999))}, ' ')",
      "UIItemImageView 6001 1099511627777 same ItemEquipLua nil"},
+    {"scene singletons while no scene runs", "",
+     "table.concat({tostring(SceneMain:sharedSceneMain()), tostring(SceneLogin:sharedSceneLogin()), "
+     "tostring(LayerRoot:sharedLayerRoot()), type(LayerMall.sharedLayerMall)}, ' ')",
+     "nil nil nil function"},
     {"dialogs and the loader", "d = UIPopupLayer:create(); d:addLuaHandler('ok', function() end)",
      "table.concat({tolua.type(d), tostring(d:GetRootWidget()), tostring(d:GetParent()), "
      "tolua.type(FuncAssemble:singleton()), tostring(FuncAssemble:singleton():LoadWidgetFromJsonFile('none.json'))}, "
