@@ -353,6 +353,14 @@ void PopupGameUpdater::onClose()
 {
     engine::CCLog("onClose");
     m_unpacker.release();
+    // A request still in flight holds this dialog as its target while the
+    // dialog holds the request: the answer of a closed dialog goes nowhere,
+    // and both can go.
+    if (m_currentRequest) {
+        m_currentRequest->setResponseCallback(nullptr, nullptr);
+        m_currentRequest->release();
+        m_currentRequest = nullptr;
+    }
 }
 
 void PopupGameUpdater::UpgradeSelf(const std::string& url, unsigned target, unsigned)
