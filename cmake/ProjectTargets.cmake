@@ -67,6 +67,9 @@ function(add_project_benchmarks dir)
     add_executable(${t} ${src})
     target_compile_options(${t} PRIVATE ${PROJECT_WARNINGS})
     target_link_libraries(${t} PRIVATE ${PROJECT_ALL_LIBS} benchmark::benchmark)
+    # Benchmarks that make their data from the source tree's descriptions
+    # find them here.
+    target_compile_definitions(${t} PRIVATE BENCH_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
     if(TARGET msgpack_bench_dep)
       target_link_libraries(${t} PRIVATE msgpack_bench_dep)
     endif()
