@@ -566,13 +566,16 @@ TEST_F(UpdaterNginxTest, KilledAnywhereThenRunAgainEndsInTheNewTree)
     const double whole = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ASSERT_EQ(v2, readTree(m_assets));
 
+    // Kills spread over the update's length; on a busy machine the runs'
+    // lengths vary, so the spread goes round again until one kill has landed
+    // inside an update (within a bound).
     const int kills = 12;
     int caughtHalfWay = 0;
-    for (int k = 0; k < kills; ++k) {
+    for (int k = 0; k < kills || (caughtHalfWay == 0 && k < 4 * kills); ++k) {
         SCOPED_TRACE("kill " + std::to_string(k));
         setLocal(v0, 0);
         pid = runChild();
-        std::this_thread::sleep_for(std::chrono::duration<double>(whole * (k + 0.5) / kills));
+        std::this_thread::sleep_for(std::chrono::duration<double>(whole * (k % kills + 0.5) / kills));
         kill(pid, SIGKILL);
         ASSERT_EQ(pid, waitpid(pid, &status, 0));
 
