@@ -5,6 +5,7 @@
 #include "Classes/DPlayerData.h"
 #include "Classes/GameDataServices.h"
 #include "Classes/SpriteBuilders.h"
+#include "Classes/CPActions.h"
 #include "Classes/CPSprite.h"
 #include "Classes/TemplateData.h"
 #include "Classes/TemplateData/GuildSkillVipTables.h"
@@ -12,6 +13,7 @@
 #include "Classes/item/ItemManager.h"
 #include "Classes/network/ServerLink.h"
 #include "Classes/protocol/AccountMessages.h"
+#include "Classes/protocol/FightMessages.h"
 #include "Classes/scene/LayerRoot.h"
 #include "Classes/scene/StateLayers.h"
 #include "Classes/scene/TaggedNodes.h"
@@ -19,6 +21,7 @@
 #include "Classes/scene/hoverlayer/MainSceneHooks.h"
 #include "Classes/scene/hoverlayer/PopupMessageBox.h"
 #include "Classes/scene/hoverlayer/UIHelperOverlayer.h"
+#include "Classes/ui_custom/CCStaticRichText.h"
 #include "Classes/utility/AudioPlayer.h"
 #include "engine/actions/CCActionInstant.h"
 #include "engine/actions/CCActionInterval.h"
@@ -28,6 +31,7 @@
 #include "engine/sprite_nodes/CCSpriteFrameCache.h"
 #include "extensions/studio/GUI/UIWidgets/UIButton.h"
 #include "extensions/studio/GUI/UIWidgets/UIImageView.h"
+#include "extensions/studio/GUI/UIWidgets/UILoadingBar.h"
 
 using namespace engine;
 namespace pgs = protocol::game_server;
@@ -252,6 +256,7 @@ bool SceneMain::init()
     DPlayerData::GetInstance()->updateBetterEquipState();
     DPlayerData::GetInstance()->updateBetterMercenaryEquipState();
     ChangeState(MSS_ROOT);
+    scheduleUpdate();
     g_PlayBGM("EnterCity", nullptr);
     ShowMainBtnEffect("btn_main");
     return true;
@@ -262,6 +267,8 @@ void SceneMain::onEnter()
     ExVersion<CCLayer>::onEnter();
     if (MsgDispatcher* d = dispatcher()) {
         d->RegMsgDelegate(13, this, msgdispatch_selector(SceneMain::OnSyncPlayerStatus));
+        d->RegMsgDelegate(42, this, msgdispatch_selector(SceneMain::OnRecvSyncFightData));
+        d->RegMsgDelegate(69, this, msgdispatch_selector(SceneMain::OnRecvSyncInitFightData));
         d->Resume();
     }
 }
@@ -523,6 +530,103 @@ void SceneMain::updateBetterMercenaryEquipState(bool on)
 void SceneMain::pushFloatInfo(const char* t)
 {
     if (t) m_floatTexts.push_back(t);
+}
+
+void SceneMain::update(float dt)
+{
+    const bool stats = CCDirector::sharedDirector()->isDisplayStats();
+    if (m_fightPump.SecondTick(dt)) {
+        DPlayerData::GetInstance()->Tick();
+        if (!stats) ShowFightMsg();
+        updateFloatInfo();
+    }
+    for (unsigned int n = m_fightPump.FastTicks(dt, stats); n > 0; --n) ShowFightMsg();
+    CCLayer::update(dt);
+}
+
+void SceneMain::ShowFightMsg()
+{
+    m_fightPump.ShowFightMsg();
+}
+
+void SceneMain::OnRecvSyncFightData(MsgDispatcher::MsgDelegate::MsgData& msg)
+{
+    pgs::S2C_SyncFightData fight;
+    msg.GetMsg(fight);
+    m_fightPump.Enqueue(fight);
+}
+
+void SceneMain::OnRecvSyncInitFightData(MsgDispatcher::MsgDelegate::MsgData& msg)
+{
+    pgs::S2C_SyncInitFightData fight;
+    msg.GetMsg(fight);
+    m_fightPump.LoadUnderWay(fight);
+}
+
+namespace {
+// Where the next floating text lands, in the float layer's space; it moves
+// down with every text until the layer is empty again.
+CCPoint& floatTarget()
+{
+    static CCPoint target(0, 0);
+    return target;
+}
+} // namespace
+
+void SceneMain::updateFloatInfo()
+{
+    if (m_floatLayer) {
+        if (m_floatLayer->getChildrenCount() == 0) {
+            m_floatLayer->setPosition(CCPoint(320, 480));
+            floatTarget() = CCPoint(0, 0);
+        }
+        float delay = 0;
+        int nearCount = 0, farCount = 0;
+        for (const std::string& line : m_floatTexts) {
+            CCStaticRichText* text = CCStaticRichText::createWithString(line, "smihei", 25);
+            if (!text) continue;
+            text->setPosition(m_floatLayer->convertToNodeSpace(CCPoint(320, 480)));
+            text->setOpacity(0);
+            text->setScaleX(2.5f);
+            text->runAction(CPSequence::create(CPDelayTime::create(delay), CPFadeIn::create(0.5f),
+                                               CPDelayTime::create(2.0f), CPFadeOut::create(0.5f),
+                                               CPRemoveSelf::create(true), nullptr));
+            text->runAction(CPSequence::create(CPDelayTime::create(delay),
+                                               CPJumpTo::create(0.5f, floatTarget(), -100, 1), nullptr));
+            text->runAction(CPSequence::create(CPDelayTime::create(delay), CPScaleTo::create(0.5f, 1.3f), nullptr));
+            m_floatLayer->addChild(text, static_cast<int>(-floatTarget().y));
+            if (floatTarget().y >= -480) ++nearCount;
+            else ++farCount;
+            floatTarget().y -= 40;
+            delay += 0.1f;
+        }
+        CCArray* steps = CCArray::create();
+        if (nearCount > 0 || farCount > 0) steps->addObject(CPDelayTime::create(0.5f));
+        if (nearCount > 0) steps->addObject(CPMoveBy::create(0.1f * nearCount, CCPoint(0, 20.f * nearCount)));
+        if (farCount > 0) steps->addObject(CPMoveBy::create(0.1f * farCount, CCPoint(0, 40.f * farCount)));
+        if (steps->count() > 1) m_floatLayer->runAction(CPSequence::create(steps));
+    }
+    UpDateExp();
+    m_floatTexts.clear();
+}
+
+void SceneMain::UpDateExp()
+{
+    const pgs::SPlayerBaseData& b = DPlayerData::GetInstance()->m_PlayerData.playerFullData.playerBaseData;
+    const auto* row = TemplateData::Instance()->GetLevelData(static_cast<pgs::RACE_TYPE>(b.race), b.level);
+    if (!row || !m_mainBar) return;
+    gui::LoadingBar* bar = dynamic_cast<gui::LoadingBar*>(m_mainBar->getChildByName("exp_bar"));
+    if (!bar) return;
+    const float ratio = static_cast<float>(b.exp) / static_cast<float>(row->needExpPoints);
+    bar->setPercent(static_cast<int>(ratio * 100));
+    tagged::remove(bar, -9527);
+    if (CPSprite* glint = CreateAnimation("e_main_bar_%02u.png", "e_mainben.plist", 0.1f, 10)) {
+        const float width = bar->getSize().width;
+        glint->setAnchorPoint(CCPoint(0.5f, 0.5f));
+        glint->setPositionX(static_cast<float>(static_cast<int>(ratio * width)) - width * 0.5f - 3);
+        glint->setScale(2.0f);
+        tagged::add(bar, glint, 999, -9527);
+    }
 }
 
 bool SceneMain::LoadNewWidgetByScreenOrientation(gui::Widget*& widget, const char* name)

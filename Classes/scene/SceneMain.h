@@ -14,6 +14,7 @@
 #include <string>
 
 #include "Classes/network/JsonMsgDispatcher.h"
+#include "Classes/scene/BattleStructure.h"
 #include "Classes/network/MsgDispatcher.h"
 #include "Classes/scene/hoverlayer/ExVersion.h"
 #include "engine/layers_scenes_transitions_nodes/CCLayer.h"
@@ -61,6 +62,10 @@ public:
     static SceneMain* sharedSceneMain();
 
     bool init() override;
+    // Once a second: the player data's tick, one replay step of every fight
+    // view (ten a second while the statistics are shown), the floating texts
+    // and the experience bar.
+    void update(float dt) override;
     void onEnter() override;
     void onExit() override;
     void OnChangeDeviceOrientation(ScreenOrientation orientation) override;
@@ -112,9 +117,21 @@ public:
     static float GetFadeDuration();
     static void SetFadeDuration(float seconds);
 
-    // Floating texts waiting for the next second.
+    // Fight messages (ids 42 and 69) go to the fight views' queues.
+    void OnRecvSyncFightData(MsgDispatcher::MsgDelegate::MsgData& msg);
+    void OnRecvSyncInitFightData(MsgDispatcher::MsgDelegate::MsgData& msg);
+    void ShowFightMsg();
+    FightPump& GetFightPump() { return m_fightPump; }
+
+    // Floating texts: queued, then shown together on the next second, each
+    // 0.1 s after the one before, stacking downwards.
     void pushFloatInfo(const char* text);
+    void updateFloatInfo();
     const std::vector<std::string>& GetFloatQueue() const { return m_floatTexts; }
+    FloatLayer* GetFloatLayer() const { return m_floatLayer; }
+    // The experience bar of the main bar from the player's level and
+    // experience.
+    void UpDateExp();
 
 private:
     // A state's layer pointer slot (null for 0 and 1).
@@ -127,6 +144,7 @@ private:
     UILayerEx* m_curLayer = nullptr;
     LayerRoot* m_layerRoot = nullptr;
     UILayerEx* m_stateLayers[14] = {};
+    FightPump m_fightPump;
     FloatLayer* m_floatLayer = nullptr;
     std::vector<std::string> m_floatTexts;
     std::string m_highlighted;

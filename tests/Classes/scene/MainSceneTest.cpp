@@ -29,15 +29,43 @@ S2C_SyncPlayerStatus moneySync(int64_t money)
 
 TEST_F(MainSceneTest, MessagesDuringTheSwitchAreHandledAfterRegistrationInArrivalOrder)
 {
-    strings({{"SYNC_PROP_TYPE_MONEY", "Gold"}});
+    // Sees every gold change the main scene hands out.
+    struct GoldChanges : SyncCallback {
+        std::vector<std::pair<long long, long long>> seen;
+        void OnPropUpdate(protocol::game_server::SYNC_PROP_TYPE type, long long from, long long to) override
+        {
+            if (type == protocol::game_server::SYNC_PROP_TYPE_money) seen.emplace_back(from, to);
+        }
+    } gold;
     startMainScene([](testsupport::FakeGameServer& s) { s.send(moneySync(6000)).send(moneySync(6500)); });
     ASSERT_TRUE(login.switched);
     ASSERT_TRUE(testsupport::pollUntil([&] { return labelText("lbm_coin") == "6500"; }, frame()));
     EXPECT_FALSE(link->IsPaused());
-    const std::vector<std::string> expected = {"Gold <c=00ff00>+ 1000",
-                                               "Gold <c=00ff00>+ 500"};
-    EXPECT_EQ(sceneMain()->GetFloatQueue(), expected);
+    const std::vector<std::pair<long long, long long>> expected = {{5000, 6000}, {6000, 6500}};
+    EXPECT_EQ(gold.seen, expected);
     EXPECT_EQ(DPlayerData::GetInstance()->GetGold(), 6500u);
+}
+
+TEST_F(MainSceneTest, FloatingTextsStackDownAndTheLayerScrollsThemUp)
+{
+    startMainScene();
+    SceneMain* s = sceneMain();
+    s->updateFloatInfo(); // whatever the start-up queued
+    advance(5.0f);
+    ASSERT_EQ(s->GetFloatLayer()->getChildrenCount(), 0u);
+    for (int i = 0; i < 14; ++i) s->pushFloatInfo(("line " + std::to_string(i)).c_str());
+    s->pushFloatInfo(nullptr);
+    s->updateFloatInfo();
+    EXPECT_TRUE(s->GetFloatQueue().empty());
+    ASSERT_EQ(s->GetFloatLayer()->getChildrenCount(), 14u);
+    // Thirteen near texts (targets 0 to -480) and one far: the layer moves
+    // up 20 for each near one, then 40 for the far one.
+    EXPECT_EQ(s->GetFloatLayer()->getPositionY(), 480.f);
+    advance(0.5f + 1.3f + 0.1f + 0.2f);
+    EXPECT_NEAR(s->GetFloatLayer()->getPositionY(), 480.f + 260.f + 40.f, 0.5f);
+    // The texts go after their 3 s.
+    advance(4.0f);
+    EXPECT_EQ(s->GetFloatLayer()->getChildrenCount(), 0u);
 }
 
 TEST_F(MainSceneTest, HudTopBarShowsThePlayerRecordAndFollowsSyncs)
@@ -86,6 +114,8 @@ TEST_F(MainSceneTest, HudAsksForTheVipGiftStateWhenItsLayoutIsBuilt)
 
 TEST_F(MainSceneTest, HudFloatsEveryChangeOfAShownValue)
 {
+    // The notices are given by the test itself and the queue is read before
+    // the next second empties it.
     strings({{"SYNC_PROP_TYPE_CRISTAL", "Diamonds"}, {"SYNC_PROP_TYPE_LEVEL", "Level %u"},
              {"ABILITY_TYPE_ENDURANCE", "Endurance"}, {"ABILITY_TYPE_S_DROPEQUIP", "Drops"}});
     startMainScene();
