@@ -7,6 +7,8 @@
 // visibility, and waits for its messages to reach the server:
 //
 //     startMainScene([](testsupport::FakeGameServer& s) { s.send(statusSync); });
+//     fromServer(anotherSync);
+//     ASSERT_TRUE(waitUntil([&] { return labelText("lbm_coin") == "6500"; }));
 //     press("btn_bag");
 //     EXPECT_EQ(scene()->GetCurrentState(), MSS_BAG);
 //     EXPECT_EQ(labelText("lbm_coin"), "6500");
@@ -201,6 +203,18 @@ protected:
         for (engine::CCNode* n = w; n; n = n->getParent())
             if (!n->isVisible()) return false;
         return true;
+    }
+
+    // Runs frames until the condition holds (a notice reached a screen, a
+    // label changed); false when it does not within the poll's deadline.
+    bool waitUntil(const std::function<bool()>& condition) { return testsupport::pollUntil(condition, frame()); }
+
+    // Sends a message from the server now (the server's script carries on
+    // with it after what it holds).
+    template <class M>
+    void fromServer(const M& msg)
+    {
+        server->send(msg);
     }
 
     // Waits until the client has sent a message C that the test has not

@@ -293,6 +293,30 @@ TEST_F(MainSceneTest, MainBarBadgesAndTheHighlightFollowTheButtons)
     EXPECT_EQ(tagged::find(bar->getChildByName("btn_skill"), -200), nullptr);
 }
 
+TEST_F(MainSceneTest, TheBattleBadgeFollowsTheFightCountsOfStatusSyncs)
+{
+    using namespace protocol::game_server;
+    auto sync = [](std::vector<std::pair<SYNC_PROP_TYPE, int64_t>> changes) {
+        S2C_SyncPlayerStatus m;
+        for (const auto& c : changes) {
+            PropModify p;
+            p.propType = c.first;
+            p.value = c.second;
+            m.props.push_back(p);
+        }
+        return m;
+    };
+    startMainScene(); // two quick fights left
+    engine::gui::Widget* battle = sceneMain()->GetMainBar()->getChildByName("btn_battle");
+    ASSERT_NE(tagged::find(battle, -200), nullptr);
+    fromServer(sync({{SYNC_PROP_TYPE_quickFightTimes, 0}}));
+    EXPECT_TRUE(waitUntil([&] { return tagged::find(battle, -200) == nullptr; }));
+    fromServer(sync({{SYNC_PROP_TYPE_bossChallengeTimes, 1}, {SYNC_PROP_TYPE_money, 12345}}));
+    EXPECT_TRUE(waitUntil([&] { return tagged::find(battle, -200) != nullptr; }));
+    EXPECT_EQ(labelText("lbm_coin"), "1");
+    EXPECT_TRUE(shown("lbm_coin:img_coin"));
+}
+
 TEST_F(MainSceneTest, ARefusedStateKeepsTheScreenButThePressedButtonTakesTheHighlight)
 {
     auto character = chartest::sampleCharacter();
