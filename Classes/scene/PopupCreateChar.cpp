@@ -126,7 +126,7 @@ void UILayerCreatePlayer::OnChangeDeviceOrientation(ScreenOrientation orientatio
         const int k = std::rand() % 5; // never the last role at first
         FuncAssemble* hub = FuncAssemble::singleton();
         for (int i = 0; i < 6; ++i) {
-            char name[16];
+            char name[24];
             std::snprintf(name, sizeof name, "btn_0%d", i);
             Widget* button = find(m_root, name);
             if (!button) {
