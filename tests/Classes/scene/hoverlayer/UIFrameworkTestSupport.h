@@ -85,7 +85,8 @@ protected:
 
     void TearDown() override
     {
-        if (overlay) overlay->ClearPopup();
+        // The overlay of the test may have gone with a scene the test replaced.
+        if (UIHelperOverlayer::isInitialized()) UIHelperOverlayer::sharedLayerEx()->ClearPopup();
         scene->removeAllChildren();
         drain();
         FuncAssemble::purge();
