@@ -174,6 +174,48 @@ TEST_F(MainSceneTest, TheHireHandAppearsFromLevelTenOncePerDevice)
     EXPECT_EQ(tagged::find(hire, -9875), nullptr);
 }
 
+TEST_F(MainSceneTest, ScreensLoadTheLayoutOfTheDeviceOrientation)
+{
+    struct Case {
+        ScreenOrientation orientation;
+        const char* root; // null: nothing loads
+    } cases[] = {
+        {SCREEN_PORTRAITOP, "main-main"},
+        {SCREEN_TWITTERLATORLEFT, "main-main_h"},
+        {SCREEN_PORTRAIDOWN, "main-main"},
+        {SCREEN_TWITTERLATORRIGHT, "main-main_h"},
+        {SCREENT_INIT, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.orientation);
+        FuncAssemble::purge();
+        overlayGlobals().currentOrientation = c.orientation;
+        engine::gui::Widget* widget = nullptr;
+        EXPECT_EQ(SceneMain::LoadNewWidgetByScreenOrientation(widget, "main-main"), c.root != nullptr);
+        if (!c.root) {
+            EXPECT_EQ(widget, nullptr);
+            continue;
+        }
+        ASSERT_NE(widget, nullptr);
+        EXPECT_STREQ(widget->getName(), c.root);
+        // The same layout again: nothing changes.
+        engine::gui::Widget* again = widget;
+        EXPECT_FALSE(SceneMain::LoadNewWidgetByScreenOrientation(again, "main-main"));
+        EXPECT_EQ(again, widget);
+        EXPECT_NE(widget->getTag(), FuncAssemble::kTagToRelease);
+    }
+    // A rotation hands over to the other layout and lets the old one go.
+    overlayGlobals().currentOrientation = SCREEN_PORTRAITOP;
+    engine::gui::Widget* widget = nullptr;
+    ASSERT_TRUE(SceneMain::LoadNewWidgetByScreenOrientation(widget, "main-main"));
+    engine::gui::Widget* portrait = widget;
+    overlayGlobals().currentOrientation = SCREEN_TWITTERLATORLEFT;
+    ASSERT_TRUE(SceneMain::LoadNewWidgetByScreenOrientation(widget, "main-main"));
+    EXPECT_NE(widget, portrait);
+    EXPECT_EQ(portrait->getTag(), FuncAssemble::kTagToRelease);
+    FuncAssemble::purge();
+}
+
 TEST_F(MainSceneTest, ANameTheLayoutLacksIsLoggedWithItsLayout)
 {
     startMainScene();
