@@ -15,7 +15,6 @@
 #include <thread>
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 
@@ -78,15 +77,18 @@ TEST_F(RunScriptTest, HeadlessRunWritesAPictureWithTheServerStartedAndStopped)
 
     // The address the script reported is the one written for the client,
     // and the client's start kept those files (no reset of its folder).
-    std::smatch ports;
     const std::string out = output();
-    ASSERT_TRUE(std::regex_search(out, ports, std::regex("local game server on ws 127\\.0\\.0\\.1:(\\d+), "
-                                                         "http 127\\.0\\.0\\.1:(\\d+)")))
+    unsigned wsPort = 0, httpPort = 0;
+    const size_t at = out.find("local game server on ws ");
+    ASSERT_NE(at, std::string::npos) << out;
+    ASSERT_EQ(2, std::sscanf(out.c_str() + at, "local game server on ws 127.0.0.1:%u, http 127.0.0.1:%u", &wsPort,
+                             &httpPort))
         << out;
+    const std::string ports[] = {"", std::to_string(wsPort), std::to_string(httpPort)};
     const std::string assets = dir + "/data/Documents/assets/";
-    EXPECT_NE(fileText(assets + "platform.txt").find("http://127.0.0.1:" + ports[2].str() + "\tfalse\n"),
+    EXPECT_NE(fileText(assets + "platform.txt").find("http://127.0.0.1:" + ports[2] + "\tfalse\n"),
               std::string::npos);
-    EXPECT_NE(fileText(assets + "config/ip.plist").find("<integer>" + ports[1].str() + "</integer>"),
+    EXPECT_NE(fileText(assets + "config/ip.plist").find("<integer>" + ports[1] + "</integer>"),
               std::string::npos);
     EXPECT_NE(out.find("ignore reset assets"), std::string::npos) << out;
     EXPECT_EQ(out.find("versionMark not match"), std::string::npos) << out;
