@@ -16,7 +16,15 @@ if [ "${1:-}" = "--sanitize" ]; then
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 fi
 
+ctest_flags=()
+if [ "$dir" = build-asan ]; then
+  # LeakSanitizer's exit-time scan can itself crash ("Tracer caught signal")
+  # while driver threads wind down; a test that fails that way is run once
+  # more. A test that fails twice fails the run.
+  ctest_flags=(--repeat until-pass:2)
+fi
+
 cmake -S . -B "$dir" -G Ninja "${flags[@]}" >/dev/null
 cmake --build "$dir"
 cd "$dir"
-ctest --output-on-failure -j "$(nproc)"
+ctest --output-on-failure -j "$(nproc)" "${ctest_flags[@]}"
