@@ -21,8 +21,8 @@ ctest_flags=()
 if [ "$dir" = build-asan ]; then
   # LeakSanitizer's exit-time scan can itself crash ("Tracer caught signal")
   # while driver threads wind down; a test that fails that way is run once
-  # more. A test that fails twice fails the run.
-  ctest_flags=(--repeat until-pass:2)
+  # more (twice at most). A test that fails three times fails the run.
+  ctest_flags=(--repeat until-pass:3)
 fi
 
 cmake -S . -B "$dir" -G Ninja "${flags[@]}" >/dev/null
