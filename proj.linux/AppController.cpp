@@ -17,6 +17,7 @@
 #include "engine/text_input_node/CCIMEDelegate.h"
 #include "engine/text_input_node/CCIMEDispatcher.h"
 #include "proj.linux/LocalPackages.h"
+#include "proj.linux/LocalStore.h"
 #include "proj.linux/PlatformBridge.h"
 #include "proj.linux/RootViewController.h"
 #include "proj.linux/ScriptBridgeMethods.h"
@@ -127,6 +128,9 @@ bool AppController::didFinishLaunching(const LaunchOptions& options)
     // (No icon badge on a desktop.)
     resetAssetsIfVersionChanged(engine::CCFileUtils::sharedFileUtils()->getWritablePath());
     RootViewController::reset();
+    // No payment exists on a desktop: the local store approves each payment
+    // at once, so a purchase runs on to the game server's verification.
+    LocalStore::setSettlesPayments(true);
     platformSDK::preInit();
 
     m_deviceOrientation = options.portrait ? 1 : 3;

@@ -9,6 +9,7 @@ namespace {
 struct StoreState {
     StoreObserver* observer = nullptr;
     bool canPay = true;
+    bool settles = false;
     std::set<std::string> unknown;
     std::vector<StoreTransaction> queue;
     unsigned int nextId = 1000;
@@ -50,6 +51,11 @@ void LocalStore::setCanMakePayments(bool can)
     store().canPay = can;
 }
 
+void LocalStore::setSettlesPayments(bool settles)
+{
+    store().settles = settles;
+}
+
 void LocalStore::setUnknownProduct(const std::string& productId)
 {
     store().unknown.insert(productId);
@@ -78,6 +84,8 @@ void LocalStore::addPayment(const std::string& productId)
     t.productId = productId;
     store().queue.push_back(t);
     report(t);
+    if (store().settles)
+        completePurchase(t.transactionId);
 }
 
 void LocalStore::finishTransaction(const std::string& transactionId)

@@ -2,7 +2,8 @@
 
 // The store on this desktop, in place of the platform's: it offers whatever
 // product the game asks for (the server names the products), keeps a payment
-// queue whose transactions a test (or a developer) completes or fails, and
+// queue whose transactions it completes itself when set to settle payments
+// (the running client) or that a test completes or fails, and
 // reports every change to the queue's observer. A completed transaction
 // carries a receipt and stays open until it is finished. Main thread only.
 
@@ -33,6 +34,10 @@ public:
     static void setObserver(StoreObserver* observer);
     static bool canMakePayments();
     static void setCanMakePayments(bool can);
+    // Whether the store settles each payment itself as soon as it is added
+    // (the client's own setting: there is no one to pay on a desktop), or
+    // leaves it purchasing until completePurchase or failPurchase (tests).
+    static void setSettlesPayments(bool settles);
     // Products the store does not know (the rest it offers).
     static void setUnknownProduct(const std::string& productId);
     static void reset();

@@ -142,6 +142,34 @@ TEST_F(PurchaseTest, ACompletedPurchaseIsVerifiedByTheServerAndThenFinished)
     EXPECT_EQ(1, log.count("no completed purchase never-bought"));
 }
 
+TEST_F(PurchaseTest, TheClientsStoreSettlesThePaymentItselfAndSendsTheReceiptToTheServer)
+{
+    // As the client runs it: nobody completes the payment by hand.
+    LocalStore::setSettlesPayments(true);
+    FakeGameServer server;
+    std::string receipt;
+    S2C_QueryCharge charge;
+    charge.amount = 50;
+    charge.roleId = 0x100000007ull;
+    charge.roleName = kProduct;
+    charge.callbackInfo = "cb";
+    charge.chargeUrl = "-";
+    server.expect<C2S_QueryCharge>([](const C2S_QueryCharge&) {}).send(charge);
+    server.expect<C2S_VerifyIOSReceipt>([&](const C2S_VerifyIOSReceipt& m) { receipt = m.receipt; });
+    ASSERT_TRUE(g_Connect("127.0.0.1", server.port()));
+    ASSERT_TRUE(pollUntil([] { return g_IsConnected(); }, frame()));
+    C2S_QueryCharge query;
+    query.amount = 50;
+    query.productInfo = "diamond-500";
+    g_SendMsg(&query);
+    ASSERT_TRUE(pollUntil([&] { return !receipt.empty(); }, frame())) << server.failureText();
+    ASSERT_EQ(1u, LocalStore::openTransactions().size()) << "paid, waiting for the server";
+    const StoreTransaction paid = LocalStore::openTransactions().at(0);
+    EXPECT_EQ(StoreTransaction::kPurchased, paid.state);
+    EXPECT_NE(std::string::npos, receipt.find(paid.transactionId));
+    EXPECT_EQ("请等待游戏服进行充值确认", popup.back());
+}
+
 TEST_F(PurchaseTest, AFailedOrCancelledPurchaseClosesTheWaitPopupAndLeavesNoTransactionOpen)
 {
     for (int errorCode : {0, 2}) {
