@@ -744,45 +744,56 @@ void WidgetPropertiesReader0250::setPropsForWidgetFromJsonDictionary(Widget* wid
     setBasicProps(widget, options);
 }
 
-Widget* WidgetPropertiesReader0250::createWidgetOfClass(const char* className, const Value& options)
+namespace {
+
+// The widget classes both generations know, each with its properties set by
+// the reader's own class reader; null for another name.
+template <class Reader>
+Widget* createWidgetOfSharedClass(Reader& reader, const std::string& name, const Value& options)
 {
     Widget* widget = nullptr;
-    const std::string name = className;
     if (name == "Button" || name == "TextButton") {
         widget = gui::Button::create();
-        setPropsForButtonFromJsonDictionary(widget, options);
+        reader.setPropsForButtonFromJsonDictionary(widget, options);
     } else if (name == "CheckBox") {
         widget = gui::CheckBox::create();
-        setPropsForCheckBoxFromJsonDictionary(widget, options);
+        reader.setPropsForCheckBoxFromJsonDictionary(widget, options);
     } else if (name == "Label" || name == "TextArea") {
         widget = gui::Label::create();
-        setPropsForLabelFromJsonDictionary(widget, options);
+        reader.setPropsForLabelFromJsonDictionary(widget, options);
     } else if (name == "LabelAtlas") {
         widget = gui::LabelAtlas::create();
-        setPropsForLabelAtlasFromJsonDictionary(widget, options);
+        reader.setPropsForLabelAtlasFromJsonDictionary(widget, options);
     } else if (name == "LoadingBar") {
         widget = gui::LoadingBar::create();
-        setPropsForLoadingBarFromJsonDictionary(widget, options);
+        reader.setPropsForLoadingBarFromJsonDictionary(widget, options);
     } else if (name == "ScrollView" || name == "DragPanel") {
         widget = gui::ScrollView::create();
-        setPropsForScrollViewFromJsonDictionary(widget, options);
+        reader.setPropsForScrollViewFromJsonDictionary(widget, options);
     } else if (name == "TextField") {
         widget = gui::TextField::create();
-        setPropsForTextFieldFromJsonDictionary(widget, options);
+        reader.setPropsForTextFieldFromJsonDictionary(widget, options);
     } else if (name == "ImageView") {
         widget = gui::ImageView::create();
-        setPropsForImageViewFromJsonDictionary(widget, options);
+        reader.setPropsForImageViewFromJsonDictionary(widget, options);
     } else if (name == "Panel") {
         widget = gui::Layout::create();
-        setPropsForLayoutFromJsonDictionary(widget, options);
+        reader.setPropsForLayoutFromJsonDictionary(widget, options);
     } else if (name == "Slider") {
         widget = gui::Slider::create();
-        setPropsForSliderFromJsonDictionary(widget, options);
+        reader.setPropsForSliderFromJsonDictionary(widget, options);
     } else if (name == "LabelBMFont") {
         widget = gui::LabelBMFont::create();
-        setPropsForLabelBMFontFromJsonDictionary(widget, options);
+        reader.setPropsForLabelBMFontFromJsonDictionary(widget, options);
     }
     return widget;
+}
+
+} // namespace
+
+Widget* WidgetPropertiesReader0250::createWidgetOfClass(const char* className, const Value& options)
+{
+    return createWidgetOfSharedClass(*this, className, options);
 }
 
 #define READER_CLASS(Reader, Class, read)                                                                            \
@@ -880,47 +891,16 @@ void WidgetPropertiesReader0300::setPropsForWidgetFromJsonDictionary(Widget* wid
 
 Widget* WidgetPropertiesReader0300::createWidgetOfClass(const char* className, const Value& options)
 {
-    Widget* widget = nullptr;
     const std::string name = className;
-    if (name == "Button" || name == "TextButton") {
-        widget = gui::Button::create();
-        setPropsForButtonFromJsonDictionary(widget, options);
-    } else if (name == "CheckBox") {
-        widget = gui::CheckBox::create();
-        setPropsForCheckBoxFromJsonDictionary(widget, options);
-    } else if (name == "Label" || name == "TextArea") {
-        widget = gui::Label::create();
-        setPropsForLabelFromJsonDictionary(widget, options);
-    } else if (name == "LabelAtlas") {
-        widget = gui::LabelAtlas::create();
-        setPropsForLabelAtlasFromJsonDictionary(widget, options);
-    } else if (name == "LoadingBar") {
-        widget = gui::LoadingBar::create();
-        setPropsForLoadingBarFromJsonDictionary(widget, options);
-    } else if (name == "ScrollView" || name == "DragPanel") {
-        widget = gui::ScrollView::create();
-        setPropsForScrollViewFromJsonDictionary(widget, options);
-    } else if (name == "TextField") {
-        widget = gui::TextField::create();
-        setPropsForTextFieldFromJsonDictionary(widget, options);
-    } else if (name == "ImageView") {
-        widget = gui::ImageView::create();
-        setPropsForImageViewFromJsonDictionary(widget, options);
-    } else if (name == "Panel") {
-        widget = gui::Layout::create();
-        setPropsForLayoutFromJsonDictionary(widget, options);
-    } else if (name == "Slider") {
-        widget = gui::Slider::create();
-        setPropsForSliderFromJsonDictionary(widget, options);
-    } else if (name == "LabelBMFont") {
-        widget = gui::LabelBMFont::create();
-        setPropsForLabelBMFontFromJsonDictionary(widget, options);
-    } else if (name == "ListView") {
+    Widget* widget = nullptr;
+    if (name == "ListView") {
         widget = gui::ListView::create();
         setPropsForListViewFromJsonDictionary(widget, options);
     } else if (name == "PageView") {
         widget = gui::PageView::create();
         setPropsForPageViewFromJsonDictionary(widget, options);
+    } else {
+        widget = createWidgetOfSharedClass(*this, name, options);
     }
     return widget;
 }
