@@ -827,13 +827,20 @@ READER_CLASS(WidgetPropertiesReader0300, Layout, readLayout)
 
 #undef READER_CLASS
 
-void WidgetPropertiesReader0250::setPropsForScrollViewFromJsonDictionary(Widget* widget, const Value& options)
-{
-    setPropsForLayoutFromJsonDictionary(widget, options);
-    readScrollView(widget, options);
-    static_cast<gui::ScrollView*>(widget)->setBounceEnabled(dic()->getBooleanValue_json(options, "bounceEnable"));
-    setColorPropsForWidgetFromJsonDictionary(widget, options);
-}
+// A scroll view is read as a panel first, then its own keys.
+#define READER_SCROLL_VIEW(Reader)                                                                                   \
+    void Reader::setPropsForScrollViewFromJsonDictionary(Widget* widget, const Value& options)                       \
+    {                                                                                                                \
+        setPropsForLayoutFromJsonDictionary(widget, options);                                                        \
+        readScrollView(widget, options);                                                                             \
+        static_cast<gui::ScrollView*>(widget)->setBounceEnabled(dic()->getBooleanValue_json(options, "bounceEnable")); \
+        setColorPropsForWidgetFromJsonDictionary(widget, options);                                                   \
+    }
+
+READER_SCROLL_VIEW(WidgetPropertiesReader0250)
+READER_SCROLL_VIEW(WidgetPropertiesReader0300)
+
+#undef READER_SCROLL_VIEW
 
 // ---- The newer generation ------------------------------------------------------
 
@@ -920,14 +927,6 @@ void WidgetPropertiesReader0300::attachChild(Widget* parent, Widget* child)
     } else {
         parent->addChild(child);
     }
-}
-
-void WidgetPropertiesReader0300::setPropsForScrollViewFromJsonDictionary(Widget* widget, const Value& options)
-{
-    setPropsForLayoutFromJsonDictionary(widget, options);
-    readScrollView(widget, options);
-    static_cast<gui::ScrollView*>(widget)->setBounceEnabled(dic()->getBooleanValue_json(options, "bounceEnable"));
-    setColorPropsForWidgetFromJsonDictionary(widget, options);
 }
 
 void WidgetPropertiesReader0300::setPropsForListViewFromJsonDictionary(Widget* widget, const Value& options)
