@@ -197,13 +197,7 @@ void Button::setScale9Enabled(bool enabled)
     loadTextureNormal(normal.c_str(), m_eNormalTexType);
     loadTexturePressed(pressed.c_str(), m_ePressedTexType);
     loadTextureDisabled(disabled.c_str(), m_eDisabledTexType);
-    if (m_bScale9Enabled) {
-        const bool ignoreBefore = m_bIgnoreSize;
-        ignoreContentAdaptWithSize(false);
-        m_bPrevIgnoreSize = ignoreBefore;
-    } else {
-        ignoreContentAdaptWithSize(m_bPrevIgnoreSize);
-    }
+    renderers::followScale9(this, m_bScale9Enabled, m_bPrevIgnoreSize);
     setCapInsetsNormalRenderer(m_capInsetsNormal);
     setCapInsetsPressedRenderer(m_capInsetsPressed);
     setCapInsetsDisabledRenderer(m_capInsetsDisabled);

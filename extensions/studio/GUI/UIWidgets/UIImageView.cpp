@@ -78,13 +78,7 @@ void ImageView::setScale9Enabled(bool enabled)
     }
     CCNodeRGBA::addChild(m_pImageRenderer, -1, -1);
     loadTexture(m_strTextureFile.c_str(), m_imageTexType);
-    if (m_bScale9Enabled) {
-        const bool ignoreBefore = m_bIgnoreSize;
-        ignoreContentAdaptWithSize(false);
-        m_bPrevIgnoreSize = ignoreBefore;
-    } else {
-        ignoreContentAdaptWithSize(m_bPrevIgnoreSize);
-    }
+    renderers::followScale9(this, m_bScale9Enabled, m_bPrevIgnoreSize);
     setCapInsets(m_capInsets);
     updateAnchorPoint();
 }

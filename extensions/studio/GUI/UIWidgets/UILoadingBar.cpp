@@ -108,13 +108,7 @@ void LoadingBar::setScale9Enabled(bool enabled)
     applyDirection();
     const std::string file = m_strTextureFile;
     loadTexture(file.c_str(), m_eRenderBarTexType);
-    if (m_bScale9Enabled) {
-        const bool ignoreBefore = m_bIgnoreSize;
-        ignoreContentAdaptWithSize(false);
-        m_bPrevIgnoreSize = ignoreBefore;
-    } else {
-        ignoreContentAdaptWithSize(m_bPrevIgnoreSize);
-    }
+    renderers::followScale9(this, m_bScale9Enabled, m_bPrevIgnoreSize);
     setCapInsets(m_capInsets);
     setPercent(m_nPercent);
 }

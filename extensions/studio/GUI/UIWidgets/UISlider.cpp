@@ -172,13 +172,7 @@ void Slider::setScale9Enabled(bool enabled)
     const std::string progress = m_strProgressBarTextureFile;
     loadBarTexture(bar.c_str(), m_eBarTexType);
     loadProgressBarTexture(progress.c_str(), m_eProgressBarTexType);
-    if (m_bScale9Enabled) {
-        const bool ignoreBefore = m_bIgnoreSize;
-        ignoreContentAdaptWithSize(false);
-        m_bPrevIgnoreSize = ignoreBefore;
-    } else {
-        ignoreContentAdaptWithSize(m_bPrevIgnoreSize);
-    }
+    renderers::followScale9(this, m_bScale9Enabled, m_bPrevIgnoreSize);
     setCapInsetsBarRenderer(m_capInsetsBarRenderer);
     setCapInsetProgressBarRebderer(m_capInsetsProgressBarRenderer);
 }

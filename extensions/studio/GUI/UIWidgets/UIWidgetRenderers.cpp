@@ -105,6 +105,17 @@ bool isFlipY(CCNode* renderer)
     return sprite && sprite->isFlipY();
 }
 
+void followScale9(Widget* widget, bool scale9, bool& prevIgnoreSize)
+{
+    if (scale9) {
+        const bool ignoreBefore = widget->isIgnoreContentAdaptWithSize();
+        widget->ignoreContentAdaptWithSize(false);
+        prevIgnoreSize = ignoreBefore;
+    } else {
+        widget->ignoreContentAdaptWithSize(prevIgnoreSize);
+    }
+}
+
 void cascadeColorAndOpacity(Widget* widget)
 {
     const ccColor3B color = widget->getColor();

@@ -40,6 +40,11 @@ void setFlipY(CCNode* renderer, bool flip);
 bool isFlipX(CCNode* renderer);
 bool isFlipY(CCNode* renderer);
 
+// After a widget's renderers went to or from scale-9: a scale-9 widget
+// takes its size as set, so its ignore-size goes off and the value it had
+// is kept in prevIgnoreSize; going back to plain restores that value.
+void followScale9(Widget* widget, bool scale9, bool& prevIgnoreSize);
+
 // Shows the widget's displayed colour and opacity on its renderers again,
 // taken from the widget's parent as setColor and setOpacity do, so that a
 // renderer that was just initialised (back to white and opaque) matches
