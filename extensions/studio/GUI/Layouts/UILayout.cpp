@@ -818,8 +818,8 @@ void Layout::setStencilClippingSize(const CCSize& size)
 const CCRect& Layout::getClippingRect()
 {
     m_bHandleScissor = true;
-    const CCPoint worldPos = convertToWorldSpace(CCPoint(0, 0));
     const CCAffineTransform t = nodeToWorldTransform();
+    const CCPoint worldPos = CCPointApplyAffineTransform(CCPoint(0, 0), t);
     const float scaleX = std::sqrt(t.a * t.a + t.b * t.b);
     const float scaleY = std::sqrt(t.c * t.c + t.d * t.d);
     const float width = m_size.width * scaleX;
