@@ -805,5 +805,10 @@ void installLoginScene()
     g.curServerId = [] { return getCurServerId(); };
     g.curServerName = [] { return getCurServerName(); };
     g.setServerPlayerInfo = [](int level, int race) { setServerPlayerInfo(level, race); };
+    g.submitGameInfo = [](int kind, int serverId, const std::string& serverName, uint64_t roleId,
+                          const std::string& roleName, int level) {
+        ::submitGameInfo(kind, serverId, serverName.c_str(), static_cast<unsigned int>(roleId & 0xFFFFFFFFu),
+                         static_cast<unsigned int>(roleId >> 32), roleName.c_str(), level);
+    };
     g.mainSceneExists = [] { return SceneMain::sharedSceneMain() != nullptr; };
 }
