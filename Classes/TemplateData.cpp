@@ -10,6 +10,7 @@
 #include "Classes/gdefine.h"
 #include "Classes/network/NetServices.h"
 #include "Classes/utility/AudioServices.h"
+#include "engine/CCDirector.h"
 #include "engine/base/CCString.h"
 #include "engine/platform/CCCommon.h"
 #include "engine/platform/CCFileUtils.h"
@@ -186,5 +187,9 @@ void InstallGameDataServices()
         return TemplateData::Instance()->GetAudioFileName(key, fileName, loop);
     };
     audio.isSoundOn = [] { return DPlayerData::GetInstance()->m_playMusic; };
+    audio.isDisplayStats = [] {
+        engine::CCDirector* director = engine::CCDirector::existingDirector();
+        return director && director->isDisplayStats();
+    };
     setAudioServices(audio);
 }

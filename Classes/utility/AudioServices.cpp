@@ -1,7 +1,7 @@
 // Default services of the audio player.
 //
-// Until the sound table, the player data and the director are part of the
-// client, these stand in for them:
+// They stand in for the sound table, the player data and the director
+// until the game installs those (InstallGameDataServices):
 //   - sound lookup: the sound table has no rows, so no key is known;
 //   - sound switch: on;  statistics display: off.
 // Files are read through the file utilities, and the search path of a
