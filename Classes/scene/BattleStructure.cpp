@@ -352,6 +352,16 @@ void FightDatStruct::UpdateFightFrame(const SFightFrameData* frame)
         found = fighters.emplace(f.actorId, std::move(empty)).first;
     }
     FightObjData& actor = found->second;
+    // A step of this frame: the template with its target, kind and amount.
+    auto makeStep = [&tmpl](uint32_t targetId, uint32_t stepClass, uint32_t stepSub, int32_t effect, uint32_t value) {
+        InnerFrameData s = tmpl;
+        s.targetId = targetId;
+        s.stepClass = stepClass;
+        s.stepSub = stepSub;
+        s.effect = effect;
+        s.value = value;
+        return s;
+    };
     auto nameOf = [this](uint32_t id) -> std::string {
         const FightObjData* o = GetFod(id);
         return o ? o->displayName : std::string();
@@ -360,12 +370,7 @@ void FightDatStruct::UpdateFightFrame(const SFightFrameData* frame)
     // Lead-ins. The caster's own MP cost for a skill carries the skill, so
     // the view can fly its name to the targets' portraits.
     for (const SHpMpData& e : f.hpMpData) {
-        InnerFrameData s = tmpl;
-        s.targetId = e.objId;
-        s.stepClass = 0;
-        s.stepSub = 0;
-        s.effect = static_cast<int32_t>(e.changeType);
-        s.value = e.value;
+        InnerFrameData s = makeStep(e.objId, 0, 0, static_cast<int32_t>(e.changeType), e.value);
         if (e.objId == f.actorId && f.skillId != 0 && e.changeType == HPMP_RESULT_TYPE_HRT_DECMP) {
             s.extra = f.skillId;
             engine::gui::Widget* actorPanel = actor.panel.get();
@@ -398,11 +403,7 @@ void FightDatStruct::UpdateFightFrame(const SFightFrameData* frame)
             const std::string& me = actor.displayName;
             const std::string them = nameOf(a.targetId);
             const bool self = a.targetId == f.actorId;
-            InnerFrameData s = tmpl;
-            s.targetId = a.targetId;
-            s.stepClass = 1;
-            s.stepSub = 0;
-            s.value = a.value;
+            InnerFrameData s = makeStep(a.targetId, 1, 0, 0, a.value);
             s.extra = a.resultType;
             switch (a.resultType) {
             case ATTACK_RESULT_TYPE_ART_HIT:
@@ -446,31 +447,21 @@ void FightDatStruct::UpdateFightFrame(const SFightFrameData* frame)
         }
         break;
     case FRAME_RESULT_TYPE_FRT_SKIP: {
-        InnerFrameData s = tmpl;
+        InnerFrameData s = makeStep(f.actorId, 1, 2, 0, f.skillId);
         if (f.skillId == FIGHT_BUFF_TYPE_FBT_FROZEN)
             s.text = tableText("BAT_SKILL_FROZEN", {actor.displayName});
         else if (f.skillId == FIGHT_BUFF_TYPE_FBT_HIDE)
             s.text = tableText("BAT_SKILL_HIDE", {actor.displayName});
         else if (f.skillId == FIGHT_BUFF_TYPE_FBT_VERTIGO)
             s.text = tableText("BAT_SKILL_VERTIGO", {actor.displayName});
-        s.targetId = f.actorId;
-        s.stepClass = 1;
-        s.stepSub = 2;
-        s.effect = 0;
-        s.value = f.skillId;
         scratchSteps.push_back(std::move(s));
         break;
     }
     case FRAME_RESULT_TYPE_FRT_FIRESTORM:
     case FRAME_RESULT_TYPE_FRT_POISON: {
-        InnerFrameData s = tmpl;
+        InnerFrameData s = makeStep(f.actorId, 1, 0, 2, f.skillId);
         s.text = tableText(f.frameType == FRAME_RESULT_TYPE_FRT_FIRESTORM ? "BAT_SKILL_FIRESTORM" : "BAT_SKILL_POISON",
                            {actor.displayName, f.skillId});
-        s.targetId = f.actorId;
-        s.stepClass = 1;
-        s.stepSub = 0;
-        s.effect = 2;
-        s.value = f.skillId;
         scratchSteps.push_back(std::move(s));
         break;
     }
@@ -479,22 +470,11 @@ void FightDatStruct::UpdateFightFrame(const SFightFrameData* frame)
     }
 
     for (const SAddFrameBuff& b : f.buffs) {
-        InnerFrameData s = tmpl;
-        s.targetId = b.objId;
-        s.stepClass = 2;
-        s.stepSub = 1;
-        s.effect = static_cast<int32_t>(b.buffType);
-        s.value = b.buffTurns;
-        scratchSteps.push_back(std::move(s));
+        scratchSteps.push_back(makeStep(b.objId, 2, 1, static_cast<int32_t>(b.buffType), b.buffTurns));
     }
     uint32_t gains = 0;
     for (const SHpMpData& h : f.lateHpMpData) {
-        InnerFrameData s = tmpl;
-        s.targetId = h.objId;
-        s.stepClass = 2;
-        s.stepSub = 0;
-        s.effect = static_cast<int32_t>(h.changeType);
-        s.value = h.value;
+        InnerFrameData s = makeStep(h.objId, 2, 0, static_cast<int32_t>(h.changeType), h.value);
         if (h.changeType == HPMP_RESULT_TYPE_HRT_ADDHP) s.extra = gains++;
         scratchSteps.push_back(std::move(s));
     }
