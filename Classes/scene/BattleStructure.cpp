@@ -479,11 +479,14 @@ void FightDatStruct::UpdateFightFrame(const SFightFrameData* frame)
         scratchSteps.push_back(std::move(s));
     }
 
-    engine::CCLog("round %d", static_cast<int>(f.turn));
+    // Steps with a battle-log line carry the limit itself once it is passed.
+    std::string lineRoundText;
     for (InnerFrameData& s : scratchSteps) {
         if (s.text.empty()) continue;
         s.text = formatText("[%u]%s", {f.turn, s.text});
-        s.roundText = tableText("FIGHT_ROUNT", {limit > f.turn ? limit - f.turn : limit});
+        if (lineRoundText.empty())
+            lineRoundText = tableText("FIGHT_ROUNT", {limit > f.turn ? limit - f.turn : limit});
+        s.roundText = lineRoundText;
         engine::CCLog("%s", s.text.c_str());
     }
     scratchSteps.swap(pendingSteps);
