@@ -32,21 +32,25 @@ void main()
 }
 )";
 
-const char kTwoCoordVert[] = R"(
-attribute vec4 a_position;
-attribute vec2 a_texCoord;
-attribute vec2 a_texCoord1;
-attribute vec4 a_color;
-#ifdef GL_ES
-varying lowp vec4 v_fragmentColor;
-varying mediump vec2 v_texCoord;
-varying mediump vec2 v_texCoord1;
-#else
-varying vec4 v_fragmentColor;
-varying vec2 v_texCoord;
-varying vec2 v_texCoord1;
-#endif
-void main()
+// The attributes and varyings of the vertex stages with a second texture
+// coordinate.
+#define TWO_COORD_VERT_HEAD \
+    "\n" \
+    "attribute vec4 a_position;\n" \
+    "attribute vec2 a_texCoord;\n" \
+    "attribute vec2 a_texCoord1;\n" \
+    "attribute vec4 a_color;\n" \
+    "#ifdef GL_ES\n" \
+    "varying lowp vec4 v_fragmentColor;\n" \
+    "varying mediump vec2 v_texCoord;\n" \
+    "varying mediump vec2 v_texCoord1;\n" \
+    "#else\n" \
+    "varying vec4 v_fragmentColor;\n" \
+    "varying vec2 v_texCoord;\n" \
+    "varying vec2 v_texCoord1;\n" \
+    "#endif\n"
+
+const char kTwoCoordVert[] = TWO_COORD_VERT_HEAD R"(void main()
 {
     gl_Position = CC_MVPMatrix * a_position;
     v_fragmentColor = a_color;
@@ -55,21 +59,7 @@ void main()
 }
 )";
 
-const char kTwoCoordAtlasVert[] = R"(
-attribute vec4 a_position;
-attribute vec2 a_texCoord;
-attribute vec2 a_texCoord1;
-attribute vec4 a_color;
-#ifdef GL_ES
-varying lowp vec4 v_fragmentColor;
-varying mediump vec2 v_texCoord;
-varying mediump vec2 v_texCoord1;
-#else
-varying vec4 v_fragmentColor;
-varying vec2 v_texCoord;
-varying vec2 v_texCoord1;
-#endif
-void main()
+const char kTwoCoordAtlasVert[] = TWO_COORD_VERT_HEAD R"(void main()
 {
     gl_Position = CC_MVPMatrix * a_position;
     v_fragmentColor = a_color;
@@ -196,6 +186,7 @@ void main()
 )";
 
 #undef GAME_FRAG_HEAD
+#undef TWO_COORD_VERT_HEAD
 
 const GameShaderSource kSources[] = {
     {"ShaderPositionTexture_AtlasAlpha", kAtlasAlphaVert, kAtlasAlphaFrag, false, false},
