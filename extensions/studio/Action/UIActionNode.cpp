@@ -51,46 +51,42 @@ void ActionNode::initWithDictionary(const rapidjson::Value& dic, CCObject* root)
     for (int i = 0; i < count; ++i) {
         const rapidjson::Value& frameDic = json->getDictionaryFromArray_json(dic, "actionframelist", i);
         const int frameIndex = json->getIntValue_json(frameDic, "frameid");
+        // Each frame takes the key frame's index; the track keeps it.
+        auto keep = [this, frameIndex](ActionFrame* frame) {
+            frame->setFrameIndex(frameIndex);
+            addFrame(frame);
+            frame->release();
+        };
         // One key-frame object yields a frame of every kind it carries.
         if (json->checkObjectExist_json(frameDic, "positionx")) {
             ActionMoveFrame* frame = new ActionMoveFrame();
-            frame->setFrameIndex(frameIndex);
             frame->setPosition(CCPoint(json->getFloatValue_json(frameDic, "positionx"),
                                        json->getFloatValue_json(frameDic, "positiony")));
-            addFrame(frame);
-            frame->release();
+            keep(frame);
         }
         if (json->checkObjectExist_json(frameDic, "scalex")) {
             ActionScaleFrame* frame = new ActionScaleFrame();
-            frame->setFrameIndex(frameIndex);
             frame->setScaleX(json->getFloatValue_json(frameDic, "scalex"));
             frame->setScaleY(json->getFloatValue_json(frameDic, "scaley"));
-            addFrame(frame);
-            frame->release();
+            keep(frame);
         }
         if (json->checkObjectExist_json(frameDic, "rotation")) {
             ActionRotationFrame* frame = new ActionRotationFrame();
-            frame->setFrameIndex(frameIndex);
             frame->setRotation(json->getFloatValue_json(frameDic, "rotation"));
-            addFrame(frame);
-            frame->release();
+            keep(frame);
         }
         if (json->checkObjectExist_json(frameDic, "opacity")) {
             ActionFadeFrame* frame = new ActionFadeFrame();
-            frame->setFrameIndex(frameIndex);
             frame->setOpacity(json->getIntValue_json(frameDic, "opacity"));
-            addFrame(frame);
-            frame->release();
+            keep(frame);
         }
         if (json->checkObjectExist_json(frameDic, "colorr")) {
             ActionTintFrame* frame = new ActionTintFrame();
-            frame->setFrameIndex(frameIndex);
             // Only the low byte of each channel counts.
             frame->setColor(ccc3(static_cast<GLubyte>(json->getIntValue_json(frameDic, "colorr")),
                                  static_cast<GLubyte>(json->getIntValue_json(frameDic, "colorg")),
                                  static_cast<GLubyte>(json->getIntValue_json(frameDic, "colorb"))));
-            addFrame(frame);
-            frame->release();
+            keep(frame);
         }
     }
     initActionNodeFromRoot(root);
