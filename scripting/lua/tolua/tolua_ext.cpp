@@ -75,8 +75,8 @@ namespace {
 // for lookups, a class table), and follow it unchecked. Scripts can reach
 // them as fields of any class (CCNode.__index, CCNode.__gc), so each is
 // wrapped in a check that it is given an object of a bound type or a bound
-// class's table. Upvalue 1 is the original event,
-// upvalue 2 its kind.
+// class's table. Upvalue 1 is the original event, upvalue 2 its kind,
+// upvalue 3 the type's metatable.
 enum EventKind { kCollect, kLookup, kObjectOrClass, kEitherOperand, kCollector };
 
 // A type's collector frees the object of a userdata of exactly that type,
@@ -143,16 +143,16 @@ bool ownObject(lua_State* L, int index)
     return own;
 }
 
+bool isFieldName(lua_State* L, int index)
+{
+    const int type = lua_type(L, index);
+    return type == LUA_TSTRING || type == LUA_TNUMBER;
+}
+
 int guardedEvent(lua_State* L)
 {
     const auto kind = static_cast<EventKind>(lua_tointeger(L, lua_upvalueindex(2)));
-    if (kind != kLookup && ownObject(L, 1)) {
-        lua_pushvalue(L, lua_upvalueindex(1));
-        lua_insert(L, 1);
-        lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
-        return lua_gettop(L);
-    }
-    if (kind == kLookup && ownObject(L, 1) && (lua_type(L, 2) == LUA_TSTRING || lua_type(L, 2) == LUA_TNUMBER)) {
+    if (ownObject(L, 1) && (kind != kLookup || isFieldName(L, 2))) {
         lua_pushvalue(L, lua_upvalueindex(1));
         lua_insert(L, 1);
         lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
@@ -167,7 +167,7 @@ int guardedEvent(lua_State* L)
         break;
     case kLookup:
         // Fields are named by strings or numbers.
-        ok = acceptable(L, 1) && (lua_type(L, 2) == LUA_TSTRING || lua_type(L, 2) == LUA_TNUMBER);
+        ok = acceptable(L, 1) && isFieldName(L, 2);
         break;
     case kObjectOrClass:
         ok = acceptable(L, 1);
@@ -185,6 +185,18 @@ int guardedEvent(lua_State* L)
     lua_insert(L, 1);
     lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
     return lua_gettop(L);
+}
+
+// A field read or write, the interpreter's call for every field of an
+// object a script uses. The way the interpreter calls it (an object of the
+// type, a field name) goes straight to the original, a plain C function
+// without upvalues, called on this frame; anything else is checked by
+// guardedEvent. Same upvalues as guardedEvent.
+int guardedLookup(lua_State* L)
+{
+    if (ownObject(L, 1) && isFieldName(L, 2))
+        return lua_tocfunction(L, lua_upvalueindex(1))(L);
+    return guardedEvent(L);
 }
 
 void guardMetatable(lua_State* L, int metatable)
@@ -212,10 +224,15 @@ void guardMetatable(lua_State* L, int metatable)
         lua_pushstring(L, event.name);
         lua_rawget(L, metatable);
         // Only the runtime's own events; a wrapped one is a closure already.
-        if (lua_iscfunction(L, -1) && lua_tocfunction(L, -1) != guardedEvent) {
+        if (lua_iscfunction(L, -1) && lua_tocfunction(L, -1) != guardedEvent &&
+            lua_tocfunction(L, -1) != guardedLookup) {
+            // lua_getupvalue pushes the upvalue when there is one.
+            const bool plain = lua_getupvalue(L, -1, 1) == nullptr;
+            if (!plain)
+                lua_pop(L, 1);
             lua_pushinteger(L, event.kind);
             lua_pushvalue(L, metatable);
-            lua_pushcclosure(L, guardedEvent, 3);
+            lua_pushcclosure(L, event.kind == kLookup && plain ? guardedLookup : guardedEvent, 3);
             lua_pushstring(L, event.name);
             lua_insert(L, -2);
             lua_rawset(L, metatable);
