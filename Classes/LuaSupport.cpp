@@ -233,60 +233,49 @@ int script_unpack_nil(void* buffer, double length, double& position)
     return rc;
 }
 
-int script_unpack_bool(void* buffer, double length, double& position, int* value)
+namespace {
+
+// One value read from the message at the script's position: on success the
+// position moves past it and the value is stored; otherwise both stay.
+template <typename Value, typename Out>
+int unpackValue(int (*unpack)(const void*, uint32_t, uint32_t*, Value*), void* buffer, double length,
+                double& position, Out* value)
 {
     uint32_t len = 0, pos = 0;
     if (!messageRange(buffer, length, position, &len, &pos))
         return -1;
-    int32_t out = 0;
-    int rc = mp_unpack_bool(buffer, len, &pos, &out);
+    Value out = 0;
+    int rc = unpack(buffer, len, &pos, &out);
     if (rc == 0) {
         position = pos;
-        *value = out ? 1 : 0;
+        *value = static_cast<Out>(out);
     }
+    return rc;
+}
+
+} // namespace
+
+int script_unpack_bool(void* buffer, double length, double& position, int* value)
+{
+    const int rc = unpackValue(mp_unpack_bool, buffer, length, position, value);
+    if (rc == 0)
+        *value = *value ? 1 : 0;
     return rc;
 }
 
 int script_unpack_uint64(void* buffer, double length, double& position, uint64_t* value)
 {
-    uint32_t len = 0, pos = 0;
-    if (!messageRange(buffer, length, position, &len, &pos))
-        return -1;
-    uint64_t out = 0;
-    int rc = mp_unpack_uint64(buffer, len, &pos, &out);
-    if (rc == 0) {
-        position = pos;
-        *value = out;
-    }
-    return rc;
+    return unpackValue(mp_unpack_uint64, buffer, length, position, value);
 }
 
 int script_unpack_int64(void* buffer, double length, double& position, int64_t* value)
 {
-    uint32_t len = 0, pos = 0;
-    if (!messageRange(buffer, length, position, &len, &pos))
-        return -1;
-    int64_t out = 0;
-    int rc = mp_unpack_int64(buffer, len, &pos, &out);
-    if (rc == 0) {
-        position = pos;
-        *value = out;
-    }
-    return rc;
+    return unpackValue(mp_unpack_int64, buffer, length, position, value);
 }
 
 int script_unpack_double(void* buffer, double length, double& position, double* value)
 {
-    uint32_t len = 0, pos = 0;
-    if (!messageRange(buffer, length, position, &len, &pos))
-        return -1;
-    double out = 0;
-    int rc = mp_unpack_double(buffer, len, &pos, &out);
-    if (rc == 0) {
-        position = pos;
-        *value = out;
-    }
-    return rc;
+    return unpackValue(mp_unpack_double, buffer, length, position, value);
 }
 
 int script_unpack_peek_type(void* buffer, double length, double position, int* type)
