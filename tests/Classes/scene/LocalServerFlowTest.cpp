@@ -25,7 +25,7 @@
 #include "engine/support/user_default/CCUserDefault.h"
 #include "extensions/studio/GUI/UIWidgets/UITextField.h"
 #include "tests/Classes/GameDataTestSupport.h"
-#include "tests/Classes/scene/hoverlayer/UIFrameworkTestSupport.h"
+#include "tests/Classes/scene/LoginSceneTestSupport.h"
 #include "tests/support/GameServerProcess.h"
 #include "tests/support/NetTestUtil.h"
 #include "tests/support/PollUntil.h"
@@ -34,123 +34,47 @@ using testsupport::GameServerProcess;
 
 namespace {
 
-std::string sample(const char* name)
-{
-    std::ifstream in(std::string(TEST_SOURCE_DIR) + "/tools/layout/samples/" + name);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 bool logHas(const std::string& log, const std::string& line)
 {
     return log.find(line) != std::string::npos;
 }
 
-class LocalServerFlowTest : public uifwtest::UIFrameworkTest {
+class LocalServerFlowTest : public logintest::LoginSceneTest {
 protected:
     void SetUp() override
     {
-        uifwtest::UIFrameworkTest::SetUp();
+        logintest::LoginSceneTest::SetUp();
         if (HasFatalFailure()) return;
         char tmp[] = "/tmp/e2e-flow-XXXXXX";
         ASSERT_NE(::mkdtemp(tmp), nullptr);
         dataDir = tmp;
         dataFile = dataDir + "/accounts.json";
-        layout(sample("login.txt"), layoutgen::Generation::Newer);
-        for (const char* name : {"login_H.txt", "login-account.txt", "UIserverTjfwq.txt", "login-serverlist_item.txt",
-                                 "choose-job.txt", "choose-job_H.txt", "player-change-name.txt", "UILayerLoading.txt",
-                                 "login-account-reg.txt", "main_btn.txt", "main-main.txt", "main-main_H.txt"})
-            layout(sample(name), layoutgen::Generation::Newer);
-        strings({{"SD_Acount_Null", "no account"}, {"SD_Acount_Invalid", "bad account"},
-                 {"SD_ServerMaintain", "maintenance"}, {"NeedFullUpdate", "full update"}});
-        N_SceneLogin::globals()->pkgVersion = -1;
-        engine::CCUserDefault* d = engine::CCUserDefault::sharedUserDefault();
-        for (const char* key : {"account", "signstr", "server"}) d->setStringForKey(key, "");
-        installLoginScene();
-        g_appState->screenOrientation = 1; // landscape, as the test window
-        scene->retain(); // the framework's scene comes back for its tear-down
     }
 
     void TearDown() override
     {
         if (PopupDisconnectNotify* open = PopupDisconnectNotify::current()) open->close();
-        g_Disconnect();
-        resetNetServices();
-        N_SceneLogin::globals()->serverList.clear();
-        N_SceneLogin::globals()->defaultServer = nullptr;
-        UIHelperOverlayer::attachToScene(scene);
-        director->replaceScene(scene);
-        director->mainLoop();
-        scene->autorelease();
+        logintest::LoginSceneTest::TearDown();
         std::error_code ec;
         std::filesystem::remove_all(dataDir, ec);
-        uifwtest::UIFrameworkTest::TearDown();
     }
 
     // Starts the login scene with the server's version list as its version
     // server.
-    void startScene(const GameServerProcess& server)
-    {
-        write("platform.txt", "$defaultUrl\tloginBySdk\n" + server.httpUrl("") + "\tN\n");
-        write("pkgVersion", "0");
-        loginScene = SceneLogin::scene(true);
-        ASSERT_NE(loginScene, nullptr);
-        UIHelperOverlayer::attachToScene(loginScene);
-        director->replaceScene(loginScene);
-        frame();
-        login = SceneLogin::sharedSceneLogin();
-        ASSERT_NE(login, nullptr);
-    }
+    void startScene(const GameServerProcess& server) { startLoginScene(server.httpUrl(""), "0"); }
 
-    // One frame of the network and of the director.
-    void frame()
-    {
-        net.step();
-        director->mainLoop();
-    }
     // Frames until the condition holds; a busy machine gets plenty of time.
     bool until(const std::function<bool()>& done, double seconds = 30)
     {
-        return testsupport::pollUntil(done, [this] { frame(); }, seconds);
+        return logintest::LoginSceneTest::until(done, seconds);
     }
 
-    // Typed text, as the keyboard delivers it to the field attached to it.
-    void type(const std::string& text)
-    {
-        ASSERT_TRUE(engine::CCDesktopInput::postText(text.c_str()));
-        window->pollEvents();
-        frame();
-    }
-    // A touch at the middle of a widget (a panel's anchor is its corner).
-    void tapMiddle(engine::gui::Widget* w)
-    {
-        ASSERT_NE(w, nullptr);
-        const engine::CCSize size = w->getSize();
-        const engine::CCPoint p = w->convertToWorldSpace(engine::CCPoint(size.width / 2, size.height / 2));
-        tapAt(login, p.x, p.y);
-    }
-    template <class T>
-    T* head()
-    {
-        return dynamic_cast<T*>(login->GetPopupStack());
-    }
-    static std::string fieldText(engine::gui::Widget* w)
-    {
-        auto* field = dynamic_cast<engine::gui::TextField*>(w);
-        return field && field->getStringValue() ? field->getStringValue() : "<none>";
-    }
     // The main scene is running and the login scene is gone.
     static bool inMainScene()
     {
         return SceneMain::sharedSceneMain() && !SceneLogin::sharedSceneLogin();
     }
 
-    tabletest::SampleBundle bundle;
-    testsupport::NetFrameLoop net;
-    ServerLink link;
-    engine::CCScene* loginScene = nullptr;
-    SceneLogin* login = nullptr;
     std::string dataDir, dataFile;
 };
 

@@ -28,7 +28,7 @@
 #include "extensions/studio/GUI/UIWidgets/UILabel.h"
 #include "tests/Classes/CharacterDataSample.h"
 #include "tests/Classes/GameDataTestSupport.h"
-#include "tests/Classes/scene/hoverlayer/UIFrameworkTestSupport.h"
+#include "tests/Classes/scene/LoginSceneTestSupport.h"
 #include "tests/support/FakeGameServer.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/LogCapture.h"
@@ -41,48 +41,8 @@ using testsupport::LocalHttpServer;
 
 namespace {
 
-std::string sample(const char* name)
-{
-    std::ifstream in(std::string(TEST_SOURCE_DIR) + "/tools/layout/samples/" + name);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-class SceneLoginTest : public uifwtest::UIFrameworkTest {
+class SceneLoginTest : public logintest::LoginSceneTest {
 protected:
-    void SetUp() override
-    {
-        uifwtest::UIFrameworkTest::SetUp();
-        if (HasFatalFailure()) return;
-        layout(sample("login.txt"), layoutgen::Generation::Newer);
-        for (const char* name : {"login_H.txt", "login-account.txt", "UIserverTjfwq.txt", "login-serverlist_item.txt",
-                                 "choose-job.txt", "choose-job_H.txt", "player-change-name.txt", "UILayerLoading.txt",
-                                 "login-account-reg.txt", "main_btn.txt", "main-main.txt", "main-main_H.txt"})
-            layout(sample(name), layoutgen::Generation::Newer);
-        strings({{"SD_Acount_Null", "no account"}, {"SD_Acount_Invalid", "bad account"},
-                 {"SD_ServerMaintain", "maintenance"}, {"NeedFullUpdate", "full update"}});
-        N_SceneLogin::globals()->pkgVersion = -1;
-        engine::CCUserDefault* d = engine::CCUserDefault::sharedUserDefault();
-        for (const char* key : {"account", "signstr", "server"}) d->setStringForKey(key, "");
-        installLoginScene();
-        g_appState->screenOrientation = 1; // landscape, as the test window
-        scene->retain(); // the framework's scene comes back for its tear-down
-    }
-
-    void TearDown() override
-    {
-        g_Disconnect();
-        resetNetServices();
-        N_SceneLogin::globals()->serverList.clear();
-        N_SceneLogin::globals()->defaultServer = nullptr;
-        UIHelperOverlayer::attachToScene(scene);
-        director->replaceScene(scene);
-        director->mainLoop();
-        scene->autorelease();
-        uifwtest::UIFrameworkTest::TearDown();
-    }
-
     // The reply's text: the control row (data version, minimum
     // application version) and two servers on the game server's port.
     std::string versionReply(int dataVersion, int minApp, unsigned short port, const char* firstStatus = "")
@@ -97,26 +57,7 @@ protected:
     // Starts the login scene with a version server configured.
     void startScene(LocalHttpServer& http, int localVersion)
     {
-        write("platform.txt", "$defaultUrl\tloginBySdk\n" + http.url("/v") + "\tN\n");
-        write("pkgVersion", std::to_string(localVersion));
-        loginScene = SceneLogin::scene(true);
-        ASSERT_NE(loginScene, nullptr);
-        UIHelperOverlayer::attachToScene(loginScene);
-        director->replaceScene(loginScene);
-        frame();
-        login = SceneLogin::sharedSceneLogin();
-        ASSERT_NE(login, nullptr);
-    }
-
-    // One frame of the network and of the director.
-    void frame()
-    {
-        net.step();
-        director->mainLoop();
-    }
-    bool until(const std::function<bool()>& done)
-    {
-        return testsupport::pollUntil(done, [this] { frame(); });
+        startLoginScene(http.url("/v"), std::to_string(localVersion));
     }
 
     static testsupport::HttpRoute reply(const std::string& body)
@@ -132,21 +73,6 @@ protected:
         return text && text->getStringValue() ? text->getStringValue() : "<none>";
     }
 
-    // Typed text, as the keyboard delivers it to the field attached to it.
-    void type(const std::string& text)
-    {
-        ASSERT_TRUE(engine::CCDesktopInput::postText(text.c_str()));
-        window->pollEvents();
-        frame();
-    }
-    // A touch at the middle of a widget (a panel's anchor is its corner).
-    void tapMiddle(engine::gui::Widget* w)
-    {
-        ASSERT_NE(w, nullptr);
-        const engine::CCSize size = w->getSize();
-        const engine::CCPoint p = w->convertToWorldSpace(engine::CCPoint(size.width / 2, size.height / 2));
-        tapAt(login, p.x, p.y);
-    }
     // Whether a dialog of that class is on the login layer's chain.
     template <class T>
     bool onChain()
@@ -154,16 +80,6 @@ protected:
         for (UILayerEx::UIPopupLayer* p = login->GetPopupStack(); p; p = p->GetParent())
             if (dynamic_cast<T*>(p)) return true;
         return false;
-    }
-    template <class T>
-    T* head()
-    {
-        return dynamic_cast<T*>(login->GetPopupStack());
-    }
-    static std::string fieldText(engine::gui::Widget* w)
-    {
-        auto* field = dynamic_cast<engine::gui::TextField*>(w);
-        return field && field->getStringValue() ? field->getStringValue() : "<none>";
     }
 
     // The whole frame as RGBA bytes, once a dialog's opening has played.
@@ -182,12 +98,6 @@ protected:
             if (pixels[i] | pixels[i + 1] | pixels[i + 2]) return true;
         return false;
     }
-
-    tabletest::SampleBundle bundle;
-    testsupport::NetFrameLoop net;
-    ServerLink link;
-    engine::CCScene* loginScene = nullptr;
-    SceneLogin* login = nullptr;
 };
 
 } // namespace

@@ -6,19 +6,14 @@
 #include "Classes/AppState.h"
 #include "Classes/network/NetServices.h"
 #include "extensions/studio/GUI/UIWidgets/UILabel.h"
+#include "tests/Classes/scene/LoginSceneTestSupport.h"
 #include "tests/support/NginxServer.h"
 
 using namespace updatertest;
 
 namespace {
 
-std::string sample(const char* name)
-{
-    std::ifstream in(std::string(TEST_SOURCE_DIR) + "/tools/layout/samples/" + name);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using logintest::sample;
 
 class UpdaterLoginTest : public UpdaterRig {
 protected:
