@@ -8,7 +8,6 @@
 #include <thread>
 
 #include <libwebsockets.h>
-#include <snappy-c.h>
 #include <sys/socket.h>
 
 #include "Classes/protocol/AccountMessages.h"
@@ -18,14 +17,10 @@ namespace testsupport {
 std::string frameOfPayload(const std::string& payload, bool snappy)
 {
     if (!snappy)
-        return std::string(1, '\0') + payload;
-    size_t max = snappy_max_compressed_length(payload.size());
-    std::string out(1 + max, '\0');
-    out[0] = 1;
-    size_t written = max;
-    if (snappy_compress(payload.data(), payload.size(), &out[1], &written) != SNAPPY_OK)
+        return gameserver::plainFrame(payload);
+    std::string out = gameserver::compressedFrame(payload);
+    if (out.empty())
         throw std::runtime_error("snappy_compress failed");
-    out.resize(1 + written);
     return out;
 }
 

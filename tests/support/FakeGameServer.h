@@ -50,6 +50,7 @@
 
 #include "Classes/protocol/ProtocolBase.h"
 #include "libmp/mp_packer.h"
+#include "tools/gameserver/ServerFrame.h"
 
 namespace testsupport {
 
@@ -66,14 +67,7 @@ struct ClientFrame {
 template <class M>
 std::string packedOf(M msg)
 {
-    mp_packer* p = mp_init();
-    msg.Pack(p);
-    const char* data = nullptr;
-    uint32_t len = 0;
-    mp_get_buffer(p, &data, &len);
-    std::string out(data, len);
-    mp_free(&p);
-    return out;
+    return gameserver::packed(msg);
 }
 
 // A server frame: the flag byte, then the payload (snappy-compressed when

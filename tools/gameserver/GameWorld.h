@@ -12,6 +12,7 @@
 
 #include "Classes/protocol/AccountMessages.h"
 #include "tools/gameserver/AccountStore.h"
+#include "tools/gameserver/ServerFrame.h"
 
 namespace gameserver {
 
@@ -73,19 +74,5 @@ private:
     std::vector<std::string> m_surnames, m_given1, m_given2;
     std::vector<std::string> m_badWords;
 };
-
-// The packed bytes of a message (id first).
-template <class M>
-std::string packed(M& msg)
-{
-    mp_packer* p = mp_init();
-    msg.Pack(p);
-    const char* data = nullptr;
-    uint32_t len = 0;
-    mp_get_buffer(p, &data, &len);
-    std::string out(data, len);
-    mp_free(&p);
-    return out;
-}
 
 } // namespace gameserver

@@ -5,8 +5,8 @@
 #include <map>
 
 #include <libwebsockets.h>
-#include <snappy-c.h>
 
+#include "tools/gameserver/ServerFrame.h"
 #include "tools/gameserver/ServerLog.h"
 
 namespace gameserver {
@@ -30,17 +30,11 @@ struct Connection {
 std::string serverFrame(const std::string& payload)
 {
     if (payload.size() >= kCompressFrom) {
-        size_t max = snappy_max_compressed_length(payload.size());
-        std::string out(1 + max, '\0');
-        out[0] = 1;
-        size_t written = max;
-        if (snappy_compress(payload.data(), payload.size(), &out[1], &written) == SNAPPY_OK &&
-            written < payload.size()) {
-            out.resize(1 + written);
+        std::string out = compressedFrame(payload);
+        if (!out.empty() && out.size() - 1 < payload.size())
             return out;
-        }
     }
-    return std::string(1, '\0') + payload;
+    return plainFrame(payload);
 }
 
 struct WsServer::Impl {
