@@ -23,10 +23,8 @@
 #include "engine/actions/CCActionInterval.h"
 #include "engine/actions/CCActionTransform.h"
 #include "engine/base/CCAutoreleasePool.h"
-#include "engine/platform/CCEGLView.h"
 #include "engine/platform/CCGL.h"
 #include "engine/platform/CCImage.h"
-#include "engine/platform/linux/CCGLWindow.h"
 #include "engine/sprite_nodes/CCSprite.h"
 #include "engine/sprite_nodes/CCSpriteBatchNode.h"
 #include "engine/sprite_nodes/CCSpriteFrame.h"
@@ -35,6 +33,7 @@
 #include "extensions/studio/armature/animation/CCArmatureAnimation.h"
 #include "extensions/studio/armature/utils/CCArmatureDataManager.h"
 #include "tools/armature/ArmatureFileWriter.h"
+#include "bench/BenchSupport.h"
 
 using namespace engine;
 using namespace engine::extension;
@@ -101,13 +100,9 @@ armaturegen::Description runner()
 bool setUp()
 {
     static bool ready = [] {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        if (!CCGLWindow::create("bench", 960, 640, false)) {
+        if (!benchsupport::openWindow()) {
             return false;
         }
-        CCEGLView* view = CCEGLView::sharedOpenGLView();
-        view->setDesignResolutionSize(960, 640, kResolutionShowAll);
-        CCDirector::sharedDirector()->setOpenGLView(view);
 
         const armaturegen::Description d = runner();
         const std::string dir = "/tmp/bench_armature_animation_" + std::to_string(static_cast<long>(getpid())) + "/";

@@ -26,13 +26,12 @@
 #include "engine/CCDirector.h"
 #include "engine/base/CCAutoreleasePool.h"
 #include "engine/layers_scenes_transitions_nodes/CCScene.h"
-#include "engine/platform/CCEGLView.h"
 #include "engine/platform/CCImage.h"
-#include "engine/platform/linux/CCGLWindow.h"
 #include "extensions/studio/Action/UIActionManager.h"
 #include "extensions/studio/GUI/System/UIHelper.h"
 #include "extensions/studio/Reader/GUIReader.h"
 #include "tools/layout/LayoutFileWriter.h"
+#include "bench/BenchSupport.h"
 
 using namespace engine;
 
@@ -80,12 +79,8 @@ const Setup* setup()
     static bool ready = false;
     if (ready) return s.layout.empty() ? nullptr : &s;
     ready = true;
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    if (!CCGLWindow::create("bench", 960, 640, false)) return nullptr;
-    CCEGLView* view = CCEGLView::sharedOpenGLView();
-    view->setDesignResolutionSize(960, 640, kResolutionShowAll);
+    if (!benchsupport::openWindow()) return nullptr;
     CCDirector* director = CCDirector::sharedDirector();
-    director->setOpenGLView(view);
 
     char pattern[] = "/tmp/bench-dialog-XXXXXX";
     if (!mkdtemp(pattern)) return nullptr;

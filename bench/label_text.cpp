@@ -20,11 +20,10 @@
 #include "engine/base/CCAutoreleasePool.h"
 #include "engine/label_nodes/CCLabelBMFont.h"
 #include "engine/label_nodes/CCLabelTTF.h"
-#include "engine/platform/CCEGLView.h"
 #include "engine/platform/CCGL.h"
 #include "engine/platform/CCImage.h"
-#include "engine/platform/linux/CCGLWindow.h"
 #include "engine/sprite_nodes/CCSprite.h"
+#include "bench/BenchSupport.h"
 
 using namespace engine;
 
@@ -32,16 +31,7 @@ namespace {
 
 bool setUp()
 {
-    static bool ready = [] {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        if (!CCGLWindow::create("bench", 960, 640, false)) {
-            return false;
-        }
-        CCEGLView* view = CCEGLView::sharedOpenGLView();
-        view->setDesignResolutionSize(960, 640, kResolutionShowAll);
-        CCDirector::sharedDirector()->setOpenGLView(view);
-        return true;
-    }();
+    static bool ready = benchsupport::openWindow();
     return ready;
 }
 

@@ -19,14 +19,13 @@
 
 #include "engine/CCDirector.h"
 #include "engine/base/CCAutoreleasePool.h"
-#include "engine/platform/CCEGLView.h"
 #include "engine/platform/CCFileUtils.h"
 #include "engine/platform/CCImage.h"
-#include "engine/platform/linux/CCGLWindow.h"
 #include "extensions/studio/Action/UIActionManager.h"
 #include "extensions/studio/GUI/System/UIHelper.h"
 #include "extensions/studio/Reader/GUIReader.h"
 #include "tools/layout/LayoutFileWriter.h"
+#include "bench/BenchSupport.h"
 
 using namespace engine;
 
@@ -80,13 +79,9 @@ const Files* files()
         return f.newer.empty() ? nullptr : &f;
     }
     ready = true;
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    if (!CCGLWindow::create("bench", 960, 640, false)) {
+    if (!benchsupport::openWindow()) {
         return nullptr;
     }
-    CCEGLView* view = CCEGLView::sharedOpenGLView();
-    view->setDesignResolutionSize(960, 640, kResolutionShowAll);
-    CCDirector::sharedDirector()->setOpenGLView(view);
 
     char pattern[] = "/tmp/bench-layout-XXXXXX";
     if (!mkdtemp(pattern)) {

@@ -27,11 +27,10 @@
 #include "Classes/scene/hoverlayer/UIHelperOverlayer.h"
 #include "engine/CCDirector.h"
 #include "engine/base/CCAutoreleasePool.h"
-#include "engine/platform/CCEGLView.h"
 #include "engine/platform/CCFileUtils.h"
 #include "engine/platform/CCImage.h"
-#include "engine/platform/linux/CCGLWindow.h"
 #include "tools/layout/LayoutFileWriter.h"
+#include "bench/BenchSupport.h"
 
 using namespace engine;
 
@@ -67,12 +66,8 @@ SceneMain* setup()
     static bool ready = false;
     if (ready) return scene;
     ready = true;
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    if (!CCGLWindow::create("bench", 960, 640, false)) return nullptr;
-    CCEGLView* view = CCEGLView::sharedOpenGLView();
-    view->setDesignResolutionSize(960, 640, kResolutionShowAll);
+    if (!benchsupport::openWindow()) return nullptr;
     CCDirector* director = CCDirector::sharedDirector();
-    director->setOpenGLView(view);
     director->setAnimationInterval(1.0 / 24);
 
     char pattern[] = "/tmp/bench-mainscene-XXXXXX";

@@ -15,10 +15,11 @@
 #include "engine/base/CCAutoreleasePool.h"
 #include "engine/base_nodes/CCNode.h"
 #include "engine/layers_scenes_transitions_nodes/CCScene.h"
-#include "engine/platform/CCEGLView.h"
-#include "engine/platform/linux/CCGLWindow.h"
+#include "bench/BenchSupport.h"
 
 using namespace engine;
+
+using benchsupport::setUpDirector;
 
 namespace {
 
@@ -68,22 +69,6 @@ CCScene* buildScene(bool deep)
         }
     }
     return scene;
-}
-
-bool setUpDirector()
-{
-    static bool ready = false;
-    if (!ready) {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        if (!CCGLWindow::create("bench", 960, 640, false)) {
-            return false;
-        }
-        CCEGLView* view = CCEGLView::sharedOpenGLView();
-        view->setDesignResolutionSize(960, 640, kResolutionShowAll);
-        CCDirector::sharedDirector()->setOpenGLView(view);
-        ready = true;
-    }
-    return true;
 }
 
 CCScene* readyScene(bool deep)

@@ -21,10 +21,11 @@
 #include "engine/base_nodes/CCNode.h"
 #include "engine/draw_nodes/CCDrawNode.h"
 #include "engine/layers_scenes_transitions_nodes/CCScene.h"
-#include "engine/platform/CCEGLView.h"
-#include "engine/platform/linux/CCGLWindow.h"
+#include "bench/BenchSupport.h"
 
 using namespace engine;
+
+using benchsupport::setUpDirector;
 
 namespace {
 
@@ -85,22 +86,6 @@ CCScene* buildScene(bool nested, std::vector<CCNode*>& moving)
         node->release();
     }
     return scene;
-}
-
-bool setUpDirector()
-{
-    static bool ready = false;
-    if (!ready) {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        if (!CCGLWindow::create("bench", 960, 640, false)) {
-            return false;
-        }
-        CCEGLView* view = CCEGLView::sharedOpenGLView();
-        view->setDesignResolutionSize(960, 640, kResolutionShowAll);
-        CCDirector::sharedDirector()->setOpenGLView(view);
-        ready = true;
-    }
-    return true;
 }
 
 void runFrames(benchmark::State& state, bool nested)

@@ -18,36 +18,21 @@
 #include "engine/math/kmGLMatrix.h"
 #include "engine/particle_nodes/CCParticleBatchNode.h"
 #include "engine/particle_nodes/CCParticleExamples.h"
-#include "engine/platform/CCEGLView.h"
 #include "engine/platform/CCGL.h"
-#include "engine/platform/linux/CCGLWindow.h"
 #include "engine/shaders/CCGLProgram.h"
 #include "engine/shaders/CCShaderCache.h"
 #include "engine/shaders/ccGLStateCache.h"
 #include "engine/textures/CCTexture2D.h"
+#include "bench/BenchSupport.h"
 
 using namespace engine;
+
+using benchsupport::setUpDirector;
 
 namespace {
 
 const float kFrame = 1.0f / 60;
 const int kParticles = 1500;
-
-bool setUpDirector()
-{
-    static bool ready = false;
-    if (!ready) {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        if (!CCGLWindow::create("bench", 960, 640, false)) {
-            return false;
-        }
-        CCEGLView* view = CCEGLView::sharedOpenGLView();
-        view->setDesignResolutionSize(960, 640, kResolutionShowAll);
-        CCDirector::sharedDirector()->setOpenGLView(view);
-        ready = true;
-    }
-    return true;
-}
 
 // A system on the dot texture whose pool is full and stays full.
 void fill(CCParticleSystem* system)

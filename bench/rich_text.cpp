@@ -23,8 +23,7 @@
 #include "engine/CCDirector.h"
 #include "engine/base/CCAutoreleasePool.h"
 #include "engine/layers_scenes_transitions_nodes/CCScene.h"
-#include "engine/platform/CCEGLView.h"
-#include "engine/platform/linux/CCGLWindow.h"
+#include "bench/BenchSupport.h"
 
 using namespace engine;
 
@@ -82,11 +81,7 @@ bool setUp()
 {
     static bool ready = false;
     if (!ready) {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        if (!CCGLWindow::create("bench", 960, 640, false)) return false;
-        CCEGLView* view = CCEGLView::sharedOpenGLView();
-        view->setDesignResolutionSize(960, 640, kResolutionShowAll);
-        CCDirector::sharedDirector()->setOpenGLView(view);
+        if (!benchsupport::openWindow()) return false;
         buildGameShaders();
         ready = true;
     }

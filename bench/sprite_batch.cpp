@@ -18,10 +18,8 @@
 #include "engine/CCDirector.h"
 #include "engine/base/CCAutoreleasePool.h"
 #include "engine/base/CCArray.h"
-#include "engine/platform/CCEGLView.h"
 #include "engine/platform/CCGL.h"
 #include "engine/platform/CCImage.h"
-#include "engine/platform/linux/CCGLWindow.h"
 #include "engine/shaders/CCGLProgram.h"
 #include "engine/shaders/CCShaderCache.h"
 #include "engine/shaders/ccGLStateCache.h"
@@ -30,6 +28,7 @@
 #include "engine/sprite_nodes/CCSpriteBatchNode.h"
 #include "engine/textures/CCTexture2D.h"
 #include "engine/textures/CCTextureAtlas.h"
+#include "bench/BenchSupport.h"
 
 using namespace engine;
 
@@ -39,16 +38,7 @@ const int kSprites = 5000;
 
 bool setUp()
 {
-    static bool ready = [] {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        if (!CCGLWindow::create("bench", 960, 640, false)) {
-            return false;
-        }
-        CCEGLView* view = CCEGLView::sharedOpenGLView();
-        view->setDesignResolutionSize(960, 640, kResolutionShowAll);
-        CCDirector::sharedDirector()->setOpenGLView(view);
-        return true;
-    }();
+    static bool ready = benchsupport::openWindow();
     return ready;
 }
 

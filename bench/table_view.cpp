@@ -24,12 +24,13 @@
 #include "engine/base/CCAutoreleasePool.h"
 #include "engine/layers_scenes_transitions_nodes/CCLayer.h"
 #include "engine/layers_scenes_transitions_nodes/CCScene.h"
-#include "engine/platform/CCEGLView.h"
-#include "engine/platform/linux/CCGLWindow.h"
 #include "extensions/GUI/CCScrollView/CCTableView.h"
+#include "bench/BenchSupport.h"
 
 using namespace engine;
 using namespace engine::extension;
+
+using benchsupport::setUpDirector;
 
 namespace {
 
@@ -58,22 +59,6 @@ public:
 
     int made = 0;
 };
-
-bool setUpDirector()
-{
-    static bool ready = false;
-    if (!ready) {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        if (!CCGLWindow::create("bench", 960, 640, false)) {
-            return false;
-        }
-        CCEGLView* view = CCEGLView::sharedOpenGLView();
-        view->setDesignResolutionSize(960, 640, kResolutionShowAll);
-        CCDirector::sharedDirector()->setOpenGLView(view);
-        ready = true;
-    }
-    return true;
-}
 
 enum Motion { kAtRest, kDragged, kJumping };
 

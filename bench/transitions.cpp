@@ -14,10 +14,9 @@
 #include "engine/layers_scenes_transitions_nodes/CCTransition.h"
 #include "engine/layers_scenes_transitions_nodes/CCTransitionPageTurn.h"
 #include "engine/particle_nodes/CCParticleExamples.h"
-#include "engine/platform/CCEGLView.h"
 #include "engine/platform/CCGL.h"
-#include "engine/platform/linux/CCGLWindow.h"
 #include "engine/sprite_nodes/CCSprite.h"
+#include "bench/BenchSupport.h"
 
 using namespace engine;
 
@@ -41,14 +40,10 @@ bool setUpDirector()
 {
     static bool ready = false;
     if (!ready) {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        if (!CCGLWindow::create("bench", 960, 640, false)) {
+        CCDirector::setClock(&steppedClock);
+        if (!benchsupport::openWindow()) {
             return false;
         }
-        CCEGLView* view = CCEGLView::sharedOpenGLView();
-        view->setDesignResolutionSize(960, 640, kResolutionShowAll);
-        CCDirector::setClock(&steppedClock);
-        CCDirector::sharedDirector()->setOpenGLView(view);
         ready = true;
     }
     return true;

@@ -24,14 +24,15 @@
 #include "engine/CCDirector.h"
 #include "engine/base/CCAutoreleasePool.h"
 #include "engine/layers_scenes_transitions_nodes/CCScene.h"
-#include "engine/platform/CCEGLView.h"
-#include "engine/platform/linux/CCGLWindow.h"
 #include "extensions/studio/GUI/Layouts/UILayout.h"
 #include "extensions/studio/GUI/System/UITouchGroup.h"
 #include "extensions/studio/GUI/UIWidgets/ScrollWidget/UIListView.h"
+#include "bench/BenchSupport.h"
 
 using namespace engine;
 using namespace engine::gui;
+
+using benchsupport::setUpDirector;
 
 namespace {
 
@@ -79,22 +80,6 @@ Layout* buildPlainPanel()
         panel->addChild(row);
     }
     return panel;
-}
-
-bool setUpDirector()
-{
-    static bool ready = false;
-    if (!ready) {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        if (!CCGLWindow::create("bench", 960, 640, false)) {
-            return false;
-        }
-        CCEGLView* view = CCEGLView::sharedOpenGLView();
-        view->setDesignResolutionSize(960, 640, kResolutionShowAll);
-        CCDirector::sharedDirector()->setOpenGLView(view);
-        ready = true;
-    }
-    return true;
 }
 
 // Puts the widget on a fresh running scene and draws it once (entering the
