@@ -41,10 +41,13 @@ void writeSystemLog(const char* message)
 
 void CCLog(const char* format, ...)
 {
-    char buffer[kMaxLogLength + 1] = {};
+    // No clearing of the buffer: vsnprintf always ends what it writes with a
+    // zero, cutting the message to kMaxLogLength - 1 characters.
+    char buffer[kMaxLogLength];
+    buffer[0] = '\0';
     va_list args;
     va_start(args, format);
-    std::vsnprintf(buffer, kMaxLogLength, format, args);
+    std::vsnprintf(buffer, sizeof buffer, format, args);
     va_end(args);
 
     writeSystemLog(buffer);
