@@ -18,25 +18,6 @@ namespace extension {
 
 namespace {
 
-// The strip's colour times its texture, with the mask's alpha.
-const GLchar* ccExSwitchMask_frag = R"(
-#ifdef GL_ES
-precision lowp float;
-#endif
-
-varying vec4 v_fragmentColor;
-varying vec2 v_texCoord;
-uniform sampler2D u_texture;
-uniform sampler2D u_mask;
-
-void main()
-{
-    vec4 texColor = texture2D(u_texture, v_texCoord);
-    vec4 maskColor = texture2D(u_mask, v_texCoord);
-    gl_FragColor = v_fragmentColor * vec4(texColor.rgb, maskColor.a * texColor.a);
-}
-)";
-
 const ccColor3B kPressedColor = {166, 166, 166};
 const float kSlideDuration = 0.2f;
 
@@ -102,7 +83,7 @@ bool CCControlSwitchSprite::initWithMaskSprite(CCSprite* maskSprite, CCSprite* o
     }
 
     CCGLProgram* program = new CCGLProgram();
-    if (!program->initWithVertexShaderByteArray(ccPositionTextureColor_vert, ccExSwitchMask_frag)) {
+    if (!program->initWithVertexShaderByteArray(ccPositionTextureColor_vert, ccControlSwitch_frag)) {
         CCLog("CCControlSwitch: the mask shader does not compile");
         program->release();
         return false;
