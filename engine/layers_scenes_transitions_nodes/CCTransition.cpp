@@ -22,18 +22,6 @@ namespace engine {
 namespace {
 
 template <class T>
-T* createTransition(float t, CCScene* scene)
-{
-    T* transition = new T();
-    if (transition->initWithDuration(t, scene)) {
-        transition->autorelease();
-        return transition;
-    }
-    delete transition;
-    return nullptr;
-}
-
-template <class T>
 T* createOriented(float t, CCScene* scene, tOrientation o)
 {
     T* transition = new T();

@@ -86,6 +86,20 @@ protected:
     tOrientation m_eOrientation;
 };
 
+// An autoreleased transition of class T over t seconds to scene; null when
+// T's initWithDuration refuses.
+template <class T>
+T* createTransition(float t, CCScene* scene)
+{
+    T* transition = new T();
+    if (transition->initWithDuration(t, scene)) {
+        transition->autorelease();
+        return transition;
+    }
+    delete transition;
+    return nullptr;
+}
+
 #define CC_TRANSITION_CREATE(Name) static Name* create(float t, CCScene* scene);
 #define CC_TRANSITION_ORIENTED_CREATE(Name) static Name* create(float t, CCScene* scene, tOrientation o);
 

@@ -13,18 +13,6 @@ namespace engine {
 
 namespace {
 
-template <class T>
-T* createProgress(float t, CCScene* scene)
-{
-    T* transition = new T();
-    if (transition->initWithDuration(t, scene)) {
-        transition->autorelease();
-        return transition;
-    }
-    delete transition;
-    return nullptr;
-}
-
 // A timer over the render texture's sprite, flipped (the texture holds the
 // picture upside down), at the window centre.
 CCProgressTimer* timerOver(CCRenderTexture* texture, CCProgressTimerType type, float percentage)
@@ -107,7 +95,7 @@ CCProgressTimer* CCTransitionProgress::progressTimerNodeWithRenderTexture(CCRend
 
 CCTransitionProgressRadialCCW* CCTransitionProgressRadialCCW::create(float t, CCScene* scene)
 {
-    return createProgress<CCTransitionProgressRadialCCW>(t, scene);
+    return createTransition<CCTransitionProgressRadialCCW>(t, scene);
 }
 
 CCProgressTimer* CCTransitionProgressRadialCCW::progressTimerNodeWithRenderTexture(CCRenderTexture* texture)
@@ -121,7 +109,7 @@ CCProgressTimer* CCTransitionProgressRadialCCW::progressTimerNodeWithRenderTextu
 
 CCTransitionProgressRadialCW* CCTransitionProgressRadialCW::create(float t, CCScene* scene)
 {
-    return createProgress<CCTransitionProgressRadialCW>(t, scene);
+    return createTransition<CCTransitionProgressRadialCW>(t, scene);
 }
 
 CCProgressTimer* CCTransitionProgressRadialCW::progressTimerNodeWithRenderTexture(CCRenderTexture* texture)
@@ -135,7 +123,7 @@ CCProgressTimer* CCTransitionProgressRadialCW::progressTimerNodeWithRenderTextur
 
 CCTransitionProgressHorizontal* CCTransitionProgressHorizontal::create(float t, CCScene* scene)
 {
-    return createProgress<CCTransitionProgressHorizontal>(t, scene);
+    return createTransition<CCTransitionProgressHorizontal>(t, scene);
 }
 
 CCProgressTimer* CCTransitionProgressHorizontal::progressTimerNodeWithRenderTexture(CCRenderTexture* texture)
@@ -150,7 +138,7 @@ CCProgressTimer* CCTransitionProgressHorizontal::progressTimerNodeWithRenderText
 
 CCTransitionProgressVertical* CCTransitionProgressVertical::create(float t, CCScene* scene)
 {
-    return createProgress<CCTransitionProgressVertical>(t, scene);
+    return createTransition<CCTransitionProgressVertical>(t, scene);
 }
 
 CCProgressTimer* CCTransitionProgressVertical::progressTimerNodeWithRenderTexture(CCRenderTexture* texture)
@@ -165,7 +153,7 @@ CCProgressTimer* CCTransitionProgressVertical::progressTimerNodeWithRenderTextur
 
 CCTransitionProgressInOut* CCTransitionProgressInOut::create(float t, CCScene* scene)
 {
-    return createProgress<CCTransitionProgressInOut>(t, scene);
+    return createTransition<CCTransitionProgressInOut>(t, scene);
 }
 
 void CCTransitionProgressInOut::sceneOrder()
@@ -192,7 +180,7 @@ CCProgressTimer* CCTransitionProgressInOut::progressTimerNodeWithRenderTexture(C
 
 CCTransitionProgressOutIn* CCTransitionProgressOutIn::create(float t, CCScene* scene)
 {
-    return createProgress<CCTransitionProgressOutIn>(t, scene);
+    return createTransition<CCTransitionProgressOutIn>(t, scene);
 }
 
 CCProgressTimer* CCTransitionProgressOutIn::progressTimerNodeWithRenderTexture(CCRenderTexture* texture)
