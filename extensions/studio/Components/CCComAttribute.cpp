@@ -7,6 +7,7 @@
 #include "engine/base/CCString.h"
 #include "engine/platform/CCFileUtils.h"
 #include "extensions/studio/Components/CCComRender.h"
+#include "extensions/studio/Components/ComponentEntry.h"
 #include "extensions/studio/Json/DictionaryHelper.h"
 
 namespace engine {
@@ -54,22 +55,11 @@ bool CCComAttribute::serialize(void* r)
         return false;
     }
     const JsonValue& entry = *static_cast<const JsonValue*>(r);
-    DictionaryHelper* helper = DictionaryHelper::shareHelper();
-    const char* className = helper->getStringValue_json(entry, "classname");
-    if (!className) {
+    std::string fullPath;
+    if (!readComponentClass(this, entry) || !readComponentLocalFile(entry, fullPath)) {
         return false;
     }
-    const char* name = helper->getStringValue_json(entry, "name");
-    setName(name ? name : className);
-    const JsonValue& fileData = helper->getSubDictionary_json(entry, "fileData");
-    if (!helper->checkObjectExist_json(fileData)) {
-        return false;
-    }
-    const char* path = helper->getStringValue_json(fileData, "path");
-    if (!path || helper->getIntValue_json(fileData, "resourceType", -1) != 0) {
-        return false;
-    }
-    parse(CCFileUtils::sharedFileUtils()->fullPathForFilename(path));
+    parse(fullPath);
     return true;
 }
 

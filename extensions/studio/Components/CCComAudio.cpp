@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "engine/platform/CCFileUtils.h"
+#include "extensions/studio/Components/ComponentEntry.h"
 #include "extensions/studio/Json/DictionaryHelper.h"
 
 namespace engine {
@@ -56,21 +56,11 @@ bool CCComAudio::serialize(void* r)
     }
     const JsonValue& entry = *static_cast<const JsonValue*>(r);
     DictionaryHelper* helper = DictionaryHelper::shareHelper();
-    const char* className = helper->getStringValue_json(entry, "classname");
-    if (!className) {
+    const char* className = readComponentClass(this, entry);
+    std::string fullPath;
+    if (!className || !readComponentLocalFile(entry, fullPath)) {
         return false;
     }
-    const char* name = helper->getStringValue_json(entry, "name");
-    setName(name ? name : className);
-    const JsonValue& fileData = helper->getSubDictionary_json(entry, "fileData");
-    if (!helper->checkObjectExist_json(fileData)) {
-        return false;
-    }
-    const char* path = helper->getStringValue_json(fileData, "path");
-    if (!path || helper->getIntValue_json(fileData, "resourceType", -1) != 0) {
-        return false;
-    }
-    const std::string fullPath = CCFileUtils::sharedFileUtils()->fullPathForFilename(path);
     if (std::strcmp(className, "CCBackgroundAudio") == 0) {
         setFile(fullPath.c_str());
         setLoop(helper->getIntValue_json(entry, "loop") != 0);

@@ -10,6 +10,7 @@
 #include "engine/sprite_nodes/CCSprite.h"
 #include "engine/sprite_nodes/CCSpriteFrameCache.h"
 #include "engine/tilemap_parallax_nodes/CCTMXTiledMap.h"
+#include "extensions/studio/Components/ComponentEntry.h"
 #include "extensions/studio/GUI/System/UITouchGroup.h"
 #include "extensions/studio/Json/DictionaryHelper.h"
 #include "extensions/studio/Reader/GUIReader.h"
@@ -128,13 +129,11 @@ bool CCComRender::serialize(void* r)
     }
     const JsonValue& entry = *static_cast<const JsonValue*>(r);
     DictionaryHelper* helper = DictionaryHelper::shareHelper();
-    const char* className = helper->getStringValue_json(entry, "classname");
+    const char* className = readComponentClass(this, entry);
     if (!className) {
         CCLog("scene file: a render component without \"classname\" is left out");
         return false;
     }
-    const char* comName = helper->getStringValue_json(entry, "name");
-    setName(comName ? comName : className);
     const JsonValue& fileData = helper->getSubDictionary_json(entry, "fileData");
     const char* file = helper->getStringValue_json(fileData, "path");
     const char* plist = helper->getStringValue_json(fileData, "plistFile");
