@@ -21,6 +21,7 @@
 #include "extensions/studio/armature/display/CCSkin.h"
 #include "extensions/studio/armature/physics/CCColliderDetector.h"
 #include "extensions/studio/armature/utils/CCArmatureDataManager.h"
+#include "extensions/studio/armature/utils/CCSelfDrawingVisit.h"
 
 namespace engine {
 namespace extension {
@@ -578,21 +579,7 @@ void CCArmature::draw()
 
 void CCArmature::visit()
 {
-    if (!m_bVisible) {
-        return;
-    }
-    kmGLPushMatrix();
-    if (m_pGrid && m_pGrid->isActive()) {
-        m_pGrid->beforeDraw();
-    }
-    transform();
-    sortAllChildren();
-    draw();
-    m_uOrderOfArrival = 0;
-    if (m_pGrid && m_pGrid->isActive()) {
-        m_pGrid->afterDraw(this);
-    }
-    kmGLPopMatrix();
+    visitDrawingOwnChildren(this);
 }
 
 CCAffineTransform CCArmature::nodeToParentTransform()

@@ -12,6 +12,7 @@
 #include "extensions/studio/armature/display/CCDecorativeDisplay.h"
 #include "extensions/studio/armature/display/CCDisplayManager.h"
 #include "extensions/studio/armature/display/CCSkin.h"
+#include "extensions/studio/armature/utils/CCSelfDrawingVisit.h"
 
 namespace engine {
 namespace extension {
@@ -124,21 +125,7 @@ CCTextureAtlas* CCBatchNode::getTexureAtlasWithTexture(CCTexture2D* texture)
 
 void CCBatchNode::visit()
 {
-    if (!m_bVisible) {
-        return;
-    }
-    kmGLPushMatrix();
-    if (m_pGrid && m_pGrid->isActive()) {
-        m_pGrid->beforeDraw();
-    }
-    transform();
-    sortAllChildren();
-    draw();
-    m_uOrderOfArrival = 0;
-    if (m_pGrid && m_pGrid->isActive()) {
-        m_pGrid->afterDraw(this);
-    }
-    kmGLPopMatrix();
+    visitDrawingOwnChildren(this);
 }
 
 void CCBatchNode::draw()
