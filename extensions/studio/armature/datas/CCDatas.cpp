@@ -30,19 +30,7 @@ CCBaseData* CCBaseData::create()
 
 void CCBaseData::copy(const CCBaseData* node)
 {
-    x = node->x;
-    y = node->y;
-    zOrder = node->zOrder;
-    scaleX = node->scaleX;
-    scaleY = node->scaleY;
-    skewX = node->skewX;
-    skewY = node->skewY;
-    tweenRotate = node->tweenRotate;
-    useColorInfo = node->useColorInfo;
-    a = node->a;
-    r = node->r;
-    g = node->g;
-    b = node->b;
+    static_cast<ArmatureNodeValues&>(*this) = *node;
 }
 
 void CCBaseData::subtract(CCBaseData* from, CCBaseData* to, bool limit)

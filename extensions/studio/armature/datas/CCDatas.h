@@ -18,12 +18,13 @@
 #include "engine/base/CCDictionary.h"
 #include "engine/base/CCGeometry.h"
 #include "engine/base/ccTypes.h"
+#include "extensions/studio/armature/utils/CCArmatureFileContent.h"
 
 namespace engine {
 namespace extension {
 
-// One transform with colour.
-class CCBaseData : public CCObject {
+// One transform with colour (the fields are those of ArmatureNodeValues).
+class CCBaseData : public CCObject, public ArmatureNodeValues {
 public:
     static CCBaseData* create();
     CCBaseData() = default;
@@ -39,21 +40,6 @@ public:
     virtual void setColor(const ccColor4B& color);
     // Each channel truncated to its low 8 bits.
     virtual ccColor4B getColor();
-
-    float x = 0;
-    float y = 0;
-    int zOrder = 0;
-    float skewX = 0;
-    float skewY = 0;
-    float scaleX = 1.0f;
-    float scaleY = 1.0f;
-    // Whole turns added while tweening towards this record.
-    float tweenRotate = 0;
-    bool useColorInfo = false;
-    int a = 255;
-    int r = 255;
-    int g = 255;
-    int b = 255;
 };
 
 enum DisplayType {

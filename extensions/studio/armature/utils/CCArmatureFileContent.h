@@ -15,7 +15,7 @@
 namespace engine {
 namespace extension {
 
-// The fields of CCBaseData.
+// One transform with colour; the fields of CCBaseData.
 struct ArmatureNodeValues {
     float x = 0;
     float y = 0;
@@ -24,6 +24,7 @@ struct ArmatureNodeValues {
     float skewY = 0;
     float scaleX = 1.0f;
     float scaleY = 1.0f;
+    // Whole turns added while tweening towards this record.
     float tweenRotate = 0;
     bool useColorInfo = false;
     int a = 255;

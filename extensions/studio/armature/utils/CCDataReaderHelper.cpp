@@ -62,19 +62,7 @@ void parseText(ConfigType type, const char* text, size_t length, const std::stri
 
 void fillNode(const ArmatureNodeValues& values, CCBaseData& node)
 {
-    node.x = values.x;
-    node.y = values.y;
-    node.zOrder = values.zOrder;
-    node.skewX = values.skewX;
-    node.skewY = values.skewY;
-    node.scaleX = values.scaleX;
-    node.scaleY = values.scaleY;
-    node.tweenRotate = values.tweenRotate;
-    node.useColorInfo = values.useColorInfo;
-    node.a = values.a;
-    node.r = values.r;
-    node.g = values.g;
-    node.b = values.b;
+    static_cast<ArmatureNodeValues&>(node) = values;
 }
 
 CCDisplayData* buildDisplay(const ArmatureDisplayContent& content)
