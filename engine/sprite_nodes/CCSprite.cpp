@@ -562,6 +562,11 @@ void CCSprite::draw(void)
     m_pobTexture->bindTexture();
     ccGLEnableVertexAttribs(kCCVertexAttribFlag_PosColorTex);
 
+    drawQuad();
+}
+
+void CCSprite::drawQuad()
+{
     const GLsizei stride = sizeof(ccV3F_C4B_T2F);
     const char* base = reinterpret_cast<const char*>(&m_sQuad);
     CC_GL(VertexAttribPointer)(kCCVertexAttrib_Position, 3, GL_FLOAT, GL_FALSE, stride,

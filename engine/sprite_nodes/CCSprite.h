@@ -159,6 +159,9 @@ protected:
     void markTransformDirty();
     // Writes the quad's corners from the rect and offset (node space).
     void writeQuadPositions();
+    // Points the position, texture and colour attributes at the quad and
+    // draws it (one draw call); the program, blend and textures are set.
+    void drawQuad();
     void takeTexname(CCTexture2D* texture);
 
     CCTextureAtlas* m_pobTextureAtlas;

@@ -188,16 +188,7 @@ void CCControlSwitchSprite::draw()
     ccGLBindTexture2DN(1, m_pMaskTexture->getName());
     program->setUniformLocationWith1i(static_cast<GLint>(m_uMaskLocation), 1);
 
-    const GLsizei stride = sizeof(ccV3F_C4B_T2F);
-    const char* base = reinterpret_cast<const char*>(&m_sQuad);
-    CC_GL(VertexAttribPointer)(kCCVertexAttrib_Position, 3, GL_FLOAT, GL_FALSE, stride,
-                               base + offsetof(ccV3F_C4B_T2F, vertices));
-    CC_GL(VertexAttribPointer)(kCCVertexAttrib_TexCoords, 2, GL_FLOAT, GL_FALSE, stride,
-                               base + offsetof(ccV3F_C4B_T2F, texCoords));
-    CC_GL(VertexAttribPointer)(kCCVertexAttrib_Color, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                               base + offsetof(ccV3F_C4B_T2F, colors));
-    CC_GL(DrawArrays)(GL_TRIANGLE_STRIP, 0, 4);
-    CC_INCREMENT_GL_DRAWS(1);
+    drawQuad();
     CC_GL(ActiveTexture)(GL_TEXTURE0);
 }
 
