@@ -79,6 +79,18 @@ public:                                                                       \
         }                                                                     \
     }
 
+// Defines Class::setName for a reference-counted member declared by the
+// class: retains the new object before it releases the old one.
+#define CC_RETAINING_SETTER(Class, Name, Type, member)                        \
+    void Class::set##Name(Type value)                                         \
+    {                                                                         \
+        if (member != value) {                                                \
+            CC_SAFE_RETAIN(value);                                            \
+            CC_SAFE_RELEASE(member);                                          \
+            member = value;                                                   \
+        }                                                                     \
+    }
+
 // Declares a member with virtual accessors that the class defines itself.
 #define CC_PROPERTY(varType, varName, funName)                                \
 protected:                                                                    \

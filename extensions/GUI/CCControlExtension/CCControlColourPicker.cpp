@@ -54,21 +54,9 @@ CCControlColourPicker* CCControlColourPicker::create()
     return picker;
 }
 
-#define PICKER_RETAINING_SETTER(Name, Type, member) \
-    void CCControlColourPicker::set##Name(Type value) \
-    {                                                 \
-        if (member != value) {                        \
-            CC_SAFE_RETAIN(value);                    \
-            CC_SAFE_RELEASE(member);                  \
-            member = value;                           \
-        }                                             \
-    }
-
-PICKER_RETAINING_SETTER(colourPicker, CCControlSaturationBrightnessPicker*, m_colourPicker)
-PICKER_RETAINING_SETTER(HuePicker, CCControlHuePicker*, m_huePicker)
-PICKER_RETAINING_SETTER(Background, CCSprite*, m_background)
-
-#undef PICKER_RETAINING_SETTER
+CC_RETAINING_SETTER(CCControlColourPicker, colourPicker, CCControlSaturationBrightnessPicker*, m_colourPicker)
+CC_RETAINING_SETTER(CCControlColourPicker, HuePicker, CCControlHuePicker*, m_huePicker)
+CC_RETAINING_SETTER(CCControlColourPicker, Background, CCSprite*, m_background)
 
 bool CCControlColourPicker::init()
 {

@@ -50,24 +50,12 @@ CCControlSwitchSprite::~CCControlSwitchSprite()
     CC_SAFE_RELEASE(m_pMaskTexture);
 }
 
-#define SWITCH_RETAINING_SETTER(Name, Type, member) \
-    void CCControlSwitchSprite::set##Name(Type value)  \
-    {                                                   \
-        if (member != value) {                          \
-            CC_SAFE_RETAIN(value);                      \
-            CC_SAFE_RELEASE(member);                    \
-            member = value;                             \
-        }                                               \
-    }
-
-SWITCH_RETAINING_SETTER(MaskTexture, CCTexture2D*, m_pMaskTexture)
-SWITCH_RETAINING_SETTER(OnSprite, CCSprite*, m_pOnSprite)
-SWITCH_RETAINING_SETTER(OffSprite, CCSprite*, m_pOffSprite)
-SWITCH_RETAINING_SETTER(ThumbSprite, CCSprite*, m_pThumbSprite)
-SWITCH_RETAINING_SETTER(OnLabel, CCLabelTTF*, m_pOnLabel)
-SWITCH_RETAINING_SETTER(OffLabel, CCLabelTTF*, m_pOffLabel)
-
-#undef SWITCH_RETAINING_SETTER
+CC_RETAINING_SETTER(CCControlSwitchSprite, MaskTexture, CCTexture2D*, m_pMaskTexture)
+CC_RETAINING_SETTER(CCControlSwitchSprite, OnSprite, CCSprite*, m_pOnSprite)
+CC_RETAINING_SETTER(CCControlSwitchSprite, OffSprite, CCSprite*, m_pOffSprite)
+CC_RETAINING_SETTER(CCControlSwitchSprite, ThumbSprite, CCSprite*, m_pThumbSprite)
+CC_RETAINING_SETTER(CCControlSwitchSprite, OnLabel, CCLabelTTF*, m_pOnLabel)
+CC_RETAINING_SETTER(CCControlSwitchSprite, OffLabel, CCLabelTTF*, m_pOffLabel)
 
 bool CCControlSwitchSprite::initWithMaskSprite(CCSprite* maskSprite, CCSprite* onSprite, CCSprite* offSprite,
                                                CCSprite* thumbSprite, CCLabelTTF* onLabel, CCLabelTTF* offLabel)
