@@ -1325,12 +1325,7 @@ void CCNodeRGBA::setOpacity(unsigned char opacity)
 {
     _displayedOpacity = _realOpacity = opacity;
     if (_cascadeOpacityEnabled) {
-        unsigned char parentOpacity = 255;
-        CCRGBAProtocol* pParent = dynamic_cast<CCRGBAProtocol*>(m_pParent);
-        if (pParent && pParent->isCascadeOpacityEnabled()) {
-            parentOpacity = pParent->getDisplayedOpacity();
-        }
-        updateDisplayedOpacity(parentOpacity);
+        updateDisplayedOpacity(ccCascadedOpacityFrom(m_pParent));
     }
 }
 
@@ -1338,14 +1333,7 @@ void CCNodeRGBA::updateDisplayedOpacity(unsigned char parentOpacity)
 {
     _displayedOpacity = static_cast<unsigned char>(_realOpacity * parentOpacity / 255.0);
     if (_cascadeOpacityEnabled) {
-        CCObject* obj = nullptr;
-        CCARRAY_FOREACH(m_pChildren, obj)
-        {
-            CCRGBAProtocol* item = dynamic_cast<CCRGBAProtocol*>(obj);
-            if (item) {
-                item->updateDisplayedOpacity(_displayedOpacity);
-            }
-        }
+        ccCascadeOpacityToChildren(m_pChildren, _displayedOpacity);
     }
 }
 
@@ -1373,12 +1361,7 @@ void CCNodeRGBA::setColor(const ccColor3B& color)
 {
     _displayedColor = _realColor = color;
     if (_cascadeColorEnabled) {
-        ccColor3B parentColor = ccWHITE;
-        CCRGBAProtocol* parent = dynamic_cast<CCRGBAProtocol*>(m_pParent);
-        if (parent && parent->isCascadeColorEnabled()) {
-            parentColor = parent->getDisplayedColor();
-        }
-        updateDisplayedColor(parentColor);
+        updateDisplayedColor(ccCascadedColorFrom(m_pParent));
     }
 }
 
@@ -1388,14 +1371,7 @@ void CCNodeRGBA::updateDisplayedColor(const ccColor3B& parentColor)
     _displayedColor.g = static_cast<unsigned char>(_realColor.g * parentColor.g / 255.0);
     _displayedColor.b = static_cast<unsigned char>(_realColor.b * parentColor.b / 255.0);
     if (_cascadeColorEnabled) {
-        CCObject* obj = nullptr;
-        CCARRAY_FOREACH(m_pChildren, obj)
-        {
-            CCRGBAProtocol* item = dynamic_cast<CCRGBAProtocol*>(obj);
-            if (item) {
-                item->updateDisplayedColor(_displayedColor);
-            }
-        }
+        ccCascadeColorToChildren(m_pChildren, _displayedColor);
     }
 }
 
@@ -1407,6 +1383,40 @@ bool CCNodeRGBA::isCascadeColorEnabled(void)
 void CCNodeRGBA::setCascadeColorEnabled(bool cascadeColorEnabled)
 {
     _cascadeColorEnabled = cascadeColorEnabled;
+}
+
+unsigned char ccCascadedOpacityFrom(CCNode* parent)
+{
+    CCRGBAProtocol* rgba = dynamic_cast<CCRGBAProtocol*>(parent);
+    return (rgba && rgba->isCascadeOpacityEnabled()) ? rgba->getDisplayedOpacity() : 255;
+}
+
+ccColor3B ccCascadedColorFrom(CCNode* parent)
+{
+    CCRGBAProtocol* rgba = dynamic_cast<CCRGBAProtocol*>(parent);
+    return (rgba && rgba->isCascadeColorEnabled()) ? rgba->getDisplayedColor() : ccWHITE;
+}
+
+void ccCascadeOpacityToChildren(CCArray* children, unsigned char opacity)
+{
+    CCObject* object = nullptr;
+    CCARRAY_FOREACH(children, object)
+    {
+        if (CCRGBAProtocol* item = dynamic_cast<CCRGBAProtocol*>(object)) {
+            item->updateDisplayedOpacity(opacity);
+        }
+    }
+}
+
+void ccCascadeColorToChildren(CCArray* children, const ccColor3B& color)
+{
+    CCObject* object = nullptr;
+    CCARRAY_FOREACH(children, object)
+    {
+        if (CCRGBAProtocol* item = dynamic_cast<CCRGBAProtocol*>(object)) {
+            item->updateDisplayedColor(color);
+        }
+    }
 }
 
 } // namespace engine

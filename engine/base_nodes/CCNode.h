@@ -340,4 +340,13 @@ protected:
     bool _cascadeOpacityEnabled;
 };
 
+// Cascading shared by the nodes with colour and opacity: the displayed
+// opacity (colour) a node under parent starts from, the parent's when the
+// parent has one and cascades it, else 255 (white)...
+unsigned char ccCascadedOpacityFrom(CCNode* parent);
+ccColor3B ccCascadedColorFrom(CCNode* parent);
+// ...and handing a displayed opacity (colour) down to each child that has one.
+void ccCascadeOpacityToChildren(CCArray* children, unsigned char opacity);
+void ccCascadeColorToChildren(CCArray* children, const ccColor3B& color);
+
 } // namespace engine

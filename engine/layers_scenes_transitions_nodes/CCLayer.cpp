@@ -374,12 +374,7 @@ void CCLayerRGBA::setOpacity(unsigned char opacity)
 {
     _displayedOpacity = _realOpacity = opacity;
     if (_cascadeOpacityEnabled) {
-        unsigned char parentOpacity = 255;
-        CCRGBAProtocol* parent = dynamic_cast<CCRGBAProtocol*>(m_pParent);
-        if (parent && parent->isCascadeOpacityEnabled()) {
-            parentOpacity = parent->getDisplayedOpacity();
-        }
-        updateDisplayedOpacity(parentOpacity);
+        updateDisplayedOpacity(ccCascadedOpacityFrom(m_pParent));
     }
 }
 
@@ -387,26 +382,15 @@ void CCLayerRGBA::setColor(const ccColor3B& color)
 {
     _displayedColor = _realColor = color;
     if (_cascadeColorEnabled) {
-        ccColor3B parentColor = ccWHITE;
-        CCRGBAProtocol* parent = dynamic_cast<CCRGBAProtocol*>(m_pParent);
-        if (parent && parent->isCascadeColorEnabled()) {
-            parentColor = parent->getDisplayedColor();
-        }
-        updateDisplayedColor(parentColor);
+        updateDisplayedColor(ccCascadedColorFrom(m_pParent));
     }
 }
 
 void CCLayerRGBA::updateDisplayedOpacity(unsigned char parentOpacity)
 {
     _displayedOpacity = static_cast<unsigned char>(_realOpacity * parentOpacity / 255.0);
-    if (_cascadeOpacityEnabled && m_pChildren) {
-        CCObject* object = nullptr;
-        CCARRAY_FOREACH(m_pChildren, object)
-        {
-            if (CCRGBAProtocol* item = dynamic_cast<CCRGBAProtocol*>(object)) {
-                item->updateDisplayedOpacity(_displayedOpacity);
-            }
-        }
+    if (_cascadeOpacityEnabled) {
+        ccCascadeOpacityToChildren(m_pChildren, _displayedOpacity);
     }
 }
 
@@ -415,14 +399,8 @@ void CCLayerRGBA::updateDisplayedColor(const ccColor3B& parentColor)
     _displayedColor.r = static_cast<GLubyte>(_realColor.r * parentColor.r / 255.0);
     _displayedColor.g = static_cast<GLubyte>(_realColor.g * parentColor.g / 255.0);
     _displayedColor.b = static_cast<GLubyte>(_realColor.b * parentColor.b / 255.0);
-    if (_cascadeColorEnabled && m_pChildren) {
-        CCObject* object = nullptr;
-        CCARRAY_FOREACH(m_pChildren, object)
-        {
-            if (CCRGBAProtocol* item = dynamic_cast<CCRGBAProtocol*>(object)) {
-                item->updateDisplayedColor(_displayedColor);
-            }
-        }
+    if (_cascadeColorEnabled) {
+        ccCascadeColorToChildren(m_pChildren, _displayedColor);
     }
 }
 
