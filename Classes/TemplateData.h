@@ -78,5 +78,6 @@ bool LoadGameData();
 
 // Connects the game data to the services that the server link and the audio
 // player left open: the string table for texts, the player data's
-// reconnected mark, the sound names and the player's sound switch.
+// reconnected mark, the sound names, the player's sound switch and the
+// director's statistics switch.
 void InstallGameDataServices();
