@@ -160,6 +160,12 @@ ConfigSearchPathScope::~ConfigSearchPathScope()
         engine::CCFileUtils::sharedFileUtils()->removeSearchPath(path);
 }
 
+const char* StringTableText(const char* key)
+{
+    engine::CCString* s = TemplateData::Instance()->GetString(key);
+    return s ? s->getCString() : key;
+}
+
 void LoadGlobalStrings()
 {
     ConfigSearchPathScope paths;

@@ -70,6 +70,10 @@ public:
     ConfigSearchPathScope& operator=(const ConfigSearchPathScope&) = delete;
 };
 
+// The string table's text of the key; the key itself when the table has
+// none. The text lives as long as the table.
+const char* StringTableText(const char* key);
+
 // The start-up load under the table search paths.
 void LoadGlobalStrings();
 // The full load under the table search paths, at most once per process:

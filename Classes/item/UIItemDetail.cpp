@@ -43,12 +43,6 @@ const double specialBaseProperty[10] = {2.0, 3.0, 0.1, 1.5, 2.0, 5.0, 5.0, 10.0,
 const char* const equipStarNameConvertor[2] = {"DAMAGE", "CRITICAL"};
 const char* const raceName[3] = {"SD_Warrior", "SD_Mage", "SD_Priest"};
 
-std::string text(const char* key)
-{
-    CCString* s = TemplateData::Instance()->GetString(key);
-    return s ? s->getCString() : key;
-}
-
 // One argument of a string-table format.
 struct FmtArg {
     enum Kind { kInt, kDouble, kText } kind;
@@ -154,7 +148,7 @@ std::string BuildSpecailDesc(const char* format, protocol::game_server::EQUIPMEN
     const unsigned int t = static_cast<unsigned int>(type);
     if (!typeInTable(t, "special property text"))
         return std::string();
-    std::string desc = text(("ST_SPECIAL_" + std::string(equipNameConvertor[t])).c_str());
+    std::string desc = StringTableText(("ST_SPECIAL_" + std::string(equipNameConvertor[t])).c_str());
     if (format)
         desc = safeFormat(format, {desc});
     return safeFormat(desc, {level * specialBaseProperty[t]});
@@ -168,7 +162,7 @@ std::string Build2SpecailDescWithValue(protocol::game_server::EQUIPMENT_TYPE typ
     char key[32];
     std::snprintf(key, sizeof key, "SYNC_PROP_SQ2_%u", t);
     char out[512];
-    std::snprintf(out, sizeof out, "%s  +%.02f%%", text(key).c_str(), value / 100.0);
+    std::snprintf(out, sizeof out, "%s  +%.02f%%", StringTableText(key), value / 100.0);
     return out;
 }
 
@@ -178,7 +172,8 @@ std::string BuildStarDesc(unsigned short attrType, unsigned int value)
         CCLog("star attribute text: attribute type %u is neither damage (0) nor critical (1); no text", attrType);
         return std::string();
     }
-    const std::string format = text(("ST_STAR_ATTR_" + std::string(equipStarNameConvertor[attrType])).c_str());
+    const std::string format =
+        StringTableText(("ST_STAR_ATTR_" + std::string(equipStarNameConvertor[attrType])).c_str());
     return safeFormat(format, {value / 100.0});
 }
 
@@ -207,12 +202,13 @@ std::string UIItemImageView::BuildItemDetailText(ItemEquipment& e, const ItemDat
     if (row.requireRace != 3) {
         const bool own = player && player->m_PlayerData.playerFullData.playerBaseData.race == row.requireRace;
         m += std::string("<c=") + (own ? "44ff44" : "ff4444") + "><s=20>" +
-             safeFormat(text("SD_RACE_REQUER"), {text(raceName[row.requireRace % 3])}) + "</></>\n";
+             safeFormat(StringTableText("SD_RACE_REQUER"), {StringTableText(raceName[row.requireRace % 3])}) +
+             "</></>\n";
     }
-    std::snprintf(line, sizeof line, "<c=ff00ff><s=20>%s%u</></>\n", text("SD_EQUIP_SCORE").c_str(), e.GetScore());
+    std::snprintf(line, sizeof line, "<c=ff00ff><s=20>%s%u</></>\n", StringTableText("SD_EQUIP_SCORE"), e.GetScore());
     m += line;
     if (row.damageMin != 0 || row.damageMax != 0) {
-        std::snprintf(line, sizeof line, "<s=30>%s%u - %u</>\n", text("SD_DAMAGE").c_str(), shown(row.damageMin),
+        std::snprintf(line, sizeof line, "<s=30>%s%u - %u</>\n", StringTableText("SD_DAMAGE"), shown(row.damageMin),
                       shown(row.damageMax));
         m += line;
     }
@@ -233,25 +229,25 @@ std::string UIItemImageView::BuildItemDetailText(ItemEquipment& e, const ItemDat
     for (const auto& v : values) {
         if (v.value == 0)
             continue;
-        std::snprintf(line, sizeof line, "%s %u\n", text(v.key).c_str(), shown(v.value));
+        std::snprintf(line, sizeof line, "%s %u\n", StringTableText(v.key), shown(v.value));
         m += line;
     }
     if (starRow) {
         for (unsigned int i = 0; i < e.m_starNum; ++i)
             m += "<img=2M_icon_img_hd:star.png>";
-        const std::string attr = kind == 9 ? text("ST_STAR_ATTR_UNKNOWN")
-                                           : safeFormat(text("ST_STAR_ATTR_NAME"),
+        const std::string attr = kind == 9 ? StringTableText("ST_STAR_ATTR_UNKNOWN")
+                                           : safeFormat(StringTableText("ST_STAR_ATTR_NAME"),
                                                         {BuildStarDesc(e.m_starAttrType, e.m_starAttrValue)});
         m += "<s=20>" + attr + "</>\n";
     }
     if (kind == 9) {
-        m += safeFormat(text("SD_EquipBuyInfo"), {e.m_randomPropertyCount});
+        m += safeFormat(StringTableText("SD_EquipBuyInfo"), {e.m_randomPropertyCount});
     } else {
         const char* const keys[4] = {"SD_EQUIP_STR", "SD_EQUIP_DEX", "SD_EQUIP_INT", "SD_EQUIP_STA"};
         for (unsigned int i = 0; i < 4; ++i) {
             if (e.m_randomProperty[i] == 0)
                 continue;
-            std::snprintf(line, sizeof line, "<c=ffdd00><s=20>%s +%u</></>\n", text(keys[i]).c_str(),
+            std::snprintf(line, sizeof line, "<c=ffdd00><s=20>%s +%u</></>\n", StringTableText(keys[i]),
                           e.m_randomProperty[i]);
             m += line;
         }
@@ -260,20 +256,20 @@ std::string UIItemImageView::BuildItemDetailText(ItemEquipment& e, const ItemDat
     if (skip < 1 && e.m_specialProperty != 0) {
         int rest = 0;
         const unsigned int L = e.GetSpecialLevel(rest);
-        red(safeFormat(text("ST_SPECIAL_NAME"), {L, rest}));
+        red(safeFormat(StringTableText("ST_SPECIAL_NAME"), {L, rest}));
         red(BuildSpecailDesc(nullptr, type, static_cast<int>(L)));
         if (kind != 8 && kind != 9 && player) {
             const unsigned int A = std::min(L, player->getFullEnhancedLevel());
             if (A != 0)
                 m += "<c=88ff88><s=20>" + BuildSpecailDesc(nullptr, type, static_cast<int>(A)) +
-                     text("SQ_ACTIVATED") + "</></>\n";
+                     StringTableText("SQ_ACTIVATED") + "</></>\n";
             if (A + 1 < player->m_sqExp.size()) {
                 if (L < A + 1)
                     m += "<c=888888><s=20>" + BuildSpecailDesc(nullptr, type, static_cast<int>(L + 1)) +
-                         safeFormat(text("SQ_NOT_ACTIVATED_1"), {L + 1}) + "</></>\n";
+                         safeFormat(StringTableText("SQ_NOT_ACTIVATED_1"), {L + 1}) + "</></>\n";
                 else
                     m += "<c=888888><s=20>" + BuildSpecailDesc(nullptr, type, static_cast<int>(A + 1)) +
-                         safeFormat(text("SQ_NOT_ACTIVATED_0"), {A + 1}) + "</></>\n";
+                         safeFormat(StringTableText("SQ_NOT_ACTIVATED_0"), {A + 1}) + "</></>\n";
             }
         }
     }
@@ -281,18 +277,18 @@ std::string UIItemImageView::BuildItemDetailText(ItemEquipment& e, const ItemDat
         int rest = 0;
         const unsigned int L = e.Get2SpecialLevel(rest);
         const unsigned int v = player && row.equipType < player->m_sq2evalue.size() ? player->m_sq2evalue[row.equipType] : 0;
-        red(safeFormat(text("ST_SPECIAL2_NAME"), {L, rest}));
+        red(safeFormat(StringTableText("ST_SPECIAL2_NAME"), {L, rest}));
         red(Build2SpecailDescWithValue(type, v * L));
         if (player && L + 1 < player->m_sq2Exp.size())
             m += "<c=888888><s=20>" + Build2SpecailDescWithValue(type, v * (L + 1)) +
-                 safeFormat(text("SQ_NOT_ACTIVATED_2"), {L + 1}) + "</></>\n";
+                 safeFormat(StringTableText("SQ_NOT_ACTIVATED_2"), {L + 1}) + "</></>\n";
     }
     if (skip < 1) {
         std::string block;
         if (gemSet)
-            block += safeFormat(text("SD_GEM_EQUIP"), {gemSet->tip.text()}) + "\n";
+            block += safeFormat(StringTableText("SD_GEM_EQUIP"), {gemSet->tip.text()}) + "\n";
         if (const SGemEquipConfig* next = SGemEquipConfig::GetNextConfig(e.GetGemLv()))
-            block += safeFormat(text("SD_GEM_EQUIPNEXT"), {next->tip.text(), next->level});
+            block += safeFormat(StringTableText("SD_GEM_EQUIPNEXT"), {next->tip.text(), next->level});
         m += "<s=20>" + block + "\n</>";
     }
     if (skip < 2) {
@@ -309,9 +305,9 @@ std::string UIItemImageView::BuildItemDetailText(ItemEquipment& e, const ItemDat
                          {config->intelligence, "SD_EQUIP_INT"}};
             for (const auto& part : parts)
                 if (part.value != 0)
-                    attrs += text(part.key) + "+" + std::to_string(part.value) + " ";
+                    attrs += std::string(StringTableText(part.key)) + "+" + std::to_string(part.value) + " ";
             if (config->endurance != 0)
-                attrs += text("SD_EQUIP_STA") + "+" + std::to_string(config->endurance);
+                attrs += std::string(StringTableText("SD_EQUIP_STA")) + "+" + std::to_string(config->endurance);
             m += "<c=ff00ff><s=20>" + std::string(gemRow->name.text()) + " " + attrs + "</></>\n";
         }
     }

@@ -38,12 +38,6 @@ LayerRoot*& instance()
     return layer;
 }
 
-const char* text(const char* key)
-{
-    CCString* s = TemplateData::Instance()->GetString(key);
-    return s ? s->getCString() : key;
-}
-
 void setLabel(gui::Widget* w, const char* value)
 {
     if (gui::Label* l = dynamic_cast<gui::Label*>(w)) l->setText(value);
@@ -303,17 +297,17 @@ void LayerRoot::OnPropUpdate(pgs::SYNC_PROP_TYPE prop, long long oldValue, long 
     char line[256];
     switch (prop) {
     case 0:
-        std::snprintf(line, sizeof line, text("SYNC_PROP_TYPE_LEVEL"), static_cast<unsigned int>(newValue));
+        std::snprintf(line, sizeof line, StringTableText("SYNC_PROP_TYPE_LEVEL"), static_cast<unsigned int>(newValue));
         pushFloat(line);
         CheckShowNewSkill(static_cast<unsigned int>(oldValue), static_cast<unsigned int>(newValue));
         break;
-    case 3: pushChange(text("SYNC_PROP_TYPE_CRISTAL"), oldValue, newValue); break;
-    case 4: pushChange(text("SYNC_PROP_TYPE_MONEY"), oldValue, newValue); break;
-    case 9: pushChange(text("SYNC_PROP_TYPE_REMAKEVALUE"), oldValue, newValue); break;
-    case 16: pushChange(text("SYNC_PROP_TYPE_HONOR"), oldValue, newValue); break;
-    case 19: pushChange(text("SYNC_PROP_TYPE_bossChallengeTimes"), oldValue, newValue); break;
+    case 3: pushChange(StringTableText("SYNC_PROP_TYPE_CRISTAL"), oldValue, newValue); break;
+    case 4: pushChange(StringTableText("SYNC_PROP_TYPE_MONEY"), oldValue, newValue); break;
+    case 9: pushChange(StringTableText("SYNC_PROP_TYPE_REMAKEVALUE"), oldValue, newValue); break;
+    case 16: pushChange(StringTableText("SYNC_PROP_TYPE_HONOR"), oldValue, newValue); break;
+    case 19: pushChange(StringTableText("SYNC_PROP_TYPE_bossChallengeTimes"), oldValue, newValue); break;
     case 8:
-        std::snprintf(line, sizeof line, text("SYNC_PROP_TYPE_PACKAGECAPACITY"),
+        std::snprintf(line, sizeof line, StringTableText("SYNC_PROP_TYPE_PACKAGECAPACITY"),
                       static_cast<unsigned int>(newValue - oldValue));
         pushFloat(line);
         break;
@@ -325,7 +319,7 @@ void LayerRoot::OnAbilityUpdate(pgs::ABILITY_TYPE ability, unsigned int oldValue
 {
     if (oldValue == newValue || SceneMain::getSyncFlags() == 1 || ability == pgs::ABILITY_TYPE_BATTLE_POWER) return;
     if (ability < 0 || ability >= static_cast<int>(sizeof kAbilityKeys / sizeof *kAbilityKeys)) return;
-    const char* label = text(kAbilityKeys[ability]);
+    const char* label = StringTableText(kAbilityKeys[ability]);
     const bool rose = newValue > oldValue;
     const unsigned int diff = rose ? newValue - oldValue : oldValue - newValue;
     char line[256];
@@ -366,7 +360,7 @@ void LayerRoot::OnButtonClick(CCObject* sender, gui::TouchEventType event)
     if (name == "Button_58") {
         if (b.level <= 9) {
             char line[256];
-            std::snprintf(line, sizeof line, text("GF_LEVEL_NEED"), 10);
+            std::snprintf(line, sizeof line, StringTableText("GF_LEVEL_NEED"), 10);
             ShowMessage(line);
             return;
         }

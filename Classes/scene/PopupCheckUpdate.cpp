@@ -19,12 +19,6 @@ using engine::gui::Widget;
 
 namespace {
 
-std::string text(const char* key)
-{
-    engine::CCString* s = TemplateData::Instance()->GetString(key);
-    return s ? s->getCString() : key;
-}
-
 engine::gui::Layout* makePanel(UILayerEx::UIPopupLayer* dialog, float width, float height)
 {
     engine::gui::Layout* panel = engine::gui::Layout::create();
@@ -48,7 +42,7 @@ void placeButtons(engine::gui::Layout* panel, UISRTButton* first, UISRTButton* s
 
 UISRTButton* makeButton(const char* key, const char* name)
 {
-    UISRTButton* button = UISRTButton::createWithString(text(key).c_str());
+    UISRTButton* button = UISRTButton::createWithString(StringTableText(key));
     if (!button) return nullptr;
     button->setName(name);
     button->setMargin(CCSize(30, 10));
@@ -97,7 +91,7 @@ bool PopupCheckUpdate::init(SceneLogin* login)
         panel->setBackGroundImage("imgs/img_plate_13.jpg");
     m_retry = makeButton("SD_BtnRecheck", "btnRetry");
     m_giveup = makeButton("SD_BtnGiveup", "btnGiveup");
-    m_text = UIStaticRichText::createWithString(text("SD_CheckingUpgrade").c_str(), 0, 0);
+    m_text = UIStaticRichText::createWithString(StringTableText("SD_CheckingUpgrade"), 0, 0);
     if (!m_retry || !m_giveup || !m_text) return false;
     placeButtons(panel, m_retry, m_giveup, 0);
     const CCPoint at(panel->getSize().width / 2, panel->getSize().height / 2 + 25);
@@ -140,7 +134,7 @@ void PopupCheckUpdate::CheckVersion(engine::CCObject* target)
 void PopupCheckUpdate::setState(bool failed)
 {
     m_failed = failed;
-    m_text->setText(text(failed ? "SD_CHECK_VERSION_FAILED" : "SD_CheckingUpgrade").c_str());
+    m_text->setText(StringTableText(failed ? "SD_CHECK_VERSION_FAILED" : "SD_CheckingUpgrade"));
     for (UISRTButton* b : {m_retry, m_giveup}) {
         b->setTouchEnabled(failed);
         b->setBright(failed);
@@ -205,7 +199,7 @@ bool PopupApkDownloader::init(int version, const std::string& updateUrl, const s
     }
     UISRTButton* retry = makeButton("SD_BtnBeginUpdate", "btnRetry");
     UISRTButton* giveup = makeButton("SD_BtnCheckUrl", "btnGiveup");
-    UIStaticRichText* note = UIStaticRichText::createWithString(text("SD_NeedDownloadApk").c_str(), 0, 0);
+    UIStaticRichText* note = UIStaticRichText::createWithString(StringTableText("SD_NeedDownloadApk"), 0, 0);
     if (!retry || !giveup || !note) return false;
     placeButtons(panel, retry, giveup, 20);
     note->setPosition(CCPoint(250, 125));

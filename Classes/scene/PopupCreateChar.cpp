@@ -30,8 +30,7 @@ Widget* find(Widget* root, const char* name)
 
 void message(const char* key)
 {
-    engine::CCString* text = TemplateData::Instance()->GetString(key);
-    ShowMessage(text ? text->getCString() : key);
+    ShowMessage(StringTableText(key));
 }
 
 FuncAssemble::SEL_Touch touch(void (UILayerCreatePlayer::*fn)(engine::CCObject*, TouchEventType))

@@ -149,8 +149,7 @@ namespace {
 std::string stringOf(const char* key)
 {
     if (services().getString) return services().getString(key);
-    engine::CCString* s = TemplateData::Instance()->GetString(key);
-    return s && s->getCString() ? s->getCString() : key;
+    return StringTableText(key);
 }
 
 bool wifiConnected()

@@ -21,12 +21,6 @@ engine::CCUserDefault* defaults()
     return engine::CCUserDefault::sharedUserDefault();
 }
 
-std::string text(const char* key)
-{
-    engine::CCString* s = TemplateData::Instance()->GetString(key);
-    return s ? s->getCString() : key;
-}
-
 void setLabel(Widget* label, const std::string& value)
 {
     if (auto* l = dynamic_cast<engine::gui::Label*>(label)) l->setText(value.c_str());
@@ -59,7 +53,7 @@ std::string getRaceName(const char* serverName)
     const int race = defaults()->getIntegerForKey(key.c_str(), -1);
     CCLog("%d %s", race, key.c_str());
     static const char* const keys[] = {"SD_Warrior", "SD_Mage", "SD_Priest"};
-    return race >= 0 && race <= 2 ? text(keys[race]) : "--";
+    return race >= 0 && race <= 2 ? StringTableText(keys[race]) : "--";
 }
 
 void ShowPopupSelectServer(UILayerEx* owner, const std::string& text)
@@ -78,8 +72,8 @@ void ShowPopupServerNotice(UILayerEx*)
     if (!server) return;
     auto it = getNoticeMap().find(server->notice);
     if (it == getNoticeMap().end()) return;
-    ShowMessage(text("SD_NEWS_TITLE").c_str(), it->second.c_str(), nullptr, static_cast<engine::SEL_CallFunc>(nullptr),
-                MBT_OK, static_cast<engine::SEL_CallFunc>(nullptr));
+    ShowMessage(StringTableText("SD_NEWS_TITLE"), it->second.c_str(), nullptr,
+                static_cast<engine::SEL_CallFunc>(nullptr), MBT_OK, static_cast<engine::SEL_CallFunc>(nullptr));
 }
 
 // --- The compact choice ----------------------------------------------------------------

@@ -68,15 +68,9 @@ engine::CCUserDefault* defaults()
     return engine::CCUserDefault::sharedUserDefault();
 }
 
-std::string text(const char* key)
-{
-    engine::CCString* s = TemplateData::Instance()->GetString(key);
-    return s ? s->getCString() : key;
-}
-
 void message(const char* key)
 {
-    ShowMessage(text(key).c_str());
+    ShowMessage(StringTableText(key));
 }
 
 const std::string* readWholeFile(const char* name, std::string& into)

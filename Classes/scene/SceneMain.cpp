@@ -57,12 +57,6 @@ const int kTagNewMark = -100;
 const int kTagEffect = -200;
 const int kTagGuideHand = -9875;
 
-const char* text(const char* key)
-{
-    CCString* s = TemplateData::Instance()->GetString(key);
-    return s ? s->getCString() : key;
-}
-
 MsgDispatcher* dispatcher()
 {
     return GetMsgDispatcher();
@@ -330,14 +324,14 @@ bool SceneMain::CheckStateVisit(int state)
         const unsigned int need = SMercenaryManager::GetMercenaryOpenLv();
         if (p->m_PlayerData.playerFullData.playerBaseData.level >= need) return true;
         char line[256];
-        std::snprintf(line, sizeof line, text("GF_LEVEL_NEED"), need);
+        std::snprintf(line, sizeof line, StringTableText("GF_LEVEL_NEED"), need);
         ShowMessage(line);
         return false;
     }
     if (state == MSS_ARENA) {
         if (p->m_PlayerData.playerStatus.abilityData[pgs::ABILITY_TYPE_BATTLE_POWER] >= 1000u) return true;
         char line[256];
-        std::snprintf(line, sizeof line, text("GF_BATTLEPOWER_NEED"), 1000);
+        std::snprintf(line, sizeof line, StringTableText("GF_BATTLEPOWER_NEED"), 1000);
         ShowMessage(line);
         return false;
     }
