@@ -53,6 +53,7 @@
 #include <rapidjson/stringbuffer.h>
 
 #include "tools/armature/ArmatureFileWriter.h"
+#include "tools/DescriptionWords.h"
 
 namespace layoutgen {
 
@@ -101,50 +102,10 @@ struct Description {
 
 namespace detail {
 
-// Splits a line into words; a double-quoted part (with \" and \\) keeps
-// its blanks. Answers whether each word held a quoted part.
+// The words of a description line; "#" starts a comment.
 inline std::vector<std::pair<std::string, bool>> words(const std::string& line)
 {
-    std::vector<std::pair<std::string, bool>> out;
-    std::string word;
-    bool inWord = false, quoted = false, inQuotes = false;
-    for (size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (inQuotes) {
-            if (c == '\\' && i + 1 < line.size()) {
-                word += line[++i];
-            } else if (c == '"') {
-                inQuotes = false;
-            } else {
-                word += c;
-            }
-            continue;
-        }
-        if (c == '#') {
-            break;
-        }
-        if (c == ' ' || c == '\t' || c == '\r') {
-            if (inWord) {
-                out.emplace_back(word, quoted);
-            }
-            word.clear();
-            inWord = quoted = false;
-            continue;
-        }
-        inWord = true;
-        if (c == '"') {
-            inQuotes = quoted = true;
-        } else {
-            word += c;
-        }
-    }
-    if (inQuotes) {
-        throw std::runtime_error("unterminated quote");
-    }
-    if (inWord) {
-        out.emplace_back(word, quoted);
-    }
-    return out;
+    return descriptiontext::words(line, descriptiontext::Hash::EndsLine);
 }
 
 inline Option option(const std::pair<std::string, bool>& word)
