@@ -1,6 +1,7 @@
 #include "Classes/scene/SceneMain.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "Classes/DPlayerData.h"
 #include "Classes/GameDataServices.h"
@@ -86,36 +87,14 @@ void installHooks()
     };
 }
 
-// Calls OnSyncComplete on every SyncCallback node it visits.
-struct SyncCompleteFunctor : TraverseFunctor {
-    unsigned int props, items, relations, abilities;
-    SyncCompleteFunctor(unsigned int p, unsigned int i, unsigned int r, unsigned int a)
-        : props(p), items(i), relations(r), abilities(a)
-    {
-    }
+// Hands every SyncCallback node it visits to the call.
+template <class Call>
+struct SyncCallbackFunctor : TraverseFunctor {
+    Call call;
+    explicit SyncCallbackFunctor(Call c) : call(std::move(c)) {}
     void operator()(CCCopying* node) override
     {
-        if (SyncCallback* cb = dynamic_cast<SyncCallback*>(node)) cb->OnSyncComplete(props, items, relations, abilities);
-    }
-};
-
-struct PropUpdateFunctor : TraverseFunctor {
-    pgs::SYNC_PROP_TYPE type;
-    long long oldValue, newValue;
-    PropUpdateFunctor(pgs::SYNC_PROP_TYPE t, long long o, long long n) : type(t), oldValue(o), newValue(n) {}
-    void operator()(CCCopying* object) override
-    {
-        if (SyncCallback* cb = dynamic_cast<SyncCallback*>(object)) cb->OnPropUpdate(type, oldValue, newValue);
-    }
-};
-
-struct AbilityUpdateFunctor : TraverseFunctor {
-    pgs::ABILITY_TYPE type;
-    unsigned int oldValue, newValue;
-    AbilityUpdateFunctor(pgs::ABILITY_TYPE t, unsigned int o, unsigned int n) : type(t), oldValue(o), newValue(n) {}
-    void operator()(CCCopying* object) override
-    {
-        if (SyncCallback* cb = dynamic_cast<SyncCallback*>(object)) cb->OnAbilityUpdate(type, oldValue, newValue);
+        if (SyncCallback* cb = dynamic_cast<SyncCallback*>(node)) call(cb);
     }
 };
 
@@ -647,10 +626,11 @@ void SceneMain::OnSyncPlayerStatus(MsgDispatcher::MsgDelegate::MsgData& msg)
     globals().syncFlags = status.syncFlags;
     for (const pgs::PropModify& p : status.props) OnPropUpdate(static_cast<int>(p.propType), p.value);
     for (const pgs::AbilityModify& a : status.abilities) OnAbilityUpdate(static_cast<int>(a.abilityType), a.value);
-    SyncCompleteFunctor done(static_cast<unsigned int>(status.props.size()),
-                             static_cast<unsigned int>(status.items.size()),
-                             static_cast<unsigned int>(status.relations.size()),
-                             static_cast<unsigned int>(status.abilities.size()));
+    const unsigned int props = static_cast<unsigned int>(status.props.size());
+    const unsigned int items = static_cast<unsigned int>(status.items.size());
+    const unsigned int relations = static_cast<unsigned int>(status.relations.size());
+    const unsigned int abilities = static_cast<unsigned int>(status.abilities.size());
+    SyncCallbackFunctor done([=](SyncCallback* cb) { cb->OnSyncComplete(props, items, relations, abilities); });
     TraverseAll(this, done);
     globals().syncFlags = 0;
 }
@@ -669,7 +649,8 @@ void SceneMain::OnPropUpdate(int type, long long value)
     } else {
         return;
     }
-    PropUpdateFunctor f(static_cast<pgs::SYNC_PROP_TYPE>(type), oldValue, value);
+    const auto prop = static_cast<pgs::SYNC_PROP_TYPE>(type);
+    SyncCallbackFunctor f([=](SyncCallback* cb) { cb->OnPropUpdate(prop, oldValue, value); });
     SyncCallback::TraverseAllSync(f);
 }
 
@@ -679,6 +660,7 @@ void SceneMain::OnAbilityUpdate(int type, unsigned int value)
     uint32_t& slot = DPlayerData::GetInstance()->m_PlayerData.playerStatus.abilityData[type];
     const unsigned int oldValue = slot;
     slot = value;
-    AbilityUpdateFunctor f(static_cast<pgs::ABILITY_TYPE>(type), oldValue, value);
+    const auto ability = static_cast<pgs::ABILITY_TYPE>(type);
+    SyncCallbackFunctor f([=](SyncCallback* cb) { cb->OnAbilityUpdate(ability, oldValue, value); });
     SyncCallback::TraverseAllSync(f);
 }
