@@ -1145,52 +1145,62 @@ void CCNode::update(float fDelta)
 CCAffineTransform CCNode::nodeToParentTransform(void)
 {
     if (m_bTransformDirty) {
-        float x = m_obPosition.x;
-        float y = m_obPosition.y;
-
-        if (m_bIgnoreAnchorPointForPosition) {
-            x += m_obAnchorPointInPoints.x;
-            y += m_obAnchorPointInPoints.y;
-        }
-
-        float cx = 1, sx = 0, cy = 1, sy = 0;
-        if (m_fRotationX || m_fRotationY) {
-            float radiansX = -m_fRotationX * kDegreesToRadians;
-            float radiansY = -m_fRotationY * kDegreesToRadians;
-            cx = cosf(radiansX);
-            sx = sinf(radiansX);
-            cy = cosf(radiansY);
-            sy = sinf(radiansY);
-        }
-
-        bool needsSkewMatrix = (m_fSkewX || m_fSkewY);
-
-        if (!needsSkewMatrix && !m_obAnchorPointInPoints.equals(CCPoint(0, 0))) {
-            x += cy * -m_obAnchorPointInPoints.x * m_fScaleX + -sx * -m_obAnchorPointInPoints.y * m_fScaleY;
-            y += sy * -m_obAnchorPointInPoints.x * m_fScaleX + cx * -m_obAnchorPointInPoints.y * m_fScaleY;
-        }
-
-        m_sTransform = CCAffineTransformMake(cy * m_fScaleX, sy * m_fScaleX, -sx * m_fScaleY, cx * m_fScaleY, x, y);
-
-        if (needsSkewMatrix) {
-            CCAffineTransform skewMatrix =
-                CCAffineTransformMake(1.0f, tanf(m_fSkewY * kDegreesToRadians), tanf(m_fSkewX * kDegreesToRadians),
-                                      1.0f, 0.0f, 0.0f);
-            m_sTransform = CCAffineTransformConcat(skewMatrix, m_sTransform);
-            if (!m_obAnchorPointInPoints.equals(CCPoint(0, 0))) {
-                m_sTransform =
-                    CCAffineTransformTranslate(m_sTransform, -m_obAnchorPointInPoints.x, -m_obAnchorPointInPoints.y);
-            }
-        }
-
-        if (m_bAdditionalTransformDirty) {
-            m_sTransform = CCAffineTransformConcat(m_sTransform, m_sAdditionalTransform);
-            m_bAdditionalTransformDirty = false;
-        }
-
-        m_bTransformDirty = false;
+        rebuildTransform(nullptr);
     }
     return m_sTransform;
+}
+
+void CCNode::rebuildTransform(const CCPoint* originOffset)
+{
+    float x = m_obPosition.x;
+    float y = m_obPosition.y;
+
+    if (m_bIgnoreAnchorPointForPosition) {
+        x += m_obAnchorPointInPoints.x;
+        y += m_obAnchorPointInPoints.y;
+    }
+
+    float cx = 1, sx = 0, cy = 1, sy = 0;
+    if (m_fRotationX || m_fRotationY) {
+        float radiansX = -m_fRotationX * kDegreesToRadians;
+        float radiansY = -m_fRotationY * kDegreesToRadians;
+        cx = cosf(radiansX);
+        sx = sinf(radiansX);
+        cy = cosf(radiansY);
+        sy = sinf(radiansY);
+    }
+
+    if (originOffset) {
+        x += cy * originOffset->x * m_fScaleX + -sx * originOffset->y * m_fScaleY;
+        y += sy * originOffset->x * m_fScaleX + cx * originOffset->y * m_fScaleY;
+    }
+
+    bool needsSkewMatrix = (m_fSkewX || m_fSkewY);
+
+    if (!needsSkewMatrix && !m_obAnchorPointInPoints.equals(CCPoint(0, 0))) {
+        x += cy * -m_obAnchorPointInPoints.x * m_fScaleX + -sx * -m_obAnchorPointInPoints.y * m_fScaleY;
+        y += sy * -m_obAnchorPointInPoints.x * m_fScaleX + cx * -m_obAnchorPointInPoints.y * m_fScaleY;
+    }
+
+    m_sTransform = CCAffineTransformMake(cy * m_fScaleX, sy * m_fScaleX, -sx * m_fScaleY, cx * m_fScaleY, x, y);
+
+    if (needsSkewMatrix) {
+        CCAffineTransform skewMatrix =
+            CCAffineTransformMake(1.0f, tanf(m_fSkewY * kDegreesToRadians), tanf(m_fSkewX * kDegreesToRadians),
+                                  1.0f, 0.0f, 0.0f);
+        m_sTransform = CCAffineTransformConcat(skewMatrix, m_sTransform);
+        if (!m_obAnchorPointInPoints.equals(CCPoint(0, 0))) {
+            m_sTransform =
+                CCAffineTransformTranslate(m_sTransform, -m_obAnchorPointInPoints.x, -m_obAnchorPointInPoints.y);
+        }
+    }
+
+    if (m_bAdditionalTransformDirty) {
+        m_sTransform = CCAffineTransformConcat(m_sTransform, m_sAdditionalTransform);
+        m_bAdditionalTransformDirty = false;
+    }
+
+    m_bTransformDirty = false;
 }
 
 void CCNode::setAdditionalTransform(const CCAffineTransform& additionalTransform)

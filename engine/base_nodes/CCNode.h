@@ -263,6 +263,12 @@ private:
     CCAffineTransform visitWorldTransform();
 
 protected:
+    // Computes m_sTransform from the position, anchor, rotation, scale and
+    // skew, then the additional transform, and clears the dirty flags. With
+    // originOffset, the node's origin is first moved by that point (in node
+    // space, so scaled and rotated with the node).
+    void rebuildTransform(const CCPoint* originOffset);
+
     float m_fRotationX;
     float m_fRotationY;
     float m_fScaleX;

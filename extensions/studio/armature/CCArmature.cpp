@@ -29,7 +29,6 @@ namespace extension {
 namespace {
 
 const char* kNewArmatureName = "new_armature";
-const float kDegreesToRadiansF = 0.017453292f;
 
 // The smallest rectangle holding both.
 CCRect rectUnion(const CCRect& a, const CCRect& b)
@@ -586,49 +585,8 @@ CCAffineTransform CCArmature::nodeToParentTransform()
 {
     if (m_bTransformDirty) {
         m_bArmatureTransformDirty = true;
-
-        float x = m_obPosition.x;
-        float y = m_obPosition.y;
-        if (m_bIgnoreAnchorPointForPosition) {
-            x += m_obAnchorPointInPoints.x;
-            y += m_obAnchorPointInPoints.y;
-        }
-
-        float cx = 1, sx = 0, cy = 1, sy = 0;
-        if (m_fRotationX || m_fRotationY) {
-            cx = std::cos(m_fRotationX * kDegreesToRadiansF);
-            sx = std::sin(-m_fRotationX * kDegreesToRadiansF);
-            cy = std::cos(m_fRotationY * kDegreesToRadiansF);
-            sy = std::sin(-m_fRotationY * kDegreesToRadiansF);
-        }
-
         // The bones' box starts at the node's origin.
-        x += cy * m_pOffsetPoint.x * m_fScaleX + -sx * m_pOffsetPoint.y * m_fScaleY;
-        y += sy * m_pOffsetPoint.x * m_fScaleX + cx * m_pOffsetPoint.y * m_fScaleY;
-
-        const bool needsSkewMatrix = (m_fSkewX || m_fSkewY);
-        if (!needsSkewMatrix && !m_obAnchorPointInPoints.equals(CCPoint(0, 0))) {
-            x += cy * -m_obAnchorPointInPoints.x * m_fScaleX + -sx * -m_obAnchorPointInPoints.y * m_fScaleY;
-            y += sy * -m_obAnchorPointInPoints.x * m_fScaleX + cx * -m_obAnchorPointInPoints.y * m_fScaleY;
-        }
-
-        m_sTransform = CCAffineTransformMake(cy * m_fScaleX, sy * m_fScaleX, -sx * m_fScaleY, cx * m_fScaleY, x, y);
-
-        if (needsSkewMatrix) {
-            const CCAffineTransform skew = CCAffineTransformMake(
-                1.0f, std::tan(m_fSkewY * kDegreesToRadiansF), std::tan(m_fSkewX * kDegreesToRadiansF), 1.0f, 0, 0);
-            m_sTransform = CCAffineTransformConcat(skew, m_sTransform);
-            if (!m_obAnchorPointInPoints.equals(CCPoint(0, 0))) {
-                m_sTransform =
-                    CCAffineTransformTranslate(m_sTransform, -m_obAnchorPointInPoints.x, -m_obAnchorPointInPoints.y);
-            }
-        }
-
-        if (m_bAdditionalTransformDirty) {
-            m_sTransform = CCAffineTransformConcat(m_sTransform, m_sAdditionalTransform);
-            m_bAdditionalTransformDirty = false;
-        }
-        m_bTransformDirty = false;
+        rebuildTransform(&m_pOffsetPoint);
     }
     return m_sTransform;
 }
