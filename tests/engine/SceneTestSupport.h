@@ -23,6 +23,7 @@
 #include "engine/platform/CCEGLView.h"
 #include "engine/platform/CCGL.h"
 #include "engine/platform/linux/CCGLWindow.h"
+#include "engine/script_support/CCScriptSupport.h"
 #include "engine/shaders/CCGLProgram.h"
 #include "engine/shaders/CCShaderCache.h"
 #include "engine/shaders/ccGLStateCache.h"
@@ -212,6 +213,29 @@ protected:
     engine::CCGLWindow* window = nullptr;
     engine::CCEGLView* view = nullptr;
     engine::CCDirector* director = nullptr;
+};
+
+// The director running an empty scene, which the test fills; the script
+// engine manager goes with the director at the end.
+class RunningSceneTest : public GLSceneTest {
+protected:
+    void SetUp() override
+    {
+        GLSceneTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        scene = engine::CCScene::create();
+        director->runWithScene(scene);
+        director->mainLoop();
+    }
+    void TearDown() override
+    {
+        GLSceneTest::TearDown();
+        engine::CCScriptEngineManager::purgeSharedManager();
+    }
+
+    engine::CCScene* scene = nullptr;
 };
 
 } // namespace scenetest

@@ -54,23 +54,8 @@ public:
     std::vector<std::string> events;
 };
 
-class LayerTest : public GLSceneTest {
+class LayerTest : public RunningSceneTest {
 protected:
-    void SetUp() override
-    {
-        GLSceneTest::SetUp();
-        if (HasFatalFailure()) {
-            return;
-        }
-        scene = CCScene::create();
-        director->runWithScene(scene);
-        director->mainLoop();
-    }
-    void TearDown() override
-    {
-        GLSceneTest::TearDown();
-        CCScriptEngineManager::purgeSharedManager();
-    }
 
     CCTouchHandler* handlerOf(CCLayer* layer) { return director->getTouchDispatcher()->findHandler(layer); }
 
@@ -83,7 +68,6 @@ protected:
         view->handleTouchesEnd(1, &id, &x2, &y2);
     }
 
-    CCScene* scene = nullptr;
 };
 
 TEST_F(LayerTest, RegistersOnlyWhileRunning)

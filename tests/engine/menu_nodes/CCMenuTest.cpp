@@ -47,23 +47,8 @@ CCArray* counts(std::vector<int> values)
     return a;
 }
 
-class MenuTest : public GLSceneTest {
+class MenuTest : public RunningSceneTest {
 protected:
-    void SetUp() override
-    {
-        GLSceneTest::SetUp();
-        if (HasFatalFailure()) {
-            return;
-        }
-        scene = CCScene::create();
-        director->runWithScene(scene);
-        director->mainLoop();
-    }
-    void TearDown() override
-    {
-        GLSceneTest::TearDown();
-        CCScriptEngineManager::purgeSharedManager();
-    }
 
     // Touch events in GL coordinates (y up); the view takes y down.
     void down(float x, float y) { send(&CCEGLViewProtocol::handleTouchesBegin, x, y); }
@@ -76,7 +61,6 @@ protected:
         (view->*event)(1, &id, &x, &vy);
     }
 
-    CCScene* scene = nullptr;
     Presses presses;
 };
 
