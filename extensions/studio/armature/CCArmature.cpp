@@ -410,15 +410,7 @@ CCTextureAtlas* CCArmature::getTexureAtlasWithTexture(CCTexture2D* texture)
     if (m_pBatchNode) {
         return m_pBatchNode->getTexureAtlasWithTexture(texture);
     }
-    const intptr_t key = texture ? static_cast<intptr_t>(texture->getName()) : 0;
-    CCTextureAtlas* atlas = static_cast<CCTextureAtlas*>(m_pTextureAtlasDic->objectForKey(key));
-    if (!atlas) {
-        atlas = CCTextureAtlas::createWithTexture(texture, 4);
-        if (atlas) {
-            m_pTextureAtlasDic->setObject(atlas, key);
-        }
-    }
-    return atlas;
+    return atlasForTexture(m_pTextureAtlasDic, texture);
 }
 
 void CCArmature::setParentBone(CCBone* parentBone)

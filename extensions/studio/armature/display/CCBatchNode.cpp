@@ -110,17 +110,22 @@ void CCBatchNode::retargetSkins(CCArmature* armature, CCBatchNode* batch)
     }
 }
 
-CCTextureAtlas* CCBatchNode::getTexureAtlasWithTexture(CCTexture2D* texture)
+CCTextureAtlas* atlasForTexture(CCDictionary* atlases, CCTexture2D* texture)
 {
     const intptr_t key = texture ? static_cast<intptr_t>(texture->getName()) : 0;
-    CCTextureAtlas* atlas = static_cast<CCTextureAtlas*>(m_pTextureAtlasDic->objectForKey(key));
+    CCTextureAtlas* atlas = static_cast<CCTextureAtlas*>(atlases->objectForKey(key));
     if (!atlas) {
         atlas = CCTextureAtlas::createWithTexture(texture, 4);
         if (atlas) {
-            m_pTextureAtlasDic->setObject(atlas, key);
+            atlases->setObject(atlas, key);
         }
     }
     return atlas;
+}
+
+CCTextureAtlas* CCBatchNode::getTexureAtlasWithTexture(CCTexture2D* texture)
+{
+    return atlasForTexture(m_pTextureAtlasDic, texture);
 }
 
 void CCBatchNode::visit()

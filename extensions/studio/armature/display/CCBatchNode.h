@@ -16,6 +16,10 @@ namespace extension {
 
 class CCArmature;
 
+// The atlas in `atlases` for the texture (keyed by its GL name), made
+// (capacity 4) and kept there on first use.
+CCTextureAtlas* atlasForTexture(CCDictionary* atlases, CCTexture2D* texture);
+
 class CCBatchNode : public CCNode {
 public:
     static CCBatchNode* create();
