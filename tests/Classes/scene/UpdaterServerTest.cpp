@@ -602,21 +602,22 @@ TEST_F(UpdaterNginxTest, KilledAnywhereThenRunAgainEndsInTheNewTree)
 // half way, and answer a range with bytes from elsewhere.
 class UpdaterCutTransferTest : public UpdaterRig {};
 
-std::string listFor(const std::string& path, const std::string& bytes)
+// Serves version 1's file list naming that one file with those bytes.
+void serveListOf(testsupport::LocalHttpServer& server, const std::string& path, const std::string& bytes)
 {
     char head[40];
     const uint32_t crc = Crc32Append(0, bytes.data(), bytes.size());
     std::snprintf(head, sizeof head, "%08x\t%08x\t%08x\t", crc, crc, static_cast<unsigned>(bytes.size()));
-    return head + path + "\n";
+    testsupport::HttpRoute list;
+    list.body = head + path + "\n";
+    server.route("/assets_v000001/modify.lst", list);
 }
 
 TEST_F(UpdaterCutTransferTest, TransferCutHalfWayResumesWithARange)
 {
     testsupport::LocalHttpServer server;
     const std::string big = randomBytes(100000, 31);
-    testsupport::HttpRoute list;
-    list.body = listFor("big.bin", big);
-    server.route("/assets_v000001/modify.lst", list);
+    serveListOf(server, "big.bin", big);
     testsupport::HttpRoute file;
     file.body = big;
     file.ranged = true;
@@ -637,9 +638,7 @@ TEST_F(UpdaterCutTransferTest, RangedAnswerFromElsewhereIsNotAppended)
 {
     testsupport::LocalHttpServer server;
     const std::string big = randomBytes(1000, 32);
-    testsupport::HttpRoute list;
-    list.body = listFor("big.bin", big);
-    server.route("/assets_v000001/modify.lst", list);
+    serveListOf(server, "big.bin", big);
     // Always the whole file, labelled as a range from 0.
     testsupport::HttpRoute file;
     file.status = 206;
@@ -665,9 +664,7 @@ TEST_F(UpdaterCutTransferTest, RetriesAreCappedAndThePartIsKept)
 {
     testsupport::LocalHttpServer server;
     const std::string big = randomBytes(100000, 33);
-    testsupport::HttpRoute list;
-    list.body = listFor("big.bin", big);
-    server.route("/assets_v000001/modify.lst", list);
+    serveListOf(server, "big.bin", big);
     // Every answer breaks off after 1000 bytes.
     testsupport::HttpRoute file;
     file.body = big;
