@@ -39,12 +39,7 @@ protected:
     {
         texturetest::GLTest::SetUp();
         buildGameShaders();
-        // Sprites are culled against the director's view: the window, one
-        // point a pixel.
-        engine::CCEGLView* view = engine::CCEGLView::sharedOpenGLView();
-        view->setFrameSize(texturetest::kWindowSize, texturetest::kWindowSize);
-        view->setDesignResolutionSize(texturetest::kWindowSize, texturetest::kWindowSize, engine::kResolutionShowAll);
-        engine::CCDirector::sharedDirector()->setOpenGLView(view);
+        texturetest::directorOnWindow();
     }
     void TearDown() override
     {

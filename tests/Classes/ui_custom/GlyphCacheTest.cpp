@@ -128,10 +128,7 @@ protected:
     {
         texturetest::GLTest::SetUp();
         buildGameShaders();
-        engine::CCEGLView* view = engine::CCEGLView::sharedOpenGLView();
-        view->setFrameSize(texturetest::kWindowSize, texturetest::kWindowSize);
-        view->setDesignResolutionSize(texturetest::kWindowSize, texturetest::kWindowSize, engine::kResolutionShowAll);
-        engine::CCDirector::sharedDirector()->setOpenGLView(view);
+        texturetest::directorOnWindow();
     }
     void TearDown() override
     {

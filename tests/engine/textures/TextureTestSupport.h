@@ -17,9 +17,11 @@
 #endif
 
 #include "engine/CCConfiguration.h"
+#include "engine/CCDirector.h"
 #include "engine/base/CCAutoreleasePool.h"
 #include "engine/math/kmGLMatrix.h"
 #include "engine/math/kmMat4.h"
+#include "engine/platform/CCEGLView.h"
 #include "engine/platform/CCFileUtils.h"
 #include "engine/platform/CCGL.h"
 #include "engine/platform/CCImage.h"
@@ -156,6 +158,16 @@ inline void registerAlphaPrograms()
 
 // A fresh temporary folder, removed at the end of the test.
 using filetest::TempDir;
+
+// Hands the test window to the director as its view, one point a pixel
+// (sprites are culled against that view).
+inline void directorOnWindow()
+{
+    engine::CCEGLView* view = engine::CCEGLView::sharedOpenGLView();
+    view->setFrameSize(kWindowSize, kWindowSize);
+    view->setDesignResolutionSize(kWindowSize, kWindowSize, engine::kResolutionShowAll);
+    engine::CCDirector::sharedDirector()->setOpenGLView(view);
+}
 
 // A GLES2 context of kWindowSize pixels square with the engine set up to
 // draw into it, torn down with every cache the tests fill.
