@@ -43,8 +43,9 @@ int toluafix_pushusertype_ccobject(lua_State* L, int uniqueId, int* scriptId, vo
         lua_pushnil(L);
         return -1;
     }
-    // An unbound type name would push nothing at all and leave the stack one
-    // value short; such an object goes to scripts as a plain CCObject.
+    // The binding runtime can not push an object under a type name it does
+    // not know (it leaves the stack short and the state broken); such an
+    // object goes to scripts as a plain CCObject.
     luaL_getmetatable(L, typeName ? typeName : "");
     const bool bound = !lua_isnil(L, -1);
     lua_pop(L, 1);
