@@ -479,6 +479,7 @@ void FightDatStruct::UpdateFightFrame(const SFightFrameData* frame)
         scratchSteps.push_back(std::move(s));
     }
 
+    engine::CCLog("round %d", static_cast<int>(f.turn));
     // Steps with a battle-log line carry the limit itself once it is passed.
     std::string lineRoundText;
     for (InnerFrameData& s : scratchSteps) {
