@@ -804,5 +804,4 @@ void installLoginScene()
         ::submitGameInfo(kind, serverId, serverName.c_str(), static_cast<unsigned int>(roleId & 0xFFFFFFFFu),
                          static_cast<unsigned int>(roleId >> 32), roleName.c_str(), level);
     };
-    g.mainSceneExists = [] { return SceneMain::sharedSceneMain() != nullptr; };
 }
