@@ -11,6 +11,7 @@
 
 #include "Classes/TemplateData.h"
 #include "Classes/scene/BattleStructure.h"
+#include "tools/fights/BattleTexts.h"
 #include "tools/fights/SampleFights.h"
 
 namespace {
@@ -21,21 +22,11 @@ void loadTexts()
     static bool done = false;
     if (done) return;
     done = true;
-    const char* keys[] = {"ST_BATTLE_BEGIN",     "ST_FIND_TARGET",   "FIGHT_ROUNT",     "BAT_NORMALSKILL_NAME",
-                          "BAT_NORMAL_ATT",      "BAT_NORMAL_MISS",  "BAT_CRIT_ATT",    "BAT_SELF_ADDHP",
-                          "BAT_OTHER_ADDHP",     "BAT_NORMAL_DECMP", "BAT_NORMAL_DECMP_CRIT", "BAT_SKILL_FROZEN",
-                          "BAT_SKILL_VERTIGO",   "BAT_SKILL_POISON", "BAT_BATFIELD_HDUN", "BAT_BATFIELD_FIND"};
-    std::string plist = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>\n";
-    for (const char* k : keys) plist += std::string("<key>") + k + "</key><string>%s uses %s on %s: %u</string>\n";
-    plist += "</dict></plist>\n";
-    char path[] = "/tmp/bench_fight_replay_XXXXXX";
-    const int fd = mkstemp(path);
-    if (fd < 0) return;
-    FILE* f = fdopen(fd, "w");
-    fwrite(plist.data(), 1, plist.size(), f);
-    fclose(f);
-    TemplateData::Instance()->stringDefines().LoadDataFromFile(path);
-    std::remove(path);
+    fights::loadBattleTexts({"ST_BATTLE_BEGIN", "ST_FIND_TARGET", "FIGHT_ROUNT", "BAT_NORMALSKILL_NAME",
+                             "BAT_NORMAL_ATT", "BAT_NORMAL_MISS", "BAT_CRIT_ATT", "BAT_SELF_ADDHP", "BAT_OTHER_ADDHP",
+                             "BAT_NORMAL_DECMP", "BAT_NORMAL_DECMP_CRIT", "BAT_SKILL_FROZEN", "BAT_SKILL_VERTIGO",
+                             "BAT_SKILL_POISON", "BAT_BATFIELD_HDUN", "BAT_BATFIELD_FIND"},
+                            "%s uses %s on %s: %u");
 }
 
 void BM_ReplayLongFight(benchmark::State& state)

@@ -13,6 +13,7 @@
 
 #include "Classes/TemplateData.h"
 #include "Classes/scene/BattleStructure.h"
+#include "tools/fights/BattleTexts.h"
 
 namespace {
 
@@ -27,23 +28,13 @@ void loadTexts()
     static bool done = false;
     if (done) return;
     done = true;
-    const char* keys[] = {"ST_BATTLE_BEGIN", "ST_FIND_TARGET", "FIGHT_ROUNT", "BAT_NORMALSKILL_NAME", "BAT_NORMAL_ATT",
-                          "BAT_NORMAL_MISS", "BAT_CRIT_ATT", "BAT_SELF_ADDHP", "BAT_OTHER_ADDHP", "BAT_SELF_ADDMP",
-                          "BAT_OTHER_ADDMP", "BAT_NORMAL_DECMP", "BAT_NORMAL_DECMP_CRIT", "BAT_SKILL_FROZEN",
-                          "BAT_SKILL_HIDE", "BAT_SKILL_VERTIGO", "BAT_SKILL_FIRESTORM", "BAT_SKILL_POISON",
-                          "BAT_RESULT_WIN", "BAT_GET_EXP", "BAT_GET_MONEY", "BAT_WAIT_FIND", "BAT_BATFIELD_FIND",
-                          "BAT_ELITE_WAIT", "BAT_BATFIELD_HDUN", "BAT_ELITE_PASS"};
-    std::string plist = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>\n";
-    for (const char* k : keys) plist += std::string("<key>") + k + "</key><string>%s %u %-3d %x %s %.2s %c</string>\n";
-    plist += "</dict></plist>\n";
-    char path[] = "/tmp/fuzz_fight_replay_XXXXXX";
-    const int fd = mkstemp(path);
-    if (fd < 0) return;
-    FILE* f = fdopen(fd, "w");
-    fwrite(plist.data(), 1, plist.size(), f);
-    fclose(f);
-    TemplateData::Instance()->stringDefines().LoadDataFromFile(path);
-    unlink(path);
+    fights::loadBattleTexts({"ST_BATTLE_BEGIN", "ST_FIND_TARGET", "FIGHT_ROUNT", "BAT_NORMALSKILL_NAME",
+                             "BAT_NORMAL_ATT", "BAT_NORMAL_MISS", "BAT_CRIT_ATT", "BAT_SELF_ADDHP", "BAT_OTHER_ADDHP",
+                             "BAT_SELF_ADDMP", "BAT_OTHER_ADDMP", "BAT_NORMAL_DECMP", "BAT_NORMAL_DECMP_CRIT",
+                             "BAT_SKILL_FROZEN", "BAT_SKILL_HIDE", "BAT_SKILL_VERTIGO", "BAT_SKILL_FIRESTORM",
+                             "BAT_SKILL_POISON", "BAT_RESULT_WIN", "BAT_GET_EXP", "BAT_GET_MONEY", "BAT_WAIT_FIND",
+                             "BAT_BATFIELD_FIND", "BAT_ELITE_WAIT", "BAT_BATFIELD_HDUN", "BAT_ELITE_PASS"},
+                            "%s %u %-3d %x %s %.2s %c");
 }
 
 template <class Msg>
