@@ -5,15 +5,9 @@
 
 #include "engine/CCCamera.h"
 #include "engine/base_nodes/CCNode.h"
+#include "engine/support/CCAngles.h"
 
 namespace engine {
-
-namespace {
-
-const float kDegreesToRadians = 0.017453292f;
-const float kRadiansToDegrees = 57.29578f;
-
-} // namespace
 
 CCActionCamera::CCActionCamera()
     : m_fCenterXOrig(0)

@@ -18,6 +18,7 @@
 #include "engine/support/TransformUtils.h"
 #include "engine/support/component/CCComponentContainer.h"
 #include "engine/touch_dispatcher/CCTouch.h"
+#include "engine/support/CCAngles.h"
 
 namespace engine {
 
@@ -25,8 +26,6 @@ namespace {
 
 // Taken by every insertion or reordering of a child, then incremented.
 unsigned int s_globalOrderOfArrival = 1;
-
-const float kDegreesToRadians = 0.017453292f;
 
 void componentOwnerScheduleUpdate(CCNode* pOwner)
 {

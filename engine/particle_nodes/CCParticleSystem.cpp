@@ -19,6 +19,7 @@
 #include "engine/support/zip_support/ZipUtils.h"
 #include "engine/textures/CCTexture2D.h"
 #include "engine/textures/CCTextureCache.h"
+#include "engine/support/CCAngles.h"
 
 namespace engine {
 
@@ -34,9 +35,6 @@ inline float clampUnit(float v)
 {
     return std::min(1.0f, std::max(0.0f, v));
 }
-
-const float kDegreesToRadians = 0.017453292f;
-const float kRadiansToDegrees = 57.29578f;
 
 // The cache key of an embedded image without a name of its own: derived
 // from the embedded text, so that lists carrying different images never

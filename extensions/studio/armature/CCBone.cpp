@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/platform/CCCommon.h"
+#include "engine/support/CCAngles.h"
 #include "extensions/studio/armature/CCArmature.h"
 #include "extensions/studio/armature/animation/CCArmatureAnimation.h"
 #include "extensions/studio/armature/animation/CCTween.h"
@@ -17,8 +18,6 @@ namespace engine {
 namespace extension {
 
 namespace {
-
-const float kDegreesToRadiansF = 0.017453292f;
 
 GLubyte channel(int displayed, int tween)
 {
@@ -234,8 +233,8 @@ void CCBone::update(float dt)
         m_pWorldInfo->y = combined.y + m_obPosition.y;
         m_pWorldInfo->scaleX = combined.scaleX * m_fScaleX;
         m_pWorldInfo->scaleY = combined.scaleY * m_fScaleY;
-        m_pWorldInfo->skewX = combined.skewX + (m_fSkewX + m_fRotationX) * kDegreesToRadiansF;
-        m_pWorldInfo->skewY = combined.skewY + (m_fSkewY - m_fRotationY) * kDegreesToRadiansF;
+        m_pWorldInfo->skewX = combined.skewX + (m_fSkewX + m_fRotationX) * kDegreesToRadians;
+        m_pWorldInfo->skewY = combined.skewY + (m_fSkewY - m_fRotationY) * kDegreesToRadians;
 
         if (m_pParentBone) {
             applyParentTransform(m_pParentBone);

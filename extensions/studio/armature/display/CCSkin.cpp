@@ -3,6 +3,7 @@
 #include "engine/platform/CCCommon.h"
 #include "engine/sprite_nodes/CCSpriteFrameCache.h"
 #include "engine/textures/CCTextureAtlas.h"
+#include "engine/support/CCAngles.h"
 #include "extensions/studio/armature/CCArmature.h"
 #include "extensions/studio/armature/CCBone.h"
 #include "extensions/studio/armature/display/CCBatchNode.h"
@@ -11,8 +12,6 @@ namespace engine {
 namespace extension {
 
 namespace {
-
-const float kRadiansToDegrees = 57.29578f;
 
 template <class Init>
 CCSkin* made(Init init)
