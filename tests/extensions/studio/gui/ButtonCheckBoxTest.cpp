@@ -24,7 +24,7 @@ using namespace widgettest;
 namespace {
 
 // Writes down touch and state events in the order they arrive.
-class EventLog : public CCObject {
+class EventLog : public EventList {
 public:
     void onTouch(CCObject*, TouchEventType type)
     {
@@ -35,13 +35,6 @@ public:
     {
         events.push_back(type == CHECKBOX_STATE_EVENT_SELECTED ? "selected" : "unselected");
     }
-    std::vector<std::string> take()
-    {
-        std::vector<std::string> out;
-        out.swap(events);
-        return out;
-    }
-    std::vector<std::string> events;
 };
 
 typedef std::vector<std::string> Events;

@@ -20,7 +20,7 @@ namespace scrolltest {
 const float kFrame = 1.0f / 24.0f;
 
 // "scrolling", "top", "bounce top" and so on, in order.
-class EventRecorder : public engine::CCObject {
+class EventRecorder : public widgettest::EventList {
 public:
     void onScroll(engine::CCObject*, engine::gui::ScrollviewEventType type)
     {
@@ -37,12 +37,6 @@ public:
     {
         events.push_back("turned " + std::to_string(static_cast<engine::gui::PageView*>(sender)->getCurPageIndex()));
     }
-    std::vector<std::string> take()
-    {
-        std::vector<std::string> out;
-        out.swap(events);
-        return out;
-    }
     // The events other than "scrolling".
     std::vector<std::string> takeEdges()
     {
@@ -54,7 +48,6 @@ public:
         }
         return out;
     }
-    std::vector<std::string> events;
 };
 
 class ScrollSceneTest : public widgettest::WidgetSceneTest {

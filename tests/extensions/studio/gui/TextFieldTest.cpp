@@ -22,20 +22,13 @@ namespace {
 const std::string kZhong = "\xE4\xB8\xAD";  // U+4E2D
 const std::string kWen = "\xE6\x96\x87";    // U+6587
 
-class FieldEvents : public CCObject {
+class FieldEvents : public EventList {
 public:
     void onEvent(CCObject*, TextFiledEventType type)
     {
         static const char* const names[] = {"attach", "detach", "insert", "delete"};
         events.push_back(names[type]);
     }
-    std::vector<std::string> take()
-    {
-        std::vector<std::string> out;
-        out.swap(events);
-        return out;
-    }
-    std::vector<std::string> events;
 };
 
 typedef std::vector<std::string> Events;

@@ -12,14 +12,10 @@
 
 namespace widgettest {
 
-// "<widget name> began" and so on, in order.
-class TouchRecorder : public engine::CCObject {
+// The events a widget's listener wrote down, in order; take() hands them
+// over and starts a new list.
+class EventList : public engine::CCObject {
 public:
-    void onTouch(engine::CCObject* sender, engine::gui::TouchEventType type)
-    {
-        static const char* const names[] = {"began", "moved", "ended", "canceled"};
-        events.push_back(std::string(static_cast<engine::gui::Widget*>(sender)->getName()) + " " + names[type]);
-    }
     std::vector<std::string> take()
     {
         std::vector<std::string> out;
@@ -27,6 +23,16 @@ public:
         return out;
     }
     std::vector<std::string> events;
+};
+
+// "<widget name> began" and so on, in order.
+class TouchRecorder : public EventList {
+public:
+    void onTouch(engine::CCObject* sender, engine::gui::TouchEventType type)
+    {
+        static const char* const names[] = {"began", "moved", "ended", "canceled"};
+        events.push_back(std::string(static_cast<engine::gui::Widget*>(sender)->getName()) + " " + names[type]);
+    }
 };
 
 class WidgetSceneTest : public scenetest::GLSceneTest {
