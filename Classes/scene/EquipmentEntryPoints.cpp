@@ -1,0 +1,48 @@
+#include "Classes/scene/EquipmentEntryPoints.h"
+
+#include "engine/platform/CCCommon.h"
+
+// Popups that this client does not have yet are announced in the log, so a
+// run shows which one a touch would have opened.
+namespace {
+void notBuilt(const char* popup, unsigned long long uniqueId)
+{
+    engine::CCLog("%s for item %llu: this popup is not available in this client yet", popup, uniqueId);
+}
+} // namespace
+
+void ShowItemDetail(UILayerEx*, unsigned long long uniqueId, unsigned int)
+{
+    notBuilt("ItemDetail", uniqueId);
+}
+
+void ShowItemViewOther(UILayerEx*, boost::shared_ptr<protocol::game_server::ItemBase> item, TipsLayerType)
+{
+    notBuilt("ItemDetail", item ? item->uniqueId : 0);
+}
+
+void ShowRefreshEquip(UILayerEx*, unsigned long long uniqueId)
+{
+    notBuilt("RefreshEquip", uniqueId);
+}
+
+void ShowEnhanceEquip(UILayerEx*, unsigned long long uniqueId)
+{
+    notBuilt("EnhanceEquip", uniqueId);
+}
+
+void ShowGemEmbed(UILayerEx*, unsigned long long uniqueId)
+{
+    notBuilt("GemEmbed", uniqueId);
+}
+
+void ShowGemLevelUp(UILayerEx*, unsigned long long uniqueId)
+{
+    notBuilt("GemLevelup", uniqueId);
+}
+
+void SendGemEmbedMsg(UILayerEx::UIPopupLayer*, unsigned long long) {}
+
+void SelectInheritEquip(UILayerEx::UIPopupLayer*, unsigned long long) {}
+
+void AssignEatItems(UILayerEx::UIPopupLayer*, unsigned long long*) {}
