@@ -2,7 +2,7 @@
 // opens the GL view and runs the application loop.
 //
 //   rpgclient [--resources DIR] [--data DIR] [--size WxH] [--portrait]
-//             [--frames N] [--screenshot FILE] [--stats]
+//             [--frames N] [--screenshot FILE] [--stats] [--input FILE]
 //
 // The launch itself (folders, window, application delegate, platform
 // packages) is the application controller's.
@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,6 +23,7 @@
 #include "engine/platform/linux/CCFileUtilsLinux.h"
 #include "engine/platform/linux/CCGLWindow.h"
 #include "proj.linux/AppController.h"
+#include "proj.linux/InputScript.h"
 
 namespace {
 
@@ -34,6 +36,7 @@ struct Options {
     bool stats = false;
     unsigned long frames = 0;
     std::string screenshot;
+    std::vector<InputScript::Step> input;
 };
 
 void printUsage(FILE* out)
@@ -50,6 +53,8 @@ void printUsage(FILE* out)
                  "  --stats            show the statistics (frame time, draw calls, frames per second)\n"
                  "  --frames N         stop after N frames\n"
                  "  --screenshot FILE  with --frames, write the last frame as a PNG file\n"
+                 "  --input FILE       play the player input written in FILE (steps such as \"press NAME\",\n"
+                 "                     \"type TEXT\"; see proj.linux/InputScript.h)\n"
                  "  --help             this text\n");
 }
 
@@ -155,6 +160,13 @@ int parseOptions(int argc, char** argv, Options* options)
         } else if (arg == "--screenshot") {
             if (!needValue("a file name")) return 2;
             options->screenshot = value;
+        } else if (arg == "--input") {
+            if (!needValue("a file name")) return 2;
+            std::string error;
+            if (!InputScript::load(value, &options->input, &error)) {
+                std::fprintf(stderr, "rpgclient: --input \"%s\": %s\n", value, error.c_str());
+                return 2;
+            }
         } else if (arg == "--size") {
             if (!needValue("a size WxH")) return 2;
             if (!parseSize(value, &options->width, &options->height)) {
@@ -228,6 +240,7 @@ int main(int argc, char** argv)
     if (!controller.didFinishLaunching(launch)) {
         return 1;
     }
+    InputScript::play(std::move(options.input));
     engine::CCGLWindow* window = engine::CCGLWindow::sharedGLWindow();
     if (options.frames == 0 && window && window->drawsOffscreen()) {
         std::fprintf(stderr,

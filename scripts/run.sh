@@ -10,6 +10,12 @@
 # --screenshot FILE for a picture). The server keeps its accounts and its
 # log in the client's data folder, under localserver/.
 #
+# The client logs in by itself: it plays scripts/autologin.txt (door,
+# recommended server, account "player" with password "player", and on the
+# first run a new character with the name the server offers), unless the
+# arguments give an --input script of their own or RPG_AUTOLOGIN=0 is set,
+# which leaves the login to the player.
+#
 #   RPG_BUILD_DIR=DIR   the build folder (default: build/ in the source tree)
 #   RPG_SKIP_BUILD=1    run what is built, without setup and build
 set -euo pipefail
@@ -30,14 +36,20 @@ fi
 # its defaults. Other options are left to the client to judge.
 resources="$build/Resources"
 data=""
+own_input=""
 args=("$@")
 for ((i = 0; i < ${#args[@]}; i++)); do
   case "${args[i]}" in
     --help | -h) exec "$client" --help ;;
     --resources) resources=${args[i + 1]:-} ;;
     --data) data=${args[i + 1]:-} ;;
+    --input) own_input=1 ;;
   esac
 done
+login=()
+if [ -z "$own_input" ] && [ "${RPG_AUTOLOGIN:-1}" != 0 ]; then
+  login=(--input "$root/scripts/autologin.txt")
+fi
 if [ -z "$data" ]; then
   if [[ ${XDG_DATA_HOME:-} == /* ]]; then
     data="$XDG_DATA_HOME/rpgclient"
@@ -138,7 +150,7 @@ EOF
 # The client runs in the background so that a signal reaches the traps at
 # once, not only after the client has ended.
 status=0
-"$client" "$@" &
+"$client" "${login[@]}" "$@" &
 client_pid=$!
 wait "$client_pid" || status=$?
 client_pid=""

@@ -44,9 +44,10 @@ protected:
 
     // Runs the script on what is built, without a display; its output goes
     // to out.txt.
-    int run(const std::string& arguments)
+    int run(const std::string& arguments, const std::string& environment = "")
     {
-        const std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY RPG_SKIP_BUILD=1 RPG_BUILD_DIR='") +
+        const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY " + environment +
+                                    " RPG_SKIP_BUILD=1 RPG_BUILD_DIR='" +
                                     BUILD_DIR + "' '" + RUN_SCRIPT + "' --data '" + dir + "/data' " + arguments +
                                     " > '" + dir + "/out.txt' 2>&1";
         const int status = std::system(command.c_str());
@@ -92,6 +93,37 @@ TEST_F(RunScriptTest, HeadlessRunWritesAPictureWithTheServerStartedAndStopped)
               std::string::npos);
     EXPECT_NE(out.find("ignore reset assets"), std::string::npos) << out;
     EXPECT_EQ(out.find("versionMark not match"), std::string::npos) << out;
+}
+
+TEST_F(RunScriptTest, TheClientLogsInByItselfAndReachesTheMainSceneOnEveryRun)
+{
+    // The first run makes the account and a character, the second finds
+    // them; both end on the main scene's home screen.
+    for (int runNumber = 1; runNumber <= 2; ++runNumber) {
+        const std::string shot = dir + "/hud.png";
+        ASSERT_EQ(run("--frames 480 --screenshot '" + shot + "'"), 0) << output();
+        const std::string out = output();
+        EXPECT_NE(out.find("input script: pressed \"btn_login\""), std::string::npos) << out;
+        EXPECT_NE(out.find("ChangeState"), std::string::npos) << "the main scene took its home state\n" << out;
+        const std::string log = serverLog();
+        EXPECT_NE(log.find("C2S_Login(2) account=player "), std::string::npos) << log;
+        EXPECT_NE(log.find("S2C_CharacterData(7)"), std::string::npos) << log;
+        if (runNumber == 1) {
+            EXPECT_NE(log.find("C2S_CreateChar(3)"), std::string::npos) << log;
+        }
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        ASSERT_TRUE(png_image_begin_read_from_file(&image, shot.c_str())) << out;
+        png_image_free(&image);
+    }
+    EXPECT_EQ(serverLog().find("C2S_CreateChar(3)"), std::string::npos) << "the second run made no character";
+}
+
+TEST_F(RunScriptTest, AutomaticLoginCanBeLeftToThePlayer)
+{
+    ASSERT_EQ(run("--frames 120", "RPG_AUTOLOGIN=0"), 0) << output();
+    EXPECT_EQ(output().find("input script"), std::string::npos) << output();
+    EXPECT_EQ(serverLog().find("C2S_Login(2)"), std::string::npos) << serverLog();
 }
 
 TEST_F(RunScriptTest, TheClientsFailureIsPassedOnAndTheServerStillStops)

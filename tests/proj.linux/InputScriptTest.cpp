@@ -1,0 +1,97 @@
+// The input script player: what a script may say, and which widget a
+// "press" step would touch.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/base_nodes/CCNode.h"
+#include "extensions/studio/GUI/BaseClasses/UIWidget.h"
+#include "proj.linux/InputScript.h"
+
+namespace {
+
+using Step = InputScript::Step;
+
+TEST(InputScriptTest, ReadsEveryStepAndSkipsCommentsAndBlankLines)
+{
+    std::vector<Step> steps;
+    std::string error;
+    ASSERT_TRUE(InputScript::parse("# log in\n\npress LoginPanel\r\n  press-if-shown a:b 2.5\n"
+                                   "type Player One  \nerase 3\nwait 0.25\n",
+                                   &steps, &error))
+        << error;
+    ASSERT_EQ(steps.size(), 5u);
+    EXPECT_EQ(steps[0].kind, Step::Press);
+    EXPECT_EQ(steps[0].name, "LoginPanel");
+    EXPECT_EQ(steps[0].line, 3);
+    EXPECT_EQ(steps[1].kind, Step::PressIfShown);
+    EXPECT_EQ(steps[1].name, "a:b");
+    EXPECT_FLOAT_EQ(steps[1].seconds, 2.5f);
+    EXPECT_EQ(steps[2].kind, Step::Type);
+    EXPECT_EQ(steps[2].text, "Player One  ") << "the rest of the line is typed as it stands";
+    EXPECT_EQ(steps[3].kind, Step::Erase);
+    EXPECT_EQ(steps[3].count, 3u);
+    EXPECT_EQ(steps[4].kind, Step::Wait);
+    EXPECT_FLOAT_EQ(steps[4].seconds, 0.25f);
+}
+
+TEST(InputScriptTest, ALineItDoesNotUnderstandIsRefusedWithItsNumberAndNothingIsKept)
+{
+    const struct {
+        const char* script;
+        const char* error;
+    } cases[] = {
+        {"press a\njump b\n", "line 2: unknown step \"jump\""},
+        {"press\n", "line 1: press needs a widget name"},
+        {"press a b\n", "line 1: unexpected \"b\" after the step"},
+        {"press-if-shown a\n", "line 1: press-if-shown needs a widget name and seconds"},
+        {"press-if-shown a -1\n", "line 1: press-if-shown needs a widget name and seconds"},
+        {"wait soon\n", "line 1: wait needs seconds"},
+        {"wait nan\n", "line 1: wait needs seconds"},
+        {"type\n", "line 1: type needs a text"},
+        {"erase 0\n", "line 1: erase wants a count of 1 to 1000"},
+        {"erase -2\n", "line 1: erase wants a count of 1 to 1000"},
+        {"erase 2x\n", "line 1: erase wants a count of 1 to 1000"},
+    };
+    for (const auto& c : cases) {
+        std::vector<Step> steps(1);
+        std::string error;
+        EXPECT_FALSE(InputScript::parse(c.script, &steps, &error)) << c.script;
+        EXPECT_EQ(error, c.error) << c.script;
+        EXPECT_EQ(steps.size(), 1u) << c.script;
+    }
+}
+
+TEST(InputScriptTest, PressFindsTheShownEnabledTouchableWidgetDrawnLast)
+{
+    engine::CCNode* root = engine::CCNode::create();
+    auto add = [](engine::CCNode* parent, const char* name, int z = 0) {
+        engine::gui::Widget* w = engine::gui::Widget::create();
+        w->setName(name);
+        w->setTouchEnabled(true);
+        parent->addChild(w, z);
+        return w;
+    };
+    engine::gui::Widget* panel = add(root, "panel");
+    engine::gui::Widget* inPanel = add(panel, "ok");
+    engine::gui::Widget* elsewhere = add(root, "other");
+    engine::gui::Widget* okElsewhere = add(elsewhere, "ok", -1);
+
+    // Of two, the one drawn later: the other widget comes after the panel.
+    EXPECT_EQ(InputScript::findTouchable(root, "ok"), okElsewhere);
+    EXPECT_EQ(InputScript::findTouchable(root, "panel:ok"), inPanel);
+    EXPECT_EQ(InputScript::findTouchable(root, "other:ok"), okElsewhere);
+    EXPECT_EQ(InputScript::findTouchable(root, "nothing:ok"), nullptr);
+
+    elsewhere->setVisible(false);
+    EXPECT_EQ(InputScript::findTouchable(root, "ok"), inPanel) << "a hidden parent hides its child";
+    panel->setEnabled(false);
+    EXPECT_EQ(InputScript::findTouchable(root, "ok"), nullptr) << "a disabled parent takes no touches for its child";
+    panel->setEnabled(true);
+    inPanel->setTouchEnabled(false);
+    EXPECT_EQ(InputScript::findTouchable(root, "ok"), nullptr);
+    EXPECT_EQ(InputScript::findTouchable(nullptr, "ok"), nullptr);
+}
+
+} // namespace
