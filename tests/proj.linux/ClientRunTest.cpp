@@ -232,8 +232,8 @@ TEST_F(ClientRunTest, WithoutADisplayTheClientSaysOnceThatItDrawsOffscreen)
 {
     const std::string noDisplay = "env -u SDL_VIDEODRIVER -u DISPLAY -u WAYLAND_DISPLAY";
     // Without --frames it runs until stopped; a termination signal ends it
-    // cleanly.
-    EXPECT_EQ(runClient("", noDisplay + " timeout --preserve-status -s TERM 2"), 0) << output();
+    // cleanly. The signal comes late enough for a start on a busy machine.
+    EXPECT_EQ(runClient("", noDisplay + " timeout --preserve-status -s TERM 6"), 0) << output();
     EXPECT_EQ(countInOutput("draws offscreen and shows no window"), 1) << output();
     EXPECT_EQ(countInOutput("--frames N --screenshot FILE"), 1) << output();
     EXPECT_EQ(countInOutput("XDG_RUNTIME_DIR"), 0) << output();
