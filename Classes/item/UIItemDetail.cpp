@@ -17,6 +17,7 @@
 #include "Classes/scene/hoverlayer/FuncAssemble.h"
 #include "Classes/scene/hoverlayer/MainSceneHooks.h"
 #include "Classes/ui_custom/CCStaticRichText.h"
+#include "Classes/utility/TextFormat.h"
 #include "engine/base/CCString.h"
 #include "engine/platform/CCCommon.h"
 #include "engine/sprite_nodes/CCSprite.h"
@@ -42,96 +43,6 @@ const char* const equipIdConvertor[10] = {"icon_txt2_zswq.png", "icon_txt2_fswq.
 const double specialBaseProperty[10] = {2.0, 3.0, 0.1, 1.5, 2.0, 5.0, 5.0, 10.0, 3.0, 5.0};
 const char* const equipStarNameConvertor[2] = {"DAMAGE", "CRITICAL"};
 const char* const raceName[3] = {"SD_Warrior", "SD_Mage", "SD_Priest"};
-
-// One argument of a string-table format.
-struct FmtArg {
-    enum Kind { kInt, kDouble, kText } kind;
-    long long i = 0;
-    double d = 0;
-    std::string s;
-    FmtArg(int v) : kind(kInt), i(v) {}
-    FmtArg(unsigned int v) : kind(kInt), i(v) {}
-    FmtArg(double v) : kind(kDouble), d(v) {}
-    FmtArg(const std::string& v) : kind(kText), s(v) {}
-    FmtArg(const char* v) : kind(kText), s(v ? v : "") {}
-};
-
-// printf-style filling that takes each conversion's value from args, in
-// order, converted to what the conversion asks for. A conversion without an
-// argument left, and %n, %p and '*' widths, show nothing; widths and
-// precisions are held to three digits.
-std::string safeFormat(const std::string& format, std::initializer_list<FmtArg> args)
-{
-    std::string out;
-    auto next = args.begin();
-    size_t k = 0;
-    while (k < format.size()) {
-        const char c = format[k];
-        if (c != '%') {
-            out += c;
-            ++k;
-            continue;
-        }
-        if (k + 1 < format.size() && format[k + 1] == '%') {
-            out += '%';
-            k += 2;
-            continue;
-        }
-        std::string conversion = "%";
-        size_t j = k + 1;
-        while (j < format.size() && std::strchr("-+ #0", format[j])) conversion += format[j++];
-        int digits = 0;
-        while (j < format.size() && std::isdigit(static_cast<unsigned char>(format[j])))
-            if (digits++ < 3) conversion += format[j++]; else ++j;
-        if (j < format.size() && format[j] == '.') {
-            conversion += format[j++];
-            digits = 0;
-            while (j < format.size() && std::isdigit(static_cast<unsigned char>(format[j])))
-                if (digits++ < 3) conversion += format[j++]; else ++j;
-        }
-        while (j < format.size() && std::strchr("hlLqjzt", format[j])) ++j;
-        if (j >= format.size()) {
-            out += format.substr(k);  // an unfinished conversion stays as written
-            break;
-        }
-        const char conv = format[j];
-        k = j + 1;
-        if (conv == '\0')
-            continue;
-        if (next == args.end())
-            continue;
-        const FmtArg& a = *next++;
-        char buf[4200];
-        buf[0] = '\0';
-        if (std::strchr("di", conv)) {
-            const long long v = a.kind == FmtArg::kDouble ? static_cast<long long>(a.d) : a.i;
-            if (a.kind != FmtArg::kText) std::snprintf(buf, sizeof buf, (conversion + "lld").c_str(), v);
-        } else if (std::strchr("uxXoc", conv)) {
-            const unsigned long long v =
-                a.kind == FmtArg::kDouble ? static_cast<unsigned long long>(a.d) : static_cast<unsigned long long>(a.i);
-            if (a.kind != FmtArg::kText) {
-                if (conv == 'c')
-                    std::snprintf(buf, sizeof buf, (conversion + "c").c_str(), static_cast<int>(v & 0xFF));
-                else
-                    std::snprintf(buf, sizeof buf, (conversion + "ll" + conv).c_str(), v);
-            }
-        } else if (std::strchr("fFeEgGaA", conv)) {
-            const double v = a.kind == FmtArg::kInt ? static_cast<double>(a.i) : a.d;
-            if (a.kind != FmtArg::kText) std::snprintf(buf, sizeof buf, (conversion + conv).c_str(), v);
-        } else if (conv == 's') {
-            std::string v = a.s;
-            if (a.kind == FmtArg::kInt) v = std::to_string(a.i);
-            if (a.kind == FmtArg::kDouble) v = std::to_string(a.d);
-            std::snprintf(buf, sizeof buf, (conversion + "s").c_str(), v.c_str());
-            if (v.size() >= sizeof buf - 1 && conversion == "%") {  // a long text stays whole
-                out += v;
-                continue;
-            }
-        }
-        out += buf;
-    }
-    return out;
-}
 
 bool typeInTable(unsigned int type, const char* what)
 {

@@ -11,15 +11,7 @@ void notBuilt(const char* popup, unsigned long long uniqueId)
 }
 } // namespace
 
-void ShowItemDetail(UILayerEx*, unsigned long long uniqueId, unsigned int)
-{
-    notBuilt("ItemDetail", uniqueId);
-}
-
-void ShowItemViewOther(UILayerEx*, boost::shared_ptr<protocol::game_server::ItemBase> item, TipsLayerType)
-{
-    notBuilt("ItemDetail", item ? item->uniqueId : 0);
-}
+// ShowItemDetail and ShowItemViewOther open the item detail (ItemDetail.cpp).
 
 void ShowRefreshEquip(UILayerEx*, unsigned long long uniqueId)
 {
@@ -39,6 +31,21 @@ void ShowGemEmbed(UILayerEx*, unsigned long long uniqueId)
 void ShowGemLevelUp(UILayerEx*, unsigned long long uniqueId)
 {
     notBuilt("GemLevelup", uniqueId);
+}
+
+void ShowSQEatEquip(UILayerEx*, unsigned long long uniqueId)
+{
+    notBuilt("SQEatEquip", uniqueId);
+}
+
+void ShowSQInheritEquip(UILayerEx*, unsigned long long uniqueId)
+{
+    notBuilt("SQInheritEquip", uniqueId);
+}
+
+void ShowSQCombinEquipment(UILayerEx*, unsigned long long uniqueId)
+{
+    notBuilt("SQCombinEquipment", uniqueId);
 }
 
 void SendGemEmbedMsg(UILayerEx::UIPopupLayer*, unsigned long long) {}

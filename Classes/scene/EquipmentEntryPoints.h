@@ -23,6 +23,10 @@ void ShowRefreshEquip(UILayerEx* owner, unsigned long long uniqueId);
 void ShowEnhanceEquip(UILayerEx* owner, unsigned long long uniqueId);
 void ShowGemEmbed(UILayerEx* owner, unsigned long long uniqueId);
 void ShowGemLevelUp(UILayerEx* owner, unsigned long long uniqueId);
+// The artifact popups of one piece: devour, inherit and fusion.
+void ShowSQEatEquip(UILayerEx* owner, unsigned long long uniqueId);
+void ShowSQInheritEquip(UILayerEx* owner, unsigned long long uniqueId);
+void ShowSQCombinEquipment(UILayerEx* owner, unsigned long long uniqueId);
 // Hands a choice made in a picker to the popup that asked for it; each does
 // nothing when the popup is not of the kind that asks.
 void SendGemEmbedMsg(UILayerEx::UIPopupLayer* popup, unsigned long long gemId);

@@ -47,7 +47,8 @@
 namespace mainscenetest {
 
 // The layouts of the main scene, by description file.
-inline const char* const kMainSceneLayouts[] = {"main_btn.txt", "main-main.txt", "main-main_H.txt"};
+inline const char* const kMainSceneLayouts[] = {"main_btn.txt", "main-main.txt", "main-main_H.txt",
+                                                "equip_detail.txt", "bag-select.txt", "bag-select-item.txt"};
 
 // Hands the character data to the player data and replaces the running
 // scene with the main scene, as the login scene does.
@@ -177,6 +178,28 @@ protected:
         while (host && !dynamic_cast<engine::gui::TouchGroup*>(host)) host = host->getParent();
         ASSERT_NE(host, nullptr) << path << " is not on a layer";
         tap(static_cast<engine::gui::TouchGroup*>(host), w);
+    }
+
+    // A touch on a widget found by the test (in a popup, in a list cell).
+    void press(engine::gui::Widget* w)
+    {
+        ASSERT_NE(w, nullptr);
+        engine::CCNode* host = w;
+        while (host && !dynamic_cast<engine::gui::TouchGroup*>(host)) host = host->getParent();
+        ASSERT_NE(host, nullptr) << w->getName() << " is not on a layer";
+        tap(static_cast<engine::gui::TouchGroup*>(host), w);
+    }
+
+    // How many messages C the client has sent so far.
+    template <class C>
+    size_t sentCount()
+    {
+        size_t n = 0;
+        for (const testsupport::ClientFrame& f : server->received()) {
+            C decoded;
+            if (testsupport::decodeClientFrame(f.bytes, decoded).empty()) ++n;
+        }
+        return n;
     }
 
     void type(const char* path, const std::string& text)

@@ -371,3 +371,73 @@ TEST_F(GameWorldTest, CutMessagesAreDroppedWithoutAnswerOrChange)
     EXPECT_EQ(storeBefore, store.serialise());
     EXPECT_EQ(characterBefore, gameserver::packed(s.character));
 }
+
+TEST_F(GameWorldTest, BagRequestsLockSellTakeOffAndBuyCapacity)
+{
+    GameWorld world(store, config);
+    Session s;
+    enterGame(world, s);
+    S2C_CharacterData& c = s.character;
+    SPlayerBaseData& b = c.playerFullData.playerBaseData;
+    const uint64_t helm = c.playerPackage.backpack.at(0)->uniqueId;
+    const uint32_t prompt = S2C_SendPlayerPromptMessage::kMsgId;
+
+    // Locking toggles the lock and reports the item; a locked piece is not
+    // sold, an unlocked one is, for gold.
+    C2S_UseLuckItem lock;
+    lock.uniqueId = helm;
+    lock.firstFlag = true;
+    S2C_SyncPlayerStatus locked = decode<S2C_SyncPlayerStatus>(send(world, s, lock).at(0));
+    ASSERT_EQ(1u, locked.items.size());
+    ASSERT_TRUE(locked.items[0].item);
+    EXPECT_EQ(1u, locked.items[0].item->baseFlag & 1u);
+    C2S_ShopSellItem sell;
+    sell.uniqueId = helm;
+    EXPECT_EQ(std::vector<uint32_t>{prompt}, ids(send(world, s, sell)));
+    send(world, s, lock);
+    const uint32_t money = b.money;
+    S2C_SyncPlayerStatus sold = decode<S2C_SyncPlayerStatus>(send(world, s, sell).at(0));
+    ASSERT_EQ(1u, sold.items.size());
+    EXPECT_EQ(helm, sold.items[0].uniqueId);
+    EXPECT_FALSE(sold.items[0].item);
+    ASSERT_EQ(1u, sold.props.size());
+    EXPECT_GT(b.money, money);
+    EXPECT_EQ(static_cast<int64_t>(b.money), sold.props[0].value);
+    EXPECT_EQ(std::vector<uint32_t>{prompt}, ids(send(world, s, sell)));
+
+    // Taking the worn weapon off puts it into the bag.
+    const uint64_t weapon = c.playerFullData.packageData.equipment[EQUIPMENT_TYPE_MAIN_WEAPON];
+    C2S_TakeOffEquipment takeOff;
+    takeOff.uniqueId = weapon;
+    S2C_SyncPlayerStatus off = decode<S2C_SyncPlayerStatus>(send(world, s, takeOff).at(0));
+    ASSERT_EQ(2u, off.items.size());
+    EXPECT_EQ(PACKAGE_TYPE_INVENTORY, off.items[0].packageType);
+    EXPECT_FALSE(off.items[0].item);
+    EXPECT_EQ(PACKAGE_TYPE_BACKPACK, off.items[1].packageType);
+    EXPECT_TRUE(off.items[1].item);
+    EXPECT_EQ(0u, c.playerFullData.packageData.equipment[EQUIPMENT_TYPE_MAIN_WEAPON]);
+    EXPECT_EQ(std::vector<uint32_t>{prompt}, ids(send(world, s, takeOff)));
+
+    // Every unlocked white piece goes in one sale; then there is none left.
+    sell.uniqueId = 0;
+    sell.sellMode = 0;
+    const size_t pieces = c.playerPackage.backpack.size();
+    S2C_SyncPlayerStatus bulk = decode<S2C_SyncPlayerStatus>(send(world, s, sell).at(0));
+    EXPECT_EQ(pieces, bulk.items.size());
+    EXPECT_TRUE(c.playerPackage.backpack.empty());
+    EXPECT_EQ(std::vector<uint32_t>{prompt}, ids(send(world, s, sell)));
+
+    // Capacity: five more slots for twenty crystals while they last.
+    b.cristal = 30;
+    const uint32_t capacity = b.packageCapacity;
+    S2C_SyncPlayerStatus bought = decode<S2C_SyncPlayerStatus>(send(world, s, C2S_BuyPackageCapacity()).at(0));
+    ASSERT_EQ(2u, bought.props.size());
+    EXPECT_EQ(capacity + 5, b.packageCapacity);
+    EXPECT_EQ(10u, b.cristal);
+    EXPECT_EQ(std::vector<uint32_t>{prompt}, ids(send(world, s, C2S_BuyPackageCapacity())));
+
+    // The refresh of the worn equipment's attributes answers with them.
+    C2S_RefreshEquipProperty refresh;
+    S2C_SyncPlayerStatus attributes = decode<S2C_SyncPlayerStatus>(send(world, s, refresh).at(0));
+    EXPECT_FALSE(attributes.abilities.empty());
+}

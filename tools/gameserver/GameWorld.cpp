@@ -151,6 +151,26 @@ ItemModify itemChange(uint32_t package, uint64_t uid, ItemPtr item)
     return m;
 }
 
+
+PropModify propChange(SYNC_PROP_TYPE type, int64_t value)
+{
+    PropModify p;
+    p.propType = type;
+    p.value = value;
+    return p;
+}
+
+// What the shop pays for a piece of equipment: ten gold a level of its
+// template (sample equipment ids end in the level).
+uint32_t sellPrice(const ItemPtr& item)
+{
+    return 10 * (item->templateId % 100 + 1);
+}
+
+// Bag slots bought by one capacity purchase, and their price in crystals.
+const uint32_t kCapacityStep = 5;
+const uint32_t kCapacityPrice = 20;
+
 std::vector<MailEntry> welcomeMails()
 {
     return {
@@ -610,6 +630,117 @@ std::vector<Reply> GameWorld::handle(Session& s, const std::string& bytes, std::
                                        (done ? " deleted" : " not deleted")));
         }
         return out;
+    }
+    case C2S_ShopSellItem::kMsgId: {
+        C2S_ShopSellItem m;
+        if (!decodeBody(bytes, pos, m))
+            return undecodable("C2S_ShopSellItem", id, received);
+        *received = "C2S_ShopSellItem(49) item=" + std::to_string(m.uniqueId) + " mode=" + std::to_string(m.sellMode);
+        // One piece of the bag, or (unique id 0) every unlocked piece of the
+        // colour the mode names.
+        auto& bag = c.playerPackage.backpack;
+        S2C_SyncPlayerStatus sync;
+        uint32_t earned = 0;
+        for (size_t i = 0; i < bag.size();) {
+            ItemEquipment* e = dynamic_cast<ItemEquipment*>(bag[i].get());
+            const bool chosen = e && (m.uniqueId ? e->uniqueId == m.uniqueId
+                                                 : (e->baseFlag & 1u) == 0 && e->getColorIdx() == m.sellMode);
+            if (!chosen) {
+                ++i;
+                continue;
+            }
+            if (e->baseFlag & 1u)
+                return {prompt("\xE5\xB7\xB2\xE9\x94\x81\xE5\xAE\x9A\xE7\x9A\x84\xE8\xA3\x85\xE5\xA4\x87\xE4\xB8\x8D\xE8\x83\xBD\xE5\x87\xBA\xE5\x94\xAE")};  // 已锁定的装备不能出售
+            earned += sellPrice(bag[i]);
+            sync.items.push_back(itemChange(PACKAGE_TYPE_BACKPACK, e->uniqueId, ItemPtr()));
+            bag.erase(bag.begin() + static_cast<long>(i));
+        }
+        if (sync.items.empty())
+            return {prompt("\xE6\xB2\xA1\xE6\x9C\x89\xE5\x8F\xAF\xE5\x87\xBA\xE5\x94\xAE\xE7\x9A\x84\xE8\xA3\x85\xE5\xA4\x87")};  // 没有可出售的装备
+        SPlayerBaseData& b = c.playerFullData.playerBaseData;
+        b.money += earned;
+        sync.props.push_back(propChange(SYNC_PROP_TYPE_money, b.money));
+        return {reply(sync, "S2C_SyncPlayerStatus(13) " + std::to_string(sync.items.size()) + " sold for " +
+                                std::to_string(earned) + " gold")};
+    }
+    case C2S_UseLuckItem::kMsgId: {
+        C2S_UseLuckItem m;
+        if (!decodeBody(bytes, pos, m))
+            return undecodable("C2S_UseLuckItem", id, received);
+        *received = "C2S_UseLuckItem(17) item=" + std::to_string(m.uniqueId) + (m.firstFlag ? " lock" : " unlock");
+        uint32_t package = 0;
+        size_t index = 0;
+        if (!findItem(c, m.uniqueId, &package, &index) || (*packageOf(c, package))[index]->GetTypeId() != 0)
+            return {prompt("\xE6\x97\xA0\xE6\xB3\x95\xE9\x94\x81\xE5\xAE\x9A")};  // 无法锁定
+        // The lock toggles: the flag the client sends is what it shows.
+        ItemPtr item = (*packageOf(c, package))[index];
+        item->baseFlag ^= 1u;
+        S2C_SyncPlayerStatus sync;
+        sync.items.push_back(itemChange(package, item->uniqueId, item));
+        return {reply(sync, "S2C_SyncPlayerStatus(13) item " + std::to_string(item->uniqueId) +
+                                ((item->baseFlag & 1u) ? " locked" : " unlocked"))};
+    }
+    case C2S_TakeOffEquipment::kMsgId: {
+        C2S_TakeOffEquipment m;
+        if (!decodeBody(bytes, pos, m))
+            return undecodable("C2S_TakeOffEquipment", id, received);
+        *received = "C2S_TakeOffEquipment(22) item=" + std::to_string(m.uniqueId);
+        uint32_t package = 0;
+        size_t index = 0;
+        if (!findItem(c, m.uniqueId, &package, &index) || package != PACKAGE_TYPE_INVENTORY)
+            return {prompt("\xE6\xB2\xA1\xE6\x9C\x89\xE7\xA9\xBF\xE7\x9D\x80\xE8\xBF\x99\xE4\xBB\xB6\xE8\xA3\x85\xE5\xA4\x87")};  // 没有穿着这件装备
+        if (c.playerPackage.backpack.size() >= c.playerFullData.playerBaseData.packageCapacity)
+            return {prompt("\xE8\x83\x8C\xE5\x8C\x85\xE5\xB7\xB2\xE6\xBB\xA1")};  // 背包已满
+        auto& worn = c.playerPackage.inventory;
+        ItemPtr item = worn[index];
+        worn.erase(worn.begin() + static_cast<long>(index));
+        for (uint64_t& slot : c.playerFullData.packageData.equipment)
+            if (slot == item->uniqueId)
+                slot = 0;
+        c.playerPackage.backpack.push_back(item);
+        S2C_SyncPlayerStatus sync;
+        sync.items.push_back(itemChange(PACKAGE_TYPE_INVENTORY, item->uniqueId, ItemPtr()));
+        sync.items.push_back(itemChange(PACKAGE_TYPE_BACKPACK, item->uniqueId, item));
+        return {reply(sync, "S2C_SyncPlayerStatus(13) item " + std::to_string(item->uniqueId) + " back in the bag")};
+    }
+    case C2S_BuyPackageCapacity::kMsgId: {
+        *received = "C2S_BuyPackageCapacity(53)";
+        SPlayerBaseData& b = c.playerFullData.playerBaseData;
+        if (b.cristal < kCapacityPrice)
+            return {prompt("\xE9\x92\xBB\xE7\x9F\xB3\xE4\xB8\x8D\xE8\xB6\xB3")};  // 钻石不足
+        b.cristal -= kCapacityPrice;
+        b.packageCapacity += kCapacityStep;
+        S2C_SyncPlayerStatus sync;
+        sync.props.push_back(propChange(SYNC_PROP_TYPE_cristal, b.cristal));
+        sync.props.push_back(propChange(SYNC_PROP_TYPE_packageCapacity, b.packageCapacity));
+        return {reply(sync, "S2C_SyncPlayerStatus(13) capacity " + std::to_string(b.packageCapacity) + " for " +
+                                std::to_string(kCapacityPrice) + " crystals")};
+    }
+    case C2S_RefreshEquipProperty::kMsgId: {
+        C2S_RefreshEquipProperty m;
+        if (!decodeBody(bytes, pos, m))
+            return undecodable("C2S_RefreshEquipProperty", id, received);
+        *received = "C2S_RefreshEquipProperty(52) item=" + std::to_string(m.uniqueId);
+        if (m.uniqueId != 0)
+            return {prompt("\xE6\x97\xA0\xE6\xB3\x95\xE6\xB4\x97\xE7\xBB\x83")};  // 无法洗练
+        // The hero's attributes as they stand, as the answer to a change of
+        // worn equipment.
+        S2C_SyncPlayerStatus sync;
+        for (uint32_t a : {ABILITY_TYPE_POWER, ABILITY_TYPE_ARMOR, ABILITY_TYPE_BATTLE_POWER}) {
+            AbilityModify m2;
+            m2.abilityType = a;
+            m2.value = c.playerStatus.abilityData[a];
+            sync.abilities.push_back(m2);
+        }
+        return {reply(sync, "S2C_SyncPlayerStatus(13) attributes of the worn equipment")};
+    }
+    case C2S_MercenaryTakeEquip::kMsgId: {
+        C2S_MercenaryTakeEquip m;
+        if (!decodeBody(bytes, pos, m))
+            return undecodable("C2S_MercenaryTakeEquip", id, received);
+        *received = "C2S_MercenaryTakeEquip(85) mercenary=" + std::to_string(m.mercenaryId) +
+                    " item=" + std::to_string(m.itemUniqueId);
+        return {prompt("\xE8\xBF\x98\xE6\xB2\xA1\xE6\x9C\x89\xE4\xBD\xA3\xE5\x85\xB5")};  // 还没有佣兵
     }
     case C2S_MercenaryPutOnEquip::kMsgId: {
         C2S_MercenaryPutOnEquip m;
