@@ -15,6 +15,8 @@
 #include "Classes/network/ServerLink.h"
 #include "Classes/protocol/AccountMessages.h"
 #include "Classes/protocol/FightMessages.h"
+#include "Classes/scene/LayerBag.h"
+#include "Classes/scene/LayerEquip.h"
 #include "Classes/scene/LayerRoot.h"
 #include "Classes/scene/StateLayers.h"
 #include "Classes/scene/TaggedNodes.h"

@@ -26,8 +26,6 @@ public:
         const char* screenName() const override { return #NAME; }                                             \
     };
 
-MAINSCENE_PLACEHOLDER_LAYER(LayerEquip)
-MAINSCENE_PLACEHOLDER_LAYER(LayerBag)
 MAINSCENE_PLACEHOLDER_LAYER(LayerBattle)
 MAINSCENE_PLACEHOLDER_LAYER(LayerSkill)
 MAINSCENE_PLACEHOLDER_LAYER(LayerPet)

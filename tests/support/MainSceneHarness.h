@@ -48,7 +48,9 @@ namespace mainscenetest {
 
 // The layouts of the main scene, by description file.
 inline const char* const kMainSceneLayouts[] = {"main_btn.txt", "main-main.txt", "main-main_H.txt",
-                                                "equip_detail.txt", "bag-select.txt", "bag-select-item.txt"};
+                                                "equip_detail.txt", "bag-select.txt", "bag-select-item.txt",
+                                                "bag.txt", "bag_H.txt", "bag-select-item-bagitem.txt",
+                                                "bag-filter.txt", "bag-sellmul.txt", "equip.txt", "equip_H.txt"};
 
 // Hands the character data to the player data and replaces the running
 // scene with the main scene, as the login scene does.

@@ -6,6 +6,8 @@
 #include <typeinfo>
 
 #include "Classes/protocol/AccountMessages.h"
+#include "Classes/scene/LayerBag.h"
+#include "Classes/scene/LayerEquip.h"
 #include "Classes/scene/StateLayers.h"
 #include "Classes/scene/TaggedNodes.h"
 #include "tests/support/MainSceneHarness.h"
