@@ -8,7 +8,10 @@
 #include "Classes/TemplateData.h"
 #include "Classes/network/ServerLink.h"
 #include "Classes/protocol/AccountMessages.h"
+#include "Classes/scene/DlgLayerFriend.h"
+#include "Classes/scene/LayerFaction.h"
 #include "Classes/scene/SceneMain.h"
+#include "Classes/scene/SocialScreenUtil.h"
 #include "Classes/scene/TaggedNodes.h"
 #include "Classes/scene/hoverlayer/FuncAssemble.h"
 #include "Classes/scene/hoverlayer/PopupMessageBox.h"
@@ -124,6 +127,8 @@ void LayerRoot::onEnter()
 {
     CCSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFramesWithFile("new.plist");
     UILayerEx::onEnter();
+    if (MsgDispatcher* d = ServerLink::instance())
+        d->RegMsgDelegate(103, this, msgdispatch_selector(LayerRoot::OnRecvMsgFactionBattleEventNotify));
 }
 
 void LayerRoot::onExit()
@@ -167,6 +172,7 @@ void LayerRoot::OnChangeDeviceOrientation(ScreenOrientation)
     if (gui::Widget* vip = find("img_viplvchanged")) vip->setVisible(false);
     AskVipGiftState();
     UpdateUI();
+    UpdateFactionBattleNotify();
 }
 
 void LayerRoot::placeUserCenter()
@@ -379,6 +385,10 @@ void LayerRoot::OnButtonClick(CCObject* sender, gui::TouchEventType event)
         return;
     } else if (name == "btn_help") {
         return;
+    } else if (name == "btn_haoyou") {
+        if (b.level >= TemplateFriendLimit::m_data.level) DlgLayerFriendMain::Show(this);
+        else ShowMessage(StringTableText("ROOT_NOT_OPEN"));
+        return;
     }
     // The dialogs these buttons open are not in this client yet.
     CCLog("LayerRoot: \"%s\" opens a dialog that this client does not have yet", name.c_str());
@@ -434,6 +444,23 @@ void LayerRoot::OnVipLevelChangedShow(bool show)
 void LayerRoot::SetClubBossOpenVisiable(bool show)
 {
     ButtonNewShow(find("btn_union"), show, CCPoint(0, 16));
+}
+
+void LayerRoot::UpdateFactionBattleNotify()
+{
+    gui::Widget* button = find("btn_union");
+    if (!button) return;
+    const bool on = LayerFaction::GetBattleEventNotify();
+    if (on && !tagged::find(button, -100)) {
+        if (CCNode* badge = social::makeNewBadge()) tagged::add(button, badge, 10, -100);
+    } else if (!on) {
+        tagged::remove(button, -100);
+    }
+}
+
+void LayerRoot::OnRecvMsgFactionBattleEventNotify(MsgData&)
+{
+    LayerFaction::SetBattleEventNofity(true);
 }
 
 void LayerRoot::ShowNewBilityTips(bool show)

@@ -49,6 +49,11 @@ public:
     void OnFriendNew(bool show);
     void OnVipLevelChangedShow(bool show);
     void SetClubBossOpenVisiable(bool show);
+    // The guild battle marker (tag -100) on "btn_union", by the guild
+    // screens' battle event flag.
+    void UpdateFactionBattleNotify();
+    // A guild battle event (id 103): sets the guild screens' flag.
+    void OnRecvMsgFactionBattleEventNotify(MsgData& msg);
     void ShowNewBilityTips(bool show);
     void ShowPayActivityTips(bool show);
     void SetVisbleAchievementCounter(bool show);

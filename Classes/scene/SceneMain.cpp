@@ -17,6 +17,8 @@
 #include "Classes/protocol/FightMessages.h"
 #include "Classes/scene/LayerBag.h"
 #include "Classes/scene/LayerEquip.h"
+#include "Classes/scene/LayerFaction.h"
+#include "Classes/scene/LayerFactionList.h"
 #include "Classes/scene/LayerRoot.h"
 #include "Classes/scene/StateLayers.h"
 #include "Classes/scene/TaggedNodes.h"
@@ -244,6 +246,8 @@ void SceneMain::onEnter()
         d->RegMsgDelegate(13, this, msgdispatch_selector(SceneMain::OnSyncPlayerStatus));
         d->RegMsgDelegate(42, this, msgdispatch_selector(SceneMain::OnRecvSyncFightData));
         d->RegMsgDelegate(69, this, msgdispatch_selector(SceneMain::OnRecvSyncInitFightData));
+        d->RegMsgDelegate(49, this, msgdispatch_selector(SceneMain::OnRecvMsgFactionExit));
+        d->RegMsgDelegate(44, this, msgdispatch_selector(SceneMain::OnRecvMsgCreateFaction));
         d->Resume();
     }
 }

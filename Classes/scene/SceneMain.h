@@ -133,6 +133,13 @@ public:
     // experience.
     void UpDateExp();
 
+    // Guild results the scene handles itself (SceneMainGuild.cpp): leaving
+    // or losing the guild (id 49) and the founding result (id 44); and the
+    // two-number request (id 18) through which the guild is dismissed.
+    void OnRecvMsgFactionExit(MsgDispatcher::MsgDelegate::MsgData& msg);
+    void OnRecvMsgCreateFaction(MsgDispatcher::MsgDelegate::MsgData& msg);
+    void SendSpeiclMsg(unsigned int first, unsigned int second);
+
 private:
     // A state's layer pointer slot (null for 0 and 1).
     UILayerEx** stateSlot(int state);

@@ -32,6 +32,8 @@
 #include "Classes/network/ServerLink.h"
 #include "Classes/scene/LayerRoot.h"
 #include "Classes/scene/SceneMain.h"
+#include "Classes/scene/hoverlayer/PopupMessageBox.h"
+#include "Classes/ui_custom/CCStaticRichText.h"
 #include "engine/support/user_default/CCUserDefault.h"
 #include "extensions/studio/GUI/UIWidgets/UILabel.h"
 #include "extensions/studio/GUI/UIWidgets/UILabelBMFont.h"
@@ -51,6 +53,14 @@ inline const char* const kMainSceneLayouts[] = {"main_btn.txt", "main-main.txt",
                                                 "equip_detail.txt", "bag-select.txt", "bag-select-item.txt",
                                                 "bag.txt", "bag_H.txt", "bag-select-item-bagitem.txt",
                                                 "bag-filter.txt", "bag-sellmul.txt", "equip.txt", "equip_H.txt"};
+// The guild and friend screens' layouts.
+inline const char* const kGuildAndFriendLayouts[] = {
+    "club-boss-item.txt", "club-boss-item_H.txt", "club-boss.txt", "club-create.txt", "club-item.txt",
+    "club-item_H.txt", "club-manage.txt", "club-member-detail.txt", "club-member-view-item.txt",
+    "club-member-view-item_H.txt", "club-member-view.txt", "club-member.txt", "club-member_H.txt",
+    "club-rank-item.txt", "club-rank-item_H.txt", "club-rank.txt", "club-search.txt", "club-set-announcement.txt",
+    "club-set-join.txt", "club-shop.txt", "club.txt", "club_H.txt", "faction.txt", "friends_listframe.txt",
+    "friends_main.txt", "friends_main_item.txt", "friends_search.txt", "friends_tuijian.txt"};
 
 // Hands the character data to the player data and replaces the running
 // scene with the main scene, as the login scene does.
@@ -80,6 +90,7 @@ protected:
         tabletest::SampleBundle::loadAll();
         engine::CCFileUtils::sharedFileUtils()->addSearchPath(dir.c_str());
         for (const char* name : kMainSceneLayouts) layoutFromSample(name);
+        for (const char* name : kGuildAndFriendLayouts) layoutFromSample(name);
         overlayGlobals().currentOrientation = overlayGlobals().requestedOrientation = SCREEN_PORTRAITOP;
         log = std::make_unique<testsupport::LogCapture>();
         link = std::make_unique<ServerLink>();
@@ -155,13 +166,19 @@ protected:
 
     static SceneMain* sceneMain() { return SceneMain::sharedSceneMain(); }
 
-    // The widget at the path (":" separates nested names) in the shown
+    // The widget at the path (":" separates nested names) in the dialogs
+    // open on the shown screen (the newest first), then in the shown
     // screen, then in the main bar.
     engine::gui::Widget* widget(const char* path)
     {
         SceneMain* s = sceneMain();
         if (!s) return nullptr;
         engine::gui::Widget* w = nullptr;
+        if (UILayerEx* layer = s->GetCurrentLayer()) {
+            for (UILayerEx::UIPopupLayer* p = layer->GetPopupStack(); p && !w; p = p->GetParent())
+                if (p->GetRootWidget()) w = UIHelperOverlayer::seekWidgetByName(p->GetRootWidget(), path).get();
+        }
+        if (w) return w;
         if (LayerRoot* root = dynamic_cast<LayerRoot*>(s->GetCurrentLayer())) {
             if (root->GetLayout()) w = engine::gui::UIHelper::seekWidgetByName(root->GetLayout(), path);
         }
@@ -176,10 +193,7 @@ protected:
     {
         engine::gui::Widget* w = widget(path);
         ASSERT_NE(w, nullptr) << path;
-        engine::CCNode* host = w;
-        while (host && !dynamic_cast<engine::gui::TouchGroup*>(host)) host = host->getParent();
-        ASSERT_NE(host, nullptr) << path << " is not on a layer";
-        tap(static_cast<engine::gui::TouchGroup*>(host), w);
+        press(w);
     }
 
     // A touch on a widget found by the test (in a popup, in a list cell).
@@ -228,6 +242,43 @@ protected:
         for (engine::CCNode* n = w; n; n = n->getParent())
             if (!n->isVisible()) return false;
         return true;
+    }
+
+    // The message box on top of the overlay, or null.
+    PopupMessageBox* messageBox()
+    {
+        return overlay ? dynamic_cast<PopupMessageBox*>(overlay->GetPopupStack()) : nullptr;
+    }
+
+    // The text of the message box on top, "" without one.
+    std::string messageText()
+    {
+        PopupMessageBox* box = messageBox();
+        if (!box) return std::string();
+        std::vector<engine::gui::Widget*> todo{
+            UIHelperOverlayer::seekWidgetByName(box->GetRootWidget(), "pnl_message").get()};
+        while (!todo.empty()) {
+            engine::gui::Widget* w = todo.back();
+            todo.pop_back();
+            if (!w) continue;
+            if (auto* rich = dynamic_cast<UIStaticRichText*>(w)) return rich->getStringValue();
+            engine::CCObject* obj = nullptr;
+            CCARRAY_FOREACH(w->getChildren(), obj) todo.push_back(dynamic_cast<engine::gui::Widget*>(obj));
+        }
+        return std::string();
+    }
+
+    // Answers the message box on top with OK ("btn_close" of a one-button
+    // box, else "btn_yes") or cancel, and lets its fade end.
+    void answerMessage(bool ok)
+    {
+        PopupMessageBox* box = messageBox();
+        ASSERT_NE(box, nullptr) << "no message box is open";
+        const char* name = !ok ? "btn_cancel" : box->getType() == MBT_OK ? "btn_close" : "btn_yes";
+        engine::gui::Widget* button = UIHelperOverlayer::seekWidgetByName(box->GetRootWidget(), name).get();
+        ASSERT_NE(button, nullptr);
+        tap(overlay, button);
+        advance(0.5f);
     }
 
     // Runs frames until the condition holds (a notice reached a screen, a

@@ -8,6 +8,8 @@
 #include "Classes/protocol/AccountMessages.h"
 #include "Classes/scene/LayerBag.h"
 #include "Classes/scene/LayerEquip.h"
+#include "Classes/scene/LayerFaction.h"
+#include "Classes/scene/LayerFactionList.h"
 #include "Classes/scene/StateLayers.h"
 #include "Classes/scene/TaggedNodes.h"
 #include "tests/support/MainSceneHarness.h"

@@ -1,0 +1,52 @@
+#pragma once
+
+// Small helpers shared by the guild and friend screens: texts formatted from
+// string-table keys, label filling that takes any of the text widgets, a
+// widget lookup that names what a layout lacks, the animated "new" badge,
+// and the parsing of numbers the player types.
+//
+// Main thread only.
+#include <cstdint>
+#include <string>
+
+#include "extensions/studio/GUI/BaseClasses/UIWidget.h"
+
+namespace protocol {
+class ProtocolBase;
+}
+
+namespace social {
+
+// printf into a string.
+std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+// The string table's text of the key used as a printf format with the
+// arguments (the key itself when the table has no text for it).
+std::string keyText(const char* key, ...);
+
+// Sets the text of a label, bitmap-font label or text field; other widgets
+// and null are left alone.
+void setText(engine::gui::Widget* widget, const std::string& text);
+// The text of a label, bitmap-font label or text field; "" for others.
+std::string getText(engine::gui::Widget* widget);
+
+// The widget at the ":"-separated path under root; when absent, the layout
+// is named in the log once for that lookup and null is returned.
+engine::gui::Widget* find(engine::gui::Widget* root, const char* path);
+// Visible and enabled together, or neither.
+void showEnabled(engine::gui::Widget* widget, bool on);
+
+// The "new" badge: the frame "icon_img_N.png" holding the looping
+// ten-frame animation "new_%02u.png" of "new.plist" (z 10, tag -100) at its
+// centre; null when the frame is not loaded.
+engine::CCNode* makeNewBadge();
+
+// Reads a number as the player typed it, the way atoi does (leading blanks,
+// an optional sign, the digits up to the first other character; no digits
+// reads 0), but refuses (false) a negative value and one whose digits do
+// not fit 32 bits instead of wrapping it.
+bool parseTypedU32(const std::string& text, uint32_t& out);
+
+// Sends a message to the game server.
+void send(protocol::ProtocolBase& msg);
+
+} // namespace social
