@@ -109,6 +109,28 @@ protected:
         return "?";
     }
 
+    // A touch on the middle of a list row (rows are anchored at their
+    // corner, which the next row shares).
+    void pressRow(engine::gui::Widget* row)
+    {
+        ASSERT_NE(row, nullptr);
+        const engine::CCSize size = row->getSize();
+        const engine::CCPoint p = row->convertToWorldSpace(engine::CCPoint(size.width / 2, size.height / 2));
+        engine::CCNode* host = row;
+        while (host && !dynamic_cast<engine::gui::TouchGroup*>(host)) host = host->getParent();
+        ASSERT_NE(host, nullptr);
+        tapAt(static_cast<engine::gui::TouchGroup*>(host), p.x, p.y);
+    }
+
+    // Closes the dialog on top (only it) and lets its fade end.
+    void closeTop()
+    {
+        UILayerEx* layer = sceneMain() ? sceneMain()->GetCurrentLayer() : nullptr;
+        ASSERT_TRUE(layer && layer->GetPopupStack());
+        layer->GetPopupStack()->close(false, false);
+        advance(0.5f);
+    }
+
     bool enabled(const char* path)
     {
         engine::gui::Widget* w = widget(path);
