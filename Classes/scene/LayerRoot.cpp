@@ -10,6 +10,7 @@
 #include "Classes/protocol/AccountMessages.h"
 #include "Classes/scene/DlgLayerFriend.h"
 #include "Classes/scene/LayerFaction.h"
+#include "Classes/scene/DlgMailBox.h"
 #include "Classes/scene/SceneMain.h"
 #include "Classes/scene/SocialScreenUtil.h"
 #include "Classes/scene/TaggedNodes.h"
@@ -382,6 +383,10 @@ void LayerRoot::OnButtonClick(CCObject* sender, gui::TouchEventType event)
         return;
     } else if (name == "btn_liaotian") {
         if (scene) scene->ChangeState(MSS_BATTLE);
+        return;
+    } else if (name == "btn_mail") {
+        if (gui::Widget* badge = find("btn_mail:img_new")) badge->setEnabled(false);
+        if (scene) DlgMailBox::Show(scene->GetCurrentLayer());
         return;
     } else if (name == "btn_help") {
         return;

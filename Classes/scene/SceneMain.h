@@ -13,6 +13,8 @@
 // Main thread only.
 #include <string>
 
+#include <rapidjson/document.h>
+
 #include "Classes/network/JsonMsgDispatcher.h"
 #include "Classes/scene/BattleStructure.h"
 #include "Classes/network/MsgDispatcher.h"
@@ -139,6 +141,10 @@ public:
     void OnRecvMsgFactionExit(MsgDispatcher::MsgDelegate::MsgData& msg);
     void OnRecvMsgCreateFaction(MsgDispatcher::MsgDelegate::MsgData& msg);
     void SendSpeiclMsg(unsigned int first, unsigned int second);
+
+    // The mail list of a "jsonmail" notice: the mail box on top of the
+    // current layer shows it, or a new box opens with it.
+    void OnRecvMsgMailList(const rapidjson::Value& list);
 
 private:
     // A state's layer pointer slot (null for 0 and 1).

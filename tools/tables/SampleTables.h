@@ -119,6 +119,12 @@ inline std::map<std::string, std::string> sampleTables(const SampleOptions& opti
         "\t<key>SD2_CREATE_FACTION_NOT_ENOUGH_MONEY</key>\n\t<string>A guild costs %d diamonds</string>\n"
         "\t<key>SD2_CREATE_FACTION_NAME_DUPLICATE</key>\n\t<string>That name is taken</string>\n"
         "\t<key>OK</key>\n\t<string>\xE7\xA1\xAE\xE5\xAE\x9A</string>\n"  // 确定
+        "\t<key>SD02_MAIL_AWARD</key>\n\t<string>Reward:</string>\n"
+        "\t<key>SD02_MAIL_AWARD_MONEY</key>\n\t<string> gold %d</string>\n"
+        "\t<key>SD02_MAIL_AWARD_CRYSTAL</key>\n\t<string> diamonds %d</string>\n"
+        "\t<key>SD02_MAIL_AWARD_HONOR</key>\n\t<string> honour %d</string>\n"
+        "\t<key>SD02_MAIL_AWARD_CRIDET</key>\n\t<string> credit %d</string>\n"
+        "\t<key>SD02_MAIL_AWARD_ITEM</key>\n\t<string> %s x%d</string>\n"
         "</dict>\n</plist>\n";
 
     // --- Items.
