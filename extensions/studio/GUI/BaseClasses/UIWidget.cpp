@@ -239,6 +239,11 @@ void Widget::removeChild(CCNode* child, bool cleanup)
     if (m_widgetChildren) {
         m_widgetChildren->removeObject(child);
     }
+    // A plain node that leaves by itself (an effect that removes itself at
+    // its end) must not stay behind in the node list.
+    if (m_pNodes) {
+        m_pNodes->removeObject(child);
+    }
     child->release();
 }
 
