@@ -72,15 +72,7 @@ namespace {
 
 constexpr size_t kLineSize = 256; // a log line is cut to 255 bytes
 
-// One argument of a log text: a text or a number.
-struct Arg {
-    Arg(const std::string& s) : text(s.c_str()), isText(true) {}
-    Arg(const char* s) : text(s ? s : ""), isText(true) {}
-    Arg(uint32_t v) : number(v) {}
-    const char* text = "";
-    uint32_t number = 0;
-    bool isText = false;
-};
+using Arg = FightTextArg;
 
 // printf-style formatting of a string-table text whose conversions the data
 // decides: each conversion takes the next argument, and an argument of the
@@ -146,6 +138,15 @@ std::string tableText(const char* key, std::initializer_list<Arg> args = {})
     engine::CCString* s = TemplateData::Instance()->GetString(key);
     return formatText(s ? s->getCString() : "", args);
 }
+
+} // namespace
+
+std::string FightTableText(const char* key, std::initializer_list<FightTextArg> args)
+{
+    return tableText(key, args);
+}
+
+namespace {
 
 std::string colourMarkup(const char* colour, const std::string& text)
 {

@@ -18,6 +18,7 @@
 // Main thread only.
 #include <cstdint>
 #include <deque>
+#include <initializer_list>
 #include <list>
 #include <map>
 #include <memory>
@@ -39,6 +40,23 @@ class Widget;
 unsigned int SafePercent(uint64_t part, uint64_t whole);
 // part / whole as a float; 0 when whole is 0.
 float SafeRatio(double part, double whole);
+
+// ---- Texts ---------------------------------------------------------------------------
+
+// One argument of a string-table text: a text or a number.
+struct FightTextArg {
+    FightTextArg(const std::string& s) : text(s.c_str()), isText(true) {}
+    FightTextArg(const char* s) : text(s ? s : ""), isText(true) {}
+    FightTextArg(uint32_t v) : number(v) {}
+    const char* text = "";
+    uint32_t number = 0;
+    bool isText = false;
+};
+
+// The string-table text of the key formatted printf-style with the
+// arguments; a conversion that does not fit its argument prints the
+// argument plainly, so a wrong table entry never crashes. At most 255 bytes.
+std::string FightTableText(const char* key, std::initializer_list<FightTextArg> args = {});
 
 // ---- Panels, held weakly ---------------------------------------------------------------
 
@@ -137,6 +155,9 @@ public:
         // The bars' percentages; 0 for a maximum of 0.
         unsigned int HpPercent() const { return SafePercent(hp, maxHp); }
         unsigned int MpPercent() const { return SafePercent(mp, maxMp); }
+        // A floating number (or "MISS" for the image "miss") over the
+        // fighter's panel after the delay; nothing without a panel.
+        void FloatText(const char* image, const char* prefix, unsigned int value, float delay) const;
     };
 
     explicit FightDatStruct(int viewType = 0) : viewType(viewType) {}
