@@ -1,5 +1,6 @@
 #include "Classes/scene/SceneMain.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -15,7 +16,9 @@
 #include "Classes/network/ServerLink.h"
 #include "Classes/protocol/AccountMessages.h"
 #include "Classes/protocol/FightMessages.h"
+#include "Classes/scene/DlgBattleField.h"
 #include "Classes/scene/LayerBag.h"
+#include "Classes/scene/LayerBattle.h"
 #include "Classes/scene/LayerEquip.h"
 #include "Classes/scene/LayerFaction.h"
 #include "Classes/scene/LayerFactionList.h"
@@ -596,7 +599,9 @@ void SceneMain::UpDateExp()
     if (!row || !m_mainBar) return;
     gui::LoadingBar* bar = dynamic_cast<gui::LoadingBar*>(m_mainBar->getChildByName("exp_bar"));
     if (!bar) return;
-    const float ratio = static_cast<float>(b.exp) / static_cast<float>(row->needExpPoints);
+    // A level that needs no experience shows an empty bar; a ratio past
+    // what the bar's int holds stops there.
+    const float ratio = std::min(SafeRatio(static_cast<double>(b.exp), row->needExpPoints), 1.0e6f);
     bar->setPercent(static_cast<int>(ratio * 100));
     tagged::remove(bar, -9527);
     if (CPSprite* glint = CreateAnimation("e_main_bar_%02u.png", "e_mainben.plist", 0.1f, 10)) {

@@ -26,13 +26,10 @@ public:
         const char* screenName() const override { return #NAME; }                                             \
     };
 
-MAINSCENE_PLACEHOLDER_LAYER(LayerBattle)
 MAINSCENE_PLACEHOLDER_LAYER(LayerSkill)
 MAINSCENE_PLACEHOLDER_LAYER(LayerPet)
 MAINSCENE_PLACEHOLDER_LAYER(LayerArena)
 MAINSCENE_PLACEHOLDER_LAYER(LayerMallBuyCoin)
-MAINSCENE_PLACEHOLDER_LAYER(DlgBattleField)
-MAINSCENE_PLACEHOLDER_LAYER(DlgEliteBattleField)
 
 // The mall is one shared screen: made on first use, retained, and handed
 // out again until it is cleared.

@@ -30,6 +30,8 @@
 
 #include "Classes/DPlayerData.h"
 #include "Classes/network/ServerLink.h"
+#include "Classes/scene/DlgBattleField.h"
+#include "Classes/scene/LayerBattle.h"
 #include "Classes/scene/LayerRoot.h"
 #include "Classes/scene/SceneMain.h"
 #include "Classes/scene/hoverlayer/PopupMessageBox.h"
@@ -61,6 +63,9 @@ inline const char* const kGuildAndFriendLayouts[] = {
     "club-rank-item.txt", "club-rank-item_H.txt", "club-rank.txt", "club-search.txt", "club-set-announcement.txt",
     "club-set-join.txt", "club-shop.txt", "club.txt", "club_H.txt", "faction.txt", "friends_listframe.txt",
     "friends_main.txt", "friends_main_item.txt", "friends_search.txt", "friends_tuijian.txt"};
+// The fight views' layouts.
+inline const char* const kBattleLayouts[] = {"battle.txt", "battle_H.txt", "battleground_battle.txt",
+                                             "team_battle.txt"};
 
 // Hands the character data to the player data and replaces the running
 // scene with the main scene, as the login scene does.
@@ -91,6 +96,7 @@ protected:
         engine::CCFileUtils::sharedFileUtils()->addSearchPath(dir.c_str());
         for (const char* name : kMainSceneLayouts) layoutFromSample(name);
         for (const char* name : kGuildAndFriendLayouts) layoutFromSample(name);
+        for (const char* name : kBattleLayouts) layoutFromSample(name);
         overlayGlobals().currentOrientation = overlayGlobals().requestedOrientation = SCREEN_PORTRAITOP;
         log = std::make_unique<testsupport::LogCapture>();
         link = std::make_unique<ServerLink>();
