@@ -10,6 +10,7 @@
 #include "Classes/protocol/ArenaMessages.h"
 #include "Classes/protocol/ItemMessages.h"
 #include "Classes/protocol/MercenaryMessages.h"
+#include "tools/gameserver/BattleAnswers.h"
 #include "tools/tables/SampleTables.h"
 
 namespace gameserver {
@@ -755,8 +756,23 @@ std::vector<Reply> GameWorld::handle(Session& s, const std::string& bytes, std::
         C2S_JsonMsg m;
         if (!decodeBody(bytes, pos, m))
             return undecodable("C2S_JsonMsg", id, received);
+        rapidjson::Document request;
+        request.Parse(m.json.c_str());
+        if (!request.HasParseError() && request.IsObject() && request.HasMember("ptype") && request["ptype"].IsString()) {
+            std::vector<Reply> out;
+            if (answerBattleJson(s, request["ptype"].GetString(), &out)) {
+                *received = "C2S_JsonMsg(116) " + m.json;
+                return out;
+            }
+        }
         *received = "C2S_JsonMsg(116) " + m.json + " (no answer)";
         return {};
+    }
+    case C2S_RequestFight::kMsgId: {
+        C2S_RequestFight m;
+        if (!decodeBody(bytes, pos, m))
+            return undecodable("C2S_RequestFight", id, received);
+        return answerRequestFight(s, m, received);
     }
     default:
         *received = "id " + std::to_string(id) + " (" + std::to_string(bytes.size()) +
