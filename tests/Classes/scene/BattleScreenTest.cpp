@@ -108,8 +108,20 @@ protected:
         return n;
     }
 
-    // One tick of the pump: the scene's once-a-second step.
-    void tick() { advance(1.0f); }
+    // One tick of the pump, as the scene runs it once a second (called
+    // directly, so that a slow frame of the test machine adds none).
+    void tick() { sceneMain()->ShowFightMsg(); }
+
+    // Waits for the server's fight to reach the idle queue (or, on a slow
+    // machine, the pump's own tick to load it) and loads it.
+    void loadIdleFight()
+    {
+        FightPump& pump = sceneMain()->GetFightPump();
+        ASSERT_TRUE(waitUntil([&] { return pump.queued(0) == 1 || pump.fight(0).loaded(); }));
+        if (!pump.fight(0).loaded()) tick();
+        ASSERT_TRUE(pump.fight(0).loaded());
+        ASSERT_EQ(pump.fight(0).frameIndex, 0u);
+    }
 
     // The message box on top, its text, and a press on one of its buttons.
     std::string boxText()
@@ -167,11 +179,10 @@ TEST_F(BattleScreenTest, AnIdleFightReplaysOnTheBattleScreenOnceASecond)
     ASSERT_NE(LayerBattle::sharedLayerBattle(), nullptr);
     ASSERT_EQ(GetFightView(0), LayerBattle::sharedLayerBattle());
     fromServer(idleFight());
-    ASSERT_TRUE(waitUntil([&] { return sceneMain()->GetFightPump().queued(0) == 1; }));
 
     // The fight loads on the next tick: hero, companion and two foes; the
     // third foe's panel is off.
-    tick();
+    loadIdleFight();
     EXPECT_EQ(panelText("pnl_player", "lbl_name"), "Hero");
     EXPECT_EQ(panelText("pnl_player", "text_hp"), "100/100");
     EXPECT_EQ(panelText("pnl_hire", "lbl_name"), "Pet");
@@ -229,9 +240,8 @@ TEST_F(BattleScreenTest, TheReplayRunsOnWithoutTheScreenAndRebindsOnReturn)
 {
     startMainScene();
     fromServer(idleFight());
-    ASSERT_TRUE(waitUntil([&] { return sceneMain()->GetFightPump().queued(0) == 1; }));
+    loadIdleFight();
     sceneMain()->ChangeState(MSS_BATTLE);
-    tick();
     tick();
     FightDatStruct& fight = sceneMain()->GetFightPump().fight(0);
     ASSERT_NE(fight.GetFod(1)->panel.get(), nullptr);
@@ -265,13 +275,12 @@ TEST_F(BattleScreenTest, FightsQueuePerViewTypeByResultCode)
         fromServer(m);
         if (c.type >= 0) ++expected[c.type];
     }
-    ASSERT_TRUE(waitUntil([&] {
-        FightPump& p = sceneMain()->GetFightPump();
-        return p.queued(0) == expected[0] && p.queued(1) == expected[1] && p.queued(2) == expected[2];
-    }));
-    // Every type loads its first fight on the same tick.
-    tick();
+    // (A slow machine's frame may have run the pump's own tick meanwhile.)
     FightPump& p = sceneMain()->GetFightPump();
+    auto held = [&](int t) { return p.queued(t) + (p.fight(t).loaded() ? 1 : 0); };
+    ASSERT_TRUE(waitUntil([&] { return held(0) == expected[0] && held(1) == expected[1] && held(2) == expected[2]; }));
+    // Every type loads its first fight on the same tick.
+    if (!p.fight(0).loaded()) tick();
     for (int t = 0; t < 3; ++t) {
         SCOPED_TRACE(t);
         EXPECT_TRUE(p.fight(t).loaded());
