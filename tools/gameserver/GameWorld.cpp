@@ -318,6 +318,7 @@ S2C_CharacterData GameWorld::buildCharacter(const CharacterRecord& r)
 std::vector<Reply> GameWorld::enterGame(Session& s, const CharacterRecord& record)
 {
     s.character = buildCharacter(record);
+    m_social.fillCharacter(s.character);
     s.inGame = true;
     s.mails = welcomeMails();
     return {reply(s.character, "S2C_CharacterData(7) role=" + std::to_string(record.roleId) + " name=" +
@@ -491,6 +492,11 @@ std::vector<Reply> GameWorld::handle(Session& s, const std::string& bytes, std::
     if (!s.inGame) {
         *received = "id " + std::to_string(id) + " before the character data; no answer";
         return {};
+    }
+    {
+        std::vector<Reply> out;
+        if (m_social.handle(s, id, bytes, pos, &out, received))
+            return out;
     }
     switch (id) {
     case C2S_QueryCharge::kMsgId: {

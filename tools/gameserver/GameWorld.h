@@ -13,6 +13,7 @@
 #include "Classes/protocol/AccountMessages.h"
 #include "tools/gameserver/AccountStore.h"
 #include "tools/gameserver/ServerFrame.h"
+#include "tools/gameserver/SocialWorld.h"
 
 namespace gameserver {
 
@@ -63,6 +64,7 @@ public:
 
     const GameConfig& config() const { return m_config; }
     void setHttpBase(const std::string& base) { m_config.httpBase = base; }
+    const SocialWorld& social() const { return m_social; }
 
 private:
     std::vector<Reply> onLogin(Session& s, const std::string& bytes, std::string* received);
@@ -71,6 +73,7 @@ private:
 
     AccountStore& m_store;
     GameConfig m_config;
+    SocialWorld m_social; // guilds and friends, shared by every session
     std::vector<std::string> m_surnames, m_given1, m_given2;
     std::vector<std::string> m_badWords;
 };
