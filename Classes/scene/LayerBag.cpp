@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "Classes/DPlayerData.h"
@@ -150,7 +151,14 @@ void LayerBag::onExit()
 
 gui::Widget* LayerBag::find(const char* name) const
 {
-    return m_root ? UIHelperOverlayer::seekWidgetByName(m_root, name).get() : nullptr;
+    if (!m_root) return nullptr;
+    // The grid holds hundreds of icons: a name is searched for once per
+    // layout, not once per notice.
+    auto known = m_widgets.find(name);
+    if (known != m_widgets.end()) return known->second;
+    gui::Widget* widget = UIHelperOverlayer::seekWidgetByName(m_root, name).get();
+    m_widgets[name] = widget;
+    return widget;
 }
 
 gui::ScrollView* LayerBag::equipGrid() const
@@ -173,6 +181,7 @@ void LayerBag::OnChangeDeviceOrientation(ScreenOrientation)
         return;
     }
     if (!replaced) return;
+    m_widgets.clear();
     if (old) old->removeFromParentAndCleanup(false);
     addWidget(m_root);
     UIHelperOverlayer::TraverseRestore(m_root);
@@ -417,7 +426,11 @@ void LayerBag::OnItemUpdate(SYNC_UPDATE_EVENT_TYPE event, pgs::PACKAGE_TYPE pack
         gui::ListView* list = itemList();
         if (!list) return;
         if (event == SUET_ADD) {
-            const ItemDataStruct* row = item ? TemplateData::Instance()->GetItemData(item->templateId) : nullptr;
+            // The list holds what is not equipment: a piece put on by the
+            // hero or a mercenary arrives in their packages and stays out.
+            const bool equipment = dynamic_cast<pgs::ItemEquipment*>(item.get()) != nullptr;
+            const ItemDataStruct* row =
+                item && !equipment ? TemplateData::Instance()->GetItemData(item->templateId) : nullptr;
             if (row) {
                 if (gui::Widget* cell = makeItemCell(item, *row)) list->pushBackCustomItem(cell);
             }

@@ -12,6 +12,9 @@
 // sorted in; a changed icon is redrawn, not filtered again).
 //
 // Main thread only.
+#include <map>
+#include <string>
+
 #include <boost/shared_ptr.hpp>
 
 #include "Classes/item/ItemBase.h"
@@ -73,6 +76,8 @@ private:
 
     engine::gui::Widget* m_root = nullptr;
     int m_filter = kFilterAll;
+    // The layout's widgets by name, as found (null: not in the layout).
+    mutable std::map<std::string, engine::gui::Widget*> m_widgets;
 };
 
 // The order of the items list and of the gem picker, on unique ids of the

@@ -241,6 +241,11 @@ TEST_F(BagScreenTest, NoticesChangeOneIconOrOneCellInPlace)
     itemnotice::send(SyncCallback::SUET_ADD, PACKAGE_TYPE_WAREHOUSE, 3, potion);
     itemnotice::send(SyncCallback::SUET_REMOVE, PACKAGE_TYPE_WAREHOUSE, 2, ItemPtr());
     EXPECT_EQ(listTemplates(), (std::vector<unsigned int>{6, tables::sample::kSupplementBase + 1}));
+    // A piece the hero puts on is equipment: it is not listed among the
+    // other items.
+    auto worn = piece(107, 2, 1);
+    itemnotice::send(SyncCallback::SUET_ADD, PACKAGE_TYPE_INVENTORY, 107, worn);
+    EXPECT_EQ(list()->getItems()->count(), 2u);
 }
 
 TEST_F(BagScreenTest, FilterChoicesAndSellColoursGiveTheirSelections)
