@@ -4,8 +4,8 @@
 // baseline doing the same work:
 //
 // - open: BM_BagOpen against BM_BagOpenBaseline_IconsOnly, which only makes
-//   the 500 icons and the 40 cells and adds them to a bare scroll view and
-//   list, with no layout, no ordering and no placing;
+//   the 500 icons and the 40 cells (icon in a cloned cell), with no layout,
+//   no containers, no ordering and no placing;
 // - one change: BM_BagOneItemChange (the notice through the screen, which
 //   finds the icon among 500 and redraws it) against
 //   BM_BagOneItemChangeBaseline_DirectRedraw (the redraw of an icon already
@@ -39,7 +39,6 @@
 #include "engine/platform/CCFileUtils.h"
 #include "engine/platform/CCImage.h"
 #include "engine/platform/linux/CCFileUtilsLinux.h"
-#include "extensions/studio/GUI/UIWidgets/ScrollWidget/UIListView.h"
 #include "extensions/studio/GUI/UIWidgets/ScrollWidget/UIScrollView.h"
 #include "tools/layout/LayoutFileWriter.h"
 #include "tools/tables/SampleTables.h"
@@ -212,16 +211,13 @@ void BM_BagOpenBaseline_IconsOnly(benchmark::State& state)
         return;
     }
     for (auto _ : state) {
-        gui::ScrollView* grid = gui::ScrollView::create();
-        gui::ListView* list = gui::ListView::create();
-        for (uint64_t id : store->GetEquipList()) grid->addChild(UIItemImageView::create(store->GetItem(id), 1, 0));
+        for (uint64_t id : store->GetEquipList())
+            benchmark::DoNotOptimize(UIItemImageView::create(store->GetItem(id), 1, 0));
         for (uint64_t id : store->GetMiscList()) {
             gui::Widget* cell = cellModel->clone();
             cell->addChild(UIItemImageView::create(store->GetMiscItem(id), 1, 0));
-            list->pushBackCustomItem(cell);
+            benchmark::DoNotOptimize(cell);
         }
-        benchmark::DoNotOptimize(grid);
-        benchmark::DoNotOptimize(list);
         CCPoolManager::sharedPoolManager()->pop();
     }
 }
