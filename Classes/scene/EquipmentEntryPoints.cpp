@@ -13,15 +13,8 @@ void notBuilt(const char* popup, unsigned long long uniqueId)
 
 // ShowItemDetail and ShowItemViewOther open the item detail (ItemDetail.cpp).
 
-void ShowRefreshEquip(UILayerEx*, unsigned long long uniqueId)
-{
-    notBuilt("RefreshEquip", uniqueId);
-}
-
-void ShowEnhanceEquip(UILayerEx*, unsigned long long uniqueId)
-{
-    notBuilt("EnhanceEquip", uniqueId);
-}
+// ShowRefreshEquip and ShowEnhanceEquip open their popups (RefreshEquip.cpp,
+// EnhanceEquip.cpp).
 
 void ShowGemEmbed(UILayerEx*, unsigned long long uniqueId)
 {

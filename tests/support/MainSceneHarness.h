@@ -66,6 +66,9 @@ inline const char* const kGuildAndFriendLayouts[] = {
 // The fight views' layouts.
 inline const char* const kBattleLayouts[] = {"battle.txt", "battle_H.txt", "battleground_battle.txt",
                                              "team_battle.txt"};
+// The equipment workshop popups' layouts.
+inline const char* const kWorkshopLayouts[] = {"equip-xilian.txt", "equip-qianghua.txt", "gem-embed.txt",
+                                               "gem-select.txt", "bag-select-item-gem.txt", "gem-up.txt"};
 
 // Hands the character data to the player data and replaces the running
 // scene with the main scene, as the login scene does.
@@ -97,6 +100,7 @@ protected:
         for (const char* name : kMainSceneLayouts) layoutFromSample(name);
         for (const char* name : kGuildAndFriendLayouts) layoutFromSample(name);
         for (const char* name : kBattleLayouts) layoutFromSample(name);
+        for (const char* name : kWorkshopLayouts) layoutFromSample(name);
         overlayGlobals().currentOrientation = overlayGlobals().requestedOrientation = SCREEN_PORTRAITOP;
         log = std::make_unique<testsupport::LogCapture>();
         link = std::make_unique<ServerLink>();

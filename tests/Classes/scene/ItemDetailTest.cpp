@@ -3,6 +3,8 @@
 // close it, with the refresh request of a changed worn piece at its close.
 #include <gtest/gtest.h>
 
+#include <typeinfo>
+
 #include "Classes/item/ItemManager.h"
 #include "Classes/protocol/ItemMessages.h"
 #include "Classes/protocol/MercenaryMessages.h"
@@ -241,7 +243,16 @@ TEST_F(ItemDetailTest, WorkshopButtonsOpenTheirPopupsOverTheDetail)
         SCOPED_TRACE(c.button);
         ASSERT_NE(detail(), nullptr);
         press(part(c.button));
-        EXPECT_TRUE(log->contains(std::string(c.popup) + " for item 9300"));
+        // A popup this client has opens above the detail (and is closed
+        // again here); the others are announced in the log.
+        UILayerEx::UIPopupLayer* head = sceneMain()->GetCurrentLayer()->GetPopupStack();
+        if (head && head != detail()) {
+            EXPECT_EQ(exversion::typeName(typeid(*head)), c.popup);
+            head->close(false, false);
+            advance(0.5f);
+        } else {
+            EXPECT_TRUE(log->contains(std::string(c.popup) + " for item 9300"));
+        }
     }
     // Inherit closes the detail first.
     EXPECT_EQ(detail(), nullptr);
