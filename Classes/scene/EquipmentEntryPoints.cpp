@@ -14,17 +14,8 @@ void notBuilt(const char* popup, unsigned long long uniqueId)
 // ShowItemDetail and ShowItemViewOther open the item detail (ItemDetail.cpp).
 
 // ShowRefreshEquip and ShowEnhanceEquip open their popups (RefreshEquip.cpp,
-// EnhanceEquip.cpp).
-
-void ShowGemEmbed(UILayerEx*, unsigned long long uniqueId)
-{
-    notBuilt("GemEmbed", uniqueId);
-}
-
-void ShowGemLevelUp(UILayerEx*, unsigned long long uniqueId)
-{
-    notBuilt("GemLevelup", uniqueId);
-}
+// EnhanceEquip.cpp); ShowGemEmbed and SendGemEmbedMsg are in GemEmbed.cpp,
+// ShowGemLevelUp in GemLevelup.cpp.
 
 void ShowSQEatEquip(UILayerEx*, unsigned long long uniqueId)
 {
@@ -40,8 +31,6 @@ void ShowSQCombinEquipment(UILayerEx*, unsigned long long uniqueId)
 {
     notBuilt("SQCombinEquipment", uniqueId);
 }
-
-void SendGemEmbedMsg(UILayerEx::UIPopupLayer*, unsigned long long) {}
 
 void SelectInheritEquip(UILayerEx::UIPopupLayer*, unsigned long long) {}
 

@@ -6,6 +6,8 @@
 #include "Classes/network/ServerLink.h"
 #include "Classes/protocol/AccountMessages.h"
 #include "Classes/protocol/ItemMessages.h"
+#include "Classes/scene/SceneMain.h"
+#include "engine/platform/CCCommon.h"
 #include "extensions/studio/GUI/UIWidgets/UILabel.h"
 #include "extensions/studio/GUI/UIWidgets/UILabelBMFont.h"
 
@@ -80,11 +82,10 @@ namespace workshop {
 
 void sendMercenaryRefresh(unsigned int mercenaryId)
 {
-    pgs::C2S_UseItemByTemplate special;
-    special.firstValue = 1;
-    special.secondValue = mercenaryId;
-    special.useFlag = false;
-    g_SendMsg(&special);
+    if (SceneMain* scene = SceneMain::sharedSceneMain())
+        scene->SendSpeiclMsg(1, mercenaryId);
+    else
+        engine::CCLog("no main scene: the attribute refresh of mercenary %u is not asked for", mercenaryId);
 }
 
 pgs::SPlayerBaseData& player()

@@ -62,8 +62,8 @@ void sendJson(const std::string& text);
 
 namespace workshop {
 // The main scene's special request of kind 1 for a mercenary
-// (C2S_UseItemByTemplate with the kind and the mercenary id): the server
-// recomputes that mercenary's attributes after its equipment changed.
+// (SceneMain::SendSpeiclMsg): the server recomputes that mercenary's
+// attributes after its equipment changed.
 void sendMercenaryRefresh(unsigned int mercenaryId);
 // The player's base record.
 protocol::game_server::SPlayerBaseData& player();
