@@ -11,6 +11,7 @@
 #include "Classes/protocol/ItemMessages.h"
 #include "Classes/protocol/MercenaryMessages.h"
 #include "tools/gameserver/BattleAnswers.h"
+#include "tools/gameserver/WorkshopAnswers.h"
 #include "tools/tables/SampleTables.h"
 
 namespace gameserver {
@@ -498,6 +499,10 @@ std::vector<Reply> GameWorld::handle(Session& s, const std::string& bytes, std::
         if (m_social.handle(s, id, bytes, pos, &out, received))
             return out;
     }
+    {
+        std::vector<Reply> out;
+        if (answerWorkshop(s, id, bytes, pos, received, &out)) return out;
+    }
     switch (id) {
     case C2S_QueryCharge::kMsgId: {
         C2S_QueryCharge m;
@@ -766,7 +771,7 @@ std::vector<Reply> GameWorld::handle(Session& s, const std::string& bytes, std::
         request.Parse(m.json.c_str());
         if (!request.HasParseError() && request.IsObject() && request.HasMember("ptype") && request["ptype"].IsString()) {
             std::vector<Reply> out;
-            if (answerBattleJson(s, request["ptype"].GetString(), &out)) {
+            if (answerBattleJson(s, request["ptype"].GetString(), &out) || answerWorkshopJson(s, request, &out)) {
                 *received = "C2S_JsonMsg(116) " + m.json;
                 return out;
             }

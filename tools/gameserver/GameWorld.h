@@ -46,6 +46,7 @@ struct Session {
     unsigned nameDraws = 0;        // suggestions made so far
     protocol::game_server::S2C_CharacterData character; // this session's view of the character
     std::vector<MailEntry> mails;
+    uint32_t workshopTurns = 0;    // workshop rerolls made, for their values
 };
 
 class GameWorld {

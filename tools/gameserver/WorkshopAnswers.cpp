@@ -1,0 +1,461 @@
+#include "tools/gameserver/WorkshopAnswers.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include "Classes/protocol/ItemMessages.h"
+#include "Classes/scene/EnhanceEquip.h"
+#include "tools/tables/SampleTables.h"
+
+namespace gameserver {
+
+using namespace protocol::game_server;
+
+namespace {
+
+const uint32_t kSocketEmpty = 0xFFFFFFFFu;
+const uint32_t kMaxEnhancement = 20;
+const uint32_t kRerollCristal = 10;
+
+Reply prompt(const std::string& text)
+{
+    S2C_SendPlayerPromptMessage msg;
+    msg.promptId = 1;
+    mp_packer* p = mp_init();
+    msg.Pack(p);
+    mp_pack_raw_buffer(p, text.data(), static_cast<uint32_t>(text.size()));
+    mp_pack_nil(p);
+    const char* data = nullptr;
+    uint32_t len = 0;
+    mp_get_buffer(p, &data, &len);
+    Reply r{std::string(data, len), "S2C_SendPlayerPromptMessage(10) prompt=1 \"" + text + "\""};
+    mp_free(&p);
+    return r;
+}
+
+PropModify prop(SYNC_PROP_TYPE type, int64_t value)
+{
+    PropModify p;
+    p.propType = type;
+    p.value = value;
+    return p;
+}
+
+ItemModify change(uint32_t package, uint64_t uid, ItemPtr item)
+{
+    ItemModify m;
+    m.packageType = package;
+    m.uniqueId = uid;
+    m.item = std::move(item);
+    m.source = ITEM_SOURCE_NOT_CARE;
+    return m;
+}
+
+std::vector<ItemPtr>& packageOf(S2C_CharacterData& c, uint32_t type)
+{
+    switch (type) {
+    case PACKAGE_TYPE_BACKPACK: return c.playerPackage.backpack;
+    case PACKAGE_TYPE_INVENTORY: return c.playerPackage.inventory;
+    case PACKAGE_TYPE_WAREHOUSE: return c.playerPackage.warehouse;
+    default: return c.playerPackage.mercenaryEuqip;
+    }
+}
+
+// A piece of equipment of the character (bag, hero, mercenaries).
+ItemEquipment* findEquipment(S2C_CharacterData& c, uint64_t uid, uint32_t* package)
+{
+    for (uint32_t type : {PACKAGE_TYPE_BACKPACK, PACKAGE_TYPE_INVENTORY, PACKAGE_TYPE_MERCINVENTORY})
+        for (const ItemPtr& item : packageOf(c, type))
+            if (item && item->uniqueId == uid)
+                if (auto* e = dynamic_cast<ItemEquipment*>(item.get())) {
+                    *package = type;
+                    return e;
+                }
+    return nullptr;
+}
+
+ItemPtr findShared(S2C_CharacterData& c, uint32_t package, uint64_t uid)
+{
+    for (const ItemPtr& item : packageOf(c, package))
+        if (item && item->uniqueId == uid) return item;
+    return ItemPtr();
+}
+
+bool isGem(uint32_t templateId)
+{
+    return templateId >= tables::sample::kGemBase && templateId < tables::sample::kGemBase + 40 &&
+           (templateId - tables::sample::kGemBase) % 10 >= 1 && (templateId - tables::sample::kGemBase) % 10 <= 5;
+}
+uint32_t gemLevel(uint32_t templateId)
+{
+    return (templateId - tables::sample::kGemBase) % 10;
+}
+uint32_t gemType(uint32_t templateId)
+{
+    return (templateId - tables::sample::kGemBase) / 10;
+}
+// The template level of a sample equipment template.
+uint32_t levelOf(uint32_t templateId)
+{
+    return templateId % 100;
+}
+
+uint64_t newUniqueId(S2C_CharacterData& c)
+{
+    uint64_t top = c.playerFullData.playerBaseData.roleId * 100 + 1000;
+    for (uint32_t type = 0; type < PACKAGE_TYPE_MAX_PACKAGE; ++type)
+        for (const ItemPtr& item : packageOf(c, type))
+            if (item) top = std::max(top, item->uniqueId);
+    return top + 1;
+}
+
+// One piece of a template into the warehouse (onto its stack when there is
+// one); the change goes into the sync.
+void addStackPiece(S2C_CharacterData& c, uint32_t templateId, S2C_SyncPlayerStatus& sync)
+{
+    for (const ItemPtr& item : c.playerPackage.warehouse)
+        if (item && item->templateId == templateId) {
+            ++item->stackCount;
+            sync.items.push_back(change(PACKAGE_TYPE_WAREHOUSE, item->uniqueId, item));
+            return;
+        }
+    ItemPtr piece(new ItemMisc);
+    piece->uniqueId = newUniqueId(c);
+    piece->templateId = templateId;
+    piece->stackCount = 1;
+    c.playerPackage.warehouse.push_back(piece);
+    sync.items.push_back(change(PACKAGE_TYPE_WAREHOUSE, piece->uniqueId, piece));
+}
+
+// Takes count pieces off a warehouse stack (removed when used up).
+void takeStack(S2C_CharacterData& c, const ItemPtr& item, uint32_t count, S2C_SyncPlayerStatus& sync)
+{
+    item->stackCount -= std::min(count, item->stackCount);
+    if (item->stackCount == 0) {
+        auto& list = c.playerPackage.warehouse;
+        list.erase(std::remove(list.begin(), list.end(), item), list.end());
+        sync.items.push_back(change(PACKAGE_TYPE_WAREHOUSE, item->uniqueId, ItemPtr()));
+    } else {
+        sync.items.push_back(change(PACKAGE_TYPE_WAREHOUSE, item->uniqueId, item));
+    }
+}
+
+uint32_t warehouseCount(S2C_CharacterData& c, uint32_t templateId)
+{
+    uint32_t n = 0;
+    for (const ItemPtr& item : c.playerPackage.warehouse)
+        if (item && item->templateId == templateId) n += item->stackCount;
+    return n;
+}
+
+// The gold price of a reroll.
+uint32_t rerollMoney(const ItemEquipment& e)
+{
+    return 200 * (levelOf(e.templateId) / 10 + 1);
+}
+
+// New values for the random properties that are set.
+void reroll(ItemEquipment& e, uint32_t turn)
+{
+    const uint32_t range = levelOf(e.templateId) + 10;
+    for (uint32_t i = 0; i < 4; ++i)
+        if (e.m_randomProperty[i] != 0)
+            e.m_randomProperty[i] = 1 + static_cast<uint32_t>((e.uniqueId * 31 + turn * 17 + i * 7) % range);
+}
+
+Reply syncReply(S2C_SyncPlayerStatus& sync, const std::string& what)
+{
+    return Reply{packed(sync), "S2C_SyncPlayerStatus(13) " + what};
+}
+
+std::string jsonText(const char* ptype, const std::function<void(rapidjson::Writer<rapidjson::StringBuffer>&)>& data)
+{
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> w(buffer);
+    w.StartObject();
+    w.Key("ptype");
+    w.String(ptype);
+    w.Key("data");
+    data(w);
+    w.EndObject();
+    return std::string(buffer.GetString(), buffer.GetSize());
+}
+
+Reply jsonReply(const std::string& text)
+{
+    S2C_JsonMsg msg;
+    msg.json = text;
+    return Reply{packed(msg), "S2C_JsonMsg(99) " + text};
+}
+
+uint64_t uniqueIdOf(const rapidjson::Value& request)
+{
+    auto it = request.FindMember("uniqueId");
+    if (it == request.MemberEnd()) return 0;
+    if (it->value.IsString()) return std::strtoull(it->value.GetString(), nullptr, 10);
+    if (it->value.IsUint64()) return it->value.GetUint64();
+    return 0;
+}
+
+template <class C>
+bool decodeBody(const std::string& bytes, uint32_t bodyStart, C& out)
+{
+    unsigned long position = bodyStart;
+    return out.Unpack(const_cast<char*>(bytes.data()), bytes.size(), &position) == 0;
+}
+
+// Reroll of a piece, paid in gold or diamonds.
+std::vector<Reply> doReroll(Session& s, uint64_t uid, bool withCristal)
+{
+    S2C_CharacterData& c = s.character;
+    SPlayerBaseData& b = c.playerFullData.playerBaseData;
+    uint32_t package = 0;
+    ItemEquipment* e = findEquipment(c, uid, &package);
+    if (!e || e->m_randomPropertyCount < 2)
+        return {prompt("\xE8\xAF\xA5\xE8\xA3\x85\xE5\xA4\x87\xE4\xB8\x8D\xE8\x83\xBD\xE6\xB4\x97\xE7\xBB\x83")};  // 该装备不能洗练
+    const uint32_t price = withCristal ? kRerollCristal : rerollMoney(*e);
+    uint32_t& purse = withCristal ? b.cristal : b.money;
+    if (purse < price)
+        return {prompt(withCristal ? "\xE9\x92\xBB\xE7\x9F\xB3\xE4\xB8\x8D\xE8\xB6\xB3"       // 钻石不足
+                                   : "\xE9\x87\x91\xE5\xB8\x81\xE4\xB8\x8D\xE8\xB6\xB3")};  // 金币不足
+    purse -= price;
+    reroll(*e, ++s.workshopTurns);
+    S2C_SyncPlayerStatus sync;
+    sync.props.push_back(prop(withCristal ? SYNC_PROP_TYPE_cristal : SYNC_PROP_TYPE_money, purse));
+    sync.items.push_back(change(package, uid, findShared(c, package, uid)));
+    return {syncReply(sync, "item " + std::to_string(uid) + " rerolled for " + std::to_string(price) +
+                                (withCristal ? " diamonds" : " gold"))};
+}
+
+// A gem level-up: plain (may fail, adding luck) or sure (paid in diamonds).
+std::vector<Reply> doGemLevelup(Session& s, uint64_t uid, bool sure)
+{
+    S2C_CharacterData& c = s.character;
+    SPlayerBaseData& b = c.playerFullData.playerBaseData;
+    ItemPtr gem = findShared(c, PACKAGE_TYPE_WAREHOUSE, uid);
+    if (!gem || !isGem(gem->templateId) || gemLevel(gem->templateId) >= 5)
+        return {prompt("\xE8\xAF\xA5\xE5\xAE\x9D\xE7\x9F\xB3\xE4\xB8\x8D\xE8\x83\xBD\xE5\x8D\x87\xE7\xBA\xA7")};  // 该宝石不能升级
+    // The sample gem table's terms.
+    const uint32_t level = gemLevel(gem->templateId);
+    const uint32_t money = level * 1000, material = tables::sample::kMiscBase + 1 + gemType(gem->templateId);
+    const uint32_t materialCount = level, luckNeeded = 100 - level * 10, luckOnFailure = level * 2;
+    const uint32_t diamonds = level * 5;
+    S2C_SyncPlayerStatus sync;
+    if (sure) {
+        if (b.cristal < diamonds) return {prompt("\xE9\x92\xBB\xE7\x9F\xB3\xE4\xB8\x8D\xE8\xB6\xB3")};  // 钻石不足
+        b.cristal -= diamonds;
+        sync.props.push_back(prop(SYNC_PROP_TYPE_cristal, b.cristal));
+    } else {
+        if (b.money < money) return {prompt("\xE9\x87\x91\xE5\xB8\x81\xE4\xB8\x8D\xE8\xB6\xB3")};  // 金币不足
+        if (warehouseCount(c, material) < materialCount)
+            return {prompt("\xE6\x9D\x90\xE6\x96\x99\xE4\xB8\x8D\xE8\xB6\xB3")};  // 材料不足
+        b.money -= money;
+        sync.props.push_back(prop(SYNC_PROP_TYPE_money, b.money));
+        uint32_t left = materialCount;
+        while (left > 0) {
+            ItemPtr stack;
+            for (const ItemPtr& item : c.playerPackage.warehouse)
+                if (item && item->templateId == material) stack = item;
+            const uint32_t take = std::min(left, stack->stackCount);
+            takeStack(c, stack, take, sync);
+            left -= take;
+        }
+        if (b.gemExp < luckNeeded) {
+            b.gemExp += luckOnFailure;
+            sync.props.push_back(prop(SYNC_PROP_TYPE_gemExp, b.gemExp));
+            return {syncReply(sync, "gem " + std::to_string(uid) + " failed to level up, luck " + std::to_string(b.gemExp)),
+                    jsonReply(jsonText("leveupgemnot", [](rapidjson::Writer<rapidjson::StringBuffer>& w) {
+                        w.String("\xE5\xAE\x9D\xE7\x9F\xB3\xE5\x8D\x87\xE7\xBA\xA7\xE5\xA4\xB1\xE8\xB4\xA5");  // 宝石升级失败
+                    }))};
+        }
+        b.gemExp = 0;
+        sync.props.push_back(prop(SYNC_PROP_TYPE_gemExp, b.gemExp));
+    }
+    const uint32_t next = gem->templateId + 1;
+    takeStack(c, gem, 1, sync);
+    addStackPiece(c, next, sync);
+    return {syncReply(sync, "gem " + std::to_string(uid) + " levelled up to " + std::to_string(next))};
+}
+
+} // namespace
+
+bool answerWorkshop(Session& s, uint64_t id, const std::string& bytes, uint32_t pos, std::string* received,
+                    std::vector<Reply>* out)
+{
+    S2C_CharacterData& c = s.character;
+    SPlayerBaseData& b = c.playerFullData.playerBaseData;
+    auto undecodable = [&](const char* name) {
+        *received = std::string(name) + "(" + std::to_string(id) + ") that does not decode; dropped";
+        return true;
+    };
+    switch (id) {
+    case C2S_RefreshEquipProperty::kMsgId: {
+        C2S_RefreshEquipProperty m;
+        // Unique id 0 asks for the hero's attributes: not a workshop request.
+        if (!decodeBody(bytes, pos, m) || m.uniqueId == 0) return false;
+        *received = "C2S_RefreshEquipProperty(52) item=" + std::to_string(m.uniqueId) + " (reroll)";
+        *out = doReroll(s, m.uniqueId, false);
+        return true;
+    }
+    case C2S_EnhanceEquip::kMsgId: {
+        C2S_EnhanceEquip m;
+        if (!decodeBody(bytes, pos, m)) return undecodable("C2S_EnhanceEquip");
+        *received = "C2S_EnhanceEquip(59) item=" + std::to_string(m.uniqueId);
+        uint32_t package = 0;
+        ItemEquipment* e = findEquipment(c, m.uniqueId, &package);
+        if (!e || (e->m_randomPropertyCount == 0 && e->m_specialProperty == 0 && e->m_2specialProperty == 0)) {
+            out->push_back(prompt("\xE8\xAF\xA5\xE8\xA3\x85\xE5\xA4\x87\xE4\xB8\x8D\xE8\x83\xBD\xE5\xBC\xBA\xE5\x8C\x96"));  // 该装备不能强化
+            return true;
+        }
+        if (e->m_enhancedLevel >= kMaxEnhancement) {
+            out->push_back(prompt("\xE5\xB7\xB2\xE5\xBC\xBA\xE5\x8C\x96\xE5\x88\xB0\xE6\x9C\x80\xE9\xAB\x98"));  // 已强化到最高
+            return true;
+        }
+        const EnhanceEquip::Price price =
+            EnhanceEquip::ComputePrice(e->m_randomPropertyCount, levelOf(e->templateId), e->m_enhancedLevel);
+        if (b.money < price.money) {
+            out->push_back(prompt("\xE9\x87\x91\xE5\xB8\x81\xE4\xB8\x8D\xE8\xB6\xB3"));  // 金币不足
+            return true;
+        }
+        b.money -= static_cast<uint32_t>(price.money);
+        ++e->m_enhancedLevel;
+        S2C_SyncPlayerStatus sync;
+        sync.props.push_back(prop(SYNC_PROP_TYPE_money, b.money));
+        sync.items.push_back(change(package, m.uniqueId, findShared(c, package, m.uniqueId)));
+        out->push_back(syncReply(sync, "item " + std::to_string(m.uniqueId) + " enhanced to +" +
+                                           std::to_string(e->m_enhancedLevel)));
+        return true;
+    }
+    case C2S_MakeSlotEquip::kMsgId: {
+        C2S_MakeSlotEquip m;
+        if (!decodeBody(bytes, pos, m)) return undecodable("C2S_MakeSlotEquip");
+        *received = "C2S_MakeSlotEquip(68) item=" + std::to_string(m.uniqueId) + " socket=" + std::to_string(m.slotIndex);
+        uint32_t package = 0;
+        ItemEquipment* e = findEquipment(c, m.uniqueId, &package);
+        bool inOrder = e && m.slotIndex < 4 && e->m_jewelProperty[m.slotIndex] == 0;
+        for (uint32_t k = 0; inOrder && k < m.slotIndex; ++k) inOrder = e->m_jewelProperty[k] != 0;
+        if (!inOrder) {
+            out->push_back(prompt("\xE4\xB8\x8D\xE8\x83\xBD\xE5\xBC\x80\xE8\xBF\x99\xE4\xB8\xAA\xE5\xAD\x94"));  // 不能开这个孔
+            return true;
+        }
+        const uint32_t price = 500 * (m.slotIndex + 1);
+        if (b.money < price) {
+            out->push_back(prompt("\xE9\x87\x91\xE5\xB8\x81\xE4\xB8\x8D\xE8\xB6\xB3"));  // 金币不足
+            return true;
+        }
+        b.money -= price;
+        e->m_jewelProperty[m.slotIndex] = kSocketEmpty;
+        S2C_SyncPlayerStatus sync;
+        sync.props.push_back(prop(SYNC_PROP_TYPE_money, b.money));
+        sync.items.push_back(change(package, m.uniqueId, findShared(c, package, m.uniqueId)));
+        out->push_back(syncReply(sync, "item " + std::to_string(m.uniqueId) + " socket " + std::to_string(m.slotIndex) +
+                                           " made"));
+        return true;
+    }
+    case C2S_GemEmbedEquip::kMsgId: {
+        C2S_GemEmbedEquip m;
+        if (!decodeBody(bytes, pos, m)) return undecodable("C2S_GemEmbedEquip");
+        *received = "C2S_GemEmbedEquip(69) item=" + std::to_string(m.uniqueId) + " gem=" + std::to_string(m.gemId) +
+                    " socket=" + std::to_string(m.slotIndex);
+        uint32_t package = 0;
+        ItemEquipment* e = findEquipment(c, m.uniqueId, &package);
+        if (!e) {
+            out->push_back(prompt("\xE6\xB2\xA1\xE6\x9C\x89\xE8\xBF\x99\xE4\xBB\xB6\xE8\xA3\x85\xE5\xA4\x87"));  // 没有这件装备
+            return true;
+        }
+        S2C_SyncPlayerStatus sync;
+        if (m.gemId == ~0ull) {
+            // Taking a gem out: it goes back to the warehouse.
+            if (m.slotIndex > 3 || !isGem(e->m_jewelProperty[m.slotIndex])) {
+                out->push_back(prompt("\xE8\xBF\x99\xE4\xB8\xAA\xE5\xAD\x94\xE6\xB2\xA1\xE6\x9C\x89\xE5\xAE\x9D\xE7\x9F\xB3"));  // 这个孔没有宝石
+                return true;
+            }
+            addStackPiece(c, e->m_jewelProperty[m.slotIndex], sync);
+            e->m_jewelProperty[m.slotIndex] = kSocketEmpty;
+        } else if (m.gemId == 0) {
+            // Embedding all: the best gems of the warehouse fill the empty
+            // sockets.
+            bool any = false;
+            for (uint32_t k = 0; k < 4; ++k) {
+                if (e->m_jewelProperty[k] != kSocketEmpty) continue;
+                ItemPtr best;
+                for (const ItemPtr& item : c.playerPackage.warehouse)
+                    if (item && isGem(item->templateId) && item->stackCount > 0 &&
+                        (!best || gemLevel(item->templateId) > gemLevel(best->templateId)))
+                        best = item;
+                if (!best) break;
+                e->m_jewelProperty[k] = best->templateId;
+                takeStack(c, best, 1, sync);
+                any = true;
+            }
+            if (!any) {
+                out->push_back(prompt("\xE6\xB2\xA1\xE6\x9C\x89\xE5\x8F\xAF\xE9\x95\xB6\xE5\xB5\x8C\xE7\x9A\x84\xE5\xAE\x9D\xE7\x9F\xB3"));  // 没有可镶嵌的宝石
+                return true;
+            }
+        } else {
+            ItemPtr gem = findShared(c, PACKAGE_TYPE_WAREHOUSE, m.gemId);
+            if (m.slotIndex > 3 || e->m_jewelProperty[m.slotIndex] != kSocketEmpty || !gem || !isGem(gem->templateId)) {
+                out->push_back(prompt("\xE4\xB8\x8D\xE8\x83\xBD\xE9\x95\xB6\xE5\xB5\x8C"));  // 不能镶嵌
+                return true;
+            }
+            e->m_jewelProperty[m.slotIndex] = gem->templateId;
+            takeStack(c, gem, 1, sync);
+        }
+        sync.items.push_back(change(package, m.uniqueId, findShared(c, package, m.uniqueId)));
+        out->push_back(syncReply(sync, "item " + std::to_string(m.uniqueId) + " sockets " +
+                                           std::to_string(e->m_jewelProperty[0]) + "," +
+                                           std::to_string(e->m_jewelProperty[1]) + "," +
+                                           std::to_string(e->m_jewelProperty[2]) + "," +
+                                           std::to_string(e->m_jewelProperty[3])));
+        return true;
+    }
+    case C2S_GemLevelup::kMsgId: {
+        C2S_GemLevelup m;
+        if (!decodeBody(bytes, pos, m)) return undecodable("C2S_GemLevelup");
+        *received = "C2S_GemLevelup(70) gem=" + std::to_string(m.uniqueId);
+        *out = doGemLevelup(s, m.uniqueId, false);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool answerWorkshopJson(Session& s, const rapidjson::Value& request, std::vector<Reply>* out)
+{
+    const std::string ptype = request["ptype"].GetString();
+    const uint64_t uid = uniqueIdOf(request);
+    if (ptype == "xilian_ask") {
+        uint32_t package = 0;
+        ItemEquipment* e = findEquipment(s.character, uid, &package);
+        if (!e) {
+            out->push_back(prompt("\xE6\xB2\xA1\xE6\x9C\x89\xE8\xBF\x99\xE4\xBB\xB6\xE8\xA3\x85\xE5\xA4\x87"));  // 没有这件装备
+            return true;
+        }
+        const uint32_t money = rerollMoney(*e);
+        out->push_back(jsonReply(jsonText("xilian_ask", [&](rapidjson::Writer<rapidjson::StringBuffer>& w) {
+            w.StartObject();
+            w.Key("needmoney");
+            w.Uint(money);
+            w.Key("needcristal");
+            w.Uint(kRerollCristal);
+            w.EndObject();
+        })));
+        return true;
+    }
+    if (ptype == "xilian_cristal") {
+        *out = doReroll(s, uid, true);
+        return true;
+    }
+    if (ptype == "gem_crilv") {
+        *out = doGemLevelup(s, uid, true);
+        return true;
+    }
+    return false;
+}
+
+} // namespace gameserver
