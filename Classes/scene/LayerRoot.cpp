@@ -11,6 +11,7 @@
 #include "Classes/scene/DlgLayerFriend.h"
 #include "Classes/scene/LayerFaction.h"
 #include "Classes/scene/DlgMailBox.h"
+#include "Classes/scene/DlgBattleList.h"
 #include "Classes/scene/SceneMain.h"
 #include "Classes/scene/SocialScreenUtil.h"
 #include "Classes/scene/TaggedNodes.h"
@@ -380,6 +381,10 @@ void LayerRoot::OnButtonClick(CCObject* sender, gui::TouchEventType event)
         return;
     } else if (name == "btn_shop") {
         if (scene) scene->ChangeState(MSS_MALL);
+        return;
+    } else if (name == "btn_pvm") {
+        DlgBattleList::Show(this);
+        OnBattleBtnNew(false);
         return;
     } else if (name == "btn_liaotian") {
         if (scene) scene->ChangeState(MSS_BATTLE);

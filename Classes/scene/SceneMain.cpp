@@ -23,6 +23,7 @@
 #include "Classes/scene/LayerFaction.h"
 #include "Classes/scene/LayerFactionList.h"
 #include "Classes/scene/LayerRoot.h"
+#include "Classes/scene/LayerSkill.h"
 #include "Classes/scene/StateLayers.h"
 #include "Classes/scene/TaggedNodes.h"
 #include "Classes/scene/hoverlayer/FuncAssemble.h"

@@ -51,10 +51,18 @@
 namespace mainscenetest {
 
 // The layouts of the main scene, by description file.
-inline const char* const kMainSceneLayouts[] = {"main_btn.txt", "main-main.txt", "main-main_H.txt",
-                                                "equip_detail.txt", "bag-select.txt", "bag-select-item.txt",
-                                                "bag.txt", "bag_H.txt", "bag-select-item-bagitem.txt",
-                                                "bag-filter.txt", "bag-sellmul.txt", "equip.txt", "equip_H.txt"};
+inline const char* const kMainSceneLayouts[] = {
+    "main_btn.txt", "main-main.txt", "main-main_H.txt",
+    "equip_detail.txt", "bag-select.txt", "bag-select-item.txt",
+    "bag.txt", "bag_H.txt", "bag-select-item-bagitem.txt",
+    "bag-filter.txt", "bag-sellmul.txt", "equip.txt", "equip_H.txt",
+    // Skills and the battle dialogs.
+    "skill.txt", "skill_H.txt", "skill_item.txt", "skill_item_empty.txt", "skill_select.txt",
+    "usercombat_list.txt", "battleground_item.txt", "battleground_notstr.txt", "battleground_ready.txt",
+    "battleground_end.txt", "battleground_statistics_gr.txt", "battleground_statistics.txt",
+    "battleground_rankitem.txt", "gvg.txt", "gvg-detail.txt", "gvg-item.txt", "battle-statistics.txt",
+    "battle_set.txt", "tostonger.txt",
+};
 // The guild and friend screens' layouts.
 inline const char* const kGuildAndFriendLayouts[] = {
     "club-boss-item.txt", "club-boss-item_H.txt", "club-boss.txt", "club-create.txt", "club-item.txt",
@@ -254,6 +262,69 @@ protected:
         return true;
     }
 
+    // The dialog at the head of the popup chain of the layer (the shown
+    // screen's layer when null), or null.
+    UILayerEx::UIPopupLayer* topDialog(UILayerEx* layer = nullptr)
+    {
+        if (!layer && sceneMain()) layer = sceneMain()->GetCurrentLayer();
+        return layer ? layer->GetPopupStack() : nullptr;
+    }
+
+    // The head dialog of the shown screen's chain when it is a D.
+    template <class D>
+    D* dialog()
+    {
+        return dynamic_cast<D*>(topDialog());
+    }
+
+    // The widget at the path in a dialog's own tree.
+    static engine::gui::Widget* dialogWidget(UILayerEx::UIPopupLayer* d, const char* path)
+    {
+        return d && d->GetRootWidget() ? UIHelperOverlayer::seekWidgetByName(d->GetRootWidget(), path).get()
+                                       : nullptr;
+    }
+
+    // A touch that begins and ends on a widget of a dialog.
+    void pressIn(UILayerEx::UIPopupLayer* d, const char* path)
+    {
+        engine::gui::Widget* w = dialogWidget(d, path);
+        ASSERT_NE(w, nullptr) << path;
+        ASSERT_NE(d->GetRootLayer(), nullptr) << path << ": the dialog is not open";
+        director->mainLoop(); // lists lay their items out when drawn
+        tapCentre(d->GetRootLayer(), w);
+    }
+
+    // A touch on a widget that is not found by name (a list row's part),
+    // through the layer that hosts it.
+    void pressWidget(engine::gui::Widget* w)
+    {
+        ASSERT_NE(w, nullptr);
+        engine::CCNode* host = w;
+        while (host && !dynamic_cast<engine::gui::TouchGroup*>(host)) host = host->getParent();
+        ASSERT_NE(host, nullptr) << "the widget is not on a layer";
+        director->mainLoop(); // lists lay their items out when drawn
+        tapCentre(static_cast<engine::gui::TouchGroup*>(host), w);
+    }
+
+    // A touch that begins and ends on the middle of the widget's box.
+    void tapCentre(engine::gui::TouchGroup* group, engine::gui::Widget* w)
+    {
+        const engine::CCSize size = w->getSize();
+        const engine::CCPoint anchor = w->getAnchorPoint();
+        const engine::CCPoint p = w->getWorldPosition();
+        tapAt(group, p.x + (0.5f - anchor.x) * size.width, p.y + (0.5f - anchor.y) * size.height);
+    }
+
+    // The text of a label of a dialog.
+    static std::string dialogText(UILayerEx::UIPopupLayer* d, const char* path)
+    {
+        engine::gui::Widget* w = dialogWidget(d, path);
+        if (engine::gui::Label* l = dynamic_cast<engine::gui::Label*>(w)) return l->getStringValue();
+        if (engine::gui::LabelBMFont* b = dynamic_cast<engine::gui::LabelBMFont*>(w)) return b->getStringValue();
+        ADD_FAILURE() << path << " is not a label of the dialog";
+        return std::string();
+    }
+
     // The message box on top of the overlay, or null.
     PopupMessageBox* messageBox()
     {
@@ -289,6 +360,67 @@ protected:
         ASSERT_NE(button, nullptr);
         tap(overlay, button);
         advance(0.5f);
+    }
+
+    // Waits until the client has sent a JSON request of that ptype that
+    // the test has not taken yet, and hands over its text.
+    bool jsonToServer(const std::string& ptype, std::string& text)
+    {
+        const std::string key = "\"ptype\":\"" + ptype + "\"";
+        bool found = false;
+        const bool came = testsupport::pollUntil(
+            [&] {
+                const std::vector<testsupport::ClientFrame> frames = server->received();
+                for (size_t i = jsonTaken[ptype]; i < frames.size(); ++i) {
+                    protocol::game_server::C2S_JsonMsg decoded;
+                    if (testsupport::decodeClientFrame(frames[i].bytes, decoded).empty() &&
+                        decoded.json.find(key) != std::string::npos) {
+                        text = decoded.json;
+                        jsonTaken[ptype] = i + 1;
+                        found = true;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            frame());
+        return came && found;
+    }
+
+    // Whether a JSON request of that ptype came after those taken, within a
+    // few frames.
+    bool jsonSentSince(const std::string& ptype)
+    {
+        for (int i = 0; i < 6; ++i) {
+            net.step(1.0f / 24);
+            director->mainLoop();
+        }
+        const std::string key = "\"ptype\":\"" + ptype + "\"";
+        const std::vector<testsupport::ClientFrame> frames = server->received();
+        for (size_t i = jsonTaken[ptype]; i < frames.size(); ++i) {
+            protocol::game_server::C2S_JsonMsg decoded;
+            if (testsupport::decodeClientFrame(frames[i].bytes, decoded).empty() &&
+                decoded.json.find(key) != std::string::npos)
+                return true;
+        }
+        return false;
+    }
+
+    // Whether the client sent a message C after those toServer took, within
+    // a few frames (for checks that something was not sent).
+    template <class C>
+    bool sentSince()
+    {
+        for (int i = 0; i < 6; ++i) {
+            net.step(1.0f / 24);
+            director->mainLoop();
+        }
+        const std::vector<testsupport::ClientFrame> frames = server->received();
+        for (size_t i = taken[C::kMsgId]; i < frames.size(); ++i) {
+            C decoded;
+            if (testsupport::decodeClientFrame(frames[i].bytes, decoded).empty()) return true;
+        }
+        return false;
     }
 
     // Runs frames until the condition holds (a notice reached a screen, a
@@ -338,6 +470,8 @@ protected:
     engine::CCScene* heldScene = nullptr;
     // Per message id, how many client messages toServer has looked past.
     std::map<unsigned int, size_t> taken;
+    // Per JSON ptype, how many client messages jsonToServer has looked past.
+    std::map<std::string, size_t> jsonTaken;
 };
 
 } // namespace mainscenetest

@@ -10,6 +10,7 @@
 #include "Classes/scene/LayerEquip.h"
 #include "Classes/scene/LayerFaction.h"
 #include "Classes/scene/LayerFactionList.h"
+#include "Classes/scene/LayerSkill.h"
 #include "Classes/scene/StateLayers.h"
 #include "Classes/scene/TaggedNodes.h"
 #include "tests/support/MainSceneHarness.h"

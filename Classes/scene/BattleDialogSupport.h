@@ -1,0 +1,181 @@
+#pragma once
+
+// Small helpers shared by the battle screens and dialogs (skills, PvP list,
+// battleground, group fight, statistics, map): setting a label of either
+// label kind, showing or hiding a widget for drawing and touches together,
+// string-table texts used as printf formats, reading the JSON side channel's
+// values with a fallback for absent or mistyped members, and sending a
+// request whose JSON text is written by RapidJSON's writer.
+//
+// Main thread only.
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <utility>
+
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include "Classes/DPlayerData.h"
+#include "Classes/TemplateData.h"
+#include "Classes/network/ServerLink.h"
+#include "Classes/protocol/AccountMessages.h"
+#include "Classes/scene/hoverlayer/UIPopupLayer.h"
+#include "extensions/studio/GUI/BaseClasses/UIWidget.h"
+#include "extensions/studio/GUI/UIWidgets/UILabel.h"
+#include "extensions/studio/GUI/UIWidgets/UILabelBMFont.h"
+
+namespace battleui {
+
+// The text of a Label or a LabelBMFont; other widgets and null are left
+// alone.
+inline void setText(engine::gui::Widget* w, const std::string& text)
+{
+    if (engine::gui::Label* l = dynamic_cast<engine::gui::Label*>(w)) l->setText(text.c_str());
+    else if (engine::gui::LabelBMFont* b = dynamic_cast<engine::gui::LabelBMFont*>(w)) b->setText(text.c_str());
+}
+
+// A disabled widget is neither drawn nor touched: both switches at once.
+inline void show(engine::gui::Widget* w, bool on)
+{
+    if (!w) return;
+    w->setEnabled(on);
+    w->setVisible(on);
+}
+
+// printf into a string.
+inline std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+inline std::string format(const char* fmt, ...)
+{
+    char text[1024];
+    va_list args;
+    va_start(args, fmt);
+    vsnprintf(text, sizeof text, fmt ? fmt : "", args);
+    va_end(args);
+    return text;
+}
+
+// The string-table text of the key, used as the printf format of the
+// arguments. The format comes from our own data files; the arguments are
+// numbers or texts the caller names.
+inline std::string textOf(const char* key)
+{
+    return StringTableText(key);
+}
+template <class... A>
+std::string keyText(const char* key, A... args)
+{
+    const std::string fmt = StringTableText(key);
+    char text[1024];
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+#pragma GCC diagnostic ignored "-Wformat-security"
+    std::snprintf(text, sizeof text, fmt.c_str(), args...);
+#pragma GCC diagnostic pop
+    return text;
+}
+
+// "hh:mm:ss" of a number of seconds.
+inline std::string clockText(uint32_t seconds)
+{
+    return format("%02u:%02u:%02u", seconds / 3600, seconds % 3600 / 60, seconds % 60);
+}
+
+// A member of a JSON object as an integer; 0 when the value is not an
+// object, lacks the member, or the member is not a number.
+inline int64_t jsonInt(const rapidjson::Value& object, const char* key)
+{
+    if (!object.IsObject()) return 0;
+    rapidjson::Value::ConstMemberIterator it = object.FindMember(key);
+    if (it == object.MemberEnd()) return 0;
+    const rapidjson::Value& v = it->value;
+    if (v.IsInt64()) return v.GetInt64();
+    if (v.IsUint64()) return static_cast<int64_t>(v.GetUint64());
+    if (v.IsDouble()) return static_cast<int64_t>(v.GetDouble());
+    return 0;
+}
+
+// The same for a plain value.
+inline int64_t jsonInt(const rapidjson::Value& v)
+{
+    if (v.IsInt64()) return v.GetInt64();
+    if (v.IsUint64()) return static_cast<int64_t>(v.GetUint64());
+    if (v.IsDouble()) return static_cast<int64_t>(v.GetDouble());
+    return 0;
+}
+
+// Whether a plain value is an integer of the JSON text.
+inline bool jsonIsInt(const rapidjson::Value& v)
+{
+    return v.IsInt64() || v.IsUint64();
+}
+
+// A member text, empty when absent or not a string.
+inline std::string jsonString(const rapidjson::Value& object, const char* key)
+{
+    if (!object.IsObject()) return std::string();
+    rapidjson::Value::ConstMemberIterator it = object.FindMember(key);
+    if (it == object.MemberEnd() || !it->value.IsString()) return std::string();
+    return std::string(it->value.GetString(), it->value.GetStringLength());
+}
+
+typedef rapidjson::Writer<rapidjson::StringBuffer> JsonWriter;
+
+// The JSON text of {"ptype":ptype, ...}, the rest written by fill.
+inline std::string jsonRequest(const char* ptype, const std::function<void(JsonWriter&)>& fill = nullptr)
+{
+    rapidjson::StringBuffer buffer;
+    JsonWriter w(buffer);
+    w.StartObject();
+    w.Key("ptype");
+    w.String(ptype);
+    if (fill) fill(w);
+    w.EndObject();
+    return std::string(buffer.GetString(), buffer.GetSize());
+}
+
+// Sends the request as C2S_JsonMsg (id 116).
+inline void sendJson(const std::string& text)
+{
+    protocol::game_server::C2S_JsonMsg msg;
+    msg.json = text;
+    g_SendMsg(&msg);
+}
+
+inline void sendJson(const char* ptype, const std::function<void(JsonWriter&)>& fill = nullptr)
+{
+    sendJson(jsonRequest(ptype, fill));
+}
+
+// The player's record.
+inline protocol::game_server::SPlayerBaseData& playerBase()
+{
+    return DPlayerData::GetInstance()->m_PlayerData.playerFullData.playerBaseData;
+}
+
+inline uint32_t battlePower()
+{
+    return DPlayerData::GetInstance()->m_PlayerData.playerStatus.abilityData[protocol::game_server::ABILITY_TYPE_BATTLE_POWER];
+}
+
+// Allocates a dialog, runs its init with the arguments and opens it over
+// the owner; a dialog whose init fails is deleted. Returns the dialog that
+// opened, or null.
+template <class D, class... A>
+D* showDialog(UILayerEx* owner, A&&... args)
+{
+    D* dialog = new D();
+    if (!dialog->init(std::forward<A>(args)...)) {
+        delete dialog;
+        return nullptr;
+    }
+    dialog->doModle(owner);
+    const bool opened = dialog->GetRootLayer() != nullptr;
+    dialog->release();
+    return opened ? dialog : nullptr;
+}
+
+} // namespace battleui
