@@ -777,18 +777,31 @@ std::vector<Reply> GameWorld::handle(Session& s, const std::string& bytes, std::
             }
         }
         *received = "C2S_JsonMsg(116) " + m.json + " (no answer)";
+        std::vector<Reply> out;
+        if (!request.HasParseError() && request.IsObject() && request.HasMember("ptype") && request["ptype"].IsString() &&
+            handleBattleJson(s, request["ptype"].GetString(), request, received, out))
+            return out;
         return {};
     }
     case C2S_RequestFight::kMsgId: {
         C2S_RequestFight m;
         if (!decodeBody(bytes, pos, m))
             return undecodable("C2S_RequestFight", id, received);
+        if (m.fightType == FIGHT_BATTLE_TYPE_FBT_MONSTERBOSS) {
+            std::vector<Reply> out;
+            handleBattleMessage(s, id, bytes, pos, received, out);
+            return out;
+        }
         return answerRequestFight(s, m, received);
     }
-    default:
+    default: {
+        std::vector<Reply> out;
+        if (handleBattleMessage(s, id, bytes, pos, received, out))
+            return out;
         *received = "id " + std::to_string(id) + " (" + std::to_string(bytes.size()) +
                     " bytes; not served by the local server, no answer)";
         return {};
+    }
     }
 }
 

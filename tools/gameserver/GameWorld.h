@@ -12,6 +12,7 @@
 
 #include "Classes/protocol/AccountMessages.h"
 #include "tools/gameserver/AccountStore.h"
+#include "tools/gameserver/BattleServices.h"
 #include "tools/gameserver/ServerFrame.h"
 #include "tools/gameserver/SocialWorld.h"
 
@@ -47,6 +48,7 @@ struct Session {
     protocol::game_server::S2C_CharacterData character; // this session's view of the character
     std::vector<MailEntry> mails;
     uint32_t workshopTurns = 0;    // workshop rerolls made, for their values
+    BattleSessionState battle;     // skills, battleground and group fight of the session
 };
 
 class GameWorld {
