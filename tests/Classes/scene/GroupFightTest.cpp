@@ -122,9 +122,11 @@ TEST_F(GroupFightTest, LobbyCountsDownAfterTheFirstStateAndStopsAtZero)
     advance(2.0f); // no state yet: no count
     fromServer(state(0, 0, 3725));
     ASSERT_TRUE(waitUntil([&] { return lobby->HasReceived(); }));
+    // Frames of the real clock may already have filled part of the second.
     const uint32_t before = lobby->GetState().secondsLeft;
     advance(1.05f);
-    EXPECT_EQ(lobby->GetState().secondsLeft, before - 1);
+    EXPECT_LE(lobby->GetState().secondsLeft, before - 1);
+    EXPECT_GE(lobby->GetState().secondsLeft, before - 2);
     EXPECT_EQ(dialogText(lobby, "txt_time"), pgs::S2C_OpenGroupFight(lobby->GetState()).countdownText());
     fromServer(state(0, 0, 1));
     ASSERT_TRUE(waitUntil([&] { return lobby->GetState().secondsLeft == 1; }));
@@ -244,8 +246,10 @@ TEST_F(GroupFightTest, MemberSeesNoRemovalAndCannotRefresh)
     EXPECT_FALSE(sentSince<pgs::C2S_RequestGroupTeamer>());
     // Its own countdown, from the lobby's at opening.
     const uint32_t before = detail->GetSecondsLeft();
+    ASSERT_GT(before, 2u);
     advance(1.05f);
-    EXPECT_EQ(detail->GetSecondsLeft(), before - 1);
+    EXPECT_LE(detail->GetSecondsLeft(), before - 1);
+    EXPECT_GE(detail->GetSecondsLeft(), before - 2);
 }
 
 TEST(GroupTeamerPicture, NumbersExchangeOneAndThree)
