@@ -36,8 +36,6 @@ LayerMall*& sharedMall()
 #define MAINSCENE_PLACEHOLDER_CREATE(NAME) \
     NAME* NAME::create() { return createLayer<NAME>(); }
 
-MAINSCENE_PLACEHOLDER_CREATE(LayerPet)
-MAINSCENE_PLACEHOLDER_CREATE(LayerArena)
 MAINSCENE_PLACEHOLDER_CREATE(LayerMallBuyCoin)
 
 LayerMall* LayerMall::sharedLayerMall()

@@ -26,8 +26,6 @@ public:
         const char* screenName() const override { return #NAME; }                                             \
     };
 
-MAINSCENE_PLACEHOLDER_LAYER(LayerPet)
-MAINSCENE_PLACEHOLDER_LAYER(LayerArena)
 MAINSCENE_PLACEHOLDER_LAYER(LayerMallBuyCoin)
 
 // The mall is one shared screen: made on first use, retained, and handed

@@ -62,6 +62,9 @@ inline const char* const kMainSceneLayouts[] = {
     "battleground_end.txt", "battleground_statistics_gr.txt", "battleground_statistics.txt",
     "battleground_rankitem.txt", "gvg.txt", "gvg-detail.txt", "gvg-item.txt", "battle-statistics.txt",
     "battle_set.txt", "tostonger.txt",
+    // Mercenaries and arena (the skill picker's layouts are above).
+    "partner.txt", "partner_enforce.txt", "pvp.txt", "pvp_item.txt", "pvp-rank.txt", "honor-shop.txt",
+    "activity_yongbingfanzuan.txt",
 };
 // The guild and friend screens' layouts.
 inline const char* const kGuildAndFriendLayouts[] = {
@@ -193,8 +196,14 @@ protected:
         if (!s) return nullptr;
         engine::gui::Widget* w = nullptr;
         if (UILayerEx* layer = s->GetCurrentLayer()) {
-            for (UILayerEx::UIPopupLayer* p = layer->GetPopupStack(); p && !w; p = p->GetParent())
-                if (p->GetRootWidget()) w = UIHelperOverlayer::seekWidgetByName(p->GetRootWidget(), path).get();
+            // Searched without the loader's log: the path may well be the
+            // screen's.
+            for (UILayerEx::UIPopupLayer* p = layer->GetPopupStack(); p && !w; p = p->GetParent()) {
+                w = p->GetRootWidget();
+                std::stringstream parts(path);
+                std::string part;
+                while (w && std::getline(parts, part, ':')) w = engine::gui::UIHelper::seekWidgetByName(w, part.c_str());
+            }
         }
         if (w) return w;
         if (LayerRoot* root = dynamic_cast<LayerRoot*>(s->GetCurrentLayer())) {

@@ -313,6 +313,7 @@ S2C_CharacterData GameWorld::buildCharacter(const CharacterRecord& r)
     c.playerPackage.warehouse.push_back(stack(base + 6, kSupplementBase + 1, 5, false));
     c.playerPackage.warehouse.push_back(stack(base + 7, kMiscBase + 1, 3, true));
     c.hasNewMail = true;
+    giveMercenaries(c);
     return c;
 }
 
@@ -494,6 +495,9 @@ std::vector<Reply> GameWorld::handle(Session& s, const std::string& bytes, std::
         *received = "id " + std::to_string(id) + " before the character data; no answer";
         return {};
     }
+    std::vector<Reply> answers;
+    if (handleMercenaryArena(s.mercenaryArena, c, id, bytes, pos, received, &answers))
+        return answers;
     {
         std::vector<Reply> out;
         if (m_social.handle(s, id, bytes, pos, &out, received))

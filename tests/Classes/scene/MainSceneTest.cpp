@@ -6,10 +6,12 @@
 #include <typeinfo>
 
 #include "Classes/protocol/AccountMessages.h"
+#include "Classes/scene/LayerArena.h"
 #include "Classes/scene/LayerBag.h"
 #include "Classes/scene/LayerEquip.h"
 #include "Classes/scene/LayerFaction.h"
 #include "Classes/scene/LayerFactionList.h"
+#include "Classes/scene/LayerPet.h"
 #include "Classes/scene/LayerSkill.h"
 #include "Classes/scene/StateLayers.h"
 #include "Classes/scene/TaggedNodes.h"

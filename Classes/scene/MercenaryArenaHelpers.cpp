@@ -1,0 +1,90 @@
+#include "Classes/scene/MercenaryArenaHelpers.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "Classes/CPSprite.h"
+#include "Classes/TemplateData.h"
+#include "Classes/ui_custom/CCStaticRichText.h"
+#include "engine/platform/CCCommon.h"
+#include "extensions/studio/GUI/System/UIHelper.h"
+#include "extensions/studio/GUI/UIWidgets/UILabel.h"
+#include "extensions/studio/GUI/UIWidgets/UILabelBMFont.h"
+
+using namespace engine;
+
+namespace petarena {
+
+gui::Widget* find(gui::Widget* root, const char* path)
+{
+    return root ? UIHelperOverlayer::seekWidgetByName(root, path).get() : nullptr;
+}
+
+gui::Widget* findQuiet(gui::Widget* root, const char* name)
+{
+    return root ? gui::UIHelper::seekWidgetByName(root, name) : nullptr;
+}
+
+std::string format(const char* key, ...)
+{
+    char text[2048];
+    va_list args;
+    va_start(args, key);
+    std::vsnprintf(text, sizeof text, StringTableText(key), args);
+    va_end(args);
+    return text;
+}
+
+void setText(gui::Widget* widget, const std::string& text)
+{
+    if (gui::Label* label = dynamic_cast<gui::Label*>(widget)) {
+        label->setText(text);
+    } else if (gui::LabelBMFont* bm = dynamic_cast<gui::LabelBMFont*>(widget)) {
+        bm->setText(text.c_str());
+    } else if (UIStaticRichText* rich = dynamic_cast<UIStaticRichText*>(widget)) {
+        rich->setText(text.c_str());
+    }
+}
+
+CPSprite* framedMercenary(uint32_t mercenaryId, float frameScale, float pictureScale)
+{
+    CPSprite* frame = CPSprite::createWithSpriteFrameName("equip_frame_01.png");
+    if (!frame) return nullptr;
+    frame->setScale(frameScale);
+    char name[32];
+    std::snprintf(name, sizeof name, "mc_%u.png", mercenaryId);
+    if (CPSprite* picture = CPSprite::createWithSpriteFrameName(name)) {
+        const CCSize size = frame->getContentSize();
+        picture->setPosition(CCPoint(size.width / 2, size.height / 2));
+        picture->setScale(pictureScale);
+        frame->addChild(picture);
+    }
+    return frame;
+}
+
+const char* heroHeadImage(uint32_t index)
+{
+    static const char* const kHeads[6] = {"hero_0.jpg", "hero_3.jpg", "hero_2.jpg",
+                                          "hero_1.jpg", "hero_4.jpg", "hero_5.jpg"};
+    return kHeads[index < 6 ? index : 0];
+}
+
+void ShowPlayerView(UILayerEx*, unsigned long long roleId)
+{
+    CCLog("The player view is not part of this client yet; player %llu is not shown", roleId);
+}
+
+void ShowEquipmentPicker(UILayerEx*, unsigned int equipType, unsigned long long wornUniqueId, unsigned int package,
+                         unsigned int race)
+{
+    CCLog("The equipment picker is not part of this client yet; slot type %u (worn %llu, package %u, race %u) "
+          "is not offered",
+          equipType, wornUniqueId, package, race);
+}
+
+void ShowHonourForge(UILayerEx*)
+{
+    CCLog("The honour-point forge is not part of this client yet; it does not open");
+}
+
+} // namespace petarena

@@ -1,0 +1,51 @@
+#pragma once
+
+// Small pieces the mercenary and arena screens share: widget look-ups and
+// label texts, the framed mercenary picture, the arena's head pictures, and
+// the doors to popups that other screens own (the player view, the
+// equipment picker, the honour-point forge).
+//
+// Main thread only.
+#include <cstdint>
+#include <string>
+
+#include "Classes/scene/hoverlayer/UIHelperOverlayer.h"
+#include "extensions/studio/GUI/BaseClasses/UIWidget.h"
+
+class CPSprite;
+class UILayerEx;
+
+namespace petarena {
+
+// The widget at the path under root (logged when the layout lacks it);
+// null for a null root.
+engine::gui::Widget* find(engine::gui::Widget* root, const char* path);
+// The same, without a log line: for widgets a screen may add itself.
+engine::gui::Widget* findQuiet(engine::gui::Widget* root, const char* name);
+
+// The string table's text of the key used as a printf format. The texts
+// come with the data; a text that asks for more than the caller passes is
+// the data's fault, so callers pass exactly what the key's text takes.
+std::string format(const char* key, ...);
+
+// Sets the text of a label (a plain or a bitmap-font label, or a rich-text
+// widget); anything else, or null, is left alone.
+void setText(engine::gui::Widget* widget, const std::string& text);
+
+// The frame "equip_frame_01.png" at frameScale holding the sprite frame
+// "mc_<id>.png" centred at pictureScale; null when the frame cannot be
+// made (the picture is left out when only it is missing).
+CPSprite* framedMercenary(uint32_t mercenaryId, float frameScale, float pictureScale);
+
+// The arena's head picture of an index race * 2 + sex; indexes above 5 show
+// the first picture.
+const char* heroHeadImage(uint32_t index);
+
+// Doors to the popups of other screens. Each opens its popup over the owner
+// once that popup is part of the client; until then the request is logged.
+void ShowPlayerView(UILayerEx* owner, unsigned long long roleId);
+void ShowEquipmentPicker(UILayerEx* owner, unsigned int equipType, unsigned long long wornUniqueId,
+                         unsigned int package, unsigned int race);
+void ShowHonourForge(UILayerEx* owner);
+
+} // namespace petarena
