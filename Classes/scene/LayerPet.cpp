@@ -15,6 +15,7 @@
 #include "Classes/scene/MercenaryArenaHelpers.h"
 #include "Classes/scene/PetEnforce.h"
 #include "Classes/scene/PetSkillSelect.h"
+#include "Classes/scene/ReplaceEquipment.h"
 #include "Classes/scene/SceneMain.h"
 #include "Classes/scene/TaggedNodes.h"
 #include "Classes/scene/hoverlayer/FuncAssemble.h"
@@ -315,12 +316,12 @@ void LayerPet::OnEquipSlotClick(CCObject* sender, gui::TouchEventType event)
         if (!item) {
             ShowMessage("equip slot is clicked but get error data");
         } else {
-            petarena::ShowEquipmentPicker(this, item->equipType, icon->getUniqueId(), pgs::PACKAGE_TYPE_MERCINVENTORY,
-                                          row->race);
+            ReplaceEquipment::Show(this, item->equipType, icon->getUniqueId(), pgs::PACKAGE_TYPE_MERCINVENTORY,
+                                   static_cast<pgs::RACE_TYPE>(row->race));
         }
     } else {
-        petarena::ShowEquipmentPicker(this, static_cast<unsigned int>(widget->getTag()), 0,
-                                      pgs::PACKAGE_TYPE_MERCINVENTORY, row->race);
+        ReplaceEquipment::Show(this, static_cast<unsigned int>(widget->getTag()), 0, pgs::PACKAGE_TYPE_MERCINVENTORY,
+                               static_cast<pgs::RACE_TYPE>(row->race));
     }
     const int tag = widget->getTag();
     for (unsigned int i = 0; i < kSlots; ++i) {

@@ -74,14 +74,6 @@ void ShowPlayerView(UILayerEx*, unsigned long long roleId)
     CCLog("The player view is not part of this client yet; player %llu is not shown", roleId);
 }
 
-void ShowEquipmentPicker(UILayerEx*, unsigned int equipType, unsigned long long wornUniqueId, unsigned int package,
-                         unsigned int race)
-{
-    CCLog("The equipment picker is not part of this client yet; slot type %u (worn %llu, package %u, race %u) "
-          "is not offered",
-          equipType, wornUniqueId, package, race);
-}
-
 void ShowHonourForge(UILayerEx*)
 {
     CCLog("The honour-point forge is not part of this client yet; it does not open");

@@ -2,8 +2,8 @@
 
 // Small pieces the mercenary and arena screens share: widget look-ups and
 // label texts, the framed mercenary picture, the arena's head pictures, and
-// the doors to popups that other screens own (the player view, the
-// equipment picker, the honour-point forge).
+// the doors to popups that other screens own (the player view and
+// the honour-point forge).
 //
 // Main thread only.
 #include <cstdint>
@@ -44,8 +44,6 @@ const char* heroHeadImage(uint32_t index);
 // Doors to the popups of other screens. Each opens its popup over the owner
 // once that popup is part of the client; until then the request is logged.
 void ShowPlayerView(UILayerEx* owner, unsigned long long roleId);
-void ShowEquipmentPicker(UILayerEx* owner, unsigned int equipType, unsigned long long wornUniqueId,
-                         unsigned int package, unsigned int race);
 void ShowHonourForge(UILayerEx* owner);
 
 } // namespace petarena

@@ -10,6 +10,7 @@
 #include "Classes/scene/LayerPet.h"
 #include "Classes/scene/PetEnforce.h"
 #include "Classes/scene/PetSkillSelect.h"
+#include "Classes/scene/ReplaceEquipment.h"
 #include "Classes/scene/TaggedNodes.h"
 #include "extensions/studio/GUI/UIWidgets/ScrollWidget/UIListView.h"
 #include "extensions/studio/GUI/UIWidgets/UIButton.h"
@@ -285,7 +286,8 @@ TEST_F(MercenaryScreenTest, TouchingASlotOpensThePickerAndDropsItsNewBadge)
     press("equip_3:item");
     EXPECT_EQ(tagged::find(third, -300), nullptr);
     EXPECT_EQ(DPlayerData::GetInstance()->haveBetterMercenaryEquip(EQUIPMENT_TYPE_BODY), 0u);
-    EXPECT_TRUE(log->contains("slot type 3 (worn 0, package 3, race 1)"));
+    // The picker of the slot's type for the mercenary's race.
+    EXPECT_NE(popup<ReplaceEquipment>(), nullptr);
 }
 
 TEST_F(MercenaryScreenTest, TheServersSkillChoiceRedrawsTheSkillOfThatMercenaryOnly)
