@@ -129,21 +129,21 @@ TEST_F(SocialWorldTest, AMemberJoinsSignsInShopsAndLeaves)
     create.name = "Mine";
     EXPECT_EQ(find<S2C_CreateFaction>(send(s, create)).result, uint32_t(CREATE_FACTION_RESULT_NOT_ENOUGH_LEVEL));
     C2S_RequestJoinFaction join;
-    join.factionId = listed[0].factionId;
+    join.factionId = listed[1].factionId;
     EXPECT_EQ(ids(send(s, join)), std::vector<uint32_t>{kPrompt});
     s.character.playerStatus.abilityData[ABILITY_TYPE_BATTLE_POWER] = 600;
-    EXPECT_EQ(find<S2C_RequestJoinFaction>(send(s, join)).factionId, listed[0].factionId);
-    EXPECT_EQ(s.character.factionId, listed[0].factionId);
+    EXPECT_EQ(find<S2C_RequestJoinFaction>(send(s, join)).factionId, listed[1].factionId);
+    EXPECT_EQ(s.character.factionId, listed[1].factionId);
     EXPECT_EQ(ids(send(s, join)), std::vector<uint32_t>{kPrompt}) << "already in a guild";
 
     // The home screen's data; the sign-in once.
     const std::vector<Reply> home = send(s, C2S_RequestFactionBaseData());
     EXPECT_EQ(ids(home), (std::vector<uint32_t>{S2C_FactionDataBase::kMsgId, S2C_FactionBossBattleInfo::kMsgId}));
-    EXPECT_EQ(find<S2C_FactionDataBase>(home).info.memberCount, 4u);
+    EXPECT_EQ(find<S2C_FactionDataBase>(home).info.memberCount, 5u);
     EXPECT_EQ(ids(send(s, C2S_FactionSign())), (std::vector<uint32_t>{kPrompt, S2C_FactionDataBase::kMsgId}));
     EXPECT_EQ(ids(send(s, C2S_FactionSign())), std::vector<uint32_t>{kPrompt});
     const S2C_FactionMemberList members = find<S2C_FactionMemberList>(send(s, C2S_RequestMemberList()));
-    ASSERT_EQ(members.members.size(), 4u);
+    ASSERT_EQ(members.members.size(), 5u);
     EXPECT_EQ(members.members.back().score, 10u);
 
     // Ten points buy nothing of twenty; the shop lists what is left.

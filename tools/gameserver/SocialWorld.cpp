@@ -146,7 +146,8 @@ SocialWorld::SocialWorld() : m_nextGuildId((uint64_t(1) << 32) | 1)
         g.level = level;
         g.exp = expForNext(level) / 3;
         g.notice = std::string("Welcome to ") + name;
-        g.joinCondition = 500;
+        // The smaller guild takes anyone, the larger asks for battle power.
+        g.joinCondition = uids.size() > 3 ? 500 : 0;
         for (size_t i = 0; i < uids.size(); ++i) {
             const Player& p = m_players[uids[i]];
             Member m;
