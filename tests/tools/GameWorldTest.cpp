@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <rapidjson/document.h>
 
 #include "Classes/protocol/AccountMessages.h"
 #include "Classes/protocol/ArenaMessages.h"
@@ -440,4 +441,32 @@ TEST_F(GameWorldTest, BagRequestsLockSellTakeOffAndBuyCapacity)
     C2S_RefreshEquipProperty refresh;
     S2C_SyncPlayerStatus attributes = decode<S2C_SyncPlayerStatus>(send(world, s, refresh).at(0));
     EXPECT_FALSE(attributes.abilities.empty());
+}
+
+TEST_F(GameWorldTest, ABuffItemRequestIsAnsweredWithTheItemOrARefusal)
+{
+    GameWorld world(store, config);
+    Session s;
+    enterGame(world, s);
+    ItemPtr buff;
+    for (const ItemPtr& item : s.character.playerPackage.warehouse)
+        if (item->templateId == 530) buff = item;
+    ASSERT_TRUE(buff);
+    struct Case {
+        uint64_t uid;
+        int result;
+    } cases[] = {{buff->uniqueId, 1}, {buff->uniqueId + 1000, 0}};
+    for (const Case& c : cases) {
+        C2S_JsonMsg ask;
+        ask.json = "{\"ptype\":\"UserBuffItem\",\"item\":\"530\",\"id\":\"" + std::to_string(c.uid) + "\"}";
+        const std::vector<Reply> replies = send(world, s, ask);
+        ASSERT_EQ(1u, replies.size());
+        rapidjson::Document d;
+        d.Parse(decode<S2C_JsonMsg>(replies[0]).json.c_str());
+        ASSERT_TRUE(d.IsObject());
+        EXPECT_STREQ(d["ptype"].GetString(), "UserBuffItemResult");
+        EXPECT_EQ(d["data"]["item"].GetUint(), 530u);
+        EXPECT_EQ(d["data"]["id"].GetUint64(), c.uid);
+        EXPECT_EQ(d["data"]["result"].GetInt(), c.result);
+    }
 }

@@ -1,6 +1,7 @@
 #include "tools/gameserver/GameWorld.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <sstream>
 
 #include <rapidjson/document.h>
@@ -217,6 +218,46 @@ std::string mailListJson(const std::vector<MailEntry>& mails)
     return std::string(buffer.GetString(), buffer.GetSize());
 }
 
+// The answer to a "UserBuffItem" request, an item asking whether to use a
+// buff item the character holds: the item's own description (result 1), or
+// a refusal with its reason when the character does not hold it. False for
+// any other text.
+bool buffItemAnswer(const S2C_CharacterData& c, const std::string& json, std::string* answer)
+{
+    rapidjson::Document d;
+    d.Parse(json.c_str(), json.size());
+    if (d.HasParseError() || !d.IsObject() || !d.HasMember("ptype") || !d["ptype"].IsString() ||
+        std::string(d["ptype"].GetString()) != "UserBuffItem")
+        return false;
+    const auto text = [&](const char* key) {
+        return d.HasMember(key) && d[key].IsString() ? std::string(d[key].GetString()) : std::string();
+    };
+    const uint32_t templateId = static_cast<uint32_t>(std::strtoul(text("item").c_str(), nullptr, 10));
+    const uint64_t uid = std::strtoull(text("id").c_str(), nullptr, 10);
+    bool held = false;
+    for (const ItemPtr& item : c.playerPackage.warehouse)
+        if (item && item->uniqueId == uid && item->templateId == templateId) held = true;
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> w(buffer);
+    w.StartObject();
+    w.Key("ptype");
+    w.String("UserBuffItemResult");
+    w.Key("data");
+    w.StartObject();
+    w.Key("item");
+    w.Uint(templateId);
+    w.Key("id");
+    w.Uint64(uid);
+    w.Key("result");
+    w.Int(held ? 1 : 0);
+    w.Key("retain");
+    w.String(held ? "" : "\xE4\xBD\xA0\xE6\xB2\xA1\xE6\x9C\x89\xE8\xBF\x99\xE4\xB8\xAA\xE7\x89\xA9\xE5\x93\x81");  // 你没有这个物品
+    w.EndObject();
+    w.EndObject();
+    *answer = std::string(buffer.GetString(), buffer.GetSize());
+    return true;
+}
+
 } // namespace
 
 GameWorld::GameWorld(AccountStore& store, GameConfig config) : m_store(store), m_config(std::move(config))
@@ -299,7 +340,7 @@ S2C_CharacterData GameWorld::buildCharacter(const CharacterRecord& r)
 
     // The starter kit, from the sample item table: a weapon and a body
     // armour of the race worn, a helm, boots and a better weapon in the bag,
-    // potions and a material in the warehouse.
+    // potions, a material, a buff item and a box in the warehouse.
     const uint64_t base = r.roleId * 100;
     auto& worn = c.playerPackage.inventory;
     worn.push_back(equipment(base + 1, equipmentId(EQUIPMENT_TYPE_MAIN_WEAPON, r.race, 1)));
@@ -312,6 +353,9 @@ S2C_CharacterData GameWorld::buildCharacter(const CharacterRecord& r)
     bag.push_back(equipment(base + 5, equipmentId(EQUIPMENT_TYPE_MAIN_WEAPON, r.race, 10)));
     c.playerPackage.warehouse.push_back(stack(base + 6, kSupplementBase + 1, 5, false));
     c.playerPackage.warehouse.push_back(stack(base + 7, kMiscBase + 1, 3, true));
+    // A buff item and a silver box, whose icons ask before they are used.
+    c.playerPackage.warehouse.push_back(stack(base + 8, 530, 2, false));
+    c.playerPackage.warehouse.push_back(stack(base + 9, 51, 1, true));
     c.hasNewMail = true;
     giveMercenaries(c);
     return c;
@@ -771,6 +815,13 @@ std::vector<Reply> GameWorld::handle(Session& s, const std::string& bytes, std::
         C2S_JsonMsg m;
         if (!decodeBody(bytes, pos, m))
             return undecodable("C2S_JsonMsg", id, received);
+        std::string answer;
+        if (buffItemAnswer(c, m.json, &answer)) {
+            *received = "C2S_JsonMsg(116) " + m.json;
+            S2C_JsonMsg r;
+            r.json = answer;
+            return {reply(r, "S2C_JsonMsg(99) " + answer)};
+        }
         rapidjson::Document request;
         request.Parse(m.json.c_str());
         if (!request.HasParseError() && request.IsObject() && request.HasMember("ptype") && request["ptype"].IsString()) {

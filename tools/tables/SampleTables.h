@@ -214,6 +214,18 @@ inline std::map<std::string, std::string> sampleTables(const SampleOptions& opti
         items.row({n(kMiscBase + i), "\xE6\x9D\x90\xE6\x96\x99" + n(i), "Material", "misc.png", "2", "0",
                    n(i * 5), "0", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", n(i)});
     }
+    items.comment("usable items: the special templates the item icons treat apart");
+    const std::vector<std::vector<std::string>> usable = {
+        {"2", "Rename scroll", "Renames the hero", "2"},     {"6", "Artifact fragment", "Ten make an artifact", "2"},
+        {"50", "Copper box", "A copper box", "2"},           {"51", "Silver box", "A silver box", "2"},
+        {"52", "Gold box", "A gold box", "2"},               {"58", "Boss card", "Calls a boss", "2"},
+        {"59", "Artifact box", "Holds an artifact", "2"},    {"60", "Experience scroll", "Gives experience", "1"},
+        {"501", "Luck charm", "More drops for an hour", "1"}, {"530", "War charm", "More damage for an hour", "1"},
+        {"901", "Small ruby", "A small gem", "2"},           {"902", "Ruby", "A gem", "2"},
+    };
+    for (const std::vector<std::string>& u : usable)
+        items.row({u[0], u[1], u[2], "misc.png", u[3], "0", "1", "0", "", "", "", "", "", "", "", "", "", "", "",
+                   "", "", "", "", "", "1"});
     items.comment("gems: four kinds, five levels");
     for (unsigned int type = 0; type < 4; ++type)
         for (unsigned int level = 1; level <= 5; ++level)
@@ -312,6 +324,8 @@ inline std::map<std::string, std::string> sampleTables(const SampleOptions& opti
                       n(level), n(level * 1000), n(level * 5), n(100 - level * 10), type == 0 ? n(level * 10) : "0",
                       type == 1 ? n(level * 10) : "0", type == 2 ? n(level * 10) : "0", type == 3 ? n(level * 10) : "0",
                       n(level), n(type), n(level), n(level * 2)});
+    gems.row({"901", "902", n(kMiscBase + 1), "1", "500", "5", "90", "5", "0", "0", "0", "1", "0", "1", "2"});
+    gems.row({"902", "0", n(kMiscBase + 1), "1", "1000", "10", "80", "10", "0", "0", "0", "2", "0", "2", "4"});
     files["gem.txt"] = gems.text();
     Table gemLv({"tip", "level", "name"});
     for (unsigned int l : {3u, 6u, 9u}) gemLv.row({"All gems level " + n(l), n(l), "Set " + n(l)});
@@ -368,6 +382,10 @@ inline std::map<std::string, std::string> sampleTables(const SampleOptions& opti
     guides.row({"panel_equip", "2", "0", "0", "2", "panel_skill", "1", "Equip your first weapon", "btn_weapon:7",
                 "10,20", "btn_wear", "30,-5", "btn_close", ""});
     guides.row({"panel_skill", "2", "0", "0", "0", "", "1", "Learn a skill", "btn_learn", "0,0", "", "", "", ""});
+    guides.row({"equip", "2", "0", "0", "0", "", "1", "Put on your new equipment", "btn_equip", "0,0", "", "", "", ""});
+    guides.row({"equip-ronglian", "2", "0", "0", "0", "", "1", "Smelt what you do not need", "btn_ronglian", "0,0",
+                "", "", "", ""});
+    guides.row({"battle", "2", "0", "0", "0", "", "1", "Back to the fight", "btn_battle", "0,0", "", "", "", ""});
     files["guide.txt"] = guides.text();
     return files;
 }
