@@ -345,6 +345,11 @@ void LayerRoot::CheckShowNewSkill(unsigned int, unsigned int)
     // change announces a skill.
 }
 
+void LayerRoot::ShowBtnGuide(const char* name, bool show)
+{
+    OnBtnGuide(name ? find(name) : nullptr, show);
+}
+
 void LayerRoot::ShowNewIconTips()
 {
     DPlayerData* p = DPlayerData::GetInstance();

@@ -42,6 +42,8 @@ public:
     void ShowNewIconTips();
     // Tells the main scene when a level change unlocks a skill.
     void CheckShowNewSkill(unsigned int oldLevel, unsigned int newLevel);
+    // Puts the guide hand on the named widget of the layout, or takes it off.
+    void ShowBtnGuide(const char* name, bool show);
 
     // Badges.
     void ButtonNewShow(engine::gui::Widget* widget, bool show, const engine::CCPoint& point);

@@ -88,6 +88,20 @@ void installHooks()
     h.pushFloatInfo = [](const std::string& t) {
         if (SceneMain* s = SceneMain::sharedSceneMain()) s->pushFloatInfo(t.c_str());
     };
+    h.itemImageViewClicked = [] {
+        SceneMain* s = SceneMain::sharedSceneMain();
+        return s ? mainscene::TouchHandler{s, toucheventselector(SceneMain::OnItemImageViewClicked)}
+                 : mainscene::TouchHandler();
+    };
+    h.btnEquipClick = [] {
+        SceneMain* s = SceneMain::sharedSceneMain();
+        return s ? mainscene::TouchHandler{s, toucheventselector(SceneMain::OnBtnEquipClick)} : mainscene::TouchHandler();
+    };
+    h.chkEquipClick = [] {
+        SceneMain* s = SceneMain::sharedSceneMain();
+        return s ? mainscene::CheckHandler{s, checkboxselectedeventselector(SceneMain::OnChkEquipClick)}
+                 : mainscene::CheckHandler();
+    };
     g.mainSceneExists = [] { return SceneMain::sharedSceneMain() != nullptr; };
     g.updateBetterEquipState = [](bool on) {
         if (SceneMain* s = SceneMain::sharedSceneMain()) s->updateBetterEquipState(on);
@@ -95,47 +109,6 @@ void installHooks()
     g.updateBetterMercenaryEquipState = [](bool on) {
         if (SceneMain* s = SceneMain::sharedSceneMain()) s->updateBetterMercenaryEquipState(on);
     };
-}
-
-// Hands every SyncCallback node it visits to the call.
-template <class Call>
-struct SyncCallbackFunctor : TraverseFunctor {
-    Call call;
-    explicit SyncCallbackFunctor(Call c) : call(std::move(c)) {}
-    void operator()(CCCopying* node) override
-    {
-        if (SyncCallback* cb = dynamic_cast<SyncCallback*>(node)) call(cb);
-    }
-};
-
-// The u32 field a property type writes (exp, the one u64 field, apart);
-// null for the types that have none.
-uint32_t* propField(pgs::SPlayerBaseData& b, int type)
-{
-    switch (type) {
-    case 0: return &b.level;
-    case 2: return &b.sceneId;
-    case 3: return &b.cristal;
-    case 4: return &b.money;
-    case 5: return &b.mapLine;
-    case 6: return &b.lastOlDay;
-    case 8: return &b.packageCapacity;
-    case 9: return &b.remakeValue;
-    case 10: return &b.gemExp;
-    case 11: return &b.battleSet;
-    case 12: return &b.totalCharge;
-    case 13: return &b.quickFightTimes;
-    case 14: return &b.activeMercenary;
-    case 15: return &b.arenaChallengeTimes;
-    case 16: return &b.honor;
-    case 17: return &b.remakeRefreshTimes;
-    case 18: return &b.mallBuyCoinTimes;
-    case 19: return &b.bossChallengeTimes;
-    case 20: return &b.mallRefreshTimes;
-    case 21: return &b.mCardLimitDay;
-    case 22: return &b.mCardGet;
-    default: return nullptr;
-    }
 }
 
 } // namespace
@@ -198,6 +171,31 @@ unsigned int SceneMain::getSyncFlags()
     return globals().syncFlags;
 }
 
+void SceneMain::setSyncFlags(unsigned int flags)
+{
+    globals().syncFlags = flags;
+}
+
+unsigned int SceneMain::GetNextServerOpenDay()
+{
+    return globals().nextServerOpenDay;
+}
+
+void SceneMain::setNextServerOpenDay(unsigned int days)
+{
+    globals().nextServerOpenDay = days;
+}
+
+void SceneMain::ShowLoginTip()
+{
+    globals().loginTip = true;
+}
+
+bool SceneMain::GetLoginTip()
+{
+    return globals().loginTip;
+}
+
 float SceneMain::GetFadeDuration()
 {
     return globals().fadeDuration;
@@ -254,6 +252,7 @@ void SceneMain::onEnter()
         d->RegMsgDelegate(69, this, msgdispatch_selector(SceneMain::OnRecvSyncInitFightData));
         d->RegMsgDelegate(49, this, msgdispatch_selector(SceneMain::OnRecvMsgFactionExit));
         d->RegMsgDelegate(44, this, msgdispatch_selector(SceneMain::OnRecvMsgCreateFaction));
+        regDataSyncHandlers(d);
         d->Resume();
     }
 }
@@ -483,35 +482,6 @@ void SceneMain::ShowWidgetNewIcon(gui::Widget* widget, bool on)
     tagged::add(widget, badge, 10, kTagEffect);
 }
 
-namespace {
-void showMarkImage(gui::Widget* image, bool on)
-{
-    if (!image) return;
-    if (on) {
-        tagged::remove(image, kTagNewMark);
-        if (CPSprite* anim = CreateAnimation("new_%02u.png", "new.plist", 0.1f, 10)) tagged::add(image, anim, 10, kTagNewMark);
-    }
-    image->setVisible(on);
-}
-} // namespace
-
-void SceneMain::updateBagFullState(bool full)
-{
-    gui::Widget* image = mainBarButton("img_max_bag");
-    if (!image) return;
-    showMarkImage(image, full);
-}
-
-void SceneMain::updateBetterEquipState(bool on)
-{
-    showMarkImage(mainBarButton("img_new_equip"), on);
-}
-
-void SceneMain::updateBetterMercenaryEquipState(bool on)
-{
-    showMarkImage(mainBarButton("img_new_Mercenary"), on);
-}
-
 void SceneMain::pushFloatInfo(const char* t)
 {
     if (t) m_floatTexts.push_back(t);
@@ -631,50 +601,4 @@ bool SceneMain::LoadNewWidgetByScreenOrientation(gui::Widget*& widget, const cha
     if (old && loaded) old->setTag(FuncAssemble::kTagToRelease);
     if (loaded) loaded->setPosition(CCPoint(0, 0));
     return true;
-}
-
-void SceneMain::OnSyncPlayerStatus(MsgDispatcher::MsgDelegate::MsgData& msg)
-{
-    pgs::S2C_SyncPlayerStatus status;
-    msg.GetMsg(status);
-    globals().syncFlags = status.syncFlags;
-    for (const pgs::PropModify& p : status.props) OnPropUpdate(static_cast<int>(p.propType), p.value);
-    for (const pgs::AbilityModify& a : status.abilities) OnAbilityUpdate(static_cast<int>(a.abilityType), a.value);
-    const unsigned int props = static_cast<unsigned int>(status.props.size());
-    const unsigned int items = static_cast<unsigned int>(status.items.size());
-    const unsigned int relations = static_cast<unsigned int>(status.relations.size());
-    const unsigned int abilities = static_cast<unsigned int>(status.abilities.size());
-    SyncCallbackFunctor done([=](SyncCallback* cb) { cb->OnSyncComplete(props, items, relations, abilities); });
-    TraverseAll(this, done);
-    globals().syncFlags = 0;
-}
-
-void SceneMain::OnPropUpdate(int type, long long value)
-{
-    pgs::SPlayerBaseData& b = DPlayerData::GetInstance()->m_PlayerData.playerFullData.playerBaseData;
-    long long oldValue = 0;
-    if (type == pgs::SYNC_PROP_TYPE_exp) {
-        oldValue = static_cast<long long>(b.exp);
-        b.exp = static_cast<uint64_t>(value);
-    } else if (uint32_t* field = propField(b, type)) {
-        oldValue = *field;
-        *field = static_cast<uint32_t>(value);
-        value = *field;
-    } else {
-        return;
-    }
-    const auto prop = static_cast<pgs::SYNC_PROP_TYPE>(type);
-    SyncCallbackFunctor f([=](SyncCallback* cb) { cb->OnPropUpdate(prop, oldValue, value); });
-    SyncCallback::TraverseAllSync(f);
-}
-
-void SceneMain::OnAbilityUpdate(int type, unsigned int value)
-{
-    if (type < 0 || type >= pgs::ABILITY_TYPE_ABILITY_COUNT) return;
-    uint32_t& slot = DPlayerData::GetInstance()->m_PlayerData.playerStatus.abilityData[type];
-    const unsigned int oldValue = slot;
-    slot = value;
-    const auto ability = static_cast<pgs::ABILITY_TYPE>(type);
-    SyncCallbackFunctor f([=](SyncCallback* cb) { cb->OnAbilityUpdate(ability, oldValue, value); });
-    SyncCallback::TraverseAllSync(f);
 }

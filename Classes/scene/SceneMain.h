@@ -15,6 +15,7 @@
 
 #include <rapidjson/document.h>
 
+#include "Classes/item/ItemBase.h"
 #include "Classes/network/JsonMsgDispatcher.h"
 #include "Classes/scene/BattleStructure.h"
 #include "Classes/network/MsgDispatcher.h"
@@ -22,6 +23,7 @@
 #include "engine/layers_scenes_transitions_nodes/CCLayer.h"
 #include "engine/layers_scenes_transitions_nodes/CCScene.h"
 #include "extensions/studio/GUI/BaseClasses/UIWidget.h"
+#include "extensions/studio/GUI/UIWidgets/UICheckBox.h"
 
 class LayerRoot;
 class UILayerEx;
@@ -106,14 +108,81 @@ public:
     void updateBetterEquipState(bool on);
     void updateBetterMercenaryEquipState(bool on);
 
-    // Status sync (id 13): properties and abilities go into the player data
-    // and out as notices, then one OnSyncComplete reaches every SyncCallback
-    // node under the scene.
+    // Status sync (id 13): removals, then additions and updates of items,
+    // then properties and abilities go into the stores and the player data
+    // and out as notices to every registered SyncCallback; then one
+    // OnSyncComplete reaches every SyncCallback node under the scene.
     void OnSyncPlayerStatus(MsgDispatcher::MsgDelegate::MsgData& msg);
     void OnPropUpdate(int type, long long value);
     void OnAbilityUpdate(int type, unsigned int value);
     // The flags of the status message being applied; 0 at other times.
     static unsigned int getSyncFlags();
+
+    // ---- The rest of the data sync (SceneMainSync.cpp): each handler writes
+    // its message into the player data and leaves it unhandled.
+    void OnSyncSetSkillMsg(MsgDispatcher::MsgDelegate::MsgData& msg);
+    void OnSyncMercenaryAbilityChange(MsgDispatcher::MsgDelegate::MsgData& msg);
+    void OnSyncMercenaryAdd(MsgDispatcher::MsgDelegate::MsgData& msg);
+    void OnSyncUpdateMercenaryEquip(MsgDispatcher::MsgDelegate::MsgData& msg);
+    void OnSyncMercenaryUpdateProp4(MsgDispatcher::MsgDelegate::MsgData& msg);
+    void OnSyncMercenarySetSkill(MsgDispatcher::MsgDelegate::MsgData& msg);
+    void OnRecvMsgFactionAppoint(MsgDispatcher::MsgDelegate::MsgData& msg);
+    void OnRecvMsgAnswerStatistics(MsgDispatcher::MsgDelegate::MsgData& msg);
+    void OnRecvMsgNewsUpdate(MsgDispatcher::MsgDelegate::MsgData& msg);
+    void OnUpdateSelfIntroduce(MsgDispatcher::MsgDelegate::MsgData& msg);
+    // Ids 86 to 88 stay registered for the HUD and the scripts; nothing here.
+    void OnRecvMsgSyncAchievementCounter(MsgDispatcher::MsgDelegate::MsgData&) {}
+    void OnRecvMsgSyncAchievementFlag(MsgDispatcher::MsgDelegate::MsgData&) {}
+    void OnRecvMsgSyncAchievementAward(MsgDispatcher::MsgDelegate::MsgData&) {}
+    void OnRecvMsgAchievementNextServerOpenDay(MsgDispatcher::MsgDelegate::MsgData& msg);
+    void OnRecvVerifyIOSReceipt(MsgDispatcher::MsgDelegate::MsgData& msg);
+    // The days until the next server-opening achievement, as last sent.
+    static unsigned int GetNextServerOpenDay();
+
+    // ---- Item hub (SceneMainItems.cpp).
+    void OnItemUpdate(protocol::game_server::PACKAGE_TYPE package, unsigned long long uid,
+                      const protocol::game_server::ItemPtr& item, protocol::game_server::ITEM_SOURCE source);
+    bool AddItem(const protocol::game_server::ItemPtr& item, protocol::game_server::PACKAGE_TYPE package,
+                 protocol::game_server::ITEM_SOURCE source);
+    // The item replaced (empty when none was stored); package says where.
+    protocol::game_server::ItemPtr UpdateItem(const protocol::game_server::ItemPtr& item,
+                                              protocol::game_server::PACKAGE_TYPE& package);
+    bool RemoveItem(unsigned long long uid, protocol::game_server::PACKAGE_TYPE& package,
+                    protocol::game_server::ItemPtr& removed);
+    // The bag, the hero's worn slots, then the mercenaries' worn items (not
+    // the warehouse); PACKAGE_TYPE_MAX_PACKAGE and empty when not found.
+    protocol::game_server::ItemPtr GetItem(unsigned long long uid, protocol::game_server::PACKAGE_TYPE& package);
+    // The touch handler of every item icon.
+    void OnItemImageViewClicked(engine::CCObject* sender, engine::gui::TouchEventType type);
+    // Message-box callbacks; the sender is the box's CCUint64 unique id.
+    void OnUseItemConfirm(engine::CCObject* uidBox);
+    void OnUseItemConfirmAll(engine::CCObject* uidBox);
+    void OnShowGemLevelUp(engine::CCObject* uidBox);
+    // The put-on button and the check box of the equipment pickers' cells.
+    void OnBtnEquipClick(engine::CCObject* sender, engine::gui::TouchEventType type);
+    void OnChkEquipClick(engine::CCObject* sender, engine::gui::CheckBoxEventType event);
+    // The looping glow on an equipment icon.
+    static void ShowEquipEffects(engine::gui::Widget* widget);
+
+    // ---- JSON notices and small services (SceneMainJson.cpp).
+    void OnRecvMsgJsonMsg(MsgDispatcher::MsgDelegate::MsgData& msg);
+    using JsonMsgDispatcher::RegJsonMsgHander;
+    // Maps the scene's seven ptypes to their handlers.
+    void RegJsonMsgHander();
+    void JsonHandle_UserBuffItemResult(const rapidjson::Value& data);
+    void JsonHandle_cannotopenbox(const rapidjson::Value& data);
+    void JsonHandle_leveupgemnot(const rapidjson::Value& data);
+    void JsonHandle_hcsqspbz(const rapidjson::Value& data);
+    void JsonHandle_dkczbz(const rapidjson::Value& data);
+    void JsonHandle_afteropenbox(const rapidjson::Value& data);
+    void JsonHandle_guide(const rapidjson::Value& data);
+    // Forwarded to the idle battle screen while it is shown.
+    void ShowBattleWinRateTip();
+    void ShowQuickFightTip();
+    void ShowToBeStrong();
+    // Sets the login-tip flag.
+    static void ShowLoginTip();
+    static bool GetLoginTip();
 
     // The fade of the next switch, in seconds (0.25 after every switch).
     static float GetFadeDuration();
@@ -147,6 +216,10 @@ public:
     void OnRecvMsgMailList(const rapidjson::Value& list);
 
 private:
+    static void setSyncFlags(unsigned int flags);
+    static void setNextServerOpenDay(unsigned int days);
+    // Registers the handlers of the data sync and the JSON side channel.
+    void regDataSyncHandlers(MsgDispatcher* dispatcher);
     // A state's layer pointer slot (null for 0 and 1).
     UILayerEx** stateSlot(int state);
     UILayerEx* makeStateLayer(int state);
@@ -162,3 +235,7 @@ private:
     std::vector<std::string> m_floatTexts;
     std::string m_highlighted;
 };
+
+// Shows (on) or removes the tutorial guide hand on a widget; true when a
+// hand was put on, or, with on false, when one was taken off.
+bool OnBtnGuide(engine::gui::Widget* widget, bool on);

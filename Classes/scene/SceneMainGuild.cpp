@@ -10,6 +10,7 @@
 #include "Classes/protocol/GuildMessages.h"
 #include "Classes/protocol/ItemMessages.h"
 #include "Classes/scene/hoverlayer/PopupMessageBox.h"
+#include "engine/platform/CCCommon.h"
 
 namespace pgs = protocol::game_server;
 
@@ -33,11 +34,23 @@ void SceneMain::OnRecvMsgCreateFaction(MsgDispatcher::MsgDelegate::MsgData& msg)
     if (!created.succeeded()) {
         const std::string text = CreateFactionFailureText(created);
         if (!text.empty()) ShowMessage(text.c_str());
+        else
+            engine::CCLog("SceneMain: guild creation answered %u, which is not a result this client knows; the "
+                          "guild data stays as it was",
+                          created.result);
+        return;
+    }
+    // Only an OK that names the new guild founds one; an OK without an id
+    // would leave the player in a guild of id 0.
+    if (created.factionId == 0) {
+        engine::CCLog("SceneMain: guild creation answered %u with guild id 0, which is not a created guild; the "
+                      "guild data stays as it was",
+                      created.result);
         return;
     }
     DPlayerData* p = DPlayerData::GetInstance();
     p->m_PlayerData.factionId = created.factionId;
-    if (created.factionId != 0) p->m_PlayerData.factionCareer = pgs::FACTION_CAREER_PRESIDENT;
+    p->m_PlayerData.factionCareer = pgs::FACTION_CAREER_PRESIDENT;
     ChangeState(MSS_FACTION);
 }
 
