@@ -130,18 +130,6 @@ protected:
         return DPlayerData::GetInstance()->m_PlayerData.playerFullData.playerBaseData.selfIntroduce;
     }
 
-    // How many messages C the client has sent so far (no waiting).
-    template <class C>
-    size_t sent()
-    {
-        size_t n = 0;
-        for (const testsupport::ClientFrame& f : server->received()) {
-            C decoded;
-            if (testsupport::decodeClientFrame(f.bytes, decoded).empty()) ++n;
-        }
-        return n;
-    }
-
     int marks = 0;
 };
 

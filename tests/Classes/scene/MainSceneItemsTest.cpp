@@ -7,6 +7,7 @@
 
 #include "Classes/item/UIItemImageView.h"
 #include "Classes/protocol/ItemMessages.h"
+#include "Classes/scene/ItemDetail.h"
 #include "Classes/scene/StateLayers.h"
 #include "Classes/scene/TaggedNodes.h"
 #include "Classes/scene/hoverlayer/UIPopupLayer.h"
@@ -238,20 +239,24 @@ TEST_F(MainSceneItemsTest, ItemIconsOpenWhatTheirItemAsksFor)
         EXPECT_EQ(boxText(top), box.text);
     };
 
-    // Equipment: the owned item's detail, the view of one that is not.
+    // Equipment: the detail of an owned item, the view-only detail of one
+    // that is not the player's or is shown as another's.
     const struct {
         ItemPtr item;
         TipsLayerType kind;
-        const char* line;
+        unsigned long long detailOf; // 0: the view-only form
     } details[] = {
-        {store->GetItem(chartest::kBagWeapon), 1, "ItemDetail for item 6001"},
-        {ItemManager::MakeFakeItem(equipmentId(1, 0, 10), 1), 1, "ItemDetail for item 0"},
-        {ItemManager::MakeFakeItem(equipmentId(1, 0, 10), 1), 7, "ItemDetail for item 0"},
+        {store->GetItem(chartest::kBagWeapon), 1, chartest::kBagWeapon},
+        {ItemManager::MakeFakeItem(equipmentId(1, 0, 10), 1), 1, 0},
+        {store->GetItem(chartest::kBagWeapon), 7, 0},
     };
     for (const auto& d : details) {
-        log->clear();
+        SCOPED_TRACE(d.detailOf);
         touch(d.item, d.kind);
-        EXPECT_TRUE(log->contains(d.line)) << d.line;
+        ItemDetail* detail = dynamic_cast<ItemDetail*>(layer->GetPopupStack());
+        ASSERT_NE(detail, nullptr);
+        EXPECT_EQ(detail->getUniqueId(), d.detailOf);
+        layer->ClearPopup();
     }
 
     // A gem that can go up a level asks first; the top gem only describes.
@@ -311,7 +316,7 @@ TEST_F(MainSceneItemsTest, ItemIconsOpenWhatTheirItemAsksFor)
     } while (ask.json.find("UserBuffItem") == std::string::npos);
     EXPECT_EQ(ask.json, "{\"ptype\":\"UserBuffItem\",\"item\":\"530\",\"id\":\"9406\"}");
     // Nothing else was used on the way.
-    EXPECT_EQ(sent<C2S_UseItem>(), 4u);
+    EXPECT_EQ(sentCount<C2S_UseItem>(), 4u);
 }
 
 TEST_F(MainSceneItemsTest, PickerCellsPutEquipmentOnAndLimitTheChoice)
@@ -386,7 +391,7 @@ TEST_F(MainSceneItemsTest, PickerCellsPutEquipmentOnAndLimitTheChoice)
     EXPECT_EQ(put.uniqueId, chartest::kBagHelm);
     EXPECT_TRUE(put.firstFlag);
     EXPECT_FALSE(put.secondFlag);
-    EXPECT_EQ(sent<C2S_MercenaryPutOnEquip>(), 0u);
+    EXPECT_EQ(sentCount<C2S_MercenaryPutOnEquip>(), 0u);
     sync({change(PACKAGE_TYPE_BACKPACK, chartest::kBagHelm, ItemPtr()),
           change(PACKAGE_TYPE_INVENTORY, chartest::kBagHelm, helm)});
     ASSERT_NE(DPlayerData::GetInstance()->GetEquipmentData(2), nullptr);
