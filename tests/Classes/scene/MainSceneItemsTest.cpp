@@ -7,6 +7,7 @@
 
 #include "Classes/item/UIItemImageView.h"
 #include "Classes/protocol/ItemMessages.h"
+#include "Classes/scene/GemLevelup.h"
 #include "Classes/scene/ItemDetail.h"
 #include "Classes/scene/StateLayers.h"
 #include "Classes/scene/TaggedNodes.h"
@@ -263,7 +264,10 @@ TEST_F(MainSceneItemsTest, ItemIconsOpenWhatTheirItemAsksFor)
     touch(store->GetMiscItem(9401), 1);
     expectBox({MBT_GEMLVUP, "A small gem"});
     pressBox("btn_close");
-    EXPECT_TRUE(log->contains("GemLevelup for item 9401"));
+    GemLevelup* levelUp = dynamic_cast<GemLevelup*>(layer->GetPopupStack());
+    ASSERT_NE(levelUp, nullptr);
+    EXPECT_EQ(levelUp->getGemId(), 9401u);
+    layer->ClearPopup();
     touch(store->GetMiscItem(9402), 1);
     expectBox({MBT_OK, "A gem"});
     UIHelperOverlayer::sharedLayerEx()->ClearPopup();
