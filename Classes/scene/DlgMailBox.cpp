@@ -10,6 +10,7 @@
 #include "Classes/scene/SceneMain.h"
 #include "Classes/scene/hoverlayer/UIHelperOverlayer.h"
 #include "Classes/ui_custom/CCStaticRichText.h"
+#include "Classes/utility/TextFormat.h"
 #include "engine/platform/CCCommon.h"
 #include "extensions/studio/GUI/UIWidgets/ScrollWidget/UIListView.h"
 
@@ -36,9 +37,7 @@ long long member(const rapidjson::Value& mail, const char* key)
 // One reward line: the string table's text with its one number.
 std::string rewardLine(const char* key, long long value)
 {
-    char line[256];
-    std::snprintf(line, sizeof line, StringTableText(key), static_cast<int>(value));
-    return line;
+    return safeFormat(StringTableText(key), {static_cast<int>(value)});
 }
 
 bool hasAttachment(const rapidjson::Value& mail)
@@ -162,9 +161,7 @@ std::string DlgMailBox::RowMarkup(const rapidjson::Value& mail)
         if (const ItemDataStruct* item = TemplateData::Instance()->GetItemData(attachment & 0xFFFFu)) {
             // Equipment comes one piece at a time, whatever the count says.
             const unsigned count = item->itemClass != 0 ? static_cast<unsigned>((attachment >> 16) & 0xFFFFu) : 1u;
-            char line[256];
-            std::snprintf(line, sizeof line, StringTableText("SD02_MAIL_AWARD_ITEM"), item->name.text(), count);
-            push(line);
+            push(safeFormat(StringTableText("SD02_MAIL_AWARD_ITEM"), {item->name.text(), count}));
         }
     }
     return markup;

@@ -12,6 +12,7 @@
 #include "Classes/scene/LayerFaction.h"
 #include "Classes/scene/DlgMailBox.h"
 #include "Classes/scene/DlgBattleList.h"
+#include "Classes/scene/PlayerInfo.h"
 #include "Classes/scene/SceneMain.h"
 #include "Classes/scene/SocialScreenUtil.h"
 #include "Classes/scene/TaggedNodes.h"
@@ -393,6 +394,10 @@ void LayerRoot::OnButtonClick(CCObject* sender, gui::TouchEventType event)
         return;
     } else if (name == "btn_liaotian") {
         if (scene) scene->ChangeState(MSS_BATTLE);
+        return;
+    } else if (name == "btn_userdetail") {
+        PlayerInfo::Show(this);
+        ShowNewBilityTips(false);
         return;
     } else if (name == "btn_mail") {
         if (gui::Widget* badge = find("btn_mail:img_new")) badge->setEnabled(false);

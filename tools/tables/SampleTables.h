@@ -184,6 +184,9 @@ inline std::map<std::string, std::string> sampleTables(const SampleOptions& opti
         "\t<key>SD02_ARENA_NOTIFY_NEXT_CHALLENGE</key>\n\t<string>Next challenge in %s</string>\n"
         "\t<key>SD02_HONOR_SHOP_HONOR</key>\n\t<string>%u honour</string>\n"
         "\t<key>SD02_HONOR_SHOP_CONFIRM_REFRESH</key>\n\t<string>Refresh the offer for %u diamonds?</string>\n"
+        "\t<key>PLAYER_BUFF_INFO</key>\n\t<string>%s %s</string>\n"
+        "\t<key>PLAYER_BUFF_MESSAGE</key>\n\t<string>No buff</string>\n"
+        "\t<key>buff_exp</key>\n\t<string>Double experience</string>\n"
         "</dict>\n</plist>\n";
 
     // --- Items.

@@ -25,3 +25,12 @@ void ShowCharge(UILayerEx* owner)
     }
     engine::CCLog("the recharge dialog is not available in this build: nothing opened");
 }
+
+void ShowVipDetail(UILayerEx* owner)
+{
+    if (activityHooks().showVipDetail) {
+        activityHooks().showVipDetail(owner);
+        return;
+    }
+    engine::CCLog("the VIP details are not available in this build: nothing opened");
+}

@@ -1,6 +1,6 @@
 #pragma once
 
-// The gift and recharge dialogs, which the activity screens provide: a
+// The gift, recharge and VIP detail dialogs, which the activity screens provide: a
 // message box opens them on the main scene's current layer. Until those
 // screens install their openers, a request is logged and nothing opens.
 #include <functional>
@@ -10,6 +10,7 @@ class UILayerEx;
 struct ActivityHooks {
     std::function<void(UILayerEx* owner)> showDlgGift;
     std::function<void(UILayerEx* owner)> showCharge;
+    std::function<void(UILayerEx* owner)> showVipDetail;
 };
 
 ActivityHooks& activityHooks();
@@ -18,3 +19,5 @@ ActivityHooks& activityHooks();
 // the owner.
 void ShowDlgGift(UILayerEx* owner);
 void ShowCharge(UILayerEx* owner);
+// Opens the VIP details (VIPDetail) modally on the owner.
+void ShowVipDetail(UILayerEx* owner);
