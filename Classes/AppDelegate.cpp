@@ -26,6 +26,7 @@
 #include "engine/platform/CCGL.h"
 #include "engine/textures/CCTexture2D.h"
 #include "extensions/network/HttpClient.h"
+#include "Classes/scene/QuickBattleInfo.h"
 #include "proj.linux/PlatformBridge.h"
 
 // Work the delegate does every frame on the director's scheduler: the sound
@@ -117,6 +118,8 @@ bool AppDelegate::applicationDidFinishLaunching()
     }
     if (!netServices().returnToLogin)
         netServices().returnToLogin = [] { AppDelegate::ReturnToLogin(); };
+    // A purchase's wait text shows in the main scene's wait popup.
+    setChargeWaitPopupHandler([](const char* text) { _showChargeWaitPopup(text); });
     return true;
 }
 

@@ -32,6 +32,11 @@ void ShowSQCombinEquipment(UILayerEx*, unsigned long long uniqueId)
     notBuilt("SQCombinEquipment", uniqueId);
 }
 
+void ShowRemakeEquipment(UILayerEx*)
+{
+    engine::CCLog("RemakeEquipment: this popup is not available in this client yet");
+}
+
 void SelectInheritEquip(UILayerEx::UIPopupLayer*, unsigned long long) {}
 
 void AssignEatItems(UILayerEx::UIPopupLayer*, unsigned long long*) {}

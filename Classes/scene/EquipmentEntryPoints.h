@@ -27,6 +27,8 @@ void ShowGemLevelUp(UILayerEx* owner, unsigned long long uniqueId);
 void ShowSQEatEquip(UILayerEx* owner, unsigned long long uniqueId);
 void ShowSQInheritEquip(UILayerEx* owner, unsigned long long uniqueId);
 void ShowSQCombinEquipment(UILayerEx* owner, unsigned long long uniqueId);
+// The smelting popup.
+void ShowRemakeEquipment(UILayerEx* owner);
 // Hands a choice made in a picker to the popup that asked for it; each does
 // nothing when the popup is not of the kind that asks.
 void SendGemEmbedMsg(UILayerEx::UIPopupLayer* popup, unsigned long long gemId);

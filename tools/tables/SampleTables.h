@@ -187,6 +187,8 @@ inline std::map<std::string, std::string> sampleTables(const SampleOptions& opti
         "\t<key>PLAYER_BUFF_INFO</key>\n\t<string>%s %s</string>\n"
         "\t<key>PLAYER_BUFF_MESSAGE</key>\n\t<string>No buff</string>\n"
         "\t<key>buff_exp</key>\n\t<string>Double experience</string>\n"
+        "\t<key>SD_QUICKBATTLE_TITLE</key>\n\t<string>Quick battle report</string>\n"
+        "\t<key>SD_OFFLINE_TITLE</key>\n\t<string>Offline battle report</string>\n"
         "</dict>\n</plist>\n";
 
     // --- Items.
