@@ -436,7 +436,9 @@ TEST_F(MercenaryScreenTest, ARollIsComparedAndAcceptedOrDropped)
     ASSERT_TRUE(waitUntil([&] { return labelText("lbl_1") == "15"; }));
     const auto& list = DPlayerData::GetInstance()->m_PlayerData.mercenaryList.mercenaries;
     EXPECT_EQ(list[1].baseData.property4[2], 25u);
-    EXPECT_EQ(list[2].baseData.property4[0], 0u);
+    // The main scene's data-sync hub keeps every mercenary's values; the
+    // popup showed only the trained one's.
+    EXPECT_EQ(list[2].baseData.property4[0], 99u);
 }
 
 TEST_F(MercenaryScreenTest, TheTenTimesBoxFollowsTheFreeTrainingsAndTheVipLevel)
