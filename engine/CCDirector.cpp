@@ -1039,6 +1039,10 @@ void CCDirector::purgeDirector()
     m_pNextScene = nullptr;
 
     m_pobScenesStack->removeAllObjects();
+    // A node that ran an action without ever entering a scene holds the
+    // action manager while the manager holds it: drop every action so that
+    // neither outlives the director.
+    m_pActionManager->removeAllActions();
 
     stopAnimation();
 
