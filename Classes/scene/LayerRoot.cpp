@@ -13,6 +13,7 @@
 #include "Classes/scene/DlgMailBox.h"
 #include "Classes/scene/DlgBattleList.h"
 #include "Classes/scene/PlayerInfo.h"
+#include "Classes/scene/RemakeEquipment.h"
 #include "Classes/scene/SceneMain.h"
 #include "Classes/scene/SocialScreenUtil.h"
 #include "Classes/scene/TaggedNodes.h"
@@ -402,6 +403,9 @@ void LayerRoot::OnButtonClick(CCObject* sender, gui::TouchEventType event)
     } else if (name == "btn_mail") {
         if (gui::Widget* badge = find("btn_mail:img_new")) badge->setEnabled(false);
         if (scene) DlgMailBox::Show(scene->GetCurrentLayer());
+        return;
+    } else if (name == "btn_ronglian") {
+        ShowRemakeEquipment(this);
         return;
     } else if (name == "btn_help") {
         return;

@@ -79,7 +79,8 @@ inline const char* const kBattleLayouts[] = {"battle.txt", "battle_H.txt", "batt
                                              "team_battle.txt"};
 // The equipment workshop popups' layouts.
 inline const char* const kWorkshopLayouts[] = {"equip-xilian.txt", "equip-qianghua.txt", "gem-embed.txt",
-                                               "gem-select.txt", "bag-select-item-gem.txt", "gem-up.txt"};
+                                               "gem-select.txt", "bag-select-item-gem.txt", "gem-up.txt",
+                                               "equip-ronglian.txt"};
 
 // Hands the character data to the player data and replaces the running
 // scene with the main scene, as the login scene does.

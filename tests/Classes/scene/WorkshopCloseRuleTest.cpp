@@ -11,6 +11,7 @@
 #include "Classes/scene/GemEmbed.h"
 #include "Classes/scene/GemLevelup.h"
 #include "Classes/scene/RefreshEquip.h"
+#include "Classes/scene/RemakeEquipment.h"
 #include "tests/Classes/scene/WorkshopTestSupport.h"
 #include "tests/support/ItemNotices.h"
 
@@ -81,6 +82,7 @@ TEST_F(WorkshopTest, EachPopupSendsTheAttributeRefreshOnCloseOnlyAsItsRuleSays)
         {"gem picker, a gem chosen", [&] { SelectGemForEmbed::Show(owner(), kWornWeapon, 1); },
          [](Popup* p) { SendGemEmbedMsg(p, 9401); }, 0, 0},
         {"gem level-up, levelled", [&] { ShowGemLevelUp(owner(), 9401); }, pressIn("btn_up"), 0, 0},
+        {"smelting, pieces smelted", [&] { RemakeEquipment::Show(owner()); }, pressIn("btn_ronglian"), 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
