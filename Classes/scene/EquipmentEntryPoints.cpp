@@ -15,7 +15,8 @@ void notBuilt(const char* popup, unsigned long long uniqueId)
 
 // ShowRefreshEquip and ShowEnhanceEquip open their popups (RefreshEquip.cpp,
 // EnhanceEquip.cpp); ShowGemEmbed and SendGemEmbedMsg are in GemEmbed.cpp,
-// ShowGemLevelUp in GemLevelup.cpp.
+// ShowGemLevelUp in GemLevelup.cpp; ShowRemakeEquipment opens the smelting
+// dialog (RemakeEquipment.cpp).
 
 void ShowSQEatEquip(UILayerEx*, unsigned long long uniqueId)
 {
@@ -30,11 +31,6 @@ void ShowSQInheritEquip(UILayerEx*, unsigned long long uniqueId)
 void ShowSQCombinEquipment(UILayerEx*, unsigned long long uniqueId)
 {
     notBuilt("SQCombinEquipment", uniqueId);
-}
-
-void ShowRemakeEquipment(UILayerEx*)
-{
-    engine::CCLog("RemakeEquipment: this popup is not available in this client yet");
 }
 
 void SelectInheritEquip(UILayerEx::UIPopupLayer*, unsigned long long) {}

@@ -4,6 +4,7 @@
 
 #include "Classes/scene/BagPopups.h"
 #include "Classes/scene/QuickBattleInfo.h"
+#include "Classes/scene/RemakeEquipment.h"
 #include "extensions/studio/GUI/UIWidgets/ScrollWidget/UIScrollView.h"
 #include "extensions/studio/GUI/UIWidgets/UIImageView.h"
 #include "extensions/studio/GUI/UIWidgets/UILabel.h"
@@ -130,6 +131,8 @@ TEST_F(QuickBattleReportTest, TheWaysOutLeadToTheBagWithMultiSellTheEquipmentOrS
     advance(0.6f);
     EXPECT_EQ(sceneMain()->GetCurrentState(), MSS_ROOT);
     EXPECT_EQ(report(), nullptr);
+    ASSERT_NE(dynamic_cast<RemakeEquipment*>(head()), nullptr) << "the smelting dialog opens on the HUD";
+    head()->close(true, false);
 
     // The close button answers already when the touch begins.
     QuickBattleInfo::Show(sceneMain()->GetCurrentLayer(), "Report", "full bag");
