@@ -17,6 +17,7 @@
 #include "Classes/protocol/AccountMessages.h"
 #include "Classes/protocol/FightMessages.h"
 #include "Classes/scene/DlgBattleField.h"
+#include "Classes/scene/DlgEliteFbMap.h"
 #include "Classes/scene/LayerArena.h"
 #include "Classes/scene/LayerBag.h"
 #include "Classes/scene/LayerBattle.h"
@@ -109,6 +110,7 @@ void installHooks()
     g.updateBetterMercenaryEquipState = [](bool on) {
         if (SceneMain* s = SceneMain::sharedSceneMain()) s->updateBetterMercenaryEquipState(on);
     };
+    InstallEliteDungeonLinks();
 }
 
 } // namespace

@@ -81,6 +81,10 @@ inline const char* const kBattleLayouts[] = {"battle.txt", "battle_H.txt", "batt
 inline const char* const kWorkshopLayouts[] = {"equip-xilian.txt", "equip-qianghua.txt", "gem-embed.txt",
                                                "gem-select.txt", "bag-select-item-gem.txt", "gem-up.txt",
                                                "equip-ronglian.txt"};
+// The elite dungeon's dialogs' layouts.
+inline const char* const kEliteDungeonLayouts[] = {"fb_select.txt", "jyfb_view.txt", "jyfb_item.txt",
+                                                   "map_view.txt", "team_set.txt", "jyfbteam_view.txt",
+                                                   "jyfbteam_item.txt", "team_view.txt", "team_item.txt"};
 
 // Hands the character data to the player data and replaces the running
 // scene with the main scene, as the login scene does.
@@ -113,6 +117,7 @@ protected:
         for (const char* name : kGuildAndFriendLayouts) layoutFromSample(name);
         for (const char* name : kBattleLayouts) layoutFromSample(name);
         for (const char* name : kWorkshopLayouts) layoutFromSample(name);
+        for (const char* name : kEliteDungeonLayouts) layoutFromSample(name);
         overlayGlobals().currentOrientation = overlayGlobals().requestedOrientation = SCREEN_PORTRAITOP;
         log = std::make_unique<testsupport::LogCapture>();
         link = std::make_unique<ServerLink>();
