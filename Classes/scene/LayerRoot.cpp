@@ -12,6 +12,7 @@
 #include "Classes/scene/LayerFaction.h"
 #include "Classes/scene/DlgMailBox.h"
 #include "Classes/scene/DlgBattleList.h"
+#include "Classes/scene/Charge.h"
 #include "Classes/scene/PlayerInfo.h"
 #include "Classes/scene/RemakeEquipment.h"
 #include "Classes/scene/SceneMain.h"
@@ -131,8 +132,31 @@ void LayerRoot::onEnter()
 {
     CCSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFramesWithFile("new.plist");
     UILayerEx::onEnter();
-    if (MsgDispatcher* d = ServerLink::instance())
+    if (MsgDispatcher* d = ServerLink::instance()) {
+        d->RegMsgDelegate(pgs::S2C_JsonMsg::kMsgId, this, msgdispatch_selector(LayerRoot::OnRecvMsgJsonMsg));
         d->RegMsgDelegate(103, this, msgdispatch_selector(LayerRoot::OnRecvMsgFactionBattleEventNotify));
+    }
+    RegJsonMsgHander("vipgift_state", this, jsonmsg_selector(LayerRoot::JsonHandle_VipGiftState));
+}
+
+void LayerRoot::OnRecvMsgJsonMsg(MsgData& msg)
+{
+    pgs::S2C_JsonMsg json;
+    msg.GetMsg(json);
+    if (json.json.empty() || json.json[0] == '\0') return;
+    HandleJsonMsg(json);
+}
+
+void LayerRoot::JsonHandle_VipGiftState(const rapidjson::Value& data)
+{
+    unsigned int mask = 0;
+    if (data.IsObject()) {
+        const auto it = data.FindMember("vipgift_data");
+        if (it != data.MemberEnd() && it->value.IsInt64()) mask = static_cast<unsigned int>(it->value.GetInt64());
+    }
+    DPlayerData* player = DPlayerData::GetInstance();
+    player->setVipGiftState(mask);
+    OnVipLevelChangedShow(!player->isVipGiftStateAllGetd());
 }
 
 void LayerRoot::onExit()
@@ -408,6 +432,10 @@ void LayerRoot::OnButtonClick(CCObject* sender, gui::TouchEventType event)
         ShowRemakeEquipment(this);
         return;
     } else if (name == "btn_help") {
+        return;
+    } else if (name == "btn_pay") {
+        Charge::Show(this);
+        OnVipLevelChangedShow(!DPlayerData::GetInstance()->isVipGiftStateAllGetd());
         return;
     } else if (name == "btn_haoyou") {
         if (b.level >= TemplateFriendLimit::m_data.level) DlgLayerFriendMain::Show(this);

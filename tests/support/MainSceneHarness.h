@@ -30,6 +30,7 @@
 
 #include "Classes/DPlayerData.h"
 #include "Classes/network/ServerLink.h"
+#include "Classes/protocol/AccountMessages.h"
 #include "Classes/scene/DlgBattleField.h"
 #include "Classes/scene/LayerBattle.h"
 #include "Classes/scene/LayerRoot.h"
@@ -65,6 +66,8 @@ inline const char* const kMainSceneLayouts[] = {
     // Mercenaries and arena (the skill picker's layouts are above).
     "partner.txt", "partner_enforce.txt", "pvp.txt", "pvp_item.txt", "pvp-rank.txt", "honor-shop.txt",
     "activity_yongbingfanzuan.txt",
+    // The recharge dialog and the VIP details.
+    "vip-charge.txt", "vip.txt",
 };
 // The guild and friend screens' layouts.
 inline const char* const kGuildAndFriendLayouts[] = {
@@ -122,6 +125,11 @@ protected:
         log = std::make_unique<testsupport::LogCapture>();
         link = std::make_unique<ServerLink>();
         link->RegMsgDelegate(7, &login, msgdispatch_selector(LoginStandIn::OnRecvMsgCharacterData));
+        // The overlay came before this link: its answer to charge queries,
+        // which opens the payment, is registered here.
+        if (auto* impl = dynamic_cast<ImplHelperOverlayer*>(overlay))
+            link->RegMsgDelegate(protocol::game_server::S2C_QueryCharge::kMsgId, impl,
+                                 msgdispatch_selector(ImplHelperOverlayer::OnRecvQueryCharge));
     }
 
     void TearDown() override
@@ -132,6 +140,7 @@ protected:
             }
         }
         if (link) link->UnregAllMsgDelegate(&login);
+        if (auto* impl = dynamic_cast<ImplHelperOverlayer*>(overlay); impl && link) link->UnregAllMsgDelegate(impl);
         if (overlay) overlay->ClearPopup();
         if (engine::CCScene* running = director->getRunningScene()) {
             if (running != scene) {

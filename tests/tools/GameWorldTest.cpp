@@ -470,3 +470,118 @@ TEST_F(GameWorldTest, ABuffItemRequestIsAnsweredWithTheItemOrARefusal)
         EXPECT_EQ(d["data"]["result"].GetInt(), c.result);
     }
 }
+
+TEST_F(GameWorldTest, APurchaseIsOrderedByItsPackAndCreditedOncePerVerifiedReceipt)
+{
+    GameWorld world(store, config);
+    Session s;
+    enterGame(world, s);
+    SPlayerBaseData& b = s.character.playerFullData.playerBaseData;
+    b.totalCharge = 0;
+    b.mCardGet = 0;
+    const uint32_t crystals = b.cristal;
+
+    // The order names the store's product of the pack first; a text with
+    // no pack is refused with an amount of 0.
+    const struct {
+        const char* productInfo;
+        uint32_t amount;
+        const char* product;
+    } orders[] = {
+        {"\xE9\x92\xBB\xE7\x9F\xB3-500-120", 50, "org.rpgclient.appstore.kwop.adv.diamond.500"},
+        {"\xE6\x9C\x88\xE5\x8D\xA1-1-0", 30, "org.rpgclient.appstore.kwop.adv.monthcard"},
+        {"gems-60", 0, ""},
+    };
+    for (const auto& o : orders) {
+        C2S_QueryCharge query;
+        query.amount = o.amount == 0 ? 6 : o.amount;
+        query.productInfo = o.productInfo;
+        const std::vector<Reply> replies = send(world, s, query);
+        ASSERT_EQ(1u, replies.size());
+        const S2C_QueryCharge order = decode<S2C_QueryCharge>(replies[0]);
+        EXPECT_EQ(order.amount, o.amount) << o.productInfo;
+        EXPECT_EQ(order.roleName, o.product);
+        EXPECT_EQ(order.roleId, b.roleId);
+        EXPECT_EQ(order.chargeUrl, "http://127.0.0.1:9/charge");
+    }
+
+    auto receiptOf = [](const std::string& transaction, const std::string& product) {
+        C2S_VerifyIOSReceipt r;
+        r.transactionId = transaction;
+        r.receipt = std::string("receipt\0", 8) + transaction + ":" + product;
+        return r;
+    };
+    // First purchase of the 500 pack: double crystals, its bit, the charge
+    // total; then the confirmation.
+    std::vector<Reply> replies = send(world, s, receiptOf("1000", "org.rpgclient.appstore.kwop.adv.diamond.500"));
+    ASSERT_EQ((std::vector<uint32_t>{S2C_SyncPlayerStatus::kMsgId, S2C_VerifyIOSReceipt::kMsgId}), ids(replies));
+    EXPECT_EQ(decode<S2C_VerifyIOSReceipt>(replies[1]).transactionId, "1000");
+    EXPECT_EQ(b.cristal, crystals + 1000);
+    EXPECT_EQ(b.totalCharge, 500u);
+    EXPECT_EQ(b.mCardGet, 0x08u);
+    const S2C_SyncPlayerStatus credit = decode<S2C_SyncPlayerStatus>(replies[0]);
+    ASSERT_EQ(3u, credit.props.size());
+    EXPECT_EQ(credit.props[0].propType, SYNC_PROP_TYPE_mCardGet);
+    EXPECT_EQ(credit.props[1].propType, SYNC_PROP_TYPE_totalCharge);
+    EXPECT_EQ(credit.props[1].value, 500);
+    EXPECT_EQ(credit.props[2].propType, SYNC_PROP_TYPE_cristal);
+
+    // The same transaction again, a forged receipt and one of another
+    // transaction are confirmed without credit; a second purchase of the
+    // pack is credited once, not doubled.
+    for (const C2S_VerifyIOSReceipt& r :
+         {receiptOf("1000", "org.rpgclient.appstore.kwop.adv.diamond.500"),
+          receiptOf("1001", "org.rpgclient.appstore.kwop.adv.diamond.9999"), [&] {
+              C2S_VerifyIOSReceipt other = receiptOf("1002", "org.rpgclient.appstore.kwop.adv.diamond.500");
+              other.transactionId = "1003";
+              return other;
+          }()}) {
+        replies = send(world, s, r);
+        EXPECT_EQ(std::vector<uint32_t>{S2C_VerifyIOSReceipt::kMsgId}, ids(replies)) << r.transactionId;
+    }
+    EXPECT_EQ(b.totalCharge, 500u);
+    send(world, s, receiptOf("1004", "org.rpgclient.appstore.kwop.adv.diamond.500"));
+    EXPECT_EQ(b.cristal, crystals + 1500);
+    EXPECT_EQ(b.totalCharge, 1000u);
+}
+
+TEST_F(GameWorldTest, VipGiftsAreClaimedOnceEachUpToTheOwnVipLevel)
+{
+    GameWorld world(store, config);
+    Session s;
+    enterGame(world, s);
+    SPlayerBaseData& b = s.character.playerFullData.playerBaseData;
+    b.totalCharge = tables::sample::vipCharge(3);
+    const uint32_t money = b.money;
+    auto ask = [&](const std::string& json) {
+        C2S_JsonMsg m;
+        m.json = json;
+        return send(world, s, m);
+    };
+    auto maskOf = [](const Reply& r) {
+        rapidjson::Document d;
+        d.Parse(decode<S2C_JsonMsg>(r).json.c_str());
+        EXPECT_STREQ(d["ptype"].GetString(), "vipgift_state");
+        return d["data"]["vipgift_data"].GetUint();
+    };
+    std::vector<Reply> replies = ask("{\"ptype\":\"vipgift_state\"}");
+    ASSERT_EQ(1u, replies.size());
+    EXPECT_EQ(maskOf(replies[0]), 0u);
+
+    const struct {
+        const char* index;
+        bool granted;
+        uint32_t mask;
+    } claims[] = {
+        {"\"2\"", true, 0x2},  {"\"2\"", false, 0x2},  // once only
+        {"\"4\"", false, 0x2},                         // above VIP 3
+        {"\"0\"", false, 0x2}, {"\"x\"", false, 0x2}, {"\"99\"", false, 0x2},
+        {"3", true, 0x6},
+    };
+    for (const auto& c : claims) {
+        replies = ask(std::string("{\"ptype\":\"vipgift_get\",\"getindex\":") + c.index + "}");
+        ASSERT_EQ(c.granted ? 2u : 1u, replies.size()) << c.index;
+        EXPECT_EQ(maskOf(replies.back()), c.mask) << c.index;
+    }
+    EXPECT_EQ(b.money, money + 2000 + 3000);
+}

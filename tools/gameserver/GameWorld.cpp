@@ -12,6 +12,7 @@
 #include "Classes/protocol/ItemMessages.h"
 #include "Classes/protocol/MercenaryMessages.h"
 #include "tools/gameserver/BattleAnswers.h"
+#include "tools/gameserver/ChargeVipAnswers.h"
 #include "tools/gameserver/WorkshopAnswers.h"
 #include "tools/tables/SampleTables.h"
 
@@ -503,7 +504,6 @@ std::vector<Reply> GameWorld::handle(Session& s, const std::string& bytes, std::
         return onCreateChar(s, bytes, received);
 
     S2C_CharacterData& c = s.character;
-    const std::string roleName = c.playerFullData.playerBaseData.name;
     switch (id) {
     case C2S_Ping::kMsgId: {
         C2S_Ping m;
@@ -550,32 +550,9 @@ std::vector<Reply> GameWorld::handle(Session& s, const std::string& bytes, std::
     {
         std::vector<Reply> out;
         if (answerWorkshop(s, id, bytes, pos, received, &out)) return out;
+        if (answerChargeVip(s, id, bytes, pos, m_config.httpBase + "/charge", received, &out)) return out;
     }
     switch (id) {
-    case C2S_QueryCharge::kMsgId: {
-        C2S_QueryCharge m;
-        if (!decodeBody(bytes, pos, m))
-            return undecodable("C2S_QueryCharge", id, received);
-        *received = "C2S_QueryCharge(6) amount=" + std::to_string(m.amount) + " product=" + m.productInfo;
-        S2C_QueryCharge r;
-        r.amount = m.amount;
-        r.roleId = c.playerFullData.playerBaseData.roleId;
-        r.roleName = roleName;
-        r.callbackInfo = m.productInfo.substr(0, m.productInfo.find('-'));
-        r.chargeUrl = m_config.httpBase + "/charge";
-        return {reply(r, "S2C_QueryCharge(8) amount=" + std::to_string(r.amount) + " product=" + r.callbackInfo)};
-    }
-    case C2S_VerifyIOSReceipt::kMsgId: {
-        C2S_VerifyIOSReceipt m;
-        if (!decodeBody(bytes, pos, m))
-            return undecodable("C2S_VerifyIOSReceipt", id, received);
-        *received = "C2S_VerifyIOSReceipt(7) transaction=" + m.transactionId + " receipt=" +
-                    std::to_string(m.receipt.size()) + " bytes";
-        S2C_VerifyIOSReceipt r;
-        r.transactionId = m.transactionId;
-        r.resultText = "verified";
-        return {reply(r, "S2C_VerifyIOSReceipt(9) transaction=" + r.transactionId)};
-    }
     case C2S_UseItem::kMsgId: {
         C2S_UseItem m;
         if (!decodeBody(bytes, pos, m))
@@ -826,7 +803,8 @@ std::vector<Reply> GameWorld::handle(Session& s, const std::string& bytes, std::
         request.Parse(m.json.c_str());
         if (!request.HasParseError() && request.IsObject() && request.HasMember("ptype") && request["ptype"].IsString()) {
             std::vector<Reply> out;
-            if (answerBattleJson(s, request["ptype"].GetString(), &out) || answerWorkshopJson(s, request, &out)) {
+            if (answerBattleJson(s, request["ptype"].GetString(), &out) || answerWorkshopJson(s, request, &out) ||
+                answerChargeVipJson(s, request, &out)) {
                 *received = "C2S_JsonMsg(116) " + m.json;
                 return out;
             }

@@ -13,6 +13,7 @@
 #include "Classes/protocol/AccountMessages.h"
 #include "tools/gameserver/AccountStore.h"
 #include "tools/gameserver/BattleServices.h"
+#include "tools/gameserver/ChargeVipAnswers.h"
 #include "tools/gameserver/MercenaryArenaRules.h"
 #include "tools/gameserver/ServerFrame.h"
 #include "tools/gameserver/SocialWorld.h"
@@ -51,6 +52,7 @@ struct Session {
     uint32_t workshopTurns = 0;    // workshop rerolls made, for their values
     BattleSessionState battle;     // skills, battleground and group fight of the session
     MercenaryArenaState mercenaryArena; // mercenaries, arena and honour shop
+    ChargeVipState chargeVip;      // credited purchases and claimed VIP gifts
 };
 
 class GameWorld {

@@ -1,5 +1,7 @@
 #include "Classes/scene/hoverlayer/ActivityHooks.h"
 
+#include "Classes/scene/Charge.h"
+#include "Classes/scene/VIPDetail.h"
 #include "engine/platform/CCCommon.h"
 
 ActivityHooks& activityHooks()
@@ -23,7 +25,7 @@ void ShowCharge(UILayerEx* owner)
         activityHooks().showCharge(owner);
         return;
     }
-    engine::CCLog("the recharge dialog is not available in this build: nothing opened");
+    Charge::Show(owner);
 }
 
 void ShowVipDetail(UILayerEx* owner)
@@ -32,5 +34,5 @@ void ShowVipDetail(UILayerEx* owner)
         activityHooks().showVipDetail(owner);
         return;
     }
-    engine::CCLog("the VIP details are not available in this build: nothing opened");
+    VIPDetail::Show(owner);
 }

@@ -1,8 +1,9 @@
 #pragma once
 
 // The gift, recharge and VIP detail dialogs, which the activity screens provide: a
-// message box opens them on the main scene's current layer. Until those
-// screens install their openers, a request is logged and nothing opens.
+// message box opens them on the main scene's current layer. A hook, when
+// set, opens in place of the dialog (tests). Until the gift dialog installs
+// its opener, a request for it is logged and nothing opens.
 #include <functional>
 
 class UILayerEx;

@@ -645,9 +645,11 @@ void ImplHelperOverlayer::OnRecvQueryCharge(MsgDispatcher::MsgData& msg)
     msg.GetMsg(query);
     if (query.amount == 0)
         return;
-    platformSDK::showPayView(static_cast<int>(query.amount), static_cast<unsigned int>(query.roleId),
-                             static_cast<unsigned int>(query.roleId >> 32), query.callbackInfo.c_str(),
-                             query.chargeUrl.c_str());
+    // The bridge takes the three texts third, first, second: in the store
+    // build the first one names the store's product.
+    ::showPayView(static_cast<int>(query.amount), static_cast<unsigned int>(query.roleId),
+                  static_cast<unsigned int>(query.roleId >> 32), query.chargeUrl.c_str(), query.roleName.c_str(),
+                  query.callbackInfo.c_str());
 }
 
 void ImplHelperOverlayer::OnRecvCurrencyChange(MsgDispatcher::MsgData& msg)

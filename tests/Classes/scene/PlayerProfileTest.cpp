@@ -7,6 +7,7 @@
 #include "Classes/protocol/AccountMessages.h"
 #include "Classes/protocol/MercenaryMessages.h"
 #include "Classes/scene/PlayerInfo.h"
+#include "Classes/scene/VIPDetail.h"
 #include "extensions/studio/GUI/UIWidgets/ScrollWidget/UIListView.h"
 #include "extensions/studio/GUI/UIWidgets/UICheckBox.h"
 #include "tests/support/MainSceneHarness.h"
@@ -211,7 +212,9 @@ TEST_F(PlayerProfileTest, TheVipButtonClosesTheProfileBeforeTheDetailsOpen)
     pressIn(info->seekWidgetByName("btn_vip").get());
     advance(0.5f);
     EXPECT_EQ(head<PlayerInfo>(), nullptr);
-    EXPECT_TRUE(log->contains("the VIP details are not available"));
+    VIPDetail* vip = head<VIPDetail>();
+    ASSERT_NE(vip, nullptr);
+    EXPECT_EQ(vip->GetParent(), nullptr) << "the details open on the HUD, not over the profile";
 }
 
 } // namespace
