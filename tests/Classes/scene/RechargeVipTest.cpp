@@ -7,6 +7,7 @@
 
 #include "Classes/protocol/AccountMessages.h"
 #include "Classes/scene/Charge.h"
+#include "Classes/scene/QuickBattleInfo.h"
 #include "Classes/scene/TaggedNodes.h"
 #include "Classes/scene/VIPDetail.h"
 #include "extensions/studio/GUI/UIWidgets/UIImageView.h"
@@ -236,6 +237,7 @@ TEST_F(RechargeVipTest, APackBoughtRunsTheWholePurchaseAndTheDialogFollowsTheNew
 {
     platformSDK::setAppstoreVersion(true);
     LocalStore::setSettlesPayments(true);
+    setChargeWaitPopupHandler([](const char* text) { _showChargeWaitPopup(text); }); // as the application does
     ASSERT_NO_FATAL_FAILURE(start(vipCharge(5) + 7));
     Charge* charge = openCharge();
     ASSERT_NE(charge, nullptr);
@@ -261,6 +263,7 @@ TEST_F(RechargeVipTest, APackBoughtRunsTheWholePurchaseAndTheDialogFollowsTheNew
     EXPECT_EQ(paid.state, StoreTransaction::kPurchased);
     EXPECT_EQ(receipt.transactionId, paid.transactionId);
     EXPECT_EQ(receipt.receipt, paid.receipt);
+    ASSERT_NE(dialog<ChargeWaitPopup>(), nullptr) << "the player waits for the server";
 
     // The server credits the pack (doubled: the first purchase) and then
     // confirms the receipt, which finishes the transaction.
@@ -274,6 +277,7 @@ TEST_F(RechargeVipTest, APackBoughtRunsTheWholePurchaseAndTheDialogFollowsTheNew
     verified.resultText = "verified";
     fromServer(verified);
     ASSERT_TRUE(waitUntil([] { return LocalStore::openTransactions().empty(); }));
+    advance(0.5f); // the wait popup fades out
 
     // 757 lies in VIP 8's span 640..810.
     EXPECT_EQ(dialog<Charge>(), charge) << "the dialog stays open";
