@@ -16,23 +16,12 @@ void notBuilt(const char* popup, unsigned long long uniqueId)
 // ShowRefreshEquip and ShowEnhanceEquip open their popups (RefreshEquip.cpp,
 // EnhanceEquip.cpp); ShowGemEmbed and SendGemEmbedMsg are in GemEmbed.cpp,
 // ShowGemLevelUp in GemLevelup.cpp; ShowRemakeEquipment opens the smelting
-// dialog (RemakeEquipment.cpp).
-
-void ShowSQEatEquip(UILayerEx*, unsigned long long uniqueId)
-{
-    notBuilt("SQEatEquip", uniqueId);
-}
-
-void ShowSQInheritEquip(UILayerEx*, unsigned long long uniqueId)
-{
-    notBuilt("SQInheritEquip", uniqueId);
-}
+// dialog (RemakeEquipment.cpp). ShowSQEatEquip and AssignEatItems are in
+// SQEatEquip.cpp, ShowSQInheritEquip and SelectInheritEquip in
+// SQInheritEquip.cpp.
 
 void ShowSQCombinEquipment(UILayerEx*, unsigned long long uniqueId)
 {
     notBuilt("SQCombinEquipment", uniqueId);
 }
 
-void SelectInheritEquip(UILayerEx::UIPopupLayer*, unsigned long long) {}
-
-void AssignEatItems(UILayerEx::UIPopupLayer*, unsigned long long*) {}

@@ -88,6 +88,11 @@ inline const char* const kWorkshopLayouts[] = {"equip-xilian.txt", "equip-qiangh
 inline const char* const kEliteDungeonLayouts[] = {"fb_select.txt", "jyfb_view.txt", "jyfb_item.txt",
                                                    "map_view.txt", "team_set.txt", "jyfbteam_view.txt",
                                                    "jyfbteam_item.txt", "team_view.txt", "team_item.txt"};
+// The box, gem-failure and bag-full popups', the artifact popups' and the
+// honour-point forge's layouts.
+inline const char* const kArtifactAndBoxLayouts[] = {
+    "alert-yesnook-bagfull.txt", "alert-yesnook-cannotopenbox.txt", "alert-yesnook-levelupgemfailed.txt",
+    "alert-yesnook-afteropenbox.txt", "equip-tunshi.txt", "equip-chuancheng.txt"};
 
 // Hands the character data to the player data and replaces the running
 // scene with the main scene, as the login scene does.
@@ -121,6 +126,7 @@ protected:
         for (const char* name : kBattleLayouts) layoutFromSample(name);
         for (const char* name : kWorkshopLayouts) layoutFromSample(name);
         for (const char* name : kEliteDungeonLayouts) layoutFromSample(name);
+        for (const char* name : kArtifactAndBoxLayouts) layoutFromSample(name);
         overlayGlobals().currentOrientation = overlayGlobals().requestedOrientation = SCREEN_PORTRAITOP;
         log = std::make_unique<testsupport::LogCapture>();
         link = std::make_unique<ServerLink>();

@@ -7,6 +7,7 @@
 
 #include "Classes/item/UIItemImageView.h"
 #include "Classes/protocol/ItemMessages.h"
+#include "Classes/scene/BoxPopups.h"
 #include "Classes/scene/GemLevelup.h"
 #include "Classes/scene/ItemDetail.h"
 #include "Classes/scene/StateLayers.h"
@@ -309,7 +310,9 @@ TEST_F(MainSceneItemsTest, ItemIconsOpenWhatTheirItemAsksFor)
     sync(noRoom);
     touch(store->GetMiscItem(9404), 1);
     pressBox("btn_yes");
-    EXPECT_TRUE(log->contains("BagFullTip \"The bag is full\""));
+    auto* tip = dynamic_cast<BagFullTip*>(sceneMain()->GetCurrentLayer()->GetPopupStack());
+    ASSERT_NE(tip, nullptr) << "the bag-full tip opens";
+    tip->close(true, false);
 
     // Buff items ask the server at once.
     touch(store->GetMiscItem(9406), 1);

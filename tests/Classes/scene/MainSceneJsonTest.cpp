@@ -37,19 +37,15 @@ protected:
 
 } // namespace
 
-TEST_F(MainSceneJsonTest, BoxAndGemNoticesOpenTheirPopupsAndMalformedOnesAreDropped)
+// The popups that well-formed box and gem notices open are tested with the
+// popups (BoxPopupsTest).
+TEST_F(MainSceneJsonTest, MalformedBoxGemAndBuffNoticesAreDropped)
 {
     startMainScene();
     const struct {
         const char* json;
         const char* line;
     } cases[] = {
-        {R"({"ptype":"cannotopenbox","data":"No key"})", "CanNotOpenBox \"No key\""},
-        {R"({"ptype":"hcsqspbz","data":"Too few shards"})", "CanNotOpenBox \"Too few shards\""},
-        {R"({"ptype":"leveupgemnot","data":"Unlucky"})", "LevelUpGemFailed \"Unlucky\""},
-        {R"({"ptype":"dkczbz","data":"No stone"})", "LevelUpGemFailed \"No stone\""},
-        {R"({"ptype":"afteropenbox","data":{"tip":"Another?","itemId":51}})",
-         "ContinueOpenBox \"Another?\" for box template 51"},
         {R"({"ptype":"cannotopenbox","data":12})", "the \"cannotopenbox\" notice carries no text"},
         {R"({"ptype":"guide","data":{"name":"equip"}})", "the \"guide\" notice carries no text"},
         {R"({"ptype":"afteropenbox","data":{"tip":"Another?","itemId":-1}})", "\"afteropenbox\" notice lacks"},
