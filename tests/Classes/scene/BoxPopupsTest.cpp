@@ -11,6 +11,7 @@
 #include "Classes/protocol/ItemMessages.h"
 #include "Classes/scene/BagPopups.h"
 #include "Classes/scene/BoxPopups.h"
+#include "Classes/scene/RemakeEquipment.h"
 #include "Classes/scene/hoverlayer/UIUtility.h"
 #include "Classes/ui_custom/CCStaticRichText.h"
 #include "tests/support/MainSceneHarness.h"
@@ -210,7 +211,9 @@ TEST_F(BoxPopupsTest, AFullBagOpensTheTipWhoseButtonsLeadToSellingOrSmelting)
     ASSERT_NE(tip, nullptr);
     pressButton(tip, "btn_qbkq");
     EXPECT_EQ(sceneMain()->GetCurrentState(), MSS_ROOT);
-    EXPECT_EQ(dynamic_cast<BagFullTip*>(head()), nullptr);
+    ASSERT_NE(dynamic_cast<RemakeEquipment*>(head()), nullptr) << "smelting opens on the home screen";
+    head()->close(true, false);
+    advance(0.4f);
 
     // The close button answers already when the touch begins.
     tip = useFragment();
