@@ -142,13 +142,16 @@ void Picker::dropHeader()
         if (gui::Widget* w = seekWidgetByName(name).get()) w->setSize(CCSize(w->getSize().width, w->getSize().height + h));
 }
 
-gui::CheckBox* Picker::addCell(const pgs::ItemPtr& item, TipsLayerType kind)
+gui::CheckBox* Picker::addCell(const pgs::ItemPtr& item, TipsLayerType kind, bool atTop)
 {
     if (!m_list || !item) return nullptr;
     gui::Widget* cell = UIItemImageView::createDetail(item, kind, 0);
     if (!cell) return nullptr;
     cell->setTouchEnabled(true);
-    m_list->pushBackCustomItem(cell);
+    if (atTop)
+        m_list->insertCustomItem(cell, 0);
+    else
+        m_list->pushBackCustomItem(cell);
     gui::CheckBox* box = dynamic_cast<gui::CheckBox*>(gui::UIHelper::seekWidgetByName(cell, "chk_box"));
     // The cell takes the touch and flips the box (OnListViewEvent).
     if (box) box->setTouchEnabled(false);

@@ -78,9 +78,9 @@ protected:
     bool initPicker();
     // Hides the header; the body and the list take its height.
     void dropHeader();
-    // Appends a cell for the item (nothing when none can be made); returns
-    // its check box or null.
-    engine::gui::CheckBox* addCell(const protocol::game_server::ItemPtr& item, TipsLayerType kind);
+    // Appends a cell for the item (at the top when atTop; nothing when none
+    // can be made); returns its check box or null.
+    engine::gui::CheckBox* addCell(const protocol::game_server::ItemPtr& item, TipsLayerType kind, bool atTop = false);
     // Hands the ids of the ticked cells, in list order, to the popup below.
     virtual void handOver(const std::vector<uint64_t>& ticked) = 0;
 

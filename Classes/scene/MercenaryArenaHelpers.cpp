@@ -5,6 +5,7 @@
 
 #include "Classes/CPSprite.h"
 #include "Classes/TemplateData.h"
+#include "Classes/scene/CreditMakeEquipment.h"
 #include "Classes/ui_custom/CCStaticRichText.h"
 #include "engine/platform/CCCommon.h"
 #include "extensions/studio/GUI/System/UIHelper.h"
@@ -74,9 +75,9 @@ void ShowPlayerView(UILayerEx*, unsigned long long roleId)
     CCLog("The player view is not part of this client yet; player %llu is not shown", roleId);
 }
 
-void ShowHonourForge(UILayerEx*)
+void ShowHonourForge(UILayerEx* owner)
 {
-    CCLog("The honour-point forge is not part of this client yet; it does not open");
+    ShowCreditMake(owner);
 }
 
 } // namespace petarena

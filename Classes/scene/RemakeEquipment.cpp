@@ -7,6 +7,7 @@
 #include "Classes/CPSprite.h"
 #include "Classes/DPlayerData.h"
 #include "Classes/TemplateData.h"
+#include "Classes/scene/CreditMakeEquipment.h"
 #include "Classes/TemplateData/GuildSkillVipTables.h"
 #include "Classes/item/ItemManager.h"
 #include "Classes/network/ServerLink.h"
@@ -333,7 +334,7 @@ void RemakeEquipment::Onbtn_newequip(gui::Widget*)
 
 void RemakeEquipment::Onbtn_newequip_1(gui::Widget*)
 {
-    CCLog("CreditMakeEquipment: this popup is not available in this client yet");
+    CreditMakeEquipment::Show(GetRootLayer());
 }
 
 void RemakeEquipment::Onbtn_close(gui::Widget*)

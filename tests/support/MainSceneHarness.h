@@ -92,7 +92,8 @@ inline const char* const kEliteDungeonLayouts[] = {"fb_select.txt", "jyfb_view.t
 // honour-point forge's layouts.
 inline const char* const kArtifactAndBoxLayouts[] = {
     "alert-yesnook-bagfull.txt", "alert-yesnook-cannotopenbox.txt", "alert-yesnook-levelupgemfailed.txt",
-    "alert-yesnook-afteropenbox.txt", "equip-tunshi.txt", "equip-chuancheng.txt"};
+    "alert-yesnook-afteropenbox.txt", "equip-tunshi.txt", "equip-chuancheng.txt", "sw-shenqironghe.txt",
+    "sw-dazao.txt", "sw_item.txt"};
 
 // Hands the character data to the player data and replaces the running
 // scene with the main scene, as the login scene does.
