@@ -136,11 +136,11 @@ void EnhanceEquip::updateRes()
     if (ItemPtr essence = ItemManager::GetInstance()->GetItemFromWarehouseByTemplateId(1))
         essenceHeld = essence->stackCount;
     workshop::setLabel(seekWidgetByName("lbl_msg").get(),
-                       workshop::format("SD_ENHANCE_TIP_0", {static_cast<double>(uint64_t(m_quality) * 2 + 2)}));
+                       workshop::format("SD_ENHANCE_TIP_0", {uint64_t(m_quality) * 2 + 2}));
     workshop::setLabel(seekWidgetByName("lbl_jinghua").get(),
-                       workshop::format("SD_ENHANCE_TIP_1", {static_cast<double>(price.essence), essenceHeld}));
+                       workshop::format("SD_ENHANCE_TIP_1", {price.essence, essenceHeld}));
     workshop::setLabel(seekWidgetByName("lbl_coin").get(),
-                       workshop::format("SD_MONEY_NEED", {static_cast<double>(price.money), workshop::player().money}));
+                       workshop::format("SD_MONEY_NEED", {price.money, workshop::player().money}));
 }
 
 void EnhanceEquip::Onbtn_enforce(gui::Widget*)

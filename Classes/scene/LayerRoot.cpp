@@ -8,6 +8,7 @@
 #include "Classes/TemplateData.h"
 #include "Classes/network/ServerLink.h"
 #include "Classes/protocol/AccountMessages.h"
+#include "Classes/scene/DlgActivityList.h"
 #include "Classes/scene/DlgLayerFriend.h"
 #include "Classes/scene/LayerFaction.h"
 #include "Classes/scene/DlgMailBox.h"
@@ -436,6 +437,9 @@ void LayerRoot::OnButtonClick(CCObject* sender, gui::TouchEventType event)
     } else if (name == "btn_pay") {
         Charge::Show(this);
         OnVipLevelChangedShow(!DPlayerData::GetInstance()->isVipGiftStateAllGetd());
+    } else if (name == "btn_feedback") {
+        DlgActivityList::Show(this);
+        ShowPayActivityTips(false);
         return;
     } else if (name == "btn_haoyou") {
         if (b.level >= TemplateFriendLimit::m_data.level) DlgLayerFriendMain::Show(this);

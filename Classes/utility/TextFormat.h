@@ -1,10 +1,12 @@
 #pragma once
 
-// Texts made from string-table formats, which come from data files: a
-// filler that takes only the arguments given, converted to what each
-// conversion asks for, so a text with more or other conversions than
-// expected shows blanks instead of reading beyond them; and a cut of UTF-8
-// text to a byte budget that never splits a character.
+// Texts made from string-table formats, which come from data files and can
+// arrive through an update: a filler that checks the text's conversions
+// against the arguments given before it fills anything, so a text that asks
+// for more, fewer or other values than the caller has is shown as it
+// stands; and a cut of UTF-8 text to a byte budget that never splits a
+// character. Every screen formats table texts through safeFormat; a text
+// that came from the server is only ever an argument, never the format.
 #include <cstddef>
 #include <initializer_list>
 #include <string>
@@ -18,15 +20,22 @@ struct FmtArg {
     std::string s;
     FmtArg(int v) : kind(kInt), i(v) {}
     FmtArg(unsigned int v) : kind(kInt), i(v) {}
+    FmtArg(long v) : kind(kInt), i(v) {}
+    FmtArg(unsigned long v) : kind(kInt), i(static_cast<long long>(v)) {}
+    FmtArg(long long v) : kind(kInt), i(v) {}
+    FmtArg(unsigned long long v) : kind(kInt), i(static_cast<long long>(v)) {}
     FmtArg(double v) : kind(kDouble), d(v) {}
     FmtArg(const std::string& v) : kind(kText), s(v) {}
     FmtArg(const char* v) : kind(kText), s(v ? v : "") {}
 };
 
-// printf-style filling that takes each conversion's value from the
-// arguments, in order, converted to what the conversion asks for. A
-// conversion without an argument left, and %n, %p and '*' widths, show
-// nothing; widths and precisions are held to three digits.
+// printf-style filling, checked first: the text must hold exactly one
+// conversion per argument, in order, each of the argument's kind (d, i, u,
+// x, X, o and c take integers, f, e, g and a numbers, s texts; length
+// modifiers are ignored, the filler widens by itself). A text that does
+// not fit its arguments, or that holds %n, %p, a '*' width, a numbered
+// argument or a width or precision of more than three digits, is returned
+// unformatted with one log line.
 std::string safeFormat(const std::string& format, const FmtArg* first, const FmtArg* last);
 inline std::string safeFormat(const std::string& format, std::initializer_list<FmtArg> args)
 {

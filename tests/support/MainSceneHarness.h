@@ -69,6 +69,10 @@ inline const char* const kMainSceneLayouts[] = {
     // The recharge dialog and the VIP details.
     "vip-charge.txt", "vip.txt",
 };
+// The activity dialogs' layouts.
+inline const char* const kActivityLayouts[] = {"activitylist.txt", "activity_list.txt", "activity.txt",
+                                               "activity_cumcharger.txt", "activity_cumconsume.txt",
+                                               "activity_item.txt"};
 // The guild and friend screens' layouts.
 inline const char* const kGuildAndFriendLayouts[] = {
     "club-boss-item.txt", "club-boss-item_H.txt", "club-boss.txt", "club-create.txt", "club-item.txt",
@@ -128,6 +132,7 @@ protected:
         for (const char* name : kWorkshopLayouts) layoutFromSample(name);
         for (const char* name : kEliteDungeonLayouts) layoutFromSample(name);
         for (const char* name : kArtifactAndBoxLayouts) layoutFromSample(name);
+        for (const char* name : kActivityLayouts) layoutFromSample(name);
         overlayGlobals().currentOrientation = overlayGlobals().requestedOrientation = SCREEN_PORTRAITOP;
         log = std::make_unique<testsupport::LogCapture>();
         link = std::make_unique<ServerLink>();

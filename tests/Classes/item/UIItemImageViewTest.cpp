@@ -416,8 +416,8 @@ TEST_F(ItemTipTest, TypesOutsideTheTablesGiveNoTextAndFormatsTakeOnlyTheirValues
 
     EXPECT_EQ(BuildSpecailDesc(nullptr, EQUIPMENT_TYPE(2), 3), "helm power 0.3");
     EXPECT_EQ(BuildSpecailDesc("[%s]", EQUIPMENT_TYPE(2), 3), "[helm power 0.3]");
-    // "%s %s %n %d" with its one value: the rest stay empty.
-    EXPECT_EQ(BuildSpecailDesc(nullptr, EQUIPMENT_TYPE(9), 2), "10.000000   ");
+    // "%s %s %n %d" does not fit its one value: shown as it stands.
+    EXPECT_EQ(BuildSpecailDesc(nullptr, EQUIPMENT_TYPE(9), 2), "%s %s %n %d");
     EXPECT_EQ(BuildStarDesc(0, 1234), "damage +12.3%");
 }
 
