@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
@@ -24,6 +25,7 @@
 #include "Classes/network/ServerLink.h"
 #include "Classes/protocol/AccountMessages.h"
 #include "Classes/scene/hoverlayer/UIPopupLayer.h"
+#include "Classes/utility/TextFormat.h"
 #include "extensions/studio/GUI/BaseClasses/UIWidget.h"
 #include "extensions/studio/GUI/UIWidgets/UILabel.h"
 #include "extensions/studio/GUI/UIWidgets/UILabelBMFont.h"
@@ -58,9 +60,9 @@ inline std::string format(const char* fmt, ...)
     return text;
 }
 
-// The string-table text of the key, used as the printf format of the
-// arguments. The format comes from our own data files; the arguments are
-// numbers or texts the caller names.
+// The string-table text of the key; keyText fills it with the arguments
+// when its conversions fit them, and shows it as it stands otherwise
+// (safeFormat).
 inline std::string textOf(const char* key)
 {
     return StringTableText(key);
@@ -68,14 +70,8 @@ inline std::string textOf(const char* key)
 template <class... A>
 std::string keyText(const char* key, A... args)
 {
-    const std::string fmt = StringTableText(key);
-    char text[1024];
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-#pragma GCC diagnostic ignored "-Wformat-security"
-    std::snprintf(text, sizeof text, fmt.c_str(), args...);
-#pragma GCC diagnostic pop
-    return text;
+    const std::vector<FmtArg> list{FmtArg(args)...};
+    return safeFormat(StringTableText(key), list);
 }
 
 // "hh:mm:ss" of a number of seconds.

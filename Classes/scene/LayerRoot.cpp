@@ -19,9 +19,11 @@
 #include "Classes/scene/SceneMain.h"
 #include "Classes/scene/SocialScreenUtil.h"
 #include "Classes/scene/TaggedNodes.h"
+#include "Classes/scene/hoverlayer/ActivityHooks.h"
 #include "Classes/scene/hoverlayer/FuncAssemble.h"
 #include "Classes/scene/hoverlayer/PopupMessageBox.h"
 #include "Classes/scene/hoverlayer/UIHelperOverlayer.h"
+#include "Classes/utility/TextFormat.h"
 #include "engine/actions/CCActionInstant.h"
 #include "engine/actions/CCActionInterval.h"
 #include "engine/actions/CCActionAnimate.h"
@@ -329,11 +331,9 @@ void LayerRoot::OnPropUpdate(pgs::SYNC_PROP_TYPE prop, long long oldValue, long 
     if (prop == 0 || prop == 1 || prop == 3 || prop == 4) UpdateUI();
     if (prop == 3 || prop == 12 || prop == 13 || prop == 19) ShowNewIconTips();
     if (SceneMain::getSyncFlags() == 1 && prop != 16) return;
-    char line[256];
     switch (prop) {
     case 0:
-        std::snprintf(line, sizeof line, StringTableText("SYNC_PROP_TYPE_LEVEL"), static_cast<unsigned int>(newValue));
-        pushFloat(line);
+        pushFloat(safeFormat(StringTableText("SYNC_PROP_TYPE_LEVEL"), {static_cast<unsigned int>(newValue)}).c_str());
         CheckShowNewSkill(static_cast<unsigned int>(oldValue), static_cast<unsigned int>(newValue));
         break;
     case 3: pushChange(StringTableText("SYNC_PROP_TYPE_CRISTAL"), oldValue, newValue); break;
@@ -342,9 +342,9 @@ void LayerRoot::OnPropUpdate(pgs::SYNC_PROP_TYPE prop, long long oldValue, long 
     case 16: pushChange(StringTableText("SYNC_PROP_TYPE_HONOR"), oldValue, newValue); break;
     case 19: pushChange(StringTableText("SYNC_PROP_TYPE_bossChallengeTimes"), oldValue, newValue); break;
     case 8:
-        std::snprintf(line, sizeof line, StringTableText("SYNC_PROP_TYPE_PACKAGECAPACITY"),
-                      static_cast<unsigned int>(newValue - oldValue));
-        pushFloat(line);
+        pushFloat(safeFormat(StringTableText("SYNC_PROP_TYPE_PACKAGECAPACITY"),
+                             {static_cast<unsigned int>(newValue - oldValue)})
+                      .c_str());
         break;
     default: break;
     }
@@ -399,9 +399,7 @@ void LayerRoot::OnButtonClick(CCObject* sender, gui::TouchEventType event)
     const pgs::SPlayerBaseData& b = base();
     if (name == "Button_58") {
         if (b.level <= 9) {
-            char line[256];
-            std::snprintf(line, sizeof line, StringTableText("GF_LEVEL_NEED"), 10);
-            ShowMessage(line);
+            ShowMessage(safeFormat(StringTableText("GF_LEVEL_NEED"), {10}).c_str());
             return;
         }
     } else if (name == "btn_union") {
@@ -437,6 +435,10 @@ void LayerRoot::OnButtonClick(CCObject* sender, gui::TouchEventType event)
     } else if (name == "btn_pay") {
         Charge::Show(this);
         OnVipLevelChangedShow(!DPlayerData::GetInstance()->isVipGiftStateAllGetd());
+        return;
+    } else if (name == "btn_gift") {
+        if (scene) ShowDlgGift(scene->GetCurrentLayer());
+        return;
     } else if (name == "btn_feedback") {
         DlgActivityList::Show(this);
         ShowPayActivityTips(false);
@@ -527,6 +529,20 @@ void LayerRoot::ShowNewBilityTips(bool show)
 void LayerRoot::ShowPayActivityTips(bool show)
 {
     ButtonNewShow(find("btn_feedback"), show, CCPoint(0, 16));
+}
+
+void LayerRoot::OnLoginOpen_Activity(const std::string& key)
+{
+    static const char* const kAtLogin[] = {
+        "PayActivity",    "GoldEggActivity",     "LoginActivity",        "LoginDateActivity", "ChargeActivity",
+        "ConsumeActivity", "YBFZActivity",       "BetBSActivity",        "PayActivityEx",     "FirstChargeActivity",
+        "LoginDiamondActivity", "ArenaActivity", "TimesActivityEx",      "VIPPrivilegeGift"};
+    for (const char* k : kAtLogin) {
+        if (key != k) continue;
+        if (!openActivity(key, this)) CCLog("LayerRoot: the activity \"%s\" has no dialog in this client", key.c_str());
+        return;
+    }
+    CCLog("LayerRoot: the login does not open the activity \"%s\"", key.c_str());
 }
 
 void LayerRoot::SetVisbleAchievementCounter(bool show)

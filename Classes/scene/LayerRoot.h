@@ -7,6 +7,8 @@
 // badges, and floats a text for every change of a shown value.
 //
 // Main thread only.
+#include <string>
+
 #include "Classes/network/JsonMsgDispatcher.h"
 #include "Classes/network/MsgDispatcher.h"
 #include "Classes/scene/hoverlayer/UILayerEx.h"
@@ -64,6 +66,10 @@ public:
     void OnRecvMsgFactionBattleEventNotify(MsgData& msg);
     void ShowNewBilityTips(bool show);
     void ShowPayActivityTips(bool show);
+    // The server asks at login for an activity's dialog: opens it over the
+    // HUD when the key is one the login may open (the list below), logs
+    // the key otherwise.
+    void OnLoginOpen_Activity(const std::string& key);
     void SetVisbleAchievementCounter(bool show);
 
     // The HUD layout's root (null before the first orientation callback).

@@ -26,16 +26,6 @@ gui::Widget* findQuiet(gui::Widget* root, const char* name)
     return root ? gui::UIHelper::seekWidgetByName(root, name) : nullptr;
 }
 
-std::string format(const char* key, ...)
-{
-    char text[2048];
-    va_list args;
-    va_start(args, key);
-    std::vsnprintf(text, sizeof text, StringTableText(key), args);
-    va_end(args);
-    return text;
-}
-
 void setText(gui::Widget* widget, const std::string& text)
 {
     if (gui::Label* label = dynamic_cast<gui::Label*>(widget)) {

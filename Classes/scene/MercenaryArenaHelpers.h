@@ -8,8 +8,11 @@
 // Main thread only.
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "Classes/TemplateData.h"
 #include "Classes/scene/hoverlayer/UIHelperOverlayer.h"
+#include "Classes/utility/TextFormat.h"
 #include "extensions/studio/GUI/BaseClasses/UIWidget.h"
 
 class CPSprite;
@@ -23,10 +26,14 @@ engine::gui::Widget* find(engine::gui::Widget* root, const char* path);
 // The same, without a log line: for widgets a screen may add itself.
 engine::gui::Widget* findQuiet(engine::gui::Widget* root, const char* name);
 
-// The string table's text of the key used as a printf format. The texts
-// come with the data; a text that asks for more than the caller passes is
-// the data's fault, so callers pass exactly what the key's text takes.
-std::string format(const char* key, ...);
+// The string table's text of the key filled with the arguments; a text
+// whose conversions do not fit them is shown as it stands (safeFormat).
+template <class... A>
+std::string format(const char* key, A... args)
+{
+    const std::vector<FmtArg> list{FmtArg(args)...};
+    return safeFormat(StringTableText(key), list);
+}
 
 // Sets the text of a label (a plain or a bitmap-font label, or a rich-text
 // widget); anything else, or null, is left alone.

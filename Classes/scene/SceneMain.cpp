@@ -35,6 +35,7 @@
 #include "Classes/scene/hoverlayer/UIHelperOverlayer.h"
 #include "Classes/ui_custom/CCStaticRichText.h"
 #include "Classes/utility/AudioPlayer.h"
+#include "Classes/utility/TextFormat.h"
 #include "engine/actions/CCActionInstant.h"
 #include "engine/actions/CCActionInterval.h"
 #include "engine/actions/CCActionAnimate.h"
@@ -315,16 +316,12 @@ bool SceneMain::CheckStateVisit(int state)
     if (state == MSS_PET) {
         const unsigned int need = SMercenaryManager::GetMercenaryOpenLv();
         if (p->m_PlayerData.playerFullData.playerBaseData.level >= need) return true;
-        char line[256];
-        std::snprintf(line, sizeof line, StringTableText("GF_LEVEL_NEED"), need);
-        ShowMessage(line);
+        ShowMessage(safeFormat(StringTableText("GF_LEVEL_NEED"), {need}).c_str());
         return false;
     }
     if (state == MSS_ARENA) {
         if (p->m_PlayerData.playerStatus.abilityData[pgs::ABILITY_TYPE_BATTLE_POWER] >= 1000u) return true;
-        char line[256];
-        std::snprintf(line, sizeof line, StringTableText("GF_BATTLEPOWER_NEED"), 1000);
-        ShowMessage(line);
+        ShowMessage(safeFormat(StringTableText("GF_BATTLEPOWER_NEED"), {1000}).c_str());
         return false;
     }
     return true;

@@ -28,6 +28,7 @@
 #include "Classes/scene/hoverlayer/PopupMessageBox.h"
 #include "Classes/scene/hoverlayer/UIPopupLayer.h"
 #include "Classes/scene/hoverlayer/UIUtility.h"
+#include "Classes/utility/TextFormat.h"
 #include "engine/actions/CCActionAnimate.h"
 #include "engine/actions/CCActionInstant.h"
 #include "engine/actions/CCActionInterval.h"
@@ -73,7 +74,7 @@ bool isGainSource(pgs::ITEM_SOURCE source, bool warehouse)
 
 void floatText(SceneMain* scene, const char* key, const std::string& value)
 {
-    scene->pushFloatInfo(formater<256>(StringTableText(key), value.c_str()));
+    scene->pushFloatInfo(safeFormat(StringTableText(key), {value}).c_str());
 }
 
 // The "new" animation in place of the image's old one.

@@ -18,6 +18,7 @@
 #include "Classes/scene/SyncFunctors.h"
 #include "Classes/scene/hoverlayer/PopupMessageBox.h"
 #include "Classes/scene/hoverlayer/UIUtility.h"
+#include "Classes/utility/TextFormat.h"
 #include "engine/platform/CCCommon.h"
 #include "proj.linux/PlatformBridge.h"
 
@@ -257,7 +258,7 @@ void SceneMain::OnRecvMsgNewsUpdate(MsgDispatcher::MsgDelegate::MsgData& msg)
     p->m_bNewsCheck = show.newsCheck;
     if (static_cast<uint32_t>(kept) != show.keptId) p->SetNewsId(static_cast<int>(show.keptId));
     if (!show.show) return;
-    std::string text = formater<256>(StringTableText("SD_NewsPostDate"), m.postYear(), m.postMonth(), m.postDay()).c_str();
+    std::string text = safeFormat(StringTableText("SD_NewsPostDate"), {m.postYear(), m.postMonth(), m.postDay()});
     text += m.text;
     ShowMessage(StringTableText("SD_NEWS_TITLE"), text.c_str(), nullptr, static_cast<SEL_CallFunc>(nullptr), MBT_OK,
                 static_cast<SEL_CallFunc>(nullptr));

@@ -43,15 +43,6 @@ std::string format(const char* fmt, ...)
     return out;
 }
 
-std::string keyText(const char* key, ...)
-{
-    va_list args;
-    va_start(args, key);
-    std::string out = vformat(StringTableText(key), args);
-    va_end(args);
-    return out;
-}
-
 void setText(gui::Widget* widget, const std::string& text)
 {
     if (gui::Label* l = dynamic_cast<gui::Label*>(widget)) l->setText(text.c_str());

@@ -8,7 +8,10 @@
 // Main thread only.
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "Classes/TemplateData.h"
+#include "Classes/utility/TextFormat.h"
 #include "extensions/studio/GUI/BaseClasses/UIWidget.h"
 
 namespace protocol {
@@ -19,9 +22,14 @@ namespace social {
 
 // printf into a string.
 std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-// The string table's text of the key used as a printf format with the
-// arguments (the key itself when the table has no text for it).
-std::string keyText(const char* key, ...);
+// The string table's text of the key filled with the arguments; a text
+// whose conversions do not fit them is shown as it stands (safeFormat).
+template <class... A>
+std::string keyText(const char* key, A... args)
+{
+    const std::vector<FmtArg> list{FmtArg(args)...};
+    return safeFormat(StringTableText(key), list);
+}
 
 // Sets the text of a label, bitmap-font label or text field; other widgets
 // and null are left alone.

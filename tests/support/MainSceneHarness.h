@@ -72,7 +72,8 @@ inline const char* const kMainSceneLayouts[] = {
 // The activity dialogs' layouts.
 inline const char* const kActivityLayouts[] = {"activitylist.txt", "activity_list.txt", "activity.txt",
                                                "activity_cumcharger.txt", "activity_cumconsume.txt",
-                                               "activity_item.txt"};
+                                               "activity_item.txt", "dialog-gift.txt", "dialog-gift-item.txt",
+                                               "cdkey.txt"};
 // The guild and friend screens' layouts.
 inline const char* const kGuildAndFriendLayouts[] = {
     "club-boss-item.txt", "club-boss-item_H.txt", "club-boss.txt", "club-create.txt", "club-item.txt",

@@ -543,6 +543,12 @@ std::vector<Reply> GameWorld::handle(Session& s, const std::string& bytes, std::
     if (handleMercenaryArena(s.mercenaryArena, c, id, bytes, pos, received, &answers))
         return answers;
     {
+        // The spending activity counts what the session spent on training.
+        const uint32_t* spent = s.mercenaryArena.spent;
+        if (handleActivities(s.activities, c, spent[0] + spent[1] + spent[2], id, bytes, pos, received, &answers))
+            return answers;
+    }
+    {
         std::vector<Reply> out;
         if (m_social.handle(s, id, bytes, pos, &out, received))
             return out;

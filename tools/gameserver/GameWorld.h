@@ -12,6 +12,7 @@
 
 #include "Classes/protocol/AccountMessages.h"
 #include "tools/gameserver/AccountStore.h"
+#include "tools/gameserver/ActivityAnswers.h"
 #include "tools/gameserver/BattleServices.h"
 #include "tools/gameserver/ChargeVipAnswers.h"
 #include "tools/gameserver/MercenaryArenaRules.h"
@@ -53,6 +54,7 @@ struct Session {
     BattleSessionState battle;     // skills, battleground and group fight of the session
     MercenaryArenaState mercenaryArena; // mercenaries, arena and honour shop
     ChargeVipState chargeVip;      // credited purchases and claimed VIP gifts
+    ActivityState activities;      // claimed tiers and gifts, the gift code
 };
 
 class GameWorld {

@@ -2,6 +2,7 @@
 
 #include "Classes/scene/Charge.h"
 #include "Classes/scene/VIPDetail.h"
+#include "Classes/scene/DlgGift.h"
 #include "engine/platform/CCCommon.h"
 
 ActivityHooks& activityHooks()
@@ -16,7 +17,7 @@ void ShowDlgGift(UILayerEx* owner)
         activityHooks().showDlgGift(owner);
         return;
     }
-    engine::CCLog("the gift dialog is not available in this build: nothing opened");
+    DlgGift::Show(owner);
 }
 
 void ShowCharge(UILayerEx* owner)

@@ -1,9 +1,9 @@
 #pragma once
 
 // The gift, recharge and VIP detail dialogs, which the activity screens provide: a
-// message box opens them on the main scene's current layer. A hook, when
-// set, opens in place of the dialog (tests). Until the gift dialog installs
-// its opener, a request for it is logged and nothing opens.
+// message box opens them on the main scene's current layer. An opener set
+// here takes the place of the dialog (tests use it); without one each
+// opens its own dialog.
 #include <functional>
 
 class UILayerEx;

@@ -178,6 +178,21 @@ TEST_F(ActivityListTest, AnEmptyOrMalformedListLeavesTheCentreOpenAndEmpty)
     EXPECT_EQ(rowCount(list), 1u);
 }
 
+TEST_F(ActivityListTest, TheLoginOpensOnlyTheActivitiesItMayOpen)
+{
+    startMainScene();
+    LayerRoot* hud = LayerRoot::sharedLayerRoot();
+    ASSERT_EQ(0, luaL_dostring(lua(), "shown = '' function ShowActivity(key) shown = shown .. key .. ';' end"));
+    hud->OnLoginOpen_Activity("ActivityGeneral_exp");
+    hud->OnLoginOpen_Activity("NoSuchActivity");
+    EXPECT_EQ(topDialog(hud), nullptr);
+    EXPECT_EQ(luaGlobal("shown"), "") << "the login hands no key to the scripts";
+    hud->OnLoginOpen_Activity("ConsumeActivity");
+    EXPECT_NE(dynamic_cast<DlgConsumeActivity*>(topDialog(hud)), nullptr);
+    std::string page;
+    EXPECT_TRUE(jsonToServer("consumeact", page));
+}
+
 TEST_F(ActivityListTest, AwardEntriesBecomeIconsWithTheirCaptions)
 {
     startMainScene();
