@@ -14,6 +14,9 @@
 #include "Classes/protocol/AccountMessages.h"
 #include "Classes/protocol/FightMessages.h"
 #include "Classes/protocol/MercenaryMessages.h"
+#include "Classes/scene/ChangeGoodEquipment.h"
+#include "Classes/scene/LayerRoot.h"
+#include "Classes/scene/MakeEquipment.h"
 #include "Classes/scene/WorkshopSupport.h"
 #include "Classes/scene/hoverlayer/FuncAssemble.h"
 #include "Classes/scene/hoverlayer/PopupMessageBox.h"
@@ -346,9 +349,17 @@ void RemakeEquipment::OnRefreshWaitBuildEquip(MsgDispatcher::MsgDelegate::MsgDat
 {
     pgs::S2C_RefreshWaitBuildEquip waiting;
     msg.GetMsg(waiting);
-    if (!waiting.item || !GetRootLayer() || GetRootLayer()->GetPopupStack() != this) return;
-    CCLog("MakeEquipment for item %llu: this popup is not available in this client yet",
-          static_cast<unsigned long long>(waiting.item->uniqueId));
+    if (!waiting.item) {
+        CCLog("smelting dialog: the waiting equipment message carries no item; no forge dialog opens");
+        return;
+    }
+    UILayerEx* owner = GetRootLayer();
+    if (!owner) return;
+    UILayerEx::UIPopupLayer* head = owner->GetPopupStack();
+    if (head == this)
+        MakeEquipment::Show(owner, waiting.item);
+    else if (MakeEquipment* forge = dynamic_cast<MakeEquipment*>(head))
+        forge->UpdateItemDetail(waiting.item);
 }
 
 void RemakeEquipment::OnRecvMsgAnswerStatistics(MsgDispatcher::MsgDelegate::MsgData& msg)
@@ -405,7 +416,8 @@ void RemakeEquipment::OnEndActionEnd()
 {
     if (m_needChangeEquips && !m_betterListShown && DPlayerData::GetInstance()->IsNeedChangePlayerEquips()) {
         m_betterListShown = true;
-        CCLog("ChangeGoodEquipment: this popup is not available in this client yet");
+        if (LayerRoot* root = LayerRoot::sharedLayerRoot())
+            ChangeGoodEquipment::Show(root, this);
     }
     Onbtn_auto_select(nullptr);
 }

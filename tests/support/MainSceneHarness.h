@@ -88,7 +88,8 @@ inline const char* const kBattleLayouts[] = {"battle.txt", "battle_H.txt", "batt
 // The equipment workshop popups' layouts.
 inline const char* const kWorkshopLayouts[] = {"equip-xilian.txt", "equip-qianghua.txt", "gem-embed.txt",
                                                "gem-select.txt", "bag-select-item-gem.txt", "gem-up.txt",
-                                               "equip-ronglian.txt"};
+                                               "equip-ronglian.txt", "equip-ronglian-dazao.txt",
+                                               "equip-ronglian-haozb.txt", "equip-ronglian-haozb-item.txt"};
 // The elite dungeon's dialogs' layouts.
 inline const char* const kEliteDungeonLayouts[] = {"fb_select.txt", "jyfb_view.txt", "jyfb_item.txt",
                                                    "map_view.txt", "team_set.txt", "jyfbteam_view.txt",

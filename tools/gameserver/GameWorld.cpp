@@ -558,6 +558,10 @@ std::vector<Reply> GameWorld::handle(Session& s, const std::string& bytes, std::
         if (answerWorkshop(s, id, bytes, pos, received, &out)) return out;
         if (answerChargeVip(s, id, bytes, pos, m_config.httpBase + "/charge", received, &out)) return out;
     }
+    {
+        std::vector<Reply> out;
+        if (answerSmelting(s, id, bytes, pos, received, &out)) return out;
+    }
     switch (id) {
     case C2S_UseItem::kMsgId: {
         C2S_UseItem m;

@@ -17,6 +17,7 @@
 #include "tools/gameserver/ChargeVipAnswers.h"
 #include "tools/gameserver/MercenaryArenaRules.h"
 #include "tools/gameserver/ServerFrame.h"
+#include "tools/gameserver/SmeltingAnswers.h"
 #include "tools/gameserver/SocialWorld.h"
 
 namespace gameserver {
@@ -55,6 +56,7 @@ struct Session {
     MercenaryArenaState mercenaryArena; // mercenaries, arena and honour shop
     ChargeVipState chargeVip;      // credited purchases and claimed VIP gifts
     ActivityState activities;      // claimed tiers and gifts, the gift code
+    ForgeState forge;              // the piece the forge holds ready
 };
 
 class GameWorld {

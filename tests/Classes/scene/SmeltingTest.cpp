@@ -9,6 +9,7 @@
 #include "Classes/item/ItemManager.h"
 #include "Classes/protocol/FightMessages.h"
 #include "Classes/protocol/MercenaryMessages.h"
+#include "Classes/scene/ChangeGoodEquipment.h"
 #include "Classes/scene/RemakeEquipment.h"
 #include "extensions/studio/GUI/UIWidgets/ScrollWidget/UIListView.h"
 #include "extensions/studio/GUI/UIWidgets/UICheckBox.h"
@@ -33,7 +34,13 @@ boost::shared_ptr<pgs::ItemEquipment> bagPiece(uint64_t uid, uint32_t quality, u
 
 class SmeltingTest : public WorkshopTest {
 protected:
-    RemakeEquipment* dialog() { return top<RemakeEquipment>(); }
+    // The smelting dialog on the HUD's chain, under the popups it opened.
+    RemakeEquipment* dialog()
+    {
+        for (UILayerEx::UIPopupLayer* p = owner() ? owner()->GetPopupStack() : nullptr; p; p = p->GetParent())
+            if (auto* d = dynamic_cast<RemakeEquipment*>(p)) return d;
+        return nullptr;
+    }
     std::vector<unsigned long long> slots()
     {
         unsigned long long uids[6];
@@ -170,6 +177,12 @@ TEST_F(SmeltingTest, ResultsRefillTheSlotsAndNoticesFollowThePieces)
     EXPECT_EQ(slots()[0], 0u);
     advance(0.6f);
     EXPECT_NE(slots()[0], 0u);
+    // The sample bag holds pieces marked better: the list of them is
+    // offered on top.
+    ASSERT_NE(top<ChangeGoodEquipment>(), nullptr);
+    press(in(top<ChangeGoodEquipment>(), "btn_refresh"));
+    advance(0.5f);
+    ASSERT_EQ(owner()->GetPopupStack(), dialog());
 
     // The statistics answer and the points follow.
     pgs::S2C_AnswerStatistics stats;

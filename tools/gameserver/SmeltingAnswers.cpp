@@ -1,0 +1,285 @@
+#include "tools/gameserver/SmeltingAnswers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include "Classes/protocol/MercenaryMessages.h"
+#include "tools/gameserver/GameWorld.h"
+#include "tools/tables/SampleTables.h"
+
+namespace gameserver {
+
+using namespace protocol::game_server;
+
+namespace {
+
+// Waiting pieces take their unique ids downwards from here, far above the
+// ids of the character's items, which grow upwards: a piece built into the
+// bag never meets an id the server hands out later.
+const uint64_t kWaitingIdTop = 1ull << 40;
+const uint32_t kSpecialColour = 5;
+
+Reply prompt(const std::string& text)
+{
+    S2C_SendPlayerPromptMessage msg;
+    msg.promptId = 1;
+    mp_packer* p = mp_init();
+    msg.Pack(p);
+    mp_pack_raw_buffer(p, text.data(), static_cast<uint32_t>(text.size()));
+    mp_pack_nil(p);
+    const char* data = nullptr;
+    uint32_t len = 0;
+    mp_get_buffer(p, &data, &len);
+    Reply r{std::string(data, len), "S2C_SendPlayerPromptMessage(10) prompt=1 \"" + text + "\""};
+    mp_free(&p);
+    return r;
+}
+
+PropModify prop(SYNC_PROP_TYPE type, int64_t value)
+{
+    PropModify p;
+    p.propType = type;
+    p.value = value;
+    return p;
+}
+
+ItemModify change(uint32_t package, uint64_t uid, ItemPtr item)
+{
+    ItemModify m;
+    m.packageType = package;
+    m.uniqueId = uid;
+    m.item = std::move(item);
+    m.source = ITEM_SOURCE_NOT_CARE;
+    return m;
+}
+
+template <class C>
+bool decodeBody(const std::string& bytes, uint32_t bodyStart, C& out)
+{
+    unsigned long position = bodyStart;
+    return out.Unpack(const_cast<char*>(bytes.data()), bytes.size(), &position) == 0;
+}
+
+// The parts of a sample equipment template id.
+struct EquipmentKind {
+    uint32_t type = 0, race = 0, level = 0;
+    bool valid = false;
+};
+EquipmentKind kindOf(uint32_t templateId)
+{
+    EquipmentKind k;
+    if (templateId < tables::sample::kEquipmentBase || templateId >= tables::sample::kEquipmentBase + 10000) return k;
+    const uint32_t rest = templateId - tables::sample::kEquipmentBase;
+    k.type = rest / 1000;
+    k.race = rest / 100 % 10;
+    k.level = rest % 100;
+    k.valid = true;
+    return k;
+}
+
+uint32_t colourIndex(const ItemEquipment& e)
+{
+    if (e.m_specialProperty != 0 || e.m_2specialProperty != 0) return kSpecialColour;
+    return e.m_randomPropertyCount;
+}
+
+// The smelting points a piece gives: more for a better colour, a higher
+// level and each enhancement.
+uint32_t pointsOf(const ItemEquipment& e)
+{
+    return 10 * (colourIndex(e) + 1) + kindOf(e.templateId).level + 5 * e.m_enhancedLevel;
+}
+
+uint32_t buildCost(uint32_t colour)
+{
+    return colour == 4 ? ForgePrices::kBuildCost[1] : colour == 5 ? ForgePrices::kBuildCost[2] : ForgePrices::kBuildCost[0];
+}
+
+// Whether the bag holds a piece the hero could wear in place of a worn one
+// (or in an empty slot): of the hero's race, not above five levels over the
+// hero's, and of a higher level than the piece worn there.
+bool betterInBag(const S2C_CharacterData& c)
+{
+    const SPlayerBaseData& b = c.playerFullData.playerBaseData;
+    for (const ItemPtr& item : c.playerPackage.backpack) {
+        const EquipmentKind k = item ? kindOf(item->templateId) : EquipmentKind();
+        if (!k.valid || k.race != b.race || k.level > b.level + 5) continue;
+        const uint64_t wornId = c.playerFullData.packageData.equipment[k.type];
+        uint32_t wornLevel = 0;
+        for (const ItemPtr& worn : c.playerPackage.inventory)
+            if (worn && worn->uniqueId == wornId) wornLevel = kindOf(worn->templateId).level;
+        if (wornId == 0 || wornLevel < k.level) return true;
+    }
+    return false;
+}
+
+// A new piece for the forge: each draw another slot and quality, of the
+// hero's race and the highest level band the hero reaches.
+ItemPtr makeWaitingPiece(Session& s)
+{
+    const SPlayerBaseData& b = s.character.playerFullData.playerBaseData;
+    const uint32_t draw = s.forge.draws++;
+    uint32_t level = tables::sample::kEquipLevels[0];
+    for (uint32_t l : tables::sample::kEquipLevels)
+        if (l <= std::max<uint32_t>(b.level, 1)) level = l;
+    const uint32_t race = b.race < 3 ? b.race : 0;
+    static const uint32_t qualities[] = {1, 2, 1, 3, 2, 4};
+    auto e = boost::shared_ptr<ItemEquipment>(new ItemEquipment);
+    e->uniqueId = kWaitingIdTop - draw;
+    e->templateId = tables::sample::equipmentId(draw * 3 % 10, race, level);
+    e->stackCount = 1;
+    e->m_randomPropertyCount = qualities[draw % 6];
+    for (uint32_t i = 0; i < e->m_randomPropertyCount; ++i) e->m_randomProperty[i] = 1 + (draw * 7 + i * 5) % 20;
+    return e;
+}
+
+Reply waitingReply(const ItemPtr& item)
+{
+    S2C_RefreshWaitBuildEquip msg;
+    msg.item = item;
+    return Reply{packed(msg), "S2C_RefreshWaitBuildEquip(64) item=" + std::to_string(item->uniqueId) + " template=" +
+                                  std::to_string(item->templateId)};
+}
+
+Reply syncReply(S2C_SyncPlayerStatus& sync, const std::string& what)
+{
+    return Reply{packed(sync), "S2C_SyncPlayerStatus(13) " + what};
+}
+
+std::vector<Reply> smelt(Session& s, const std::vector<uint64_t>& ids)
+{
+    S2C_CharacterData& c = s.character;
+    SPlayerBaseData& b = c.playerFullData.playerBaseData;
+    if (ids.empty()) return {prompt("\xE6\xB2\xA1\xE6\x9C\x89\xE8\xA6\x81\xE7\x86\x94\xE7\x82\xBC\xE7\x9A\x84\xE8\xA3\x85\xE5\xA4\x87")};  // 没有要熔炼的装备
+    if (std::set<uint64_t>(ids.begin(), ids.end()).size() != ids.size())
+        return {prompt("\xE8\xA3\x85\xE5\xA4\x87\xE9\x87\x8D\xE5\xA4\x8D")};  // 装备重复
+    std::vector<ItemPtr> pieces;
+    for (uint64_t id : ids) {
+        ItemPtr found;
+        for (const ItemPtr& item : c.playerPackage.backpack)
+            if (item && item->uniqueId == id) found = item;
+        auto* e = dynamic_cast<ItemEquipment*>(found.get());
+        if (!e || e->bind() || colourIndex(*e) == kSpecialColour)
+            return {prompt("\xE8\xAF\xA5\xE8\xA3\x85\xE5\xA4\x87\xE4\xB8\x8D\xE8\x83\xBD\xE7\x86\x94\xE7\x82\xBC")};  // 该装备不能熔炼
+        pieces.push_back(found);
+    }
+    uint32_t points = 0, maxColour = 0;
+    S2C_SyncPlayerStatus sync;
+    for (const ItemPtr& item : pieces) {
+        const auto& e = static_cast<const ItemEquipment&>(*item);
+        points += pointsOf(e);
+        maxColour = std::max(maxColour, colourIndex(e));
+        auto& bag = c.playerPackage.backpack;
+        bag.erase(std::remove(bag.begin(), bag.end(), item), bag.end());
+        sync.items.push_back(change(PACKAGE_TYPE_BACKPACK, item->uniqueId, ItemPtr()));
+    }
+    b.remakeValue += points;
+    sync.props.push_back(prop(SYNC_PROP_TYPE_remakeValue, b.remakeValue));
+    const bool better = betterInBag(c);
+
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> w(buffer);
+    w.StartObject();
+    w.Key("ptype");
+    w.String("remake_changeequips");
+    w.Key("data");
+    w.StartObject();
+    w.Key("maxColor");
+    w.Uint(maxColour);
+    w.Key("isNeedchangeequips");
+    w.Bool(better);
+    w.EndObject();
+    w.EndObject();
+    S2C_JsonMsg result;
+    result.json.assign(buffer.GetString(), buffer.GetSize());
+    return {syncReply(sync, std::to_string(pieces.size()) + " pieces smelted for " + std::to_string(points) +
+                                " points, " + std::to_string(b.remakeValue) + " now"),
+            Reply{packed(result), "S2C_JsonMsg(99) " + result.json}};
+}
+
+std::vector<Reply> build(Session& s, uint32_t mode)
+{
+    S2C_CharacterData& c = s.character;
+    SPlayerBaseData& b = c.playerFullData.playerBaseData;
+    if (mode == C2S_BuildEquip::kAskWaiting) {
+        if (!s.forge.waiting) s.forge.waiting = makeWaitingPiece(s);
+        return {waitingReply(s.forge.waiting)};
+    }
+    if (!s.forge.waiting)
+        return {prompt("\xE6\xB2\xA1\xE6\x9C\x89\xE5\xBE\x85\xE6\x89\x93\xE9\x80\xA0\xE7\x9A\x84\xE8\xA3\x85\xE5\xA4\x87")};  // 没有待打造的装备
+    S2C_SyncPlayerStatus sync;
+    if (mode == C2S_BuildEquip::kRefresh) {
+        if (b.remakeRefreshTimes >= ForgePrices::kFreeRefreshes) {
+            if (b.cristal < ForgePrices::kRefreshCristal)
+                return {prompt("\xE9\x92\xBB\xE7\x9F\xB3\xE4\xB8\x8D\xE8\xB6\xB3")};  // 钻石不足
+            b.cristal -= ForgePrices::kRefreshCristal;
+            sync.props.push_back(prop(SYNC_PROP_TYPE_cristal, b.cristal));
+        }
+        ++b.remakeRefreshTimes;
+        sync.props.push_back(prop(SYNC_PROP_TYPE_remakeRefreshTimes, b.remakeRefreshTimes));
+        s.forge.waiting = makeWaitingPiece(s);
+        return {syncReply(sync, "forge refresh " + std::to_string(b.remakeRefreshTimes)), waitingReply(s.forge.waiting)};
+    }
+    if (mode != C2S_BuildEquip::kBuild && mode != C2S_BuildEquip::kBuildCristal)
+        return {prompt("\xE6\x97\xA0\xE6\x95\x88\xE7\x9A\x84\xE8\xAF\xB7\xE6\xB1\x82")};  // 无效的请求
+    const ItemPtr piece = s.forge.waiting;
+    const uint32_t cost = buildCost(colourIndex(static_cast<const ItemEquipment&>(*piece)));
+    uint32_t cristals = 0;
+    if (b.remakeValue < cost) {
+        if (mode == C2S_BuildEquip::kBuild)
+            return {prompt("\xE7\x86\x94\xE7\x82\xBC\xE5\x80\xBC\xE4\xB8\x8D\xE8\xB6\xB3")};  // 熔炼值不足
+        cristals = static_cast<uint32_t>(std::ceil(static_cast<double>(cost - b.remakeValue) / ForgePrices::kPointsPerCristal));
+        if (b.cristal < cristals) return {prompt("\xE9\x92\xBB\xE7\x9F\xB3\xE4\xB8\x8D\xE8\xB6\xB3")};  // 钻石不足
+    }
+    if (c.playerPackage.backpack.size() >= b.packageCapacity)
+        return {prompt("\xE8\x83\x8C\xE5\x8C\x85\xE5\xB7\xB2\xE6\xBB\xA1")};  // 背包已满
+    b.remakeValue -= std::min(cost, b.remakeValue);
+    sync.props.push_back(prop(SYNC_PROP_TYPE_remakeValue, b.remakeValue));
+    if (cristals) {
+        b.cristal -= cristals;
+        sync.props.push_back(prop(SYNC_PROP_TYPE_cristal, b.cristal));
+    }
+    c.playerPackage.backpack.push_back(piece);
+    sync.items.push_back(change(PACKAGE_TYPE_BACKPACK, piece->uniqueId, piece));
+    s.forge.waiting = makeWaitingPiece(s);
+    return {syncReply(sync, "item " + std::to_string(piece->uniqueId) + " built for " + std::to_string(cost) +
+                                " points" + (cristals ? " and " + std::to_string(cristals) + " diamonds" : std::string())),
+            waitingReply(s.forge.waiting)};
+}
+
+} // namespace
+
+bool answerSmelting(Session& s, uint64_t id, const std::string& bytes, uint32_t pos, std::string* received,
+                    std::vector<Reply>* out)
+{
+    switch (id) {
+    case C2S_RemakeEquip::kMsgId: {
+        C2S_RemakeEquip m;
+        if (!decodeBody(bytes, pos, m)) {
+            *received = "C2S_RemakeEquip(64) that does not decode; dropped";
+            return true;
+        }
+        *received = "C2S_RemakeEquip(64) " + std::to_string(m.itemUniqueIds.size()) + " pieces";
+        *out = smelt(s, m.itemUniqueIds);
+        return true;
+    }
+    case C2S_BuildEquip::kMsgId: {
+        C2S_BuildEquip m;
+        if (!decodeBody(bytes, pos, m)) {
+            *received = "C2S_BuildEquip(65) that does not decode; dropped";
+            return true;
+        }
+        *received = "C2S_BuildEquip(65) mode=" + std::to_string(m.mode);
+        *out = build(s, m.mode);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+} // namespace gameserver
