@@ -36,14 +36,10 @@ namespace {
 
 const char* const equipNameConvertor[10] = {"MAIN_WEAPON", "SUB_WEAPON", "HEAD",     "BODY",  "LEG",
                                             "GLOVE",       "RING",       "NECKLACE", "WAIST", "BOOTS"};
-} // namespace
-
 const char* const equipIdConvertor[10] = {"icon_txt2_zswq.png", "icon_txt2_fswq.png", "icon_txt2_tk.png",
                                           "icon_txt2_xj.png",   "icon_txt2_ht.png",   "icon_txt2_st.png",
                                           "icon_txt2_jz.png",   "icon_txt2_xl.png",   "icon_txt2_yd.png",
                                           "icon_txt2_xz.png"};
-
-namespace {
 const double specialBaseProperty[10] = {2.0, 3.0, 0.1, 1.5, 2.0, 5.0, 5.0, 10.0, 3.0, 5.0};
 const char* const equipStarNameConvertor[2] = {"DAMAGE", "CRITICAL"};
 const char* const raceName[3] = {"SD_Warrior", "SD_Mage", "SD_Priest"};

@@ -39,10 +39,6 @@ typedef int TipsLayerType;
 // The kinds of special-property animation (getSqType).
 typedef unsigned int E_SQ_TYPE;
 
-// The sprite frames of the equipment type images, by template equipType
-// (0 to 9).
-extern const char* const equipIdConvertor[10];
-
 class UIItemImageView : public engine::gui::ImageView, public SyncCallback {
 public:
     static constexpr int TAGID_decoration = -100;
