@@ -136,6 +136,7 @@ SceneMain::~SceneMain()
 {
     if (globals().scene == this) globals().scene = nullptr;
     if (m_mainBar) m_mainBar->release();
+    if (m_rollLabels) m_rollLabels->release();
     LayerMall::ClearsharedLayerMall();
 }
 
@@ -215,6 +216,7 @@ bool SceneMain::init()
     m_curState = MSS_NONE;
     m_curLayer = nullptr;
     installHooks();
+    initChat();
 
     m_floatLayer = FloatLayer::create();
     if (m_floatLayer) addChild(m_floatLayer, 100);
@@ -256,6 +258,7 @@ void SceneMain::onEnter()
         d->RegMsgDelegate(49, this, msgdispatch_selector(SceneMain::OnRecvMsgFactionExit));
         d->RegMsgDelegate(44, this, msgdispatch_selector(SceneMain::OnRecvMsgCreateFaction));
         regDataSyncHandlers(d);
+        d->RegMsgDelegate(68, this, msgdispatch_selector(SceneMain::OnRecvMsgChatInfo));
         d->Resume();
     }
 }
@@ -493,6 +496,7 @@ void SceneMain::update(float dt)
         DPlayerData::GetInstance()->Tick();
         if (!stats) ShowFightMsg();
         updateFloatInfo();
+        updateRollMsg();
     }
     for (unsigned int n = m_fightPump.FastTicks(dt, stats); n > 0; --n) ShowFightMsg();
     CCLayer::update(dt);

@@ -11,12 +11,15 @@
 // There is at most one at a time, reached through sharedSceneMain().
 //
 // Main thread only.
+#include <list>
+#include <map>
 #include <string>
 
 #include <rapidjson/document.h>
 
 #include "Classes/item/ItemBase.h"
 #include "Classes/network/JsonMsgDispatcher.h"
+#include "Classes/scene/ChatPlayerMsg.h"
 #include "Classes/scene/BattleStructure.h"
 #include "Classes/network/MsgDispatcher.h"
 #include "Classes/scene/hoverlayer/ExVersion.h"
@@ -215,11 +218,49 @@ public:
     // current layer shows it, or a new box opens with it.
     void OnRecvMsgMailList(const rapidjson::Value& list);
 
+    // --- Chat store and banners (SceneMainChat.cpp) ---------------------------------
+    // A loudspeaker banner lane.
+    struct InfoList {
+        int kind = 0;        // lane group 0, 1 or 2
+        float height = 0;    // vertical position, a fraction of the scene's height
+        int size = 25;       // text scale x 25
+        std::string format;  // the colouring of a line ("%s" once)
+        std::string current; // the line on screen; empty while the lane is idle
+        std::list<std::string> queue;
+    };
+    static constexpr int kBannerLaneCount = 7;
+
+    void OnRecvMsgJsonChatInfo(const rapidjson::Value& data);
+    void OnRecvMsgJsonOldChatInfo(const rapidjson::Value& data);
+    void OnRecvMsgPrivateChatList(const rapidjson::Value& data);
+    void AddPrivateChatInfo(const ChatPlayerMsg& msg);
+    void PushChatMessage(const ChatPlayerMsg& msg, int type);
+    // The lane of a group to queue on: the last lane after the first whose
+    // load is below the first lane's, else the first.
+    static InfoList* SelectShortInfoList(InfoList* lanes, int count);
+    void ShowChatMessage(int lane);
+    void OnPrevLabaEnd(engine::CCNode* node, void* lane);
+    static ChatMsgList& getChatInfoList();
+    static ChatMsgList& getClubChatInfoList();
+    static PrivateChatMap& getPrivateChatInfoMap();
+    static int getPrivateChatLimit();
+    void ShowPrivateChat(unsigned long long playerId, const std::string& name);
+    void ShowChatPlayerList(bool club);
+    void PlayerVoiceMessage(const std::string& key);
+    void OnRecvMsgChatInfo(MsgDispatcher::MsgDelegate::MsgData& msg);
+    void pushRollMessage(const char* text, int priority);
+    void checkRollMsgPos();
+    void updateRollMsg();
+    const InfoList& GetBannerLane(int lane) const { return m_lanes[lane]; }
+    engine::CCArray* GetRollLabels() const { return m_rollLabels; }
+
 private:
     static void setSyncFlags(unsigned int flags);
     static void setNextServerOpenDay(unsigned int days);
     // Registers the handlers of the data sync and the JSON side channel.
     void regDataSyncHandlers(MsgDispatcher* dispatcher);
+    void initChat();
+
     // A state's layer pointer slot (null for 0 and 1).
     UILayerEx** stateSlot(int state);
     UILayerEx* makeStateLayer(int state);
@@ -234,6 +275,9 @@ private:
     FloatLayer* m_floatLayer = nullptr;
     std::vector<std::string> m_floatTexts;
     std::string m_highlighted;
+    InfoList m_lanes[kBannerLaneCount];
+    std::map<int, std::list<std::string>> m_rollTexts;
+    engine::CCArray* m_rollLabels = nullptr;
 };
 
 // Shows (on) or removes the tutorial guide hand on a widget; true when a
