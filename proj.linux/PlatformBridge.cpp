@@ -1,5 +1,6 @@
 #include "proj.linux/PlatformBridge.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -23,7 +24,6 @@ struct BridgeState {
     bool retCode = false; // false: the stored result is valid
     char userId[kTextBuffer] = {};
     char signStr[kTextBuffer] = {};
-    AudioRecodeCallback audioRecodeCallBack = nullptr;
     std::string clipboard;
     char pushToken[kTextBuffer] = {};
     bool appstoreVersion = false;
@@ -34,6 +34,10 @@ BridgeState& bridge()
     static BridgeState state;
     return state;
 }
+
+// The recording callback: set on the main thread, read on the capture
+// thread.
+std::atomic<AudioRecodeCallback> g_audioRecodeCallBack{nullptr};
 
 std::unique_ptr<platformSDK>& sharedSDK()
 {
@@ -88,13 +92,15 @@ int endAudioRecode()
 
 void regAudioRecodeCallback(AudioRecodeCallback callback)
 {
-    bridge().audioRecodeCallBack = callback;
+    g_audioRecodeCallBack.store(callback);
+    // Recordings of the audio device reach the callback through this bridge.
+    AC_SetRecordSink(&DoAudioRecodeCallback);
 }
 
 void DoAudioRecodeCallback(unsigned char* data, unsigned int byteCount, int sampleRate, int channels,
                            unsigned int format)
 {
-    if (AudioRecodeCallback callback = bridge().audioRecodeCallBack)
+    if (AudioRecodeCallback callback = g_audioRecodeCallBack.load())
         callback(data, byteCount, sampleRate, channels, format);
 }
 
@@ -295,6 +301,7 @@ void platformSDK::resetForTesting()
 {
     sharedSDK().reset();
     bridge() = BridgeState();
+    g_audioRecodeCallBack.store(nullptr);
 }
 
 unsigned int platformSDK::getPL_AppId()
