@@ -9,6 +9,7 @@
 #include "Classes/network/ServerLink.h"
 #include "Classes/protocol/AccountMessages.h"
 #include "Classes/scene/DlgActivityList.h"
+#include "Classes/scene/ChatWidget.h"
 #include "Classes/scene/DlgLayerFriend.h"
 #include "Classes/scene/LayerFaction.h"
 #include "Classes/scene/DlgMailBox.h"
@@ -108,6 +109,7 @@ LayerRoot::LayerRoot()
 LayerRoot::~LayerRoot()
 {
     if (instance() == this) instance() = nullptr;
+    if (m_chatWidget) m_chatWidget->release();
 }
 
 LayerRoot* LayerRoot::create()
@@ -128,12 +130,17 @@ LayerRoot* LayerRoot::sharedLayerRoot()
 
 bool LayerRoot::init()
 {
-    return UILayerEx::init();
+    if (!UILayerEx::init()) return false;
+    m_chatWidget = Chat_Widget::create();
+    if (m_chatWidget) m_chatWidget->retain();
+    else CCLog("LayerRoot: the chat widget could not be built; the HUD has no chat");
+    return true;
 }
 
 void LayerRoot::onEnter()
 {
     CCSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFramesWithFile("new.plist");
+    RegisterNoticeHandlers();
     UILayerEx::onEnter();
     if (MsgDispatcher* d = ServerLink::instance()) {
         d->RegMsgDelegate(pgs::S2C_JsonMsg::kMsgId, this, msgdispatch_selector(LayerRoot::OnRecvMsgJsonMsg));
@@ -417,7 +424,11 @@ void LayerRoot::OnButtonClick(CCObject* sender, gui::TouchEventType event)
         OnBattleBtnNew(false);
         return;
     } else if (name == "btn_liaotian") {
-        if (scene) scene->ChangeState(MSS_BATTLE);
+        if (scene) {
+            scene->ChangeState(MSS_BATTLE);
+            if (ChatHost* host = dynamic_cast<ChatHost*>(scene->GetCurrentLayer())) host->SetChatMode(true);
+        }
+        UpdatePrivateChatNew(false);
         return;
     } else if (name == "btn_userdetail") {
         PlayerInfo::Show(this);

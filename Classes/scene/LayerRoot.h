@@ -14,6 +14,8 @@
 #include "Classes/scene/hoverlayer/UILayerEx.h"
 #include "engine/base/CCGeometry.h"
 
+class Chat_Widget;
+
 class LayerRoot : public UILayerEx, public JsonMsgDispatcher, public MsgDispatcher::MsgDelegate {
 public:
     LayerRoot();
@@ -75,11 +77,71 @@ public:
     // The HUD layout's root (null before the first orientation callback).
     engine::gui::Widget* GetLayout() const { return m_layout; }
 
+    // --- Notice hub (LayerRootNotices.cpp) ----------------------------------------
+    void RegJsonMsgHander();
+    void OnRecvMsgSyncAchievementCounter(MsgDispatcher::MsgDelegate::MsgData& msg);
+    void OnRecvMailInfo(MsgDispatcher::MsgDelegate::MsgData& msg);
+    void OnRecvMsgArenaChallenge(MsgDispatcher::MsgDelegate::MsgData& msg);
+    void OnRecvMsgJsonMsg(MsgDispatcher::MsgDelegate::MsgData& msg);
+    void JsonHandle_open_dlg(const rapidjson::Value& data);
+    void JsonHandle_bfopen_ready(const rapidjson::Value& data);
+    void JsonHandle_bfcfg(const rapidjson::Value& data);
+    void JsonHandle_bfopen(const rapidjson::Value& data);
+    void JsonHandle_float(const rapidjson::Value& data);
+    void JsonHandle_remarkcfg(const rapidjson::Value& data);
+    void JsonHandle_qopt(const rapidjson::Value& data);
+    void JsonHandle_chat(const rapidjson::Value& data);
+    void JsonHandle_chatold(const rapidjson::Value& data);
+    void JsonHandle_fix4(const rapidjson::Value& data);
+    void JsonHandle_jsonmail(const rapidjson::Value& data);
+    void JsonHandle_sq2abi(const rapidjson::Value& data);
+    void JsonHandle_sq2abi_mec(const rapidjson::Value& data);
+    void JsonHandle_sq2abiaball(const rapidjson::Value& data);
+    void JsonHandle_pointex(const rapidjson::Value& data);
+    void JsonHandle_pointexall(const rapidjson::Value& data);
+    void JsonHandle_Activity_LoginOpen(const rapidjson::Value& data);
+    void JsonHandle_VipGiftState(const rapidjson::Value& data);
+    void JsonHandle_disconnect(const rapidjson::Value& data);
+    void JsonHandle_FriensRet(const rapidjson::Value& data);
+    void JsonHandle_elitecfg(const rapidjson::Value& data);
+    void JsonHandle_elite_open(const rapidjson::Value& data);
+    void JsonHandle_BattleNewTips(const rapidjson::Value& data);
+    void JsonHandle_FriendNewTips(const rapidjson::Value& data);
+    void JsonHandle_OfflineChat(const rapidjson::Value& data);
+    void JsonHandle_PrivateChatNew(const rapidjson::Value& data);
+    // The quick-option dialog's answers.
+    void OnQoptOk();
+    void OnQoptNo();
+    void CfmQoptOk();
+    void OnLoginOpen_Activity(const std::string& key);
+    void ShowActivityGeneral(const std::string& key);
+    // The quick-option values of the last "qopt" notice.
+    static int GetQoptBagCost();
+    static int GetQoptBagNum();
+    // The day's activity tip.
+    void ShowTodayActiveTip(const char* text);
+
+    // --- Chat-widget hosting (LayerRootNotices.cpp) -------------------------------
+    Chat_Widget* GetChatWidget() const { return m_chatWidget; }
+    void ShowChatMessage(bool club);
+    void SetChatWidgetFather(UILayerEx* layer, int mode);
+    void SetChatWidgetChatMode(bool on);
+    void SetPrivateChatChat(unsigned long long playerId, const std::string& name, bool flag);
+    unsigned long long GetCurrPrivateChat() const;
+    bool IsInPrivatechat() const;
+    void SetLastPrivateChat(unsigned long long playerId, const std::string& name);
+    void UpdatePrivateChatNew(bool show);
+    void UpdatePrivateChatNewSecond(bool show, unsigned long long playerId);
+    void ShowBattleStatistics(UILayerEx* layer);
+
 private:
+    // The message ids and ptypes of the notice hub, in their order.
+    void RegisterNoticeHandlers();
     engine::gui::Widget* find(const char* path) const;
     void replaceBadge(engine::gui::Widget* parent, int tag, int z, const engine::CCPoint& position, bool show);
     void startEffects();
     void placeUserCenter();
 
     engine::gui::Widget* m_layout = nullptr;
+    Chat_Widget* m_chatWidget = nullptr;
 };
