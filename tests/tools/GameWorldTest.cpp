@@ -471,6 +471,74 @@ TEST_F(GameWorldTest, ABuffItemRequestIsAnsweredWithTheItemOrARefusal)
     }
 }
 
+TEST_F(GameWorldTest, ChatComesBackOnItsChannelAndPlayersCanBeViewed)
+{
+    GameWorld world(store, config);
+    Session s;
+    enterGame(world, s);
+    Session other;
+    other.id = 2;
+    send(world, other, loginOf("bard", "vexal&linux&bbbb", 3));
+    C2S_CreateChar create;
+    create.name = "Bard";
+    create.race = RACE_TYPE_WARRIOR;
+    ASSERT_EQ(std::vector<uint32_t>{S2C_CharacterData::kMsgId}, ids(send(world, other, create)));
+    const uint64_t bard = other.character.playerFullData.playerBaseData.roleId;
+    auto chat = [&](Session& who, const std::string& content) {
+        C2S_Chat m;
+        m.content = content;
+        return send(world, who, m);
+    };
+    auto notice = [](const Reply& r) { return decode<S2C_JsonMsg>(r).json; };
+
+    // World and private lines come back as chat notices of their type.
+    std::vector<Reply> r = chat(s, "hello");
+    ASSERT_EQ(1u, r.size());
+    EXPECT_NE(std::string::npos, notice(r[0]).find("\"txt\":\"hello\""));
+    EXPECT_NE(std::string::npos, notice(r[0]).find("\"type\":0"));
+    r = chat(s, "\x07" + std::to_string(bard) + "@psst");
+    ASSERT_EQ(1u, r.size());
+    EXPECT_NE(std::string::npos, notice(r[0]).find("\"type\":7"));
+    EXPECT_NE(std::string::npos, notice(r[0]).find("\"txt\":\"psst\""));
+    // A private line to nobody, and a guild line without a guild, are refused.
+    EXPECT_EQ(std::vector<uint32_t>{S2C_SendPlayerPromptMessage::kMsgId}, ids(chat(s, "\x07" "99999@hi")));
+    EXPECT_EQ(std::vector<uint32_t>{S2C_SendPlayerPromptMessage::kMsgId}, ids(chat(s, "\x05guild")));
+
+    // A loudspeaker costs its diamonds (100 at the start: 50 and 50 more
+    // are too many).
+    r = chat(s, "\x03" "big news");
+    ASSERT_EQ((std::vector<uint32_t>{S2C_SyncPlayerStatus::kMsgId, S2C_JsonMsg::kMsgId}), ids(r));
+    EXPECT_EQ(50, decode<S2C_SyncPlayerStatus>(r[0]).props.at(0).value);
+    chat(s, "\x03" "again");
+    EXPECT_EQ(std::vector<uint32_t>{S2C_SendPlayerPromptMessage::kMsgId}, ids(chat(s, "\x03" "third")));
+
+    // A voice message is kept under a key that another session can play.
+    const std::string voice(130, '\x5a');
+    r = chat(s, "\x04" + voice);
+    ASSERT_EQ(1u, r.size());
+    const std::string json = notice(r[0]);
+    const size_t at = json.find("#voiceid=");
+    ASSERT_NE(std::string::npos, at);
+    const std::string key = json.substr(at + 9, json.find('>', at) - at - 9);
+    r = chat(other, "\x06" + key);
+    ASSERT_EQ(std::vector<uint32_t>{S2C_Chat::kMsgId}, ids(r));
+    EXPECT_EQ(6u, decode<S2C_Chat>(r[0]).chatType);
+    EXPECT_EQ(voice, decode<S2C_Chat>(r[0]).content);
+    EXPECT_EQ(std::vector<uint32_t>{S2C_SendPlayerPromptMessage::kMsgId}, ids(chat(other, "\x06nokey")));
+
+    // Viewing a player: the record, the worn items and the friendship state.
+    C2S_ViewPlayer view;
+    view.roleId = bard;
+    r = send(world, s, view);
+    ASSERT_EQ((std::vector<uint32_t>{S2C_ViewPlayer::kMsgId, S2C_JsonMsg::kMsgId}), ids(r));
+    const S2C_ViewPlayer seen = decode<S2C_ViewPlayer>(r[0]);
+    EXPECT_EQ("Bard", seen.baseData.name);
+    EXPECT_EQ(2u, seen.equipment.size());
+    EXPECT_NE(std::string::npos, notice(r[1]).find("friendsview"));
+    view.roleId = 123;
+    EXPECT_EQ(std::vector<uint32_t>{S2C_SendPlayerPromptMessage::kMsgId}, ids(send(world, s, view)));
+}
+
 TEST_F(GameWorldTest, APurchaseIsOrderedByItsPackAndCreditedOncePerVerifiedReceipt)
 {
     GameWorld world(store, config);

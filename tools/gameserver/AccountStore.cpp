@@ -140,6 +140,15 @@ AccountRecord* AccountStore::findMutable(const std::string& account)
     return const_cast<AccountRecord*>(static_cast<const AccountStore*>(this)->find(account));
 }
 
+const CharacterRecord* AccountStore::characterByRole(uint64_t roleId) const
+{
+    for (const AccountRecord& a : m_accounts)
+        for (const CharacterRecord& c : a.characters)
+            if (c.roleId == roleId)
+                return &c;
+    return nullptr;
+}
+
 const CharacterRecord* AccountStore::character(const std::string& account, int32_t serverId) const
 {
     const AccountRecord* a = find(account);

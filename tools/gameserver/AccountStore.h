@@ -46,6 +46,8 @@ public:
     const AccountRecord* find(const std::string& account) const;
     // The account's character on a server, or null.
     const CharacterRecord* character(const std::string& account, int32_t serverId) const;
+    // The character with that role id, or null.
+    const CharacterRecord* characterByRole(uint64_t roleId) const;
     // Whether a character of that name exists on the server.
     bool nameTaken(int32_t serverId, const std::string& name) const;
 

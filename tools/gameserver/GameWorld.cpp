@@ -490,6 +490,11 @@ std::vector<Reply> GameWorld::onCreateChar(Session& s, const std::string& bytes,
     return enterGame(s, record);
 }
 
+Reply GameWorld::Prompt(const std::string& text)
+{
+    return prompt(text);
+}
+
 std::vector<Reply> GameWorld::handle(Session& s, const std::string& bytes, std::string* received)
 {
     uint32_t pos = 0;
@@ -563,6 +568,10 @@ std::vector<Reply> GameWorld::handle(Session& s, const std::string& bytes, std::
         if (answerSmelting(s, id, bytes, pos, received, &out)) return out;
     }
     switch (id) {
+    case C2S_Chat::kMsgId:
+        return onChat(s, bytes, pos, received);
+    case C2S_ViewPlayer::kMsgId:
+        return onViewPlayer(s, bytes, pos, received);
     case C2S_UseItem::kMsgId: {
         C2S_UseItem m;
         if (!decodeBody(bytes, pos, m))

@@ -7,6 +7,7 @@
 // the sample tables' ids, the mail box of a session, equipment moves and
 // item use within a session, charge queries and receipts.
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,9 @@ public:
     // sample name tables, not used on the server yet.
     std::string suggestName(int32_t serverId, unsigned draw) const;
 
+    // A prompt message carrying the text (row 1 of the sample prompt table).
+    static Reply Prompt(const std::string& text);
+
     const GameConfig& config() const { return m_config; }
     void setHttpBase(const std::string& base) { m_config.httpBase = base; }
     const SocialWorld& social() const { return m_social; }
@@ -81,12 +85,18 @@ private:
     std::vector<Reply> onLogin(Session& s, const std::string& bytes, std::string* received);
     std::vector<Reply> onCreateChar(Session& s, const std::string& bytes, std::string* received);
     std::vector<Reply> enterGame(Session& s, const CharacterRecord& record);
+    // Chat and player views (GameWorldChat.cpp).
+    std::vector<Reply> onChat(Session& s, const std::string& bytes, uint32_t bodyStart, std::string* received);
+    std::vector<Reply> onViewPlayer(Session& s, const std::string& bytes, uint32_t bodyStart, std::string* received);
 
     AccountStore& m_store;
     GameConfig m_config;
     SocialWorld m_social; // guilds and friends, shared by every session
     std::vector<std::string> m_surnames, m_given1, m_given2;
     std::vector<std::string> m_badWords;
+    // Recorded voice messages by key, for every session to play.
+    std::map<std::string, std::string> m_voices;
+    unsigned m_voiceCount = 0;
 };
 
 } // namespace gameserver
