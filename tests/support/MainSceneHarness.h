@@ -68,6 +68,9 @@ inline const char* const kMainSceneLayouts[] = {
     "activity_yongbingfanzuan.txt",
     // The recharge dialog and the VIP details.
     "vip-charge.txt", "vip.txt",
+    // Chat and the player view.
+    "chat_widget.txt", "UILiaotianlaba.txt", "equipother.txt", "chat_player.txt", "chat_player_item.txt",
+    "chat_player_item_H.txt",
 };
 // The activity dialogs' layouts.
 inline const char* const kActivityLayouts[] = {"activitylist.txt", "activity_list.txt", "activity.txt",
