@@ -22,6 +22,7 @@
 #include "Classes/protocol/ItemMessages.h"
 #include "Classes/protocol/MercenaryMessages.h"
 #include "Classes/scene/ChatWidget.h"
+#include "Classes/scene/DlgMailBox.h"
 #include "Classes/scene/JsonFields.h"
 #include "Classes/scene/LayerRoot.h"
 #include "Classes/scene/SceneMain.h"
@@ -260,7 +261,8 @@ void LayerRoot::OnRecvMailInfo(MsgDispatcher::MsgDelegate::MsgData& msg)
         badge->setVisible(true);
     }
     SceneMain* scene = SceneMain::sharedSceneMain();
-    if (scene && scene->GetCurrentState() == MSS_ELITE_BATTLE_FIELD) notYet("DlgMailBox");
+    if (scene && scene->GetCurrentState() == MSS_ELITE_BATTLE_FIELD && scene->GetCurrentLayer())
+        DlgMailBox::Show(scene->GetCurrentLayer());
 }
 
 void LayerRoot::OnRecvMsgArenaChallenge(MsgDispatcher::MsgDelegate::MsgData& msg)
@@ -415,9 +417,9 @@ void LayerRoot::JsonHandle_fix4(const rapidjson::Value& data)
     for (int i = 0; i < 4; ++i) p->m_ability4Fix[i] = static_cast<uint32_t>(jsonfield::getInt64(data, keys[i]));
 }
 
-void LayerRoot::JsonHandle_jsonmail(const rapidjson::Value&)
+void LayerRoot::JsonHandle_jsonmail(const rapidjson::Value& data)
 {
-    notYet("the mail list (SceneMain::OnRecvMsgMailList)");
+    if (SceneMain* scene = SceneMain::sharedSceneMain()) scene->OnRecvMsgMailList(data);
 }
 
 void LayerRoot::JsonHandle_sq2abi(const rapidjson::Value& data)

@@ -16,6 +16,7 @@
 #include "Classes/protocol/ItemMessages.h"
 #include "Classes/protocol/MercenaryMessages.h"
 #include "Classes/scene/ChatWidget.h"
+#include "Classes/scene/DlgMailBox.h"
 #include "Classes/scene/DlgViewPlayer.h"
 #include "Classes/scene/PopupSendSuona.h"
 #include "Classes/scene/PopupSendVoice.h"
@@ -207,6 +208,7 @@ protected:
 
 TEST_F(ChatTest, EveryJsonNoticeOfTheHubReachesItsFieldOrScreen)
 {
+    for (const char* file : {"mail.txt", "mail-item.txt", "mail-item_H.txt"}) layoutFromSample(file);
     startMainScene();
     DPlayerData* p = DPlayerData::GetInstance();
     Widget* layout = root()->GetLayout();
@@ -255,13 +257,14 @@ TEST_F(ChatTest, EveryJsonNoticeOfTheHubReachesItsFieldOrScreen)
         {R"({"ptype":"bfopen_ready","data":{}})", [&] { return log->contains("DlgBattleFieldReady"); }},
         {R"({"ptype":"bfopen","data":"sign"})", [&] { return log->contains("DlgBattleFieldSign"); }},
         {R"({"ptype":"bfopen","data":"fighted"})", [&] { return log->contains("DlgBattleEnd"); }},
-        {R"({"ptype":"jsonmail","data":[]})", [&] { return log->contains("OnRecvMsgMailList"); }},
         {R"({"ptype":"qopt","data":{"title":"Quick","tip":"no bag","bagCost":0,"bagNum":4}})",
          [&] { return log->contains("QuickBattleInfo") && LayerRoot::GetQoptBagNum() == 4; }},
         {R"({"ptype":"Activity_LoginOpen","data":{"items":["LoginActivity","Unknown","VIPPrivilegeGift"]}})",
          [&] { return log->contains("DlgLoginActivity") && log->contains("VIPPrivilegeGiftInfo"); }},
         {R"({"ptype":"friends","data":{"type_":"retmsg","ret":2,"param":"x"}})",
          [&] { return boxText() == "friend answer two"; }},
+        {R"({"ptype":"jsonmail","data":[{"id":4,"text":"hello"}]})",
+         [&] { return dynamic_cast<DlgMailBox*>(sceneMain()->GetCurrentLayer()->GetPopupStack()) != nullptr; }},
         {R"({"ptype":"bfopen","data":"fighting"})", [&] { return sceneMain()->GetCurrentState() == MSS_BATTLE_FIELD; }},
     };
     for (const Case& c : cases) {
@@ -269,6 +272,7 @@ TEST_F(ChatTest, EveryJsonNoticeOfTheHubReachesItsFieldOrScreen)
         deliverJson(c.json);
         EXPECT_TRUE(c.reached());
         closeBoxes();
+        sceneMain()->GetCurrentLayer()->ClearPopup();
     }
 }
 
