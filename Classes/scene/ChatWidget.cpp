@@ -9,6 +9,8 @@
 #include "Classes/TemplateData/GuildSkillVipTables.h"
 #include "Classes/network/ServerLink.h"
 #include "Classes/protocol/ItemMessages.h"
+#include "Classes/scene/DlgBattleField.h"
+#include "Classes/scene/LayerBattle.h"
 #include "Classes/scene/LayerRoot.h"
 #include "Classes/scene/PopupSendSuona.h"
 #include "Classes/scene/PopupSendVoice.h"
@@ -184,10 +186,18 @@ void Chat_Widget::SetChatMode(bool on)
     enable(find("btn_zdrz"), on);
 }
 
+bool SetHostChatMode(UILayerEx* host, bool on)
+{
+    if (LayerBattle* battle = dynamic_cast<LayerBattle*>(host)) battle->SetChatMode(on);
+    else if (FightFieldLayer* field = dynamic_cast<FightFieldLayer*>(host)) field->SetChatMode(on);
+    else if (ChatHost* other = dynamic_cast<ChatHost*>(host)) other->SetChatMode(on);
+    else return false;
+    return true;
+}
+
 void Chat_Widget::setHostChatMode(bool on)
 {
-    if (ChatHost* host = dynamic_cast<ChatHost*>(m_host)) host->SetChatMode(on);
-    else SetChatMode(on);
+    if (!SetHostChatMode(m_host, on)) SetChatMode(on);
 }
 
 void Chat_Widget::onClickBtn(CCObject* sender, gui::TouchEventType event)

@@ -8,9 +8,10 @@
 // loudspeaker and voice popups.
 //
 // Lending: the screen calls LayerRoot::SetChatWidgetFather(this, state) when
-// it is built and SetChatWidgetFather(nullptr, 0) when it leaves; the widget
-// then calls the host's ChatHost::SetChatMode when the player switches
-// between the fight log and the chat, and the host forwards the switch to
+// it is built and SetChatWidgetFather(nullptr, 0) when it leaves (the battle
+// screens through their links, which the main scene points at the HUD); the
+// widget then calls the host's SetChatMode when the player switches between
+// the fight log and the chat, and the host forwards the switch to
 // LayerRoot::SetChatWidgetChatMode.
 //
 // Main thread only.
@@ -30,6 +31,11 @@ public:
     virtual ~ChatHost() = default;
     virtual void SetChatMode(bool on) = 0;
 };
+
+// Switches a battle screen (the idle battle screen, the battleground or the
+// elite view, or another ChatHost) between its fight log and the chat; false
+// when the layer is none of them.
+bool SetHostChatMode(UILayerEx* host, bool on);
 
 class Chat_Widget : public ExVersion<engine::gui::Widget> {
 public:

@@ -426,7 +426,7 @@ void LayerRoot::OnButtonClick(CCObject* sender, gui::TouchEventType event)
     } else if (name == "btn_liaotian") {
         if (scene) {
             scene->ChangeState(MSS_BATTLE);
-            if (ChatHost* host = dynamic_cast<ChatHost*>(scene->GetCurrentLayer())) host->SetChatMode(true);
+            SetHostChatMode(scene->GetCurrentLayer(), true);
         }
         UpdatePrivateChatNew(false);
         return;

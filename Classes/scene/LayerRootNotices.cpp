@@ -624,10 +624,7 @@ void LayerRoot::SetPrivateChatChat(unsigned long long playerId, const std::strin
         if (!m_chatWidget->GetHost()) scene->ChangeState(MSS_BATTLE);
         UILayerEx* hosts[] = {scene->GetStateLayer(MSS_BATTLE), scene->GetBattleFieldLayer(), scene->GetEliteFieldLayer()};
         for (UILayerEx* host : hosts) {
-            if (ChatHost* h = dynamic_cast<ChatHost*>(host)) {
-                h->SetChatMode(true);
-                break;
-            }
+            if (host && SetHostChatMode(host, true)) break;
         }
     }
     m_chatWidget->SetPrivateChat(playerId, name, flag);

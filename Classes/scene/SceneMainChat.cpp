@@ -13,6 +13,7 @@
 #include "Classes/protocol/ItemMessages.h"
 #include "Classes/scene/DlgViewPlayer.h"
 #include "Classes/scene/JsonFields.h"
+#include "Classes/scene/LayerBattle.h"
 #include "Classes/scene/LayerRoot.h"
 #include "Classes/scene/SceneMain.h"
 #include "Classes/scene/hoverlayer/MainSceneHooks.h"
@@ -161,6 +162,14 @@ void SceneMain::initChat()
     };
     h.playerVoiceMessage = [](const std::string& key) {
         if (SceneMain* s = SceneMain::sharedSceneMain()) s->PlayerVoiceMessage(key);
+    };
+    // The battle screens borrow the HUD's chat panel.
+    BattleScreenLinks& links = battleScreenLinks();
+    links.setChatWidgetFather = [](UILayerEx* owner, int mode) {
+        if (LayerRoot* root = LayerRoot::sharedLayerRoot()) root->SetChatWidgetFather(owner, mode);
+    };
+    links.setChatWidgetChatMode = [](bool chat) {
+        if (LayerRoot* root = LayerRoot::sharedLayerRoot()) root->SetChatWidgetChatMode(chat);
     };
 }
 

@@ -532,6 +532,21 @@ TEST_F(ChatTest, ChatWidgetIsLentToABattleScreenAndReturned)
     }
     // Not lent, a touch does nothing.
     w->onClickBtn(w->find("btn_do_send"), engine::gui::TOUCH_EVENT_ENDED);
+
+    // The HUD's chat button opens the battle screen, which borrows the panel
+    // in chat mode; the fight-log button hands the screen its log back; the
+    // panel comes home when the screen goes.
+    press("btn_liaotian");
+    ASSERT_EQ(sceneMain()->GetCurrentState(), MSS_BATTLE);
+    EXPECT_EQ(w->GetHost(), sceneMain()->GetCurrentLayer());
+    EXPECT_EQ(w->GetHostMode(), MSS_BATTLE);
+    EXPECT_TRUE(w->find("pan_chat")->isEnabled());
+    pressIn(w->find("btn_zdrz"));
+    EXPECT_FALSE(w->find("pan_chat")->isEnabled());
+    EXPECT_TRUE(w->find("btn_chat")->isEnabled());
+    sceneMain()->ChangeState(MSS_ROOT);
+    EXPECT_EQ(w->getParent(), nullptr);
+    EXPECT_EQ(w->GetHost(), nullptr);
 }
 
 TEST_F(ChatTest, ChatWidgetSendsWorldFactionPrivateAndGmLines)
