@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Classes/TemplateData.h"
+#include "Classes/TemplateData/PlayerAndSceneTables.h"
 #include "Classes/TemplateData/TemplateVIPSet.h"
 #include "Classes/protocol/FightMessages.h"
 #include "Classes/scene/FightDrawing.h"
@@ -15,6 +16,7 @@
 #include "Classes/ui_custom/CCStaticRichText.h"
 #include "Classes/ui_custom/UIEnergyBar.h"
 #include "extensions/studio/GUI/System/UIHelper.h"
+#include "extensions/studio/GUI/UIWidgets/UILoadingBar.h"
 #include "extensions/studio/GUI/UIWidgets/ScrollWidget/UIScrollView.h"
 #include "tests/support/MainSceneHarness.h"
 #include "tools/fights/SampleFights.h"
@@ -380,4 +382,137 @@ TEST_F(BattleScreenTest, QuickFightsAreOfferedByAllowanceAndBoughtFromTheServer)
         requests += testsupport::decodeClientFrame(f.bytes, sent).empty();
     }
     EXPECT_EQ(requests, 1u) << "neither a cancel nor a refusal asks the server";
+}
+
+// ---- Battleground and elite team views -------------------------------------------------
+
+namespace {
+
+S2C_JsonMsg notice(const std::string& json)
+{
+    S2C_JsonMsg m;
+    m.json = json;
+    return m;
+}
+
+} // namespace
+
+// The battleground asks for its state on opening; the server's notices set
+// the clock and the camps' points. The clock keeps the fraction of a second
+// that each tick passes over, so it does not fall behind on slow frames,
+// and it sends the player home
+// when it runs out.
+TEST_F(BattleScreenTest, TheBattlegroundClockAndPointsFollowTheServer)
+{
+    startMainScene();
+    sceneMain()->ChangeState(MSS_BATTLE_FIELD);
+    ASSERT_NE(dynamic_cast<DlgBattleField*>(sceneMain()->GetCurrentLayer()), nullptr);
+    EXPECT_FALSE(shown("txt_time"));
+    C2S_JsonMsg ask; // after the HUD's own request
+    while (ask.json != "{\"ptype\":\"bfopen_bat\"}") ASSERT_TRUE(toServer(ask));
+
+    fromServer(notice("{\"ptype\":\"bfopen_bat\",\"data\":{\"time\":3725,\"unpoint\":12,\"hdpoint\":7}}"));
+    ASSERT_TRUE(waitUntil([&] { return shown("txt_time"); }));
+    EXPECT_EQ(labelText("blal_lab_allianceintegral"), "12");
+    EXPECT_EQ(labelText("blab_tribeintegral"), "7");
+    auto* view = dynamic_cast<DlgBattleField*>(sceneMain()->GetCurrentLayer());
+    const int start = view->GetTimeLeft();
+    EXPECT_LE(3725 - start, 1) << "at most a second passed while the notice came";
+    // Forty frames of 0.3 s: twelve seconds, of which the clock counts the
+    // eleven or twelve that have passed by the last frame (dropping the
+    // fractions, a second would take four frames: ten).
+    for (int i = 0; i < 40; ++i) view->update(0.3f);
+    EXPECT_GE(start - view->GetTimeLeft(), 11);
+    EXPECT_LE(start - view->GetTimeLeft(), 12);
+
+    fromServer(notice("{\"ptype\":\"bfopen_bat\",\"data\":{\"time\":3725}}"));
+    ASSERT_TRUE(waitUntil([&] { return view->GetTimeLeft() == 3725; }));
+    advance(1.1f);
+    EXPECT_EQ(labelText("txt_time"), "01:02:04");
+    // A points notice without the tribe's points shows 0 for it.
+    fromServer(notice("{\"ptype\":\"bfpoint_up\",\"data\":{\"unpoint\":30}}"));
+    ASSERT_TRUE(waitUntil([&] { return labelText("blal_lab_allianceintegral") == "30"; }));
+    EXPECT_EQ(labelText("blab_tribeintegral"), "0");
+
+    fromServer(notice("{\"ptype\":\"bfopen_bat\",\"data\":{\"time\":2}}"));
+    ASSERT_TRUE(waitUntil([&] { return sceneMain()->GetCurrentState() == MSS_ROOT; }));
+}
+
+// Two fighters a side leave the third panels off; the replay draws on the
+// battleground's own panels.
+TEST_F(BattleScreenTest, ABattlegroundFightOfTwoASideLeavesTheThirdPanelsOff)
+{
+    startMainScene();
+    sceneMain()->ChangeState(MSS_BATTLE_FIELD);
+    S2C_SyncFightData m = idleFight();
+    m.fightResult.resultCode = 101;
+    FightDatStruct& fight = sceneMain()->GetFightPump().fight(1);
+    fight.SetMagData(throughWire(m));
+    fight.FightBegin();
+    EXPECT_EQ(panelText("pnl_self1", "lbl_name"), "Hero");
+    EXPECT_EQ(panelText("pnl_self2", "lbl_name"), "Pet");
+    EXPECT_FALSE(widget("pnl_self3")->isEnabled());
+    EXPECT_FALSE(widget("pnl_enemy3")->isEnabled());
+    fight.ShowMsg();
+    EXPECT_EQ(panelText("pnl_enemy1", "text_hp"), "30/50");
+    for (int i = 0; i < 4; ++i) fight.ShowMsg();
+    EXPECT_NE(shownLog().find("bf win\nbf wait 2\n"), std::string::npos) << shownLog();
+    EXPECT_FALSE(shown("Panel_121:text_hp_0"));
+}
+
+// The elite view goes back to the idle battle screen once the countdown
+// after a lost run is over; after a won fight it stays for the next one.
+TEST_F(BattleScreenTest, TheEliteViewReturnsToTheIdleScreenAfterALostRun)
+{
+    startMainScene();
+    struct Case {
+        uint32_t code;
+        const char* resultLine;
+        int stateAfter;
+    } cases[] = {{201, "elite fail", MSS_BATTLE}, {200, "elite win", MSS_ELITE_BATTLE_FIELD}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        sceneMain()->ChangeState(MSS_ELITE_BATTLE_FIELD);
+        ASSERT_EQ(sceneMain()->GetCurrentState(), MSS_ELITE_BATTLE_FIELD);
+        S2C_SyncFightData m = idleFight();
+        m.ownSide = {fighter("A", 1, 100, 0), fighter("B", 2, 100, 0), fighter("C", 3, 100, 0),
+                     fighter("D", 4, 100, 0), fighter("E", 5, 100, 0), fighter("F", 6, 100, 0),
+                     fighter("G", 7, 100, 0)};
+        m.enemySide = {fighter("Boss", 11, 500, 0, 10002)};
+        m.frames = {fights::frame(1, 1, 0, 0, {attack(11, 20, 0)})};
+        m.fightResult.resultCode = c.code;
+        FightDatStruct& fight = sceneMain()->GetFightPump().fight(2);
+        fight.SetMagData(throughWire(m));
+        fight.FightBegin();
+        EXPECT_EQ(panelText("pnl_hire_5", "lbl_name"), "F");
+        EXPECT_EQ(panelText("pnl_enemy1", "lbl_name"), "Boss");
+        EXPECT_FALSE(shown("pnl_enemy1:img_boss")) << "the elite view marks no boss";
+        fight.ShowMsg(); // the attack
+        EXPECT_EQ(panelText("pnl_enemy1", "text_hp"), "480/500");
+        fight.ShowMsg(); // the result, a countdown from 2
+        EXPECT_NE(shownLog().find(std::string(c.resultLine) + "\nelite wait 2\n"), std::string::npos) << shownLog();
+        fight.ShowMsg();
+        EXPECT_EQ(sceneMain()->GetCurrentState(), MSS_ELITE_BATTLE_FIELD);
+        fight.ShowMsg(); // the countdown reaches 0
+        advance(0.1f);
+        EXPECT_EQ(sceneMain()->GetCurrentState(), c.stateAfter);
+        fight.Reset();
+        sceneMain()->ChangeState(MSS_ROOT);
+    }
+}
+
+// The experience bar of a level that needs no experience shows an empty
+// bar instead of dividing by zero.
+TEST_F(BattleScreenTest, TheExperienceBarOfALevelThatNeedsNoExperienceIsEmpty)
+{
+    startMainScene();
+    const auto& b = DPlayerData::GetInstance()->m_PlayerData.playerFullData.playerBaseData;
+    auto* row = const_cast<TemplatePlayerLevelData*>(
+        TemplateData::Instance()->GetLevelData(static_cast<protocol::game_server::RACE_TYPE>(b.race), b.level));
+    ASSERT_NE(row, nullptr);
+    row->needExpPoints = 0;
+    sceneMain()->UpDateExp();
+    auto* bar = dynamic_cast<engine::gui::LoadingBar*>(sceneMain()->GetMainBar()->getChildByName("exp_bar"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->getPercent(), 0);
 }
