@@ -311,7 +311,7 @@ S2C_CharacterData GameWorld::buildCharacter(const CharacterRecord& r)
     b.money = r.money;
     b.skillSet[0] = 1000 + r.race * 100 + 1; // the race's first skill of the sample skill table
     b.packageCapacity = 60;
-    b.quickFightTimes = 3;
+    b.quickFightTimes = 1; // quick fights used today: two of the three of VIP 0 are left
     b.arenaChallengeTimes = 5;
     b.selfIntroduce = "";
     const uint32_t mallGoods[6] = {kSupplementBase + 1, kSupplementBase + 2, kSupplementBase + 3,
