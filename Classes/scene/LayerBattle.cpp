@@ -163,6 +163,11 @@ void LayerBattle::onExit()
     DetachFightView(0, this);
     m_panels.release();
     ClearFightView(m_root, panelName, 5);
+    // A countdown number still popping would stay behind with its action
+    // stopped.
+    if (gui::Widget* holder = m_root ? gui::UIHelper::seekWidgetByName(m_root, "Panel_20") : nullptr) {
+        while (CCNode* number = holder->getChildByTag(kFightNodeTag)) holder->removeChild(number, true);
+    }
     if (m_root) m_root->removeFromParentAndCleanup(true);
     if (battleScreenLinks().setChatWidgetFather) battleScreenLinks().setChatWidgetFather(nullptr, 0);
     UILayerEx::onExit();

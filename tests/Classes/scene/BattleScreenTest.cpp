@@ -15,6 +15,7 @@
 #include "Classes/scene/LayerBattle.h"
 #include "Classes/ui_custom/CCStaticRichText.h"
 #include "Classes/ui_custom/UIEnergyBar.h"
+#include "engine/label_nodes/CCLabelAtlas.h"
 #include "extensions/studio/GUI/System/UIHelper.h"
 #include "extensions/studio/GUI/UIWidgets/UILoadingBar.h"
 #include "extensions/studio/GUI/UIWidgets/ScrollWidget/UIScrollView.h"
@@ -515,4 +516,83 @@ TEST_F(BattleScreenTest, TheExperienceBarOfALevelThatNeedsNoExperienceIsEmpty)
     auto* bar = dynamic_cast<engine::gui::LoadingBar*>(sceneMain()->GetMainBar()->getChildByName("exp_bar"));
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->getPercent(), 0);
+}
+
+// ---- Drawing details ----------------------------------------------------------------------
+
+TEST(FightPortraitTest, PortraitFramesByLook)
+{
+    struct Case {
+        uint32_t look;
+        const char* frame;
+        float scale;
+    } cases[] = {{0, "img_bg_053.png", 1.1f},  {9, "img_bg_056.png", 1.1f}, {49, "img_bg_057.png", 1.1f},
+                 {57, "mc_7.png", 0.9f},       {105, "mon_(5).png", 1.0f},   {9999, "mon_(9899).png", 1.0f},
+                 {10005, "mon_(5).png", 1.0f}, {10000, "mon_(0).png", 1.0f}};
+    for (const Case& c : cases) {
+        float scale = 0;
+        EXPECT_EQ(FightPortraitFrame(c.look, &scale), c.frame) << c.look;
+        EXPECT_FLOAT_EQ(scale, c.scale) << c.look;
+    }
+}
+
+// Three HP gains of one frame show their numbers one after another, 0.2 s,
+// 1.2 s and 2.2 s after the tick; a miss on a foe curves to the right, on
+// the player's side to the left.
+TEST_F(BattleScreenTest, HealingNumbersStaggerAndMissesCurveAwayFromTheirSide)
+{
+    startMainScene();
+    sceneMain()->ChangeState(MSS_BATTLE);
+    S2C_SyncFightData m = idleFight();
+    m.frames = {fights::frame(1, 1, 0, 0, {attack(11, 0, 1)}, {}, {}, {hpmp(1, 5, 0), hpmp(1, 6, 0), hpmp(1, 7, 0)})};
+    FightDatStruct& fight = sceneMain()->GetFightPump().fight(0);
+    fight.SetMagData(throughWire(m));
+    fight.FightBegin();
+    engine::gui::Widget* area = widget("Panel_121");
+    ASSERT_NE(area, nullptr);
+    auto shownNumbers = [&] {
+        std::string out;
+        engine::CCArray* nodes = area->getNodes();
+        for (unsigned int i = 0; nodes && i < nodes->count(); ++i) {
+            auto* n = dynamic_cast<engine::CCLabelAtlas*>(static_cast<engine::CCNode*>(nodes->objectAtIndex(i)));
+            if (n && n->isVisible()) out += n->getString();
+        }
+        return out;
+    };
+    auto miss = [&]() -> engine::gui::Widget* {
+        engine::CCArray* children = area->getChildren();
+        for (unsigned int i = 0; children && i < children->count(); ++i) {
+            auto* t = dynamic_cast<UIStaticRichText*>(static_cast<engine::CCNode*>(children->objectAtIndex(i)));
+            if (t && std::string(t->getStringValue()) == "MISS") return t;
+        }
+        return nullptr;
+    };
+
+    tick(); // the hero misses the wolf and heals three times
+    EXPECT_EQ(shownNumbers(), "");
+    engine::gui::Widget* foeMiss = miss();
+    ASSERT_NE(foeMiss, nullptr);
+    const float foeStart = foeMiss->getPositionX();
+    advance(0.3f);
+    EXPECT_EQ(shownNumbers(), "5");
+    advance(0.8f);
+    EXPECT_GT(foeMiss->getPositionX(), foeStart + 20) << "a miss on a foe curves right";
+    advance(0.2f);
+    EXPECT_EQ(shownNumbers(), "6");
+    advance(1.0f);
+    EXPECT_EQ(shownNumbers(), "7");
+    advance(1.0f);
+    EXPECT_EQ(shownNumbers(), "");
+
+    // (The scene's own ticks ran meanwhile; a new fight starts the second
+    // half.)
+    m.frames = {fights::frame(1, 11, 0, 0, {attack(1, 0, 1)})};
+    fight.SetMagData(throughWire(m));
+    fight.FightBegin();
+    tick(); // the wolf misses the hero
+    engine::gui::Widget* ownMiss = miss();
+    ASSERT_NE(ownMiss, nullptr);
+    const float ownStart = ownMiss->getPositionX();
+    advance(1.1f);
+    EXPECT_LT(ownMiss->getPositionX(), ownStart - 20) << "a miss on the player's side curves left";
 }
