@@ -181,6 +181,8 @@ void LayerEquip::OnChangeDeviceOrientation(ScreenOrientation)
         }
     }
     if (gui::Widget* w = find("ImageView_4906")) w->setEnabled(false);
+    SceneMain::ShowEquipEffects(find("img_effects_1"));
+    SceneMain::ShowEquipEffects(find("img_effects_2"));
 
     const FuncAssemble::SEL_Touch onButton = static_cast<FuncAssemble::SEL_Touch>(&LayerEquip::OnButtonClick);
     TraverseAll(m_root, BindButtons(this, onButton, true));
