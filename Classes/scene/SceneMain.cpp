@@ -25,6 +25,7 @@
 #include "Classes/scene/LayerFaction.h"
 #include "Classes/scene/LayerFactionList.h"
 #include "Classes/scene/LayerPet.h"
+#include "Classes/scene/BattleMap.h"
 #include "Classes/scene/LayerRoot.h"
 #include "Classes/scene/LayerSkill.h"
 #include "Classes/scene/StateLayers.h"
@@ -217,6 +218,7 @@ bool SceneMain::init()
     m_curLayer = nullptr;
     installHooks();
     initChat();
+    InstallBattleDialogLinks();
 
     m_floatLayer = FloatLayer::create();
     if (m_floatLayer) addChild(m_floatLayer, 100);

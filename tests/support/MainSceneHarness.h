@@ -62,7 +62,7 @@ inline const char* const kMainSceneLayouts[] = {
     "usercombat_list.txt", "battleground_item.txt", "battleground_notstr.txt", "battleground_ready.txt",
     "battleground_end.txt", "battleground_statistics_gr.txt", "battleground_statistics.txt",
     "battleground_rankitem.txt", "gvg.txt", "gvg-detail.txt", "gvg-item.txt", "battle-statistics.txt",
-    "battle_set.txt", "tostonger.txt",
+    "battle_set.txt", "tostonger.txt", "map.txt", "map_item.txt", "map_view.txt",
     // Mercenaries and arena (the skill picker's layouts are above).
     "partner.txt", "partner_enforce.txt", "pvp.txt", "pvp_item.txt", "pvp-rank.txt", "honor-shop.txt",
     "activity_yongbingfanzuan.txt",

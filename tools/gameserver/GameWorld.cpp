@@ -305,7 +305,7 @@ S2C_CharacterData GameWorld::buildCharacter(const CharacterRecord& r)
     b.level = r.level;
     b.race = r.race;
     b.sex = r.sex;
-    b.sceneId = 1;
+    b.sceneId = 1000001; // the first map
     b.mapLine = 1;
     b.cristal = r.cristal;
     b.money = r.money;

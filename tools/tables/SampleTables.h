@@ -409,9 +409,10 @@ inline std::map<std::string, std::string> sampleTables(const SampleOptions& opti
     friends.row({"12", "20", "30"});
     files["friendlimit.txt"] = friends.text();
     Table scenes({"id", "name", "dec"});
-    scenes.row({"1", "\xE6\x96\xB0\xE6\x89\x8B\xE6\x9D\x91", "Where every journey begins"});  // 新手村
-    scenes.row({"2", "Dark Forest", "\xE5\xB9\xBD\xE6\x9A\x97\xE7\x9A\x84\xE6\xA3\xAE\xE6\x9E\x97"});
-    scenes.row({"3", "Fire Keep", "Hot"});
+    // Map n has the scene id 1000000 + n.
+    scenes.row({"1000001", "\xE6\x96\xB0\xE6\x89\x8B\xE6\x9D\x91", "Where every journey begins"});  // 新手村
+    scenes.row({"1000002", "Dark Forest", "\xE5\xB9\xBD\xE6\x9A\x97\xE7\x9A\x84\xE6\xA3\xAE\xE6\x9E\x97"});
+    scenes.row({"1000003", "Fire Keep", "Hot"});
     files["scene.txt"] = scenes.text();
     Table guides({"name", "type", "level", "fight", "needact", "nextactname", "bora", "describe", "btn_name1",
                   "pos1", "btn_name2", "pos2", "btn_name3", "pos3"});

@@ -182,7 +182,7 @@ TEST(FullLoad, EveryTableAnswersItsLookups)
     EXPECT_EQ(SAreanAwardConfig::GetConfig(50)->rank, 100u);
     EXPECT_EQ(SAreanAwardConfig::GetConfig(1001), nullptr);
     EXPECT_EQ(TemplateFriendLimit::m_data.level, 12u);
-    EXPECT_EQ(TemplateScene::GetScene(2)->name, "Dark Forest");
+    EXPECT_EQ(TemplateScene::GetScene(1000002)->name, "Dark Forest");
     EXPECT_EQ(TemplateScene::GetSceneMap().size(), 3u);
     EXPECT_EQ(TemplateHelpTips::GetData("any"), nullptr);
     const char* file = nullptr;
