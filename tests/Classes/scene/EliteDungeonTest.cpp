@@ -9,7 +9,9 @@
 #include "Classes/item/UIItemImageView.h"
 #include "Classes/scene/DlgEliteFbMap.h"
 #include "Classes/scene/BattleDialogSupport.h"
+#include "Classes/protocol/ArenaMessages.h"
 #include "Classes/scene/DlgEliteTeamers.h"
+#include "Classes/scene/DlgViewPlayer.h"
 #include "extensions/studio/GUI/UIWidgets/ScrollWidget/UIListView.h"
 #include "extensions/studio/GUI/UIWidgets/UICheckBox.h"
 #include "extensions/studio/GUI/UIWidgets/UITextField.h"
@@ -461,9 +463,15 @@ TEST_F(EliteDungeonTest, MemberRoomHasNoLeaderRightsAndStillLeaves)
         EXPECT_FALSE(dialogWidget(room, name)->isEnabled()) << name;
     for (engine::gui::Widget* row : rows(room, "team_list")) EXPECT_FALSE(part(row, "btn_kick")->isEnabled());
 
-    // The head opens that player's view.
+    // The head opens that player's view over the room.
     pressWidget(part(rows(room, "team_list")[0], "img_icon"));
-    EXPECT_TRUE(log->contains("player 77"));
+    protocol::game_server::C2S_ViewPlayer ask;
+    ASSERT_TRUE(toServer(ask));
+    EXPECT_EQ(ask.roleId, 77u);
+    auto* view = dynamic_cast<DlgViewPlayer*>(sceneMain()->GetCurrentLayer()->GetPopupStack());
+    ASSERT_NE(view, nullptr);
+    view->close(false, false);
+    advance(0.5f);
 
     pressIn(room, "btn_quit");
     EXPECT_EQ(messageText(), "Leave the team?");
