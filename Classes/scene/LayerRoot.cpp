@@ -142,31 +142,8 @@ void LayerRoot::onEnter()
     CCSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFramesWithFile("new.plist");
     RegisterNoticeHandlers();
     UILayerEx::onEnter();
-    if (MsgDispatcher* d = ServerLink::instance()) {
-        d->RegMsgDelegate(pgs::S2C_JsonMsg::kMsgId, this, msgdispatch_selector(LayerRoot::OnRecvMsgJsonMsg));
+    if (MsgDispatcher* d = ServerLink::instance())
         d->RegMsgDelegate(103, this, msgdispatch_selector(LayerRoot::OnRecvMsgFactionBattleEventNotify));
-    }
-    RegJsonMsgHander("vipgift_state", this, jsonmsg_selector(LayerRoot::JsonHandle_VipGiftState));
-}
-
-void LayerRoot::OnRecvMsgJsonMsg(MsgData& msg)
-{
-    pgs::S2C_JsonMsg json;
-    msg.GetMsg(json);
-    if (json.json.empty() || json.json[0] == '\0') return;
-    HandleJsonMsg(json);
-}
-
-void LayerRoot::JsonHandle_VipGiftState(const rapidjson::Value& data)
-{
-    unsigned int mask = 0;
-    if (data.IsObject()) {
-        const auto it = data.FindMember("vipgift_data");
-        if (it != data.MemberEnd() && it->value.IsInt64()) mask = static_cast<unsigned int>(it->value.GetInt64());
-    }
-    DPlayerData* player = DPlayerData::GetInstance();
-    player->setVipGiftState(mask);
-    OnVipLevelChangedShow(!player->isVipGiftStateAllGetd());
 }
 
 void LayerRoot::onExit()

@@ -58,12 +58,6 @@ public:
     // The guild battle marker (tag -100) on "btn_union", by the guild
     // screens' battle event flag.
     void UpdateFactionBattleNotify();
-    // The JSON side channel (id 99): hands the notice to the ptype map; the
-    // message stays unhandled for the dialogs registered after the HUD.
-    void OnRecvMsgJsonMsg(MsgData& msg);
-    // "vipgift_state": stores the claimed-gift mask "vipgift_data" and
-    // refreshes the VIP badge.
-    void JsonHandle_VipGiftState(const rapidjson::Value& data);
     // A guild battle event (id 103): sets the guild screens' flag.
     void OnRecvMsgFactionBattleEventNotify(MsgData& msg);
     void ShowNewBilityTips(bool show);
