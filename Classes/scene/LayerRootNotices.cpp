@@ -21,6 +21,13 @@
 #include "Classes/protocol/GuildMessages.h"
 #include "Classes/protocol/ItemMessages.h"
 #include "Classes/protocol/MercenaryMessages.h"
+#include "Classes/scene/DlgBattleEnd.h"
+#include "Classes/scene/DlgBattleField.h"
+#include "Classes/scene/DlgBattleFieldReady.h"
+#include "Classes/scene/DlgBattleList.h"
+#include "Classes/scene/DlgEliteFbMap.h"
+#include "Classes/scene/DlgEliteTeamers.h"
+#include "Classes/scene/QuickBattleInfo.h"
 #include "Classes/scene/ChatWidget.h"
 #include "Classes/scene/DlgMailBox.h"
 #include "Classes/scene/JsonFields.h"
@@ -30,6 +37,7 @@
 #include "Classes/scene/hoverlayer/PopupMessageBox.h"
 #include "Classes/scene/hoverlayer/UIPopupLayer.h"
 #include "Classes/ui_custom/CCStaticRichText.h"
+#include "Classes/utility/TextFormat.h"
 #include "engine/platform/CCCommon.h"
 #include "extensions/studio/GUI/System/UIHelper.h"
 
@@ -239,7 +247,9 @@ void LayerRoot::OnRecvMsgSyncAchievementCounter(MsgDispatcher::MsgDelegate::MsgD
         p->m_winRate = value;
         ShowNewIconTips();
         break;
-    case 5: notYet("the to-be-strong guide (SceneMain::ShowToBeStrong)"); break;
+    case 5:
+        if (SceneMain* scene = SceneMain::sharedSceneMain()) scene->ShowToBeStrong();
+        break;
     case 6: ShowPayActivityTips(true); break;
     case 7: p->m_labaMan = value; break;
     case 8: p->m_labaHero = value; break;
@@ -308,9 +318,9 @@ void LayerRoot::JsonHandle_open_dlg(const rapidjson::Value& data)
     if (data.GetInt() == 1) notYet("DlgGift");
 }
 
-void LayerRoot::JsonHandle_bfopen_ready(const rapidjson::Value&)
+void LayerRoot::JsonHandle_bfopen_ready(const rapidjson::Value& data)
 {
-    notYet("DlgBattleFieldReady");
+    DlgBattleFieldReady::Show(this, data);
 }
 
 void LayerRoot::JsonHandle_bfcfg(const rapidjson::Value& data)
@@ -330,11 +340,11 @@ void LayerRoot::JsonHandle_bfopen(const rapidjson::Value& data)
     if (!data.IsString()) return malformed("bfopen", "a string");
     const std::string state = data.GetString();
     if (state == "close" || state == "sign") {
-        notYet("DlgBattleFieldSign");
+        DlgBattleFieldSign::Show(this);
     } else if (state == "fighting") {
         if (SceneMain* scene = SceneMain::sharedSceneMain()) scene->ChangeState(MSS_BATTLE_FIELD);
     } else if (state == "fighted") {
-        notYet("DlgBattleEnd");
+        DlgBattleEnd::Show(this);
     }
 }
 
@@ -378,15 +388,17 @@ void LayerRoot::JsonHandle_qopt(const rapidjson::Value& data)
         ShowMessage(title.c_str(), tip.c_str(), this, callfunc_selector(LayerRoot::OnQoptOk), MBT_OKCANCEL,
                     callfunc_selector(LayerRoot::OnQoptNo));
     } else {
-        notYet("QuickBattleInfo");
+        SceneMain* scene = SceneMain::sharedSceneMain();
+        UILayerEx* layer = scene ? scene->GetCurrentLayer() : nullptr;
+        QuickBattleInfo::Show(layer ? layer : this, title.c_str(), tip.c_str());
     }
 }
 
 void LayerRoot::OnQoptOk()
 {
-    char line[256];
-    std::snprintf(line, sizeof line, StringTableText("SD_Quick_BuyBagCapacity"), globals().bagCost, globals().bagNum);
-    ShowMessage(line, this, callfunc_selector(LayerRoot::CfmQoptOk), MBT_OKCANCEL, callfunc_selector(LayerRoot::OnQoptNo));
+    const std::string line =
+        safeFormat(StringTableText("SD_Quick_BuyBagCapacity"), {globals().bagCost, globals().bagNum});
+    ShowMessage(line.c_str(), this, callfunc_selector(LayerRoot::CfmQoptOk), MBT_OKCANCEL, callfunc_selector(LayerRoot::OnQoptNo));
 }
 
 void LayerRoot::CfmQoptOk()
@@ -555,14 +567,16 @@ void LayerRoot::JsonHandle_elite_open(const rapidjson::Value& data)
     case 2: {
         const std::string map = jsonfield::getString(data, "parms");
         scene->ChangeState(MSS_ELITE_BATTLE_FIELD);
-        if (scene->GetEliteFieldLayer())
-            CCLog("LayerRoot: the elite map \"%s\" goes to DlgEliteBattleField::SetMapName, which this client does "
-                  "not have yet",
-                  map.c_str());
+        if (auto* field = dynamic_cast<DlgEliteBattleField*>(scene->GetEliteFieldLayer()))
+            field->SetMapName(map.c_str());
         break;
     }
-    case 1: notYet("DlgEliteTeamers"); break;
-    case 0: notYet("DlgEliteFbMap"); break;
+    case 1:
+        if (UILayerEx* layer = scene->GetCurrentLayer()) DlgEliteTeamers::Show(layer);
+        break;
+    case 0:
+        if (UILayerEx* layer = scene->GetCurrentLayer()) DlgEliteFbMap::Show(layer);
+        break;
     default: break;
     }
 }
@@ -660,7 +674,7 @@ void LayerRoot::UpdatePrivateChatNewSecond(bool show, unsigned long long playerI
     centreBadge(m_chatWidget->find("button_chat_setup"), show);
 }
 
-void LayerRoot::ShowBattleStatistics(UILayerEx*)
+void LayerRoot::ShowBattleStatistics(UILayerEx* owner)
 {
-    notYet("DlgBattleStatistics");
+    DlgBattleStatistics::Show(owner ? owner : this);
 }

@@ -17,7 +17,13 @@
 #include "Classes/protocol/MercenaryMessages.h"
 #include "Classes/scene/ChatWidget.h"
 #include "Classes/scene/DlgMailBox.h"
+#include "Classes/scene/DlgBattleEnd.h"
+#include "Classes/scene/DlgBattleFieldReady.h"
+#include "Classes/scene/DlgBattleList.h"
+#include "Classes/scene/DlgEliteFbMap.h"
+#include "Classes/scene/DlgEliteTeamers.h"
 #include "Classes/scene/DlgViewPlayer.h"
+#include "Classes/scene/QuickBattleInfo.h"
 #include "Classes/scene/PopupSendSuona.h"
 #include "Classes/scene/PopupSendVoice.h"
 #include "Classes/scene/TaggedNodes.h"
@@ -206,6 +212,15 @@ protected:
 
 // --- Notice hub ------------------------------------------------------------------------
 
+// Whether the newest dialog on the current layer is a T.
+template <class T>
+bool onTop()
+{
+    SceneMain* scene = SceneMain::sharedSceneMain();
+    UILayerEx* layer = scene ? scene->GetCurrentLayer() : nullptr;
+    return layer && dynamic_cast<T*>(layer->GetPopupStack()) != nullptr;
+}
+
 TEST_F(ChatTest, EveryJsonNoticeOfTheHubReachesItsFieldOrScreen)
 {
     for (const char* file : {"mail.txt", "mail-item.txt", "mail-item_H.txt"}) layoutFromSample(file);
@@ -254,11 +269,12 @@ TEST_F(ChatTest, EveryJsonNoticeOfTheHubReachesItsFieldOrScreen)
         {R"({"ptype":"oldchat","data":[{"whoid":501,"type":0,"who":"Cy","txt":"old"}]})",
          [&] { return SceneMain::getChatInfoList().size() == 1 && SceneMain::getChatInfoList().front().who == "Cy"; }},
         {R"({"ptype":"op","data":1})", [&] { return log->contains("DlgGift"); }},
-        {R"({"ptype":"bfopen_ready","data":{}})", [&] { return log->contains("DlgBattleFieldReady"); }},
-        {R"({"ptype":"bfopen","data":"sign"})", [&] { return log->contains("DlgBattleFieldSign"); }},
-        {R"({"ptype":"bfopen","data":"fighted"})", [&] { return log->contains("DlgBattleEnd"); }},
+        {R"({"ptype":"bfopen_ready","data":{"time":30,"snum":4}})", [&] { return onTop<DlgBattleFieldReady>(); }},
+        {R"({"ptype":"bfopen","data":"sign"})", [&] { return onTop<DlgBattleFieldSign>(); }},
+        {R"({"ptype":"bfopen","data":"close"})", [&] { return onTop<DlgBattleFieldSign>(); }},
+        {R"({"ptype":"bfopen","data":"fighted"})", [&] { return onTop<DlgBattleEnd>(); }},
         {R"({"ptype":"qopt","data":{"title":"Quick","tip":"no bag","bagCost":0,"bagNum":4}})",
-         [&] { return log->contains("QuickBattleInfo") && LayerRoot::GetQoptBagNum() == 4; }},
+         [&] { return onTop<QuickBattleInfo>() && LayerRoot::GetQoptBagNum() == 4; }},
         {R"({"ptype":"Activity_LoginOpen","data":{"items":["LoginActivity","Unknown","VIPPrivilegeGift"]}})",
          [&] { return log->contains("DlgLoginActivity") && log->contains("VIPPrivilegeGiftInfo"); }},
         {R"({"ptype":"friends","data":{"type_":"retmsg","ret":2,"param":"x"}})",
@@ -274,6 +290,21 @@ TEST_F(ChatTest, EveryJsonNoticeOfTheHubReachesItsFieldOrScreen)
         closeBoxes();
         sceneMain()->GetCurrentLayer()->ClearPopup();
     }
+}
+
+TEST_F(ChatTest, TheEliteEntryNoticeOpensTheMapListOrTheRoomOnTheBattleScreen)
+{
+    startMainScene();
+    sceneMain()->ChangeState(MSS_BATTLE);
+    ASSERT_EQ(sceneMain()->GetCurrentState(), MSS_BATTLE);
+    deliverJson(R"({"ptype":"elite_open","data":{"status":0}})");
+    EXPECT_TRUE(onTop<DlgEliteFbMap>());
+    // The next entry closes what the last one opened.
+    deliverJson(R"({"ptype":"elite_open","data":{"status":1}})");
+    EXPECT_TRUE(onTop<DlgEliteTeamers>());
+    deliverJson(R"({"ptype":"elite_open","data":{"status":7}})");
+    advance(0.5f);
+    EXPECT_EQ(sceneMain()->GetCurrentLayer()->GetPopupStack(), nullptr);
 }
 
 TEST_F(ChatTest, MalformedAndOutOfRangeNoticesChangeNothing)
