@@ -107,7 +107,6 @@ public:
     void OnQoptOk();
     void OnQoptNo();
     void CfmQoptOk();
-    void OnLoginOpen_Activity(const std::string& key);
     void ShowActivityGeneral(const std::string& key);
     // The quick-option values of the last "qopt" notice.
     static int GetQoptBagCost();

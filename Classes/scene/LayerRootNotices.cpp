@@ -34,6 +34,7 @@
 #include "Classes/scene/LayerRoot.h"
 #include "Classes/scene/SceneMain.h"
 #include "Classes/scene/TaggedNodes.h"
+#include "Classes/scene/hoverlayer/ActivityHooks.h"
 #include "Classes/scene/hoverlayer/PopupMessageBox.h"
 #include "Classes/scene/hoverlayer/UIPopupLayer.h"
 #include "Classes/ui_custom/CCStaticRichText.h"
@@ -56,11 +57,6 @@ NoticeGlobals& globals()
 {
     static NoticeGlobals g;
     return g;
-}
-
-void notYet(const char* what)
-{
-    CCLog("LayerRoot: the notice opens %s, which this client does not have yet", what);
 }
 
 void malformed(const char* ptype, const char* expected)
@@ -315,7 +311,10 @@ void LayerRoot::ShowTodayActiveTip(const char* text)
 void LayerRoot::JsonHandle_open_dlg(const rapidjson::Value& data)
 {
     if (!data.IsInt()) return malformed("op", "an integer");
-    if (data.GetInt() == 1) notYet("DlgGift");
+    if (data.GetInt() != 1) return;
+    SceneMain* scene = SceneMain::sharedSceneMain();
+    UILayerEx* layer = scene ? scene->GetCurrentLayer() : nullptr;
+    ShowDlgGift(layer ? layer : this);
 }
 
 void LayerRoot::JsonHandle_bfopen_ready(const rapidjson::Value& data)
@@ -485,32 +484,6 @@ void LayerRoot::JsonHandle_Activity_LoginOpen(const rapidjson::Value& data)
     if (!items || !items->IsArray()) return malformed("Activity_LoginOpen", "an object with an \"items\" array");
     for (rapidjson::SizeType i = 0; i < items->Size(); ++i) {
         if ((*items)[i].IsString()) OnLoginOpen_Activity((*items)[i].GetString());
-    }
-}
-
-void LayerRoot::OnLoginOpen_Activity(const std::string& key)
-{
-    static const char* const kKeys[][2] = {
-        {"PayActivity", "DlgPayActivity"},
-        {"GoldEggActivity", "DlgGoldEgg"},
-        {"LoginActivity", "DlgLoginActivity"},
-        {"LoginDateActivity", "DlgLoginDateActivity"},
-        {"ChargeActivity", "DlgChargeActivity"},
-        {"ConsumeActivity", "DlgConsumeActivity"},
-        {"YBFZActivity", "DlgYBFZActivity"},
-        {"BetBSActivity", "DlgBetBSActivity"},
-        {"PayActivityEx", "DlgPayActivityEx"},
-        {"FirstChargeActivity", "FirstChargeActivityInfo"},
-        {"LoginDiamondActivity", "LoginDiamondActivityInfo"},
-        {"ArenaActivity", "ArenaActivityInfo"},
-        {"TimesActivityEx", "TimesActivityInfo"},
-        {"VIPPrivilegeGift", "VIPPrivilegeGiftInfo"},
-    };
-    for (const auto& k : kKeys) {
-        if (key == k[0]) {
-            notYet(k[1]);
-            return;
-        }
     }
 }
 
