@@ -43,6 +43,7 @@
 #include "tools/layout/LayoutFileWriter.h"
 #include "tools/tables/SampleTables.h"
 #include "bench/BenchSupport.h"
+#include "bench/SampleLayouts.h"
 
 using namespace engine;
 using namespace protocol::game_server;
@@ -53,38 +54,13 @@ constexpr int kEquipment = 500;
 constexpr int kOthers = 40;
 const char* const kLayouts[] = {"bag.txt", "bag_H.txt", "bag-select-item-bagitem.txt"};
 
-bool writeDescription(const std::string& text, const std::string& dir)
-{
-    const layoutgen::Description d = layoutgen::parseDescription(text);
-    for (const layoutgen::Sheet& sheet : d.sheets) {
-        std::ofstream(dir + sheet.name + ".plist") << layoutgen::writeSheetPlist(sheet, sheet.name + ".png");
-        std::vector<unsigned char> pixels = layoutgen::sheetPixels(sheet.layout);
-        CCImage* image = new CCImage();
-        const bool ok = image->initWithImageData(pixels.data(), static_cast<int>(pixels.size()), CCImage::kFmtRawData,
-                                                 std::max(1, sheet.layout.width), std::max(1, sheet.layout.height), 8) &&
-                        image->saveToFile((dir + sheet.name + ".png").c_str(), false);
-        image->release();
-        if (!ok) return false;
-    }
-    std::ofstream(dir + d.name + ".json") << layoutgen::writeLayout(d, layoutgen::Generation::Newer);
-    return true;
-}
-
-bool writeLayout(const std::filesystem::path& description, const std::string& dir)
-{
-    std::ifstream in(description);
-    std::stringstream text;
-    text << in.rdbuf();
-    return !text.str().empty() && writeDescription(text.str(), dir);
-}
-
 void quietLog(const char*) {}
 
 // The icon's frame sheet and enhancement digits, which the sample bundle
 // does not draw: without them every icon would look for the files again.
 bool writeIconArt(const std::string& dir)
 {
-    if (!writeDescription("layout bench_icons design=8,8\n"
+    if (!benchsupport::writeDescription("layout bench_icons design=8,8\n"
                           "sheet widgets equip_frame_01.png=104x104\n"
                           "Panel root width=8 height=8\n",
                           dir))
@@ -107,13 +83,8 @@ CCScene* setup()
     if (ready) return scene;
     ready = true;
     if (!benchsupport::openWindow()) return nullptr;
-    char pattern[] = "/tmp/bench-bag-XXXXXX";
-    if (!mkdtemp(pattern)) return nullptr;
-    static std::string folder = std::string(pattern) + "/";
-    std::atexit([] {
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
-    });
+    const std::string folder = benchsupport::temporaryFolder("bag");
+    if (folder.empty()) return nullptr;
     tables::writeSampleTables(folder + "bundle/config", tables::SampleOptions(), false);
     CCFileUtilsLinux::setResourceDirectory(folder + "bundle");
     CCFileUtilsLinux::setDataDirectory(folder + "data");
@@ -126,9 +97,8 @@ CCScene* setup()
         ConfigSearchPathScope paths;
         TemplateData::Instance()->LoadTemplateDatas();
     }
-    const std::filesystem::path samples = std::filesystem::path(BENCH_SOURCE_DIR) / "tools" / "layout" / "samples";
     for (const char* name : kLayouts)
-        if (!writeLayout(samples / name, folder)) return nullptr;
+        if (!benchsupport::writeSampleLayout(name, folder)) return nullptr;
     if (!writeIconArt(folder)) return nullptr;
     CCFileUtils::sharedFileUtils()->addSearchPath(folder.c_str());
 

@@ -32,33 +32,12 @@
 #include "tools/fights/SampleFights.h"
 #include "tools/layout/LayoutFileWriter.h"
 #include "bench/BenchSupport.h"
+#include "bench/MainSceneBench.h"
+#include "bench/SampleLayouts.h"
 
 using namespace engine;
 
 namespace {
-
-const char* const kLayouts[] = {"main_btn.txt", "main-main.txt", "main-main_H.txt", "battleground_battle.txt"};
-
-bool writeLayout(const std::filesystem::path& description, const std::string& dir)
-{
-    std::ifstream in(description);
-    std::stringstream text;
-    text << in.rdbuf();
-    if (text.str().empty()) return false;
-    const layoutgen::Description d = layoutgen::parseDescription(text.str());
-    for (const layoutgen::Sheet& sheet : d.sheets) {
-        std::ofstream(dir + sheet.name + ".plist") << layoutgen::writeSheetPlist(sheet, sheet.name + ".png");
-        std::vector<unsigned char> pixels = layoutgen::sheetPixels(sheet.layout);
-        CCImage* image = new CCImage();
-        const bool ok = image->initWithImageData(pixels.data(), static_cast<int>(pixels.size()), CCImage::kFmtRawData,
-                                                 std::max(1, sheet.layout.width), std::max(1, sheet.layout.height), 8) &&
-                        image->saveToFile((dir + sheet.name + ".png").c_str(), false);
-        image->release();
-        if (!ok) return false;
-    }
-    std::ofstream(dir + d.name + ".json") << layoutgen::writeLayout(d, layoutgen::Generation::Newer);
-    return true;
-}
 
 // The main scene with the battleground view shown; null when something is
 // missing.
@@ -72,17 +51,10 @@ SceneMain* setup()
     CCDirector* director = CCDirector::sharedDirector();
     director->setAnimationInterval(1.0 / 24);
 
-    char pattern[] = "/tmp/bench-fightview-XXXXXX";
-    if (!mkdtemp(pattern)) return nullptr;
-    static std::string folder = std::string(pattern) + "/";
-    std::atexit([] {
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
-    });
-    const std::filesystem::path samples = std::filesystem::path(BENCH_SOURCE_DIR) / "tools" / "layout" / "samples";
-    for (const char* name : kLayouts)
-        if (!writeLayout(samples / name, folder)) return nullptr;
-    CCFileUtils::sharedFileUtils()->addSearchPath(folder.c_str());
+    if (benchsupport::sampleLayoutFolder("fightview",
+                                         {"main_btn.txt", "main-main.txt", "main-main_H.txt", "battleground_battle.txt"})
+            .empty())
+        return nullptr;
     fights::loadBattleTexts({"ST_BATTLE_BEGIN", "ST_FIND_TARGET", "FIGHT_ROUNT", "BAT_NORMALSKILL_NAME",
                              "BAT_NORMAL_ATT", "BAT_NORMAL_MISS", "BAT_CRIT_ATT", "BAT_SELF_ADDHP", "BAT_OTHER_ADDHP",
                              "BAT_NORMAL_DECMP", "BAT_NORMAL_DECMP_CRIT", "BAT_SKILL_FROZEN", "BAT_SKILL_VERTIGO",
@@ -93,14 +65,7 @@ SceneMain* setup()
     character.playerFullData.playerBaseData.name = "Bench";
     character.playerFullData.playerBaseData.level = 30;
     DPlayerData::GetInstance()->InitData(character);
-    UIHelperOverlayer::sharedLayerEx();
-    overlayGlobals().currentOrientation = overlayGlobals().requestedOrientation = SCREEN_PORTRAITOP;
-    CCScene* next = SceneMain::scene();
-    if (!next) return nullptr;
-    UIHelperOverlayer::attachToScene(next);
-    director->runWithScene(next);
-    for (int i = 0; i < 3; ++i) director->mainLoop();
-    scene = SceneMain::sharedSceneMain();
+    scene = benchsupport::runMainScene(SCREEN_PORTRAITOP);
     if (!scene) return nullptr;
     scene->ChangeState(MSS_BATTLE_FIELD);
     for (int i = 0; i < 3; ++i) director->mainLoop();

@@ -31,33 +31,12 @@
 #include "engine/platform/CCImage.h"
 #include "tools/layout/LayoutFileWriter.h"
 #include "bench/BenchSupport.h"
+#include "bench/MainSceneBench.h"
+#include "bench/SampleLayouts.h"
 
 using namespace engine;
 
 namespace {
-
-const char* const kLayouts[] = {"main_btn.txt", "main-main.txt", "main-main_H.txt"};
-
-bool writeLayout(const std::filesystem::path& description, const std::string& dir)
-{
-    std::ifstream in(description);
-    std::stringstream text;
-    text << in.rdbuf();
-    if (text.str().empty()) return false;
-    const layoutgen::Description d = layoutgen::parseDescription(text.str());
-    for (const layoutgen::Sheet& sheet : d.sheets) {
-        std::ofstream(dir + sheet.name + ".plist") << layoutgen::writeSheetPlist(sheet, sheet.name + ".png");
-        std::vector<unsigned char> pixels = layoutgen::sheetPixels(sheet.layout);
-        CCImage* image = new CCImage();
-        const bool ok = image->initWithImageData(pixels.data(), static_cast<int>(pixels.size()), CCImage::kFmtRawData,
-                                                 std::max(1, sheet.layout.width), std::max(1, sheet.layout.height), 8) &&
-                        image->saveToFile((dir + sheet.name + ".png").c_str(), false);
-        image->release();
-        if (!ok) return false;
-    }
-    std::ofstream(dir + d.name + ".json") << layoutgen::writeLayout(d, layoutgen::Generation::Newer);
-    return true;
-}
 
 // The running main scene, built once; null when something is missing.
 SceneMain* setup()
@@ -70,17 +49,9 @@ SceneMain* setup()
     CCDirector* director = CCDirector::sharedDirector();
     director->setAnimationInterval(1.0 / 24);
 
-    char pattern[] = "/tmp/bench-mainscene-XXXXXX";
-    if (!mkdtemp(pattern)) return nullptr;
-    static std::string folder = std::string(pattern) + "/";
-    std::atexit([] {
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
-    });
-    const std::filesystem::path samples = std::filesystem::path(BENCH_SOURCE_DIR) / "tools" / "layout" / "samples";
-    for (const char* name : kLayouts)
-        if (!writeLayout(samples / name, folder)) return nullptr;
-    CCFileUtils::sharedFileUtils()->addSearchPath(folder.c_str());
+    if (benchsupport::sampleLayoutFolder("mainscene", {"main_btn.txt", "main-main.txt", "main-main_H.txt", "chat_widget.txt"})
+            .empty())
+        return nullptr;
 
     protocol::game_server::S2C_CharacterData character;
     protocol::game_server::SPlayerBaseData& b = character.playerFullData.playerBaseData;
@@ -91,14 +62,7 @@ SceneMain* setup()
     character.playerStatus.abilityData[protocol::game_server::ABILITY_TYPE_BATTLE_POWER] = 4321;
     DPlayerData::GetInstance()->InitData(character);
 
-    UIHelperOverlayer::sharedLayerEx();
-    overlayGlobals().currentOrientation = overlayGlobals().requestedOrientation = SCREEN_TWITTERLATORLEFT;
-    CCScene* next = SceneMain::scene();
-    if (!next) return nullptr;
-    UIHelperOverlayer::attachToScene(next);
-    director->runWithScene(next);
-    for (int i = 0; i < 3; ++i) director->mainLoop();
-    scene = SceneMain::sharedSceneMain();
+    scene = benchsupport::runMainScene(SCREEN_TWITTERLATORLEFT);
     if (!scene || !LayerRoot::sharedLayerRoot() || !LayerRoot::sharedLayerRoot()->GetLayout()) scene = nullptr;
     return scene;
 }

@@ -54,6 +54,11 @@ bool typeInTable(unsigned int type, const char* what)
 
 } // namespace
 
+const char* EquipTypeImage(unsigned int equipType)
+{
+    return equipType < 10 ? equipIdConvertor[equipType] : nullptr;
+}
+
 std::string BuildSpecailDesc(const char* format, protocol::game_server::EQUIPMENT_TYPE type, int level)
 {
     const unsigned int t = static_cast<unsigned int>(type);

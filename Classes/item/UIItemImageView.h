@@ -159,3 +159,7 @@ private:
 std::string BuildSpecailDesc(const char* format, protocol::game_server::EQUIPMENT_TYPE type, int level);
 std::string Build2SpecailDescWithValue(protocol::game_server::EQUIPMENT_TYPE type, unsigned int value);
 std::string BuildStarDesc(unsigned short attrType, unsigned int value);
+
+// The sprite frame of an equipment type's caption picture; null for a type
+// above 9.
+const char* EquipTypeImage(unsigned int equipType);

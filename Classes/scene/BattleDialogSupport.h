@@ -1,7 +1,8 @@
 #pragma once
 
 // Small helpers shared by the battle screens and dialogs (skills, PvP list,
-// battleground, group fight, statistics, map): setting a label of either
+// battleground, group fight, statistics, map, elite dungeon): finding a
+// widget by name, emptying a list view, setting a label of either
 // label kind, showing or hiding a widget for drawing and touches together,
 // string-table texts used as printf formats, reading the JSON side channel's
 // values with a fallback for absent or mistyped members, and sending a
@@ -24,13 +25,30 @@
 #include "Classes/TemplateData.h"
 #include "Classes/network/ServerLink.h"
 #include "Classes/protocol/AccountMessages.h"
+#include "Classes/scene/hoverlayer/UIHelperOverlayer.h"
 #include "Classes/scene/hoverlayer/UIPopupLayer.h"
 #include "Classes/utility/TextFormat.h"
 #include "extensions/studio/GUI/BaseClasses/UIWidget.h"
 #include "extensions/studio/GUI/UIWidgets/UILabel.h"
 #include "extensions/studio/GUI/UIWidgets/UILabelBMFont.h"
+#include "extensions/studio/GUI/UIWidgets/ScrollWidget/UIListView.h"
 
 namespace battleui {
+
+// The widget of that name under parent; null without a parent or a match.
+inline engine::gui::Widget* child(engine::gui::Widget* parent, const char* name)
+{
+    return parent ? UIHelperOverlayer::seekWidgetByName(parent, name).get() : nullptr;
+}
+
+// Removes a list view's items from the last one on; other widgets and null
+// are left alone.
+inline void emptyList(engine::gui::Widget* widget)
+{
+    engine::gui::ListView* list = dynamic_cast<engine::gui::ListView*>(widget);
+    if (!list) return;
+    while (list->getItems()->count() > 0) list->removeLastItem();
+}
 
 // The text of a Label or a LabelBMFont; other widgets and null are left
 // alone.

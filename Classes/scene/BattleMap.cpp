@@ -21,6 +21,7 @@
 
 using namespace engine;
 namespace pgs = protocol::game_server;
+using battleui::child;
 using battleui::setText;
 using battleui::show;
 
@@ -28,11 +29,6 @@ namespace {
 
 // Scene ids count maps from this base: map n has the id base + n.
 const int64_t kSceneBase = 1000000;
-
-gui::Widget* child(gui::Widget* parent, const char* name)
-{
-    return parent ? UIHelperOverlayer::seekWidgetByName(parent, name).get() : nullptr;
-}
 
 // The map entry a button of the list sits on, by its tag (the scene id).
 unsigned int entrySceneOf(CCObject* sender)

@@ -23,10 +23,6 @@ using ItemPtr = boost::shared_ptr<pgs::ItemBase>;
 namespace {
 const char* const kLayout = "equip-ronglian-haozb.json";
 const char* const kRowLayout = "equip-ronglian-haozb-item.json";
-// Sprite frames of the equipment types 0 to 9.
-const char* const kTypeImages[10] = {"icon_txt2_zswq.png", "icon_txt2_fswq.png", "icon_txt2_tk.png", "icon_txt2_xj.png",
-                                     "icon_txt2_ht.png",   "icon_txt2_st.png",   "icon_txt2_jz.png", "icon_txt2_xl.png",
-                                     "icon_txt2_yd.png",   "icon_txt2_xz.png"};
 
 // The level, quality and score lines of a row.
 std::string rowText(pgs::ItemEquipment& e, const ItemDataStruct& row)
@@ -110,9 +106,9 @@ bool ChangeGoodEquipment::init(RemakeEquipment* remake)
                 panel->addChild(text);
             }
         }
-        if (row->equipType <= 9)
+        if (const char* frame = EquipTypeImage(row->equipType))
             if (auto* type = dynamic_cast<gui::ImageView*>(gui::UIHelper::seekWidgetByName(cell, "img_type")))
-                type->loadTexture(kTypeImages[row->equipType], gui::UI_TEX_TYPE_PLIST);
+                type->loadTexture(frame, gui::UI_TEX_TYPE_PLIST);
         list->pushBackCustomItem(cell);
     }
     return true;

@@ -28,13 +28,6 @@ const int kHelpPage = 13;
 const TipsLayerType kTltActivity = 10;
 const unsigned int kEquipmentClass = 0;
 
-// Sprite frames of the equipment types 0 to 9.
-const char* const equipIdConvertor[] = {"icon_txt2_zswq.png", "icon_txt2_fswq.png", "icon_txt2_tk.png",
-                                        "icon_txt2_xj.png",   "icon_txt2_ht.png",   "icon_txt2_st.png",
-                                        "icon_txt2_jz.png",   "icon_txt2_xl.png",   "icon_txt2_yd.png",
-                                        "icon_txt2_xz.png"};
-const unsigned int kTypeCount = sizeof equipIdConvertor / sizeof equipIdConvertor[0];
-
 std::string uintText(unsigned int v)
 {
     char text[16];
@@ -214,8 +207,8 @@ void CreditMakeEquipment::GenList(const rapidjson::Value& data)
         workshop::setLabel(gui::UIHelper::seekWidgetByName(cell, "Lab_shenqishuxing"),
                            Build2SpecailDescWithValue(type, value));
         if (auto* image = dynamic_cast<gui::ImageView*>(gui::UIHelper::seekWidgetByName(cell, "img_type"))) {
-            if (row->equipType < kTypeCount)
-                image->loadTexture(equipIdConvertor[row->equipType], gui::UI_TEX_TYPE_PLIST);
+            if (const char* frame = EquipTypeImage(row->equipType))
+                image->loadTexture(frame, gui::UI_TEX_TYPE_PLIST);
             else
                 image->setVisible(false);
         }

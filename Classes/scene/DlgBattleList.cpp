@@ -12,6 +12,7 @@
 #include "Classes/scene/hoverlayer/FuncAssemble.h"
 #include "Classes/scene/hoverlayer/PopupMessageBox.h"
 #include "Classes/scene/hoverlayer/UIHelperOverlayer.h"
+#include "Classes/scene/NewBadge.h"
 #include "engine/platform/CCCommon.h"
 #include "extensions/studio/GUI/UIWidgets/ScrollWidget/UIListView.h"
 #include "extensions/studio/GUI/UIWidgets/UIButton.h"
@@ -20,6 +21,7 @@
 
 using namespace engine;
 namespace pgs = protocol::game_server;
+using battleui::child;
 using battleui::setText;
 using battleui::show;
 
@@ -30,11 +32,6 @@ const char* const imageShow[2] = {"Img_battleground", "Img_team"};
 
 // The battle power the group fight asks for.
 const uint32_t kGroupFightPower = 1500;
-
-gui::Widget* child(gui::Widget* parent, const char* name)
-{
-    return parent ? UIHelperOverlayer::seekWidgetByName(parent, name).get() : nullptr;
-}
 
 gui::Widget* rowClone(const char* file)
 {
@@ -120,18 +117,7 @@ void DlgBattleList::OnBattleBtnNew(bool on, int row)
     if (!list || row < 0 || static_cast<unsigned int>(row) >= list->getItems()->count()) return;
     gui::Widget* item = list->getItem(static_cast<unsigned int>(row));
     if (!item) return;
-    tagged::remove(item, -9529);
-    if (!on) return;
-    CPSprite* badge = CPSprite::createWithSpriteFrameName("icon_img_N.png");
-    if (!badge) return;
-    if (CPSprite* anim = CreateAnimation("new_%02u.png", "new.plist", 0.1f, 10)) {
-        const CCSize s = badge->getContentSize();
-        anim->setPosition(CCPoint(s.width / 2, s.height / 2));
-        tagged::add(badge, anim, 10, -100);
-    }
-    const CCSize size = item->getSize();
-    badge->setPosition(CCPoint(size.width / 2, size.height / 2));
-    tagged::add(item, badge, 999, -9529);
+    replaceNewBadgeAtCentre(item, -9529, 999, on);
 }
 
 void DlgBattleList::Onbtn_click(CCObject* sender, gui::TouchEventType event)

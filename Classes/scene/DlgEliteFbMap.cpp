@@ -16,25 +16,14 @@
 #include "extensions/studio/GUI/UIWidgets/UITextField.h"
 
 using namespace engine;
+using battleui::child;
+using battleui::emptyList;
 using battleui::setText;
 
 namespace {
 
 // The help page of the elite map list.
 const int kEliteHelpPage = 18;
-
-gui::Widget* child(gui::Widget* parent, const char* name)
-{
-    return parent ? UIHelperOverlayer::seekWidgetByName(parent, name).get() : nullptr;
-}
-
-// Removes the list's items from the last one on.
-void emptyList(gui::Widget* widget)
-{
-    gui::ListView* list = dynamic_cast<gui::ListView*>(widget);
-    if (!list) return;
-    while (list->getItems()->count() > 0) list->removeLastItem();
-}
 
 } // namespace
 

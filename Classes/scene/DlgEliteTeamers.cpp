@@ -19,24 +19,14 @@
 #include "extensions/studio/GUI/UIWidgets/UIImageView.h"
 
 using namespace engine;
+using battleui::child;
+using battleui::emptyList;
 using battleui::setText;
 using battleui::show;
 
 namespace {
 
 const int kFullTeam = 3;
-
-gui::Widget* child(gui::Widget* parent, const char* name)
-{
-    return parent ? UIHelperOverlayer::seekWidgetByName(parent, name).get() : nullptr;
-}
-
-void emptyList(gui::Widget* widget)
-{
-    gui::ListView* list = dynamic_cast<gui::ListView*>(widget);
-    if (!list) return;
-    while (list->getItems()->count() > 0) list->removeLastItem();
-}
 
 gui::Widget* rowClone(const char* file)
 {

@@ -8,6 +8,7 @@
 #include "Classes/DPlayerData.h"
 #include "Classes/TemplateData.h"
 #include "Classes/protocol/AccountMessages.h"
+#include "Classes/scene/NewBadge.h"
 #include "Classes/scene/SocialScreenUtil.h"
 #include "Classes/scene/TaggedNodes.h"
 #include "Classes/scene/ViewPlayerEntryPoint.h"
@@ -239,7 +240,7 @@ void DlgLayerFriendMain::OnFriendNew(bool show, int index)
     if (!button) return;
     tagged::remove(button, -9530);
     if (!show) return;
-    if (CCNode* badge = social::makeNewBadge()) tagged::add(button, badge, 999, -9530);
+    if (CCNode* badge = makeNewBadge()) tagged::add(button, badge, 999, -9530);
 }
 
 void DlgLayerFriendMain::OnRecvMsgJsonMsg(MsgData& msg)

@@ -13,6 +13,7 @@
 #include "Classes/scene/DlgFactionRank.h"
 #include "Classes/scene/LayerRoot.h"
 #include "Classes/scene/SceneMain.h"
+#include "Classes/scene/NewBadge.h"
 #include "Classes/scene/SocialScreenUtil.h"
 #include "Classes/scene/TaggedNodes.h"
 #include "Classes/scene/hoverlayer/FuncAssemble.h"
@@ -293,7 +294,7 @@ void LayerFaction::UpdateFactionBattleNotify()
     if (!button) return;
     CCNode* marker = tagged::find(button, kTagMarker);
     if (guildBlock().battleEvent && !marker) {
-        if (CCNode* badge = social::makeNewBadge()) tagged::add(button, badge, 10, kTagMarker);
+        if (CCNode* badge = makeNewBadge()) tagged::add(button, badge, 10, kTagMarker);
     } else if (!guildBlock().battleEvent && marker) {
         tagged::remove(button, kTagMarker);
     }

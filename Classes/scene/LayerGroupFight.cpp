@@ -14,15 +14,11 @@
 
 using namespace engine;
 namespace pgs = protocol::game_server;
+using battleui::child;
 using battleui::setText;
 using battleui::show;
 
 namespace {
-
-gui::Widget* child(gui::Widget* parent, const char* name)
-{
-    return parent ? UIHelperOverlayer::seekWidgetByName(parent, name).get() : nullptr;
-}
 
 } // namespace
 

@@ -12,6 +12,7 @@
 #include "Classes/scene/ChatWidget.h"
 #include "Classes/scene/DlgLayerFriend.h"
 #include "Classes/scene/LayerFaction.h"
+#include "Classes/scene/NewBadge.h"
 #include "Classes/scene/DlgMailBox.h"
 #include "Classes/scene/DlgBattleList.h"
 #include "Classes/scene/Charge.h"
@@ -440,32 +441,16 @@ void LayerRoot::OnButtonClick(CCObject* sender, gui::TouchEventType event)
     CCLog("LayerRoot: \"%s\" opens a dialog that this client does not have yet", name.c_str());
 }
 
-void LayerRoot::replaceBadge(gui::Widget* parent, int tag, int z, const CCPoint& position, bool show)
-{
-    if (!parent) return;
-    tagged::remove(parent, tag);
-    if (!show) return;
-    CPSprite* badge = CPSprite::createWithSpriteFrameName("icon_img_N.png");
-    if (!badge) return;
-    if (CPSprite* anim = CreateAnimation("new_%02u.png", "new.plist", 0.1f, 10)) {
-        const CCSize s = badge->getContentSize();
-        anim->setPosition(CCPoint(s.width / 2, s.height / 2));
-        tagged::add(badge, anim, 10, -100);
-    }
-    badge->setPosition(position);
-    tagged::add(parent, badge, z, tag);
-}
-
 void LayerRoot::ButtonNewShow(gui::Widget* widget, bool show, const CCPoint& point)
 {
     if (!widget) return;
     if (show && tagged::find(widget, -200)) return;
-    replaceBadge(widget, -200, 10, point, show);
+    replaceNewBadge(widget, -200, 10, point, show);
 }
 
 void LayerRoot::OnBattleBtnNew(bool show)
 {
-    replaceBadge(find("btn_pvm"), -9529, 999, CCPoint(10, 0), show);
+    replaceNewBadge(find("btn_pvm"), -9529, 999, CCPoint(10, 0), show);
 }
 
 void LayerRoot::OnFriendNew(bool show)
@@ -473,7 +458,7 @@ void LayerRoot::OnFriendNew(bool show)
     gui::Widget* w = find("btn_haoyou");
     if (!w) return;
     const CCSize s = w->getSize();
-    replaceBadge(w, -9530, 999, CCPoint(s.width / 3, s.height / 3), show);
+    replaceNewBadge(w, -9530, 999, CCPoint(s.width / 3, s.height / 3), show);
 }
 
 void LayerRoot::OnVipLevelChangedShow(bool show)
@@ -498,7 +483,7 @@ void LayerRoot::UpdateFactionBattleNotify()
     if (!button) return;
     const bool on = LayerFaction::GetBattleEventNotify();
     if (on && !tagged::find(button, -100)) {
-        if (CCNode* badge = social::makeNewBadge()) tagged::add(button, badge, 10, -100);
+        if (CCNode* badge = makeNewBadge()) tagged::add(button, badge, 10, -100);
     } else if (!on) {
         tagged::remove(button, -100);
     }

@@ -131,7 +131,6 @@ private:
     // The message ids and ptypes of the notice hub, in their order.
     void RegisterNoticeHandlers();
     engine::gui::Widget* find(const char* path) const;
-    void replaceBadge(engine::gui::Widget* parent, int tag, int z, const engine::CCPoint& position, bool show);
     void startEffects();
     void placeUserCenter();
 

@@ -32,6 +32,7 @@
 #include "Classes/scene/DlgMailBox.h"
 #include "Classes/scene/JsonFields.h"
 #include "Classes/scene/LayerRoot.h"
+#include "Classes/scene/NewBadge.h"
 #include "Classes/scene/SceneMain.h"
 #include "Classes/scene/TaggedNodes.h"
 #include "Classes/scene/hoverlayer/ActivityHooks.h"
@@ -87,24 +88,6 @@ DisconnectAnswer& disconnectAnswer()
 {
     static DisconnectAnswer answer;
     return answer;
-}
-
-// The new-mark badge (tag -100) at the centre of a widget.
-void centreBadge(gui::Widget* widget, bool show)
-{
-    if (!widget) return;
-    tagged::remove(widget, -100);
-    if (!show) return;
-    CPSprite* badge = CPSprite::createWithSpriteFrameName("icon_img_N.png");
-    if (!badge) return;
-    if (CPSprite* anim = CreateAnimation("new_%02u.png", "new.plist", 0.1f, 10)) {
-        const CCSize s = badge->getContentSize();
-        anim->setPosition(CCPoint(s.width / 2, s.height / 2));
-        tagged::add(badge, anim, 10, -100);
-    }
-    const CCSize size = widget->getSize();
-    badge->setPosition(CCPoint(size.width / 2, size.height / 2));
-    tagged::add(widget, badge, 10, -100);
 }
 
 // The second-rank artifact ability label of a type, with the change as a
@@ -181,10 +164,8 @@ void LayerRoot::RegisterNoticeHandlers()
         d->RegMsgDelegate(99, this, msgdispatch_selector(LayerRoot::OnRecvMsgJsonMsg));
         // The guild battle event (id 103) is registered beside the guild
         // screens' flag it sets.
-        RegJsonMsgHander();
-    } else {
-        RegJsonMsgHander();
     }
+    RegJsonMsgHander();
 }
 
 void LayerRoot::RegJsonMsgHander()
@@ -637,14 +618,14 @@ void LayerRoot::UpdatePrivateChatNew(bool show)
     if (!m_chatWidget) return;
     // While lent, the chat panel itself is on screen.
     if (show && m_chatWidget->GetHost()) return;
-    centreBadge(find("btn_liaotian"), show);
+    replaceNewBadgeAtCentre(find("btn_liaotian"), -100, 10, show);
 }
 
 void LayerRoot::UpdatePrivateChatNewSecond(bool show, unsigned long long playerId)
 {
     if (!m_chatWidget) return;
     if (show && m_chatWidget->IsPrivateMode() && m_chatWidget->GetCurrPrivateId() == playerId) return;
-    centreBadge(m_chatWidget->find("button_chat_setup"), show);
+    replaceNewBadgeAtCentre(m_chatWidget->find("button_chat_setup"), -100, 10, show);
 }
 
 void LayerRoot::ShowBattleStatistics(UILayerEx* owner)

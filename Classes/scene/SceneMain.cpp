@@ -27,6 +27,7 @@
 #include "Classes/scene/LayerPet.h"
 #include "Classes/scene/BattleMap.h"
 #include "Classes/scene/LayerRoot.h"
+#include "Classes/scene/NewBadge.h"
 #include "Classes/scene/LayerSkill.h"
 #include "Classes/scene/StateLayers.h"
 #include "Classes/scene/TaggedNodes.h"
@@ -473,13 +474,8 @@ void SceneMain::ShowWidgetNewIcon(gui::Widget* widget, bool on)
     if (!widget) return;
     tagged::remove(widget, kTagEffect);
     if (!on) return;
-    CPSprite* badge = CPSprite::createWithSpriteFrameName("icon_img_N.png");
+    CCNode* badge = makeNewBadge();
     if (!badge) return;
-    if (CPSprite* anim = CreateAnimation("new_%02u.png", "new.plist", 0.1f, 10)) {
-        const CCSize b = badge->getContentSize();
-        anim->setPosition(CCPoint(b.width / 2, b.height / 2));
-        tagged::add(badge, anim, 10, kTagNewMark);
-    }
     const CCSize w = widget->getSize();
     const CCSize b = badge->getContentSize();
     badge->setPosition(CCPoint(w.width / 2 - b.width / 2 + 4, w.height / 2 - b.height / 2 + 10));

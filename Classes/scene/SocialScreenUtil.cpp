@@ -74,18 +74,6 @@ void showEnabled(gui::Widget* widget, bool on)
     widget->setEnabled(on);
 }
 
-CCNode* makeNewBadge()
-{
-    CPSprite* badge = CPSprite::createWithSpriteFrameName("icon_img_N.png");
-    if (!badge) return nullptr;
-    if (CPSprite* anim = CreateAnimation("new_%02u.png", "new.plist", 0.1f, 10)) {
-        const CCSize s = badge->getContentSize();
-        anim->setPosition(CCPoint(s.width / 2, s.height / 2));
-        tagged::add(badge, anim, 10, -100);
-    }
-    return badge;
-}
-
 bool parseTypedU32(const std::string& text, uint32_t& out)
 {
     size_t i = 0;

@@ -43,11 +43,6 @@ engine::gui::Widget* find(engine::gui::Widget* root, const char* path);
 // Visible and enabled together, or neither.
 void showEnabled(engine::gui::Widget* widget, bool on);
 
-// The "new" badge: the frame "icon_img_N.png" holding the looping
-// ten-frame animation "new_%02u.png" of "new.plist" (z 10, tag -100) at its
-// centre; null when the frame is not loaded.
-engine::CCNode* makeNewBadge();
-
 // Reads a number as the player typed it, the way atoi does (leading blanks,
 // an optional sign, the digits up to the first other character; no digits
 // reads 0), but refuses (false) a negative value and one whose digits do

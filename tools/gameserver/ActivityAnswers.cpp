@@ -12,6 +12,7 @@
 #include "Classes/protocol/MercenaryMessages.h"
 #include "tools/gameserver/GameWorld.h"
 #include "tools/gameserver/ServerFrame.h"
+#include "tools/gameserver/Replies.h"
 #include "tools/tables/SampleTables.h"
 
 namespace gameserver {
@@ -35,36 +36,6 @@ struct TierList {
 };
 const TierList kLists[ActivityState::kLists] = {
     {"payact", true}, {"payactex", true}, {"chargeact", false}, {"consumeact", false}};
-
-template <class M>
-Reply reply(M& msg, const std::string& description)
-{
-    return Reply{packed(msg), description};
-}
-
-template <class C>
-bool decode(const std::string& bytes, uint32_t bodyStart, C& out)
-{
-    unsigned long position = bodyStart;
-    return out.Unpack(const_cast<char*>(bytes.data()), bytes.size(), &position) == 0;
-}
-
-// A prompt of the sample prompt table's row 1 ("%s"), carrying the text.
-Reply prompt(const std::string& text)
-{
-    S2C_SendPlayerPromptMessage msg;
-    msg.promptId = 1;
-    mp_packer* p = mp_init();
-    msg.Pack(p);
-    mp_pack_raw_buffer(p, text.data(), static_cast<uint32_t>(text.size()));
-    mp_pack_nil(p);
-    const char* data = nullptr;
-    uint32_t len = 0;
-    mp_get_buffer(p, &data, &len);
-    Reply r{std::string(data, len), "S2C_SendPlayerPromptMessage(10) prompt=1 \"" + text + "\""};
-    mp_free(&p);
-    return r;
-}
 
 Reply json(const std::string& text, const std::string& what)
 {
@@ -356,21 +327,21 @@ bool handleActivities(ActivityState& st, S2C_CharacterData& c, uint32_t spent, u
         return true;
     case C2S_RequestAchievementAward::kMsgId: {
         C2S_RequestAchievementAward m;
-        if (!decode(bytes, pos, m)) return false;
+        if (!decodeBody(bytes, pos, m)) return false;
         *received = "C2S_RequestAchievementAward(99) gift=" + std::to_string(m.achievementId);
         *out = claimGift(st, c, m.achievementId);
         return true;
     }
     case C2S_UseCard::kMsgId: {
         C2S_UseCard m;
-        if (!decode(bytes, pos, m)) return false;
+        if (!decodeBody(bytes, pos, m)) return false;
         *received = "C2S_UseCard(105) code=\"" + m.code + "\"";
         *out = useCode(st, c, m.code);
         return true;
     }
     case C2S_JsonMsg::kMsgId: {
         C2S_JsonMsg m;
-        if (!decode(bytes, pos, m)) return false;
+        if (!decodeBody(bytes, pos, m)) return false;
         rapidjson::Document doc;
         doc.Parse(m.json.c_str(), m.json.size());
         if (doc.HasParseError() || !doc.IsObject() || !doc.HasMember("ptype") || !doc["ptype"].IsString()) return false;

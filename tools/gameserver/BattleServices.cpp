@@ -10,6 +10,7 @@
 
 #include "Classes/protocol/FightMessages.h"
 #include "tools/gameserver/GameWorld.h"
+#include "tools/gameserver/Replies.h"
 #include "tools/tables/SampleTables.h"
 
 namespace gameserver {
@@ -19,19 +20,6 @@ using namespace protocol::game_server;
 namespace {
 
 typedef rapidjson::Writer<rapidjson::StringBuffer> Writer;
-
-template <class M>
-Reply msgReply(M& msg, const std::string& description)
-{
-    return Reply{packed(msg), description};
-}
-
-template <class C>
-bool decode(const std::string& bytes, uint32_t bodyStart, C& out)
-{
-    unsigned long position = bodyStart;
-    return out.Unpack(const_cast<char*>(bytes.data()), bytes.size(), &position) == 0 && position == bytes.size();
-}
 
 // A JSON notice {"ptype":ptype,"data":...}, the data written by fill.
 template <class Fill>
@@ -61,7 +49,7 @@ Reply propSync(std::initializer_list<std::pair<SYNC_PROP_TYPE, int64_t>> props)
         sync.props.push_back(m);
         text += " prop" + std::to_string(p.first) + "=" + std::to_string(p.second);
     }
-    return msgReply(sync, text);
+    return reply(sync, text);
 }
 
 // One skill row of the sample skill table.
@@ -114,7 +102,7 @@ Reply skillReply(const SPlayerBaseData& b)
     set.skillIds.assign(b.skillSet, b.skillSet + 4);
     std::string text = "S2C_SetSkill(65)";
     for (uint32_t id : set.skillIds) text += " " + std::to_string(id);
-    return msgReply(set, text);
+    return reply(set, text);
 }
 
 Reply lobbyReply(const BattleSessionState& st)
@@ -123,7 +111,7 @@ Reply lobbyReply(const BattleSessionState& st)
     open.inFight = 0;
     open.teamState = st.teamState;
     open.secondsLeft = secondsToNextEvent();
-    return msgReply(open, "S2C_OpenGroupFight(85) team state " + std::to_string(st.teamState) + ", " +
+    return reply(open, "S2C_OpenGroupFight(85) team state " + std::to_string(st.teamState) + ", " +
                               std::to_string(open.secondsLeft) + " s to the fight");
 }
 
@@ -163,7 +151,7 @@ Reply teamReply(const BattleSessionState& st)
 {
     S2C_RequestGroupTeamer team;
     team.members = st.team;
-    return msgReply(team, "S2C_RequestGroupTeamer(91) " + std::to_string(team.members.size()) + " members");
+    return reply(team, "S2C_RequestGroupTeamer(91) " + std::to_string(team.members.size()) + " members");
 }
 
 void writeRank(Writer& w, bool byKills, const std::string& self)
@@ -249,7 +237,7 @@ bool handleBattleMessage(Session& s, uint64_t id, const std::string& bytes, uint
     switch (id) {
     case C2S_SetSkill::kMsgId: {
         C2S_SetSkill m;
-        if (!decode(bytes, pos, m)) return bad("C2S_SetSkill");
+        if (!decodeWhole(bytes, pos, m)) return bad("C2S_SetSkill");
         *received = "C2S_SetSkill(71) " + std::to_string(m.skillIds.size()) + " skills";
         // Skills of the player's race and level, each once, as many as the
         // open cells; anything else refuses the whole set.
@@ -275,7 +263,7 @@ bool handleBattleMessage(Session& s, uint64_t id, const std::string& bytes, uint
     }
     case C2S_SetSkillOrder::kMsgId: {
         C2S_SetSkillOrder m;
-        if (!decode(bytes, pos, m)) return bad("C2S_SetSkillOrder");
+        if (!decodeWhole(bytes, pos, m)) return bad("C2S_SetSkillOrder");
         *received = "C2S_SetSkillOrder(75) skill=" + std::to_string(m.skillOrder);
         for (size_t i = 1; i < 4; ++i) {
             if (b.skillSet[i] == m.skillOrder && m.skillOrder != 0) {
@@ -288,7 +276,7 @@ bool handleBattleMessage(Session& s, uint64_t id, const std::string& bytes, uint
     }
     case C2S_ChangeMap::kMsgId: {
         C2S_ChangeMap m;
-        if (!decode(bytes, pos, m)) return bad("C2S_ChangeMap");
+        if (!decodeWhole(bytes, pos, m)) return bad("C2S_ChangeMap");
         *received = "C2S_ChangeMap(56) scene=" + std::to_string(m.mapId);
         // A map is open up to the highest one reached.
         if (m.mapId < 1000001 || m.mapId - 1000000 > std::max<uint32_t>(b.mapLine, 1)) {
@@ -305,12 +293,12 @@ bool handleBattleMessage(Session& s, uint64_t id, const std::string& bytes, uint
         uint64_t target = 0;
         if (sweep) {
             C2S_DropItem m;
-            if (!decode(bytes, pos, m)) return bad("C2S_DropItem");
+            if (!decodeWhole(bytes, pos, m)) return bad("C2S_DropItem");
             target = m.targetId;
             *received = "C2S_DropItem(19) sweep scene=" + std::to_string(target);
         } else {
             C2S_RequestFight m;
-            if (!decode(bytes, pos, m)) return bad("C2S_RequestFight");
+            if (!decodeWhole(bytes, pos, m)) return bad("C2S_RequestFight");
             target = m.targetId;
             *received = "C2S_RequestFight(48) type=" + std::to_string(m.fightType) + " target=" + std::to_string(target);
             if (m.fightType != 1) {
@@ -338,7 +326,7 @@ bool handleBattleMessage(Session& s, uint64_t id, const std::string& bytes, uint
     }
     case C2S_BuyTimes::kMsgId: {
         C2S_BuyTimes m;
-        if (!decode(bytes, pos, m)) return bad("C2S_BuyTimes");
+        if (!decodeWhole(bytes, pos, m)) return bad("C2S_BuyTimes");
         *received = "C2S_BuyTimes(110) type=" + std::to_string(m.buyType);
         const uint32_t cost = 20;
         if (m.buyType != 0 || b.cristal < cost) {
@@ -355,12 +343,12 @@ bool handleBattleMessage(Session& s, uint64_t id, const std::string& bytes, uint
         *received = "C2S_QueryStatistics(57)";
         S2C_AnswerStatistics a;
         a.statistics = st.statistics;
-        out.push_back(msgReply(a, "S2C_AnswerStatistics(59) " + std::to_string(a.statistics.fightCount) + " fights"));
+        out.push_back(reply(a, "S2C_AnswerStatistics(59) " + std::to_string(a.statistics.fightCount) + " fights"));
         return true;
     }
     case C2S_UpdateBattleSet::kMsgId: {
         C2S_UpdateBattleSet m;
-        if (!decode(bytes, pos, m)) return bad("C2S_UpdateBattleSet");
+        if (!decodeWhole(bytes, pos, m)) return bad("C2S_UpdateBattleSet");
         *received = "C2S_UpdateBattleSet(72) mask=" + std::to_string(m.battleSet);
         b.battleSet = m.battleSet & 0x3fu;
         out.push_back(propSync({{SYNC_PROP_TYPE_battleSet, b.battleSet}}));
@@ -402,7 +390,7 @@ bool handleBattleMessage(Session& s, uint64_t id, const std::string& bytes, uint
         return true;
     case C2S_KickGroupTeamer::kMsgId: {
         C2S_KickGroupTeamer m;
-        if (!decode(bytes, pos, m)) return bad("C2S_KickGroupTeamer");
+        if (!decodeWhole(bytes, pos, m)) return bad("C2S_KickGroupTeamer");
         *received = "C2S_KickGroupTeamer(103) role=" + std::to_string(m.roleId);
         if (st.teamState != 3 || m.roleId == b.roleId) {
             *received += " (not the leader's to remove)";

@@ -4,6 +4,7 @@
 
 #include "Classes/protocol/AccountMessages.h"
 #include "tools/gameserver/GameWorld.h"
+#include "tools/gameserver/Replies.h"
 #include "tools/tables/SampleTables.h"
 
 namespace gameserver {
@@ -42,19 +43,6 @@ const Pack* packOfProduct(const std::string& product)
     for (const Pack& p : kPacks)
         if (product == std::string(kStorePrefix) + p.product) return &p;
     return nullptr;
-}
-
-template <class C>
-bool decodeBody(const std::string& bytes, uint32_t bodyStart, C& out)
-{
-    unsigned long position = bodyStart;
-    return out.Unpack(const_cast<char*>(bytes.data()), bytes.size(), &position) == 0 && position == bytes.size();
-}
-
-template <class M>
-Reply reply(M& msg, const std::string& description)
-{
-    return Reply{packed(msg), description};
 }
 
 PropModify prop(SYNC_PROP_TYPE type, int64_t value)
@@ -111,7 +99,7 @@ bool answerChargeVip(Session& s, uint64_t id, const std::string& bytes, uint32_t
     SPlayerBaseData& b = c.playerFullData.playerBaseData;
     if (id == C2S_QueryCharge::kMsgId) {
         C2S_QueryCharge m;
-        if (!decodeBody(bytes, bodyStart, m)) {
+        if (!decodeWhole(bytes, bodyStart, m)) {
             *received = "C2S_QueryCharge(6) undecodable; no answer";
             return true;
         }
@@ -129,7 +117,7 @@ bool answerChargeVip(Session& s, uint64_t id, const std::string& bytes, uint32_t
     }
     if (id != C2S_VerifyIOSReceipt::kMsgId) return false;
     C2S_VerifyIOSReceipt m;
-    if (!decodeBody(bytes, bodyStart, m)) {
+    if (!decodeWhole(bytes, bodyStart, m)) {
         *received = "C2S_VerifyIOSReceipt(7) undecodable; no answer";
         return true;
     }

@@ -14,6 +14,7 @@
 #include "tools/gameserver/BattleAnswers.h"
 #include "tools/gameserver/ChargeVipAnswers.h"
 #include "tools/gameserver/WorkshopAnswers.h"
+#include "tools/gameserver/Replies.h"
 #include "tools/tables/SampleTables.h"
 
 namespace gameserver {
@@ -29,41 +30,11 @@ const char* const kSignWord = "vexal";
 // Longest character name, in bytes (ten CJK characters).
 const size_t kMaxNameBytes = 30;
 
-template <class M>
-Reply reply(M& msg, const std::string& description)
-{
-    return Reply{packed(msg), description};
-}
-
-template <class C>
-bool decodeBody(const std::string& bytes, uint32_t bodyStart, C& out)
-{
-    unsigned long position = bodyStart;
-    return out.Unpack(const_cast<char*>(bytes.data()), bytes.size(), &position) == 0;
-}
-
 // A message whose body does not decode is logged and left unanswered.
 std::vector<Reply> undecodable(const char* name, uint64_t id, std::string* received)
 {
     *received = std::string(name) + "(" + std::to_string(id) + ") that does not decode; dropped";
     return {};
-}
-
-// A prompt of the sample prompt table's row 1 ("%s"), carrying the text.
-Reply prompt(const std::string& text)
-{
-    S2C_SendPlayerPromptMessage msg;
-    msg.promptId = 1;
-    mp_packer* p = mp_init();
-    msg.Pack(p);
-    mp_pack_raw_buffer(p, text.data(), static_cast<uint32_t>(text.size()));
-    mp_pack_nil(p);
-    const char* data = nullptr;
-    uint32_t len = 0;
-    mp_get_buffer(p, &data, &len);
-    Reply r{std::string(data, len), "S2C_SendPlayerPromptMessage(10) prompt=1 \"" + text + "\""};
-    mp_free(&p);
-    return r;
 }
 
 std::vector<std::string> split(const std::string& text, char separator)

@@ -12,6 +12,7 @@
 #include "Classes/protocol/ArenaMessages.h"
 #include "Classes/protocol/ItemMessages.h"
 #include "tools/gameserver/GameWorld.h"
+#include "tools/gameserver/Replies.h"
 
 namespace gameserver {
 
@@ -20,13 +21,6 @@ using namespace protocol::game_server;
 namespace {
 
 const size_t kMaxVoices = 200;
-
-template <class C>
-bool decode(const std::string& bytes, uint32_t bodyStart, C& out)
-{
-    unsigned long position = bodyStart;
-    return out.Unpack(const_cast<char*>(bytes.data()), bytes.size(), &position) == 0 && position == bytes.size();
-}
 
 Reply jsonReply(const std::string& json, const std::string& description)
 {
@@ -71,7 +65,7 @@ Reply chatNotice(const SPlayerBaseData& b, int type, const std::string& txt)
 std::vector<Reply> GameWorld::onChat(Session& s, const std::string& bytes, uint32_t bodyStart, std::string* received)
 {
     C2S_Chat m;
-    if (!decode(bytes, bodyStart, m)) {
+    if (!decodeWhole(bytes, bodyStart, m)) {
         *received = "C2S_Chat(73) that does not decode; dropped";
         return {};
     }
@@ -144,7 +138,7 @@ std::vector<Reply> GameWorld::onViewPlayer(Session& s, const std::string& bytes,
                                            std::string* received)
 {
     C2S_ViewPlayer m;
-    if (!decode(bytes, bodyStart, m)) {
+    if (!decodeWhole(bytes, bodyStart, m)) {
         *received = "C2S_ViewPlayer(111) that does not decode; dropped";
         return {};
     }

@@ -8,6 +8,7 @@
 #include "Classes/protocol/MercenaryMessages.h"
 #include "tools/gameserver/GameWorld.h"
 #include "tools/gameserver/ServerFrame.h"
+#include "tools/gameserver/Replies.h"
 #include "tools/tables/SampleTables.h"
 
 namespace gameserver {
@@ -30,36 +31,6 @@ const uint32_t kBuyTimesPrice = 50;
 const uint32_t kArenaWinHonour = 20;
 // The rebate percentages of the kinds normal, silver and super.
 const uint32_t kRebatePercent[3] = {10, 15, 20};
-
-template <class M>
-Reply reply(M& msg, const std::string& description)
-{
-    return Reply{packed(msg), description};
-}
-
-template <class C>
-bool decode(const std::string& bytes, uint32_t bodyStart, C& out)
-{
-    unsigned long position = bodyStart;
-    return out.Unpack(const_cast<char*>(bytes.data()), bytes.size(), &position) == 0;
-}
-
-// A prompt of the sample prompt table's row 1 ("%s"), carrying the text.
-Reply prompt(const std::string& text)
-{
-    S2C_SendPlayerPromptMessage msg;
-    msg.promptId = 1;
-    mp_packer* p = mp_init();
-    msg.Pack(p);
-    mp_pack_raw_buffer(p, text.data(), static_cast<uint32_t>(text.size()));
-    mp_pack_nil(p);
-    const char* data = nullptr;
-    uint32_t len = 0;
-    mp_get_buffer(p, &data, &len);
-    Reply r{std::string(data, len), "S2C_SendPlayerPromptMessage(10) prompt=1 \"" + text + "\""};
-    mp_free(&p);
-    return r;
-}
 
 void addProp(S2C_SyncPlayerStatus& sync, SYNC_PROP_TYPE type, int64_t value)
 {
@@ -348,7 +319,7 @@ bool handleMercenaryArena(MercenaryArenaState& st, S2C_CharacterData& c, uint64_
     switch (id) {
     case C2S_SetCurrentMercenary::kMsgId: {
         C2S_SetCurrentMercenary m;
-        if (!decode(bytes, pos, m)) return undecodable("C2S_SetCurrentMercenary");
+        if (!decodeBody(bytes, pos, m)) return undecodable("C2S_SetCurrentMercenary");
         *received = "C2S_SetCurrentMercenary(77) mercenary=" + std::to_string(m.mercenaryId);
         if (!mercenaryById(c, m.mercenaryId)) {
             *out = {prompt("\xE6\xB2\xA1\xE6\x9C\x89\xE8\xBF\x99\xE4\xB8\xAA\xE4\xBD\xA3\xE5\x85\xB5")};  // 没有这个佣兵
@@ -362,14 +333,14 @@ bool handleMercenaryArena(MercenaryArenaState& st, S2C_CharacterData& c, uint64_
     }
     case C2S_MercenaryEnforce::kMsgId: {
         C2S_MercenaryEnforce m;
-        if (!decode(bytes, pos, m)) return undecodable("C2S_MercenaryEnforce");
+        if (!decodeBody(bytes, pos, m)) return undecodable("C2S_MercenaryEnforce");
         *received = "C2S_MercenaryEnforce(86) target=" + std::to_string(m.target) + " option=" + std::to_string(m.option);
         *out = onEnforce(st, c, m);
         return true;
     }
     case C2S_MercenaryEnforceOk::kMsgId: {
         C2S_MercenaryEnforceOk m;
-        if (!decode(bytes, pos, m)) return undecodable("C2S_MercenaryEnforceOk");
+        if (!decodeBody(bytes, pos, m)) return undecodable("C2S_MercenaryEnforceOk");
         *received = "C2S_MercenaryEnforceOk(87) value=" + std::to_string(m.code);
         if (m.code == C2S_MercenaryEnforceOk::kDialogOpened) {
             // A training dialog opened: any roll left from before is dropped.
@@ -405,7 +376,7 @@ bool handleMercenaryArena(MercenaryArenaState& st, S2C_CharacterData& c, uint64_
     }
     case C2S_MercenarySetSkill::kMsgId: {
         C2S_MercenarySetSkill m;
-        if (!decode(bytes, pos, m)) return undecodable("C2S_MercenarySetSkill");
+        if (!decodeBody(bytes, pos, m)) return undecodable("C2S_MercenarySetSkill");
         *received = "C2S_MercenarySetSkill(112) mercenary=" + std::to_string(m.mercenaryId) +
                     " skill=" + std::to_string(m.skillId);
         SMercenaryData* merc = mercenaryById(c, m.mercenaryId);
@@ -432,7 +403,7 @@ bool handleMercenaryArena(MercenaryArenaState& st, S2C_CharacterData& c, uint64_
     }
     case C2S_ArenaChallenge::kMsgId: {
         C2S_ArenaChallenge m;
-        if (!decode(bytes, pos, m)) return undecodable("C2S_ArenaChallenge");
+        if (!decodeBody(bytes, pos, m)) return undecodable("C2S_ArenaChallenge");
         *received = "C2S_ArenaChallenge(78) role=" + std::to_string(m.roleId);
         *out = onChallenge(st, c, m.roleId);
         return true;
@@ -454,7 +425,7 @@ bool handleMercenaryArena(MercenaryArenaState& st, S2C_CharacterData& c, uint64_
     }
     case C2S_UseItemByTemplate::kMsgId: {
         C2S_UseItemByTemplate m;
-        if (!decode(bytes, pos, m) || m.firstValue != 3) return false; // another use of the message
+        if (!decodeBody(bytes, pos, m) || m.firstValue != 3) return false; // another use of the message
         *received = "C2S_UseItemByTemplate(18) arena ranking tab=" + std::to_string(m.secondValue);
         S2C_ArenaRankList list;
         for (const ArenaRival& r : st.ladder)
@@ -487,7 +458,7 @@ bool handleMercenaryArena(MercenaryArenaState& st, S2C_CharacterData& c, uint64_
     }
     case C2S_HonorShopExchange::kMsgId: {
         C2S_HonorShopExchange m;
-        if (!decode(bytes, pos, m)) return undecodable("C2S_HonorShopExchange");
+        if (!decodeBody(bytes, pos, m)) return undecodable("C2S_HonorShopExchange");
         *received = "C2S_HonorShopExchange(108) slot=" + std::to_string(m.slot);
         if (m.slot >= 6 || b.honorShopItemIds[m.slot] <= 0 || b.honor < st.shopPrices[m.slot]) {
             *out = {prompt("\xE4\xB8\x8D\xE8\x83\xBD\xE5\x85\x91\xE6\x8D\xA2")};  // 不能兑换
@@ -519,7 +490,7 @@ bool handleMercenaryArena(MercenaryArenaState& st, S2C_CharacterData& c, uint64_
     }
     case C2S_JsonMsg::kMsgId: {
         C2S_JsonMsg m;
-        if (!decode(bytes, pos, m)) return false;
+        if (!decodeBody(bytes, pos, m)) return false;
         rapidjson::Document doc;
         doc.Parse(m.json.c_str(), m.json.size());
         if (doc.HasParseError() || !doc.IsObject() || !doc.HasMember("ptype") || !doc["ptype"].IsString()) return false;

@@ -9,6 +9,7 @@
 
 #include "Classes/protocol/MercenaryMessages.h"
 #include "tools/gameserver/GameWorld.h"
+#include "tools/gameserver/Replies.h"
 #include "tools/tables/SampleTables.h"
 
 namespace gameserver {
@@ -22,22 +23,6 @@ namespace {
 // bag never meets an id the server hands out later.
 const uint64_t kWaitingIdTop = 1ull << 40;
 const uint32_t kSpecialColour = 5;
-
-Reply prompt(const std::string& text)
-{
-    S2C_SendPlayerPromptMessage msg;
-    msg.promptId = 1;
-    mp_packer* p = mp_init();
-    msg.Pack(p);
-    mp_pack_raw_buffer(p, text.data(), static_cast<uint32_t>(text.size()));
-    mp_pack_nil(p);
-    const char* data = nullptr;
-    uint32_t len = 0;
-    mp_get_buffer(p, &data, &len);
-    Reply r{std::string(data, len), "S2C_SendPlayerPromptMessage(10) prompt=1 \"" + text + "\""};
-    mp_free(&p);
-    return r;
-}
 
 PropModify prop(SYNC_PROP_TYPE type, int64_t value)
 {
@@ -55,13 +40,6 @@ ItemModify change(uint32_t package, uint64_t uid, ItemPtr item)
     m.item = std::move(item);
     m.source = ITEM_SOURCE_NOT_CARE;
     return m;
-}
-
-template <class C>
-bool decodeBody(const std::string& bytes, uint32_t bodyStart, C& out)
-{
-    unsigned long position = bodyStart;
-    return out.Unpack(const_cast<char*>(bytes.data()), bytes.size(), &position) == 0;
 }
 
 // The parts of a sample equipment template id.

@@ -9,6 +9,7 @@
 #include "Classes/protocol/ItemMessages.h"
 #include "tools/gameserver/GameWorld.h"
 #include "tools/gameserver/ServerFrame.h"
+#include "tools/gameserver/Replies.h"
 #include "tools/tables/SampleTables.h"
 
 namespace gameserver {
@@ -27,36 +28,6 @@ const uint32_t kSignContribution = 10;
 
 uint32_t memberLimit(uint32_t level) { return 10 + 5 * level; }
 uint32_t expForNext(uint32_t level) { return level * level * 1000; }
-
-template <class M>
-Reply reply(M& msg, const std::string& description)
-{
-    return Reply{packed(msg), description};
-}
-
-template <class C>
-bool decodeBody(const std::string& bytes, uint32_t bodyStart, C& out)
-{
-    unsigned long position = bodyStart;
-    return out.Unpack(const_cast<char*>(bytes.data()), bytes.size(), &position) == 0;
-}
-
-// A prompt of the sample prompt table's row 1 ("%s"), carrying the text.
-Reply prompt(const std::string& text)
-{
-    S2C_SendPlayerPromptMessage msg;
-    msg.promptId = 1;
-    mp_packer* p = mp_init();
-    msg.Pack(p);
-    mp_pack_raw_buffer(p, text.data(), static_cast<uint32_t>(text.size()));
-    mp_pack_nil(p);
-    const char* data = nullptr;
-    uint32_t len = 0;
-    mp_get_buffer(p, &data, &len);
-    Reply r{std::string(data, len), "S2C_SendPlayerPromptMessage(10) prompt=1 \"" + text + "\""};
-    mp_free(&p);
-    return r;
-}
 
 SFactionInfo listed(const SocialWorld::Guild& g)
 {

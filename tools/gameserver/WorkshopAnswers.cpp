@@ -1,4 +1,5 @@
 #include "tools/gameserver/WorkshopAnswers.h"
+#include "tools/gameserver/Replies.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -20,22 +21,6 @@ namespace {
 const uint32_t kSocketEmpty = 0xFFFFFFFFu;
 const uint32_t kMaxEnhancement = 20;
 const uint32_t kRerollCristal = 10;
-
-Reply prompt(const std::string& text)
-{
-    S2C_SendPlayerPromptMessage msg;
-    msg.promptId = 1;
-    mp_packer* p = mp_init();
-    msg.Pack(p);
-    mp_pack_raw_buffer(p, text.data(), static_cast<uint32_t>(text.size()));
-    mp_pack_nil(p);
-    const char* data = nullptr;
-    uint32_t len = 0;
-    mp_get_buffer(p, &data, &len);
-    Reply r{std::string(data, len), "S2C_SendPlayerPromptMessage(10) prompt=1 \"" + text + "\""};
-    mp_free(&p);
-    return r;
-}
 
 PropModify prop(SYNC_PROP_TYPE type, int64_t value)
 {
@@ -199,13 +184,6 @@ uint64_t uniqueIdOf(const rapidjson::Value& request)
     if (it->value.IsString()) return std::strtoull(it->value.GetString(), nullptr, 10);
     if (it->value.IsUint64()) return it->value.GetUint64();
     return 0;
-}
-
-template <class C>
-bool decodeBody(const std::string& bytes, uint32_t bodyStart, C& out)
-{
-    unsigned long position = bodyStart;
-    return out.Unpack(const_cast<char*>(bytes.data()), bytes.size(), &position) == 0;
 }
 
 // Reroll of a piece, paid in gold or diamonds.
