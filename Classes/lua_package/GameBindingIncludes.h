@@ -12,6 +12,7 @@
 #include "Classes/SpriteBuilders.h"
 #include "Classes/item/ItemBase.h"
 #include "Classes/item/UIItemImageView.h"
+#include "Classes/scene/AwardImage.h"
 #include "Classes/scene/LayerRoot.h"
 #include "Classes/scene/SceneLogin.h"
 #include "Classes/scene/SceneMain.h"

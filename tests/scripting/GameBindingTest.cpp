@@ -171,6 +171,10 @@ const Snippet kSnippets[] = {
      "tolua.type(FuncAssemble:singleton()), tostring(FuncAssemble:singleton():LoadWidgetFromJsonFile('none.json'))}, "
      "' ')",
      "UIPopupLayer nil nil FuncAssemble nil"},
+    {"award icons and captions", "iv = ImageView:create()",
+     "table.concat({select('#', LoadAwardImageEx(1, 10, 0, iv, 0)), select(2, LoadAwardImageEx(1, 10, 0, iv, 0)), "
+     "'[' .. LoadAwardImage(2, 999999, 1, iv) .. ']', '[' .. LoadAwardImage(2, 999999, 1, nil) .. ']'}, ' ')",
+     "2 300 [] []"},
 };
 
 TEST_F(GameBindingTest, SnippetsReachThePlayerDataItemsTablesAndPooledObjects)
@@ -313,7 +317,7 @@ TEST_F(GameBindingTest, EveryBoundFunctionAndMetamethodSurvivesWrongArguments)
         "  end "
         "end "
         "for _, name in ipairs({'mp_clear', 'mp_pack_nil', 'mp_unpack_nil', 'mp_unpack_uint64', 'g_SendMsgMP', "
-        "  'CreateAnimationOnly', 'CreateAnimation', 'UseItemConfirm', 'LShowMessage'}) do "
+        "  'CreateAnimationOnly', 'CreateAnimation', 'UseItemConfirm', 'LShowMessage', 'LoadAwardImage', 'LoadAwardImageEx'}) do "
         "  pcall(_G[name], nil, nil, nil, nil) pcall(_G[name], {}, 1, 2) pcall(_G[name], sprite, 1, 2) "
         "end");
     // The objects the calls were given are still sound.
