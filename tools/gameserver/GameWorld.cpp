@@ -802,7 +802,8 @@ std::vector<Reply> GameWorld::handle(Session& s, const std::string& bytes, std::
         *received = "C2S_JsonMsg(116) " + m.json + " (no answer)";
         std::vector<Reply> out;
         if (!request.HasParseError() && request.IsObject() && request.HasMember("ptype") && request["ptype"].IsString() &&
-            handleBattleJson(s, request["ptype"].GetString(), request, received, out))
+            (handleBattleJson(s, request["ptype"].GetString(), request, received, out) ||
+             handleEliteJson(s, request["ptype"].GetString(), request, received, out)))
             return out;
         return {};
     }

@@ -16,6 +16,7 @@
 #include "tools/gameserver/ActivityAnswers.h"
 #include "tools/gameserver/BattleServices.h"
 #include "tools/gameserver/ChargeVipAnswers.h"
+#include "tools/gameserver/EliteDungeon.h"
 #include "tools/gameserver/MercenaryArenaRules.h"
 #include "tools/gameserver/ServerFrame.h"
 #include "tools/gameserver/SmeltingAnswers.h"
@@ -58,6 +59,7 @@ struct Session {
     ChargeVipState chargeVip;      // credited purchases and claimed VIP gifts
     ActivityState activities;      // claimed tiers and gifts, the gift code
     ForgeState forge;              // the piece the forge holds ready
+    EliteSessionState elite;       // elite challenges and teams
 };
 
 class GameWorld {
