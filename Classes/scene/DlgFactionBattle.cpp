@@ -6,6 +6,8 @@
 #include "Classes/protocol/GuildMessages.h"
 #include "Classes/scene/LayerFaction.h"
 #include "Classes/scene/SocialScreenUtil.h"
+#include "Classes/scene/hoverlayer/UIHelperOverlayer.h"
+#include "extensions/studio/GUI/System/UIHelper.h"
 #include "extensions/studio/GUI/UIWidgets/UIImageView.h"
 
 using namespace engine;
@@ -41,7 +43,13 @@ void DlgFactionBattle::Show(UILayerEx* owner)
 
 gui::Widget* DlgFactionBattle::part(const char* name)
 {
-    return social::find(GetRootWidget(), name);
+    gui::Widget* root = GetRootWidget();
+    if (!root) return nullptr;
+    gui::Widget* w = gui::UIHelper::seekWidgetByName(root, name);
+    // Every redraw looks its widgets up again; a name the layout lacks is
+    // reported the first time only and then skipped.
+    if (!w && m_reportedMissing.insert(name).second) UIHelperOverlayer::logMissingWidget(root, name);
+    return w;
 }
 
 bool DlgFactionBattle::init()

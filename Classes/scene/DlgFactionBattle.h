@@ -8,6 +8,9 @@
 // battle event flag.
 //
 // Main thread only.
+#include <set>
+#include <string>
+
 #include "Classes/network/MsgDispatcher.h"
 #include "Classes/scene/hoverlayer/UIPopupLayer.h"
 
@@ -34,6 +37,8 @@ public:
 
 private:
     // The widget of the name under the root; a name the layout lacks is
-    // logged and null returned.
+    // logged once for the popup's life and null returned.
     engine::gui::Widget* part(const char* name);
+
+    std::set<std::string> m_reportedMissing;
 };

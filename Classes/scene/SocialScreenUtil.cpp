@@ -62,9 +62,8 @@ std::string getText(gui::Widget* widget)
 gui::Widget* find(gui::Widget* root, const char* path)
 {
     if (!root) return nullptr;
-    gui::Widget* w = UIHelperOverlayer::seekWidgetByName(root, path).get();
-    if (!w) UIHelperOverlayer::logMissingWidget(root, path);
-    return w;
+    // The overlay's lookup names a missing widget with its layout itself.
+    return UIHelperOverlayer::seekWidgetByName(root, path).get();
 }
 
 void showEnabled(gui::Widget* widget, bool on)

@@ -7,7 +7,9 @@
 
 #include "Classes/DPlayerData.h"
 #include "Classes/protocol/AccountMessages.h"
+#include "Classes/protocol/ArenaMessages.h"
 #include "Classes/scene/DlgLayerFriend.h"
+#include "Classes/scene/DlgViewPlayer.h"
 #include "Classes/scene/TaggedNodes.h"
 #include "tests/Classes/scene/GuildScreenTestSupport.h"
 
@@ -98,7 +100,7 @@ TEST_F(FriendTest, MainListSortsByRankPlacesThePlayerAndShowsTheCap)
         EXPECT_EQ(labelText("text_frendsnum"), c.count);
     }
     // The first case's rows: race 1 is a mage, race 3 keeps the template's
-    // text; a row opens nothing for a tag outside the list.
+    // text; a row opens the view of that friend.
     reply("mainlist", cases[0].data);
     ASSERT_TRUE(waitUntil([&] { return rows("listitem").size() == 2 && textOf(rows("listitem")[1], "txt_name") == "Ten"; }));
     EXPECT_EQ(textOf(rows("listitem")[1], "txt_race"), "mage");
@@ -106,6 +108,12 @@ TEST_F(FriendTest, MainListSortsByRankPlacesThePlayerAndShowsTheCap)
     EXPECT_EQ(textOf(rows("listitem")[1], "txt_zhanli"), "900");
     EXPECT_EQ(textOf(rows("listitem")[0], "txt_race"), "race");
     EXPECT_EQ(topDialog<DlgLayerFriendMain>()->myPosition(), 2);
+    pressRow(rows("listitem")[0]);
+    ASSERT_NE(topDialog<DlgViewPlayer>(), nullptr);
+    pgs::C2S_ViewPlayer view;
+    ASSERT_TRUE(toServer(view));
+    EXPECT_EQ(view.roleId, 8u);
+    closeTop();
 
     // Other replies are ignored.
     pgs::S2C_JsonMsg other;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Classes/DPlayerData.h"
+#include "Classes/TemplateData/GuildSkillVipTables.h"
 #include "Classes/scene/DlgFactionBattle.h"
 #include "Classes/scene/TaggedNodes.h"
 #include "extensions/studio/GUI/UIWidgets/UILoadingBar.h"
@@ -107,6 +108,23 @@ TEST_F(GuildHomeTest, BaseDataFillsTheHeaderAndTheBlockByTheLevelTable)
     EXPECT_EQ(labelText("lbl_score"), "MAX");
     EXPECT_EQ(guildBlock().joinCondition, 800u);
     EXPECT_EQ(guildBlock().leaderName, "Ann");
+
+    // A level row that asks no experience gives an empty bar, not a
+    // division by zero.
+    fromServer(baseData(3, 4500));
+    ASSERT_TRUE(waitUntil([&] { return guildBlock().level == 3; }));
+    ASSERT_TRUE(barShown("expbar"));
+    struct ZeroExp {
+        SFactionLevelConfig* row = const_cast<SFactionLevelConfig*>(SFactionLevelConfig::GetConfig(3));
+        unsigned int kept = row ? row->exp : 0;
+        ZeroExp() { if (row) row->exp = 0; }
+        ~ZeroExp() { if (row) row->exp = kept; }
+    } zeroExp;
+    ASSERT_NE(zeroExp.row, nullptr);
+    fromServer(baseData(3, 4501));
+    ASSERT_TRUE(waitUntil([&] { return guildBlock().exp == 4501; }));
+    EXPECT_EQ(labelText("lbl_score"), "4501/0");
+    EXPECT_FALSE(barShown("expbar"));
 
     // Notice and join condition replace the block's values.
     pgs::S2C_FactionChangeAnnouncement notice;

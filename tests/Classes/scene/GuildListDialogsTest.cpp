@@ -6,6 +6,7 @@
 #include "Classes/DPlayerData.h"
 #include "Classes/scene/DlgFactionBattle.h"
 #include "Classes/scene/DlgFactionRank.h"
+#include "extensions/studio/GUI/System/UIHelper.h"
 #include "tools/tables/SampleTables.h"
 #include "tests/Classes/scene/GuildScreenTestSupport.h"
 
@@ -303,4 +304,39 @@ TEST_F(GuildListsTest, ManorBattleButtonsSendTheirRequestsAndAnEventBringsARedra
     // A battle event while the popup is open asks for the state again.
     fromServer(pgs::S2C_FactionBattleEventNotify());
     EXPECT_TRUE(toServer(ask));
+}
+
+TEST_F(GuildListsTest, ManorBattleNamesAWidgetItsLayoutLacksOnceAndDrawsTheRest)
+{
+    enterHome(2);
+    press("btn_bossin");
+    pgs::C2S_FactionBattleHome ask;
+    ASSERT_TRUE(toServer(ask));
+    DlgFactionBattle* dialog = topDialog<DlgFactionBattle>();
+    ASSERT_NE(dialog, nullptr);
+    // An older layout without these names: renamed, the popup no longer
+    // finds them.
+    const char* const lacking[] = {"Label_26", "btn_join", "Image_148_0"};
+    for (const char* name : lacking) {
+        engine::gui::Widget* w = engine::gui::UIHelper::seekWidgetByName(dialog->GetRootWidget(), name);
+        ASSERT_NE(w, nullptr) << name;
+        w->setName((std::string("old_") + name).c_str());
+    }
+    struct Case {
+        uint32_t state;
+        const char* hours; // "txt_min"
+    } cases[] = {{3, "2"}, {4, "2"}, {2, "2"}, {1, "2"}}; // state 1 keeps the last time shown
+    uint32_t active = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        fromServer(manorState(c.state, ++active));
+        ASSERT_TRUE(waitUntil([&] { return labelText("txt_activevalue") == std::to_string(active); }));
+        EXPECT_TRUE(enabled("btn_inspire"));
+        EXPECT_EQ(labelText("txt_min"), c.hours);
+        EXPECT_EQ(labelText("txt_lvpower"), "Lv.1");
+    }
+    for (const char* name : lacking) {
+        EXPECT_EQ(log->count(std::string("has no widget \"") + name + "\""), 1) << name;
+    }
+    log->clear(); // the harness would fail the test on the lines checked here
 }

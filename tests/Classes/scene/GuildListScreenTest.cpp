@@ -182,21 +182,40 @@ TEST_F(GuildListTest, FoundingChecksTheNameAndTheSceneFollowsTheResult)
 TEST_F(GuildListTest, LeavingTheGuildReturnsToTheListWithTheReason)
 {
     startMainScene(nullptr, member(77, 2));
-    press("btn_union");
-    ASSERT_EQ(sceneMain()->GetCurrentState(), MSS_FACTION);
-    // Someone else leaving changes nothing here.
-    pgs::S2C_FactionExit other;
-    other.roleId = 5;
-    other.reason = 1;
-    fromServer(other);
-    pgs::S2C_FactionExit own;
-    own.roleId = ownId();
-    own.reason = 1;
-    fromServer(own);
-    ASSERT_TRUE(waitUntil([&] { return sceneMain()->GetCurrentState() == MSS_FACTION_LIST; }));
-    EXPECT_EQ(messageText(), "you were kicked");
-    const pgs::S2C_CharacterData& p = DPlayerData::GetInstance()->m_PlayerData;
-    EXPECT_EQ(p.factionId, 0u);
-    EXPECT_EQ(p.factionCareer, 0u);
-    EXPECT_TRUE(p.factionName.empty());
+    strings({{"SD_KICK_CLUB_TIP", "you were kicked"},
+             {"SD_DISMISS_CLUB_TIP2", "the guild was dismissed"},
+             {"SD_DISMISS_CLUB_TIP1", "your guild is gone"}});
+    struct Case {
+        uint32_t reason;
+        const char* box; // null: none
+    } cases[] = {{1, "you were kicked"}, {2, "the guild was dismissed"}, {3, "your guild is gone"}, {9, nullptr}};
+    pgs::S2C_CharacterData& p = DPlayerData::GetInstance()->m_PlayerData;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        p.factionId = 77;
+        p.factionCareer = 2;
+        p.factionName = "Wolves";
+        if (sceneMain()->GetCurrentState() == MSS_FACTION_LIST) press("btn_close");
+        press("btn_union");
+        ASSERT_EQ(sceneMain()->GetCurrentState(), MSS_FACTION);
+        // Someone else leaving changes nothing here.
+        pgs::S2C_FactionExit other;
+        other.roleId = 5;
+        other.reason = c.reason;
+        fromServer(other);
+        pgs::S2C_FactionExit own;
+        own.roleId = ownId();
+        own.reason = c.reason;
+        fromServer(own);
+        ASSERT_TRUE(waitUntil([&] { return sceneMain()->GetCurrentState() == MSS_FACTION_LIST; }));
+        if (c.box) {
+            EXPECT_EQ(messageText(), c.box);
+            answerMessage(true);
+        } else {
+            EXPECT_EQ(messageBox(), nullptr);
+        }
+        EXPECT_EQ(p.factionId, 0u);
+        EXPECT_EQ(p.factionCareer, 0u);
+        EXPECT_TRUE(p.factionName.empty());
+    }
 }

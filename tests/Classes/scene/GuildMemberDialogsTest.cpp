@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "Classes/DPlayerData.h"
+#include "Classes/protocol/ArenaMessages.h"
 #include "Classes/protocol/ItemMessages.h"
 #include "Classes/scene/DlgFactionManage.h"
 #include "Classes/scene/DlgFactionMember.h"
+#include "Classes/scene/DlgViewPlayer.h"
 #include "Classes/scene/TaggedNodes.h"
 #include "tests/Classes/scene/GuildScreenTestSupport.h"
 
@@ -151,6 +153,16 @@ TEST_F(GuildMemberTest, TheCardOffersOperationsToTheLeaderOnlyAndSendsThemAfterC
         EXPECT_EQ(tagged::find(widget("img_header"), -1) != nullptr, row == 2);
         closeTop();
     }
+    // The head opens the member's view over the home screen.
+    pressRow(rows("item_list")[2]);
+    press("img_header");
+    ASSERT_NE(topDialog<DlgViewPlayer>(), nullptr);
+    pgs::C2S_ViewPlayer view;
+    ASSERT_TRUE(toServer(view));
+    EXPECT_EQ(view.roleId, 4u);
+    closeTop();
+    closeTop();
+    ASSERT_NE(topDialog<DlgFactionMemeber>(), nullptr);
 
     // Each operation asks with the member's shown name; cancel sends nothing.
     struct Op {
