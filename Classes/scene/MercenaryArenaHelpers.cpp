@@ -6,8 +6,8 @@
 #include "Classes/CPSprite.h"
 #include "Classes/TemplateData.h"
 #include "Classes/scene/CreditMakeEquipment.h"
+#include "Classes/scene/ViewPlayerEntryPoint.h"
 #include "Classes/ui_custom/CCStaticRichText.h"
-#include "engine/platform/CCCommon.h"
 #include "extensions/studio/GUI/System/UIHelper.h"
 #include "extensions/studio/GUI/UIWidgets/UILabel.h"
 #include "extensions/studio/GUI/UIWidgets/UILabelBMFont.h"
@@ -60,9 +60,9 @@ const char* heroHeadImage(uint32_t index)
     return kHeads[index < 6 ? index : 0];
 }
 
-void ShowPlayerView(UILayerEx*, unsigned long long roleId)
+void ShowPlayerView(UILayerEx* owner, unsigned long long roleId)
 {
-    CCLog("The player view is not part of this client yet; player %llu is not shown", roleId);
+    ShowViewPlayer(owner, roleId);
 }
 
 void ShowHonourForge(UILayerEx* owner)

@@ -48,8 +48,7 @@ CPSprite* framedMercenary(uint32_t mercenaryId, float frameScale, float pictureS
 // the first picture.
 const char* heroHeadImage(uint32_t index);
 
-// Doors to the popups of other screens. Each opens its popup over the owner
-// once that popup is part of the client; until then the request is logged.
+// Doors to the popups of other screens: each opens its popup over the owner.
 void ShowPlayerView(UILayerEx* owner, unsigned long long roleId);
 void ShowHonourForge(UILayerEx* owner);
 

@@ -6,8 +6,10 @@
 #include "Classes/item/UIItemImageView.h"
 #include "Classes/protocol/ArenaMessages.h"
 #include "Classes/protocol/ItemMessages.h"
+#include "Classes/scene/CreditMakeEquipment.h"
 #include "Classes/scene/DlgArenaRank.h"
 #include "Classes/scene/DlgHonorExchange.h"
+#include "Classes/scene/DlgViewPlayer.h"
 #include "Classes/scene/LayerArena.h"
 #include "Classes/scene/TaggedNodes.h"
 #include "Classes/ui_custom/CCStaticRichText.h"
@@ -387,4 +389,52 @@ TEST_F(ArenaScreenTest, BuyButtonsOutsideTheSixSlotsSendNothing)
     ASSERT_TRUE(toServer(exchange));
     EXPECT_EQ(exchange.slot, 5u);
     EXPECT_EQ(sentCount<C2S_HonorShopExchange>(), 1u);
+}
+
+TEST_F(ArenaScreenTest, HeadsOpenThePlayerViewAndTheShopOpensTheForge)
+{
+    openArena();
+    S2C_ArenaRankPlayer rank;
+    rank.opponents = {ranked(4, "alpha")};
+    fromServer(rank);
+    engine::gui::ListView* rows = list("pvp_list");
+    ASSERT_TRUE(waitUntil([&] { return rows->getItems()->count() == 1u; }));
+
+    // A head of the opponents' list and one of the ranking open that
+    // player's view over the arena screen, which asks the server for him.
+    struct Case {
+        const char* where;
+        uint64_t roleId;
+    } cases[] = {{"opponents", 1004}, {"ranking", 1002}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        engine::gui::Widget* head = nullptr;
+        if (std::string(c.where) == "ranking") {
+            press("btn_rank");
+            ASSERT_NE(popup<DlgArenaRank>(), nullptr);
+            S2C_ArenaRankList all;
+            all.players = {ranked(0, "gold"), ranked(1, "silver"), ranked(2, "bronze")};
+            fromServer(all);
+            engine::gui::ListView* ranking = list("pvp_list");
+            ASSERT_TRUE(waitUntil([&] { return ranking->getItems()->count() == 3u; }));
+            head = in(ranking->getItem(2), "img_icon");
+        } else {
+            head = in(rows->getItem(0), "img_icon");
+        }
+        pressWidget(head);
+        C2S_ViewPlayer ask;
+        ASSERT_TRUE(toServer(ask));
+        EXPECT_EQ(ask.roleId, c.roleId);
+        auto* view = popup<DlgViewPlayer>();
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->GetRootLayer(), sceneMain()->GetCurrentLayer());
+        sceneMain()->GetCurrentLayer()->ClearPopup();
+        advance(0.5f);
+    }
+
+    // The shop's forge button opens the honour-point forge over the arena.
+    press("btn_rank_0");
+    ASSERT_NE(popup<DlgHonorExchange>(), nullptr);
+    press("btn_forge");
+    EXPECT_NE(popup<CreditMakeEquipment>(), nullptr);
 }

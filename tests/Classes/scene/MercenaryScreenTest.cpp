@@ -283,6 +283,37 @@ TEST_F(MercenaryScreenTest, ShowingAnotherHeadRecomputesTheBetterItemsForItsRace
     EXPECT_EQ(DPlayerData::GetInstance()->haveBetterMercenaryEquip(EQUIPMENT_TYPE_MAIN_WEAPON), chartest::kBagWeapon);
 }
 
+TEST_F(MercenaryScreenTest, TheOneKeyChangeDressesTheMercenaryShown)
+{
+    // The list holds the mage (id 2) first and the warrior (id 1) second:
+    // the put-on requests carry the shown mercenary's id, not its place + 1.
+    S2C_CharacterData c = character();
+    std::swap(c.mercenaryList.mercenaries[0], c.mercenaryList.mercenaries[1]);
+    c.mercenaryList.mercenaries.resize(2);
+    LayerPet* pet = openScreen(c);
+    ASSERT_NE(pet, nullptr);
+    struct Case {
+        const char* head;
+        uint32_t id;
+    } cases[] = {{"head_back_1:btn_head_1", 2}, {"head_back_2:btn_head_2", 1}, {"head_back_1:btn_head_1", 2}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.head);
+        press(k.head);
+        ASSERT_EQ(pet->GetCurrentMercID(), k.id);
+        // One marked item: one request a press.
+        for (unsigned int type : DPlayerData::kMercenarySlotTypes)
+            DPlayerData::GetInstance()->setBetterMercenaryEquip(type, 0, true);
+        DPlayerData::GetInstance()->setBetterMercenaryEquip(EQUIPMENT_TYPE_MAIN_WEAPON, chartest::kBagWeapon, true);
+        pet->ShowChangeAllEquipBtn();
+        ASSERT_TRUE(widget("btn_changeAllEquip")->isEnabled());
+        press("btn_changeAllEquip");
+        C2S_MercenaryPutOnEquip put;
+        ASSERT_TRUE(toServer(put));
+        EXPECT_EQ(put.mercenaryId, k.id);
+        EXPECT_EQ(put.itemUniqueId, chartest::kBagWeapon);
+    }
+}
+
 TEST_F(MercenaryScreenTest, TouchingASlotOpensThePickerAndDropsItsNewBadge)
 {
     LayerPet* pet = openScreen();
@@ -366,7 +397,10 @@ TEST_F(MercenaryScreenTest, TrainingSendsTheOptionAndItsModeAndWaitsForTheServer
     } cases[] = {
         {"btn_enforce_1", false, 2 + 100000, 0},
         {"btn_enforce_1", true, 2 + 1000000, 0},
+        {"btn_enforce_2", false, 2, 1},
         {"btn_enforce_3", false, 2, 2},
+        // The box marks only the first option's mode.
+        {"btn_enforce_4", true, 2, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
@@ -387,8 +421,12 @@ TEST_F(MercenaryScreenTest, TrainingSendsTheOptionAndItsModeAndWaitsForTheServer
         fromServer(again);
         ASSERT_TRUE(waitUntil([&] { return enforce->isReady(); }));
     }
+    // A button whose tag names no option (0 to 3) sends nothing.
+    widget("btn_enforce_2")->setTag(4);
+    press("btn_enforce_2");
     settle();
-    EXPECT_EQ(sentCount<C2S_MercenaryEnforce>(), 3u);
+    EXPECT_EQ(sentCount<C2S_MercenaryEnforce>(), 5u);
+    EXPECT_TRUE(enforce->isReady());
     S2C_MercenaryEnforce free;
     free.code = S2C_MercenaryEnforce::kNextTrainingFree;
     fromServer(free);
