@@ -75,12 +75,14 @@ protected:
             layoutFromSample(file);
     }
 
-    // A dialog of the walk: how it is opened, and what the head of the
-    // chain must then be.
+    // A dialog of the walk: how it is opened, what the head of the chain
+    // must then be, and the server's answer that fills it (none: it is
+    // closed as it opened).
     struct Dialog {
         const char* name;
         std::function<void()> open;
         std::function<bool(Popup*)> is;
+        std::function<bool()> answer = nullptr; // true once the dialog shows it
     };
 
     template <class D>
@@ -122,6 +124,10 @@ protected:
             advance(0.4f);
             Popup* popup = layer->GetPopupStack();
             ASSERT_NE(popup, nullptr) << "did not open";
+            if (d.answer) {
+                EXPECT_TRUE(d.answer()) << "the answer did not reach the dialog";
+                ASSERT_EQ(layer->GetPopupStack(), popup) << "the answer closed it or opened another";
+            }
             EXPECT_TRUE(d.is(popup)) << "the head is a " << typeid(*popup).name();
             EXPECT_TRUE(onScreen(popup)) << "open but not shown";
             popup->retain();
@@ -162,6 +168,12 @@ protected:
         advance(0.3f);
         EXPECT_EQ(sceneMain()->GetCurrentLayer(), LayerRoot::sharedLayerRoot());
         EXPECT_TRUE(onScreen(LayerRoot::sharedLayerRoot()));
+    }
+
+    // A JSON notice from the server.
+    void notice(const std::string& ptype, const std::string& data)
+    {
+        server->sendJson("{\"ptype\":\"" + ptype + "\",\"data\":" + data + "}");
     }
 
     // An artifact of that type and level into the bag, through the server.
@@ -225,7 +237,14 @@ TEST_F(MainSceneWalkThroughTest, EveryStateAndEveryHudDialogOpensAndCloses)
 
     UILayerEx* hud = LayerRoot::sharedLayerRoot();
     walk(hud, {
-        {"mail box", [&] { press("btn_mail"); }, isA<DlgMailBox>()},
+        {"mail box", [&] { press("btn_mail"); }, isA<DlgMailBox>(),
+         [&] {
+             rapidjson::Document mails;
+             mails.Parse(R"([{"id":7,"text":"news"},{"id":8,"text":"a gift","money":500,"crystal":20}])");
+             sceneMain()->OnRecvMsgMailList(mails);
+             auto* list = dynamic_cast<engine::gui::ListView*>(in(dialog<DlgMailBox>(), "maillist"));
+             return list && list->getItems()->count() == 2;
+         }},
         {"profile", [&] { press("btn_userdetail"); }, isA<PlayerInfo>()},
         {"titles", [&] {
              press("btn_userdetail");
@@ -281,12 +300,23 @@ TEST_F(MainSceneWalkThroughTest, EveryFightDialogOpensAndCloses)
         {"battle map", [&] { BattleMapNFBSelectShow(battle); }, isA<BattleMap>()},
         {"drop list", [&] { BattleMap_ItemsPanel::Show(battle, 1); }, isA<BattleMap_ItemsPanel>()},
         {"dungeon choice", [&] { DlgFbSelect::Show(battle); }, isA<DlgFbSelect>()},
-        {"elite maps", [&] { DlgEliteFbMap::Show(battle); }, isA<DlgEliteFbMap>()},
+        {"elite maps", [&] { DlgEliteFbMap::Show(battle); }, isA<DlgEliteFbMap>(),
+         [&] {
+             notice("elite_maps", R"([{"name":"Crypt","id":1,"level":10,"teamnum":3,"tip":"easy","star":0},)"
+                                  R"({"name":"Tower","id":2,"level":35,"teamnum":3,"tip":"hard","star":12}])");
+             return waitUntil([&] { return dialog<DlgEliteFbMap>()->GetRequirements().size() == 2; });
+         }},
         {"elite drops", [&] { DlgEliteDrop::Show(battle, DlgEliteFbMap::Show(battle), 1); }, isA<DlgEliteDrop>()},
         {"elite team search", [&] { DlgELiteNormalInput::Show(battle, "Find a team", "Team number", "", nullptr, nullptr); },
          isA<DlgELiteNormalInput>()},
         {"elite teams", [&] { DlgEliteMapTesms::Show(battle, 1); }, isA<DlgEliteMapTesms>()},
-        {"elite room", [&] { DlgEliteTeamers::Show(battle); }, isA<DlgEliteTeamers>()},
+        {"elite room", [&] { DlgEliteTeamers::Show(battle); }, isA<DlgEliteTeamers>(),
+         [&] {
+             notice("elite_teamers", R"({"teamers":[{"name":"Hero","playerid":1,"power":1234,"mercid":0,"icon":1},)"
+                                     R"({"name":"Ally","playerid":2,"power":900,"mercid":1,"icon":1}],)"
+                                     R"("power":900,"leaderid":1,"searchid":17,"autostart":true,"name":"Crypt"})");
+             return waitUntil([&] { return dialog<DlgEliteTeamers>()->GetLeaderId() == 1; });
+         }},
     });
     backHome();
 
