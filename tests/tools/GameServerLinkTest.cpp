@@ -22,6 +22,7 @@
 #include "Classes/protocol/AccountMessages.h"
 #include "Classes/protocol/ArenaMessages.h"
 #include "Classes/protocol/ItemMessages.h"
+#include "Classes/protocol/MercenaryMessages.h"
 #include "Classes/utility/TFReader.h"
 #include "tests/support/GameServerProcess.h"
 #include "tests/support/NetTestUtil.h"
@@ -253,9 +254,11 @@ TEST_F(GameServerLinkTest, NewAccountCreatesACharacterThatASecondServerRunFinds)
         EXPECT_EQ(1u, pong.syncFlags);
         EXPECT_TRUE(pong.props.empty() && pong.items.empty() && pong.abilities.empty());
 
-        // The mail list comes as the JSON notice "jsonmail".
+        // The mail list comes as the JSON notice "jsonmail", after the
+        // notices that came with the character data.
+        const size_t notices = inbox.count(S2C_JsonMsg::kMsgId);
         send(C2S_RequestMailList());
-        ASSERT_TRUE(waitFor(S2C_JsonMsg::kMsgId)) << server.log();
+        ASSERT_TRUE(waitFor(S2C_JsonMsg::kMsgId, notices + 1)) << server.log();
         rapidjson::Document mail;
         mail.Parse(inbox.last<S2C_JsonMsg>().json.c_str());
         ASSERT_TRUE(mail.IsObject());
@@ -302,6 +305,55 @@ TEST_F(GameServerLinkTest, NewAccountCreatesACharacterThatASecondServerRunFinds)
     ASSERT_TRUE(waitFor(S2C_Login::kMsgId)) << again.log();
     EXPECT_EQ(LOGIN_RESULT_AUTHORIZE_FAILED, inbox.last<S2C_Login>().result);
     EXPECT_EQ(0u, inbox.count(S2C_CharacterData::kMsgId));
+}
+
+TEST_F(GameServerLinkTest, ArtifactsForgedWithHonourAreDevouredThroughTheServerProgram)
+{
+    GameServerProcess server(GAMESERVER_BINARY, {"--port", "0", "--data", dataFile});
+    ASSERT_TRUE(server.started()) << server.firstLine() << "\n" << server.log();
+    ASSERT_TRUE(g_Connect("127.0.0.1", server.wsPort()));
+    ASSERT_TRUE(waitFor(S2C_CreateChar::kMsgId)) << server.log();
+    C2S_CreateChar create;
+    create.name = "Smith";
+    create.race = RACE_TYPE_WARRIOR;
+    send(create);
+    ASSERT_TRUE(waitFor(S2C_CharacterData::kMsgId)) << server.log();
+    const S2C_CharacterData c = inbox.last<S2C_CharacterData>();
+    // The honour points came with the character data.
+    ASSERT_TRUE(waitFor(S2C_JsonMsg::kMsgId, 3)) << server.log();
+    size_t syncs = inbox.count(S2C_SyncPlayerStatus::kMsgId);
+
+    // The bag's starter pieces give the smelting points the forge asks.
+    C2S_RemakeEquip smelt;
+    for (const ItemPtr& item : c.playerPackage.backpack) smelt.itemUniqueIds.push_back(item->uniqueId);
+    send(smelt);
+    ASSERT_TRUE(waitFor(S2C_SyncPlayerStatus::kMsgId, ++syncs)) << server.log();
+    std::vector<uint64_t> forged;
+    const uint32_t sword = tables::sample::equipmentId(EQUIPMENT_TYPE_MAIN_WEAPON, RACE_TYPE_WARRIOR, 10);
+    for (int i = 0; i < 2; ++i) {
+        C2S_JsonMsg make;
+        make.json = R"({"ptype":"cremake","data":")" + std::to_string(sword) + R"("})";
+        send(make);
+        ASSERT_TRUE(waitFor(S2C_SyncPlayerStatus::kMsgId, ++syncs)) << server.log();
+        const S2C_SyncPlayerStatus made = inbox.last<S2C_SyncPlayerStatus>();
+        ASSERT_EQ(1u, made.items.size()) << server.log();
+        forged.push_back(made.items[0].uniqueId);
+    }
+
+    C2S_SQEatEquip devour;
+    devour.uniqueId = forged[0];
+    devour.eatenIds = {forged[1]};
+    send(devour);
+    ASSERT_TRUE(waitFor(S2C_SyncPlayerStatus::kMsgId, ++syncs)) << server.log();
+    const S2C_SyncPlayerStatus fed = inbox.last<S2C_SyncPlayerStatus>();
+    ASSERT_EQ(2u, fed.items.size()) << server.log();
+    EXPECT_EQ(forged[1], fed.items[0].uniqueId);
+    EXPECT_FALSE(fed.items[0].item);
+    EXPECT_EQ(forged[0], fed.items[1].uniqueId);
+    auto* main = dynamic_cast<ItemEquipment*>(fed.items[1].item.get());
+    ASSERT_NE(nullptr, main);
+    EXPECT_EQ(2u, main->m_2specialProperty);
+    EXPECT_NE(std::string::npos, server.log().find("recv c1 C2S_SQEatEquip(67)")) << server.log();
 }
 
 TEST_F(GameServerLinkTest, HttpServesTheVersionListAndTheUpdateFiles)

@@ -27,6 +27,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// What entering the game brings: the character data, then the equipment
+// configuration, the honour points and the second-kind artifact values.
+const std::vector<uint32_t> kEnteredGame = {S2C_CharacterData::kMsgId, S2C_JsonMsg::kMsgId, S2C_JsonMsg::kMsgId,
+                                            S2C_JsonMsg::kMsgId};
+
 uint32_t idOf(const Reply& r)
 {
     uint32_t pos = 0;
@@ -95,7 +100,7 @@ protected:
         C2S_CreateChar create;
         create.name = "Hero";
         create.race = RACE_TYPE_MAGE;
-        ASSERT_EQ(std::vector<uint32_t>{S2C_CharacterData::kMsgId}, ids(send(world, s, create)));
+        ASSERT_EQ(kEnteredGame, ids(send(world, s, create)));
     }
 
     std::string dir;
@@ -155,7 +160,7 @@ TEST_F(GameWorldTest, CharacterNamesAreCheckedAndKept)
     send(world, b, loginOf("b", "vexal&linux&2", 3));
     C2S_CreateChar create;
     create.name = "Taken";
-    ASSERT_EQ(std::vector<uint32_t>{S2C_CharacterData::kMsgId}, ids(send(world, a, create)));
+    ASSERT_EQ(kEnteredGame, ids(send(world, a, create)));
 
     struct Case {
         const char* what;
@@ -191,8 +196,9 @@ TEST_F(GameWorldTest, CharacterNamesAreCheckedAndKept)
     Session fallback;
     C2S_Login viaFallback = loginOf("a", "vexal&linux&1", 3);
     viaFallback.serverId = 0;
-    EXPECT_EQ((std::vector<uint32_t>{S2C_Login::kMsgId, S2C_CharacterData::kMsgId}),
-              ids(send(world, fallback, viaFallback)));
+    std::vector<uint32_t> loggedIn{S2C_Login::kMsgId};
+    loggedIn.insert(loggedIn.end(), kEnteredGame.begin(), kEnteredGame.end());
+    EXPECT_EQ(loggedIn, ids(send(world, fallback, viaFallback)));
 
     // The file has what the store has.
     AccountStore reread;
@@ -482,7 +488,7 @@ TEST_F(GameWorldTest, ChatComesBackOnItsChannelAndPlayersCanBeViewed)
     C2S_CreateChar create;
     create.name = "Bard";
     create.race = RACE_TYPE_WARRIOR;
-    ASSERT_EQ(std::vector<uint32_t>{S2C_CharacterData::kMsgId}, ids(send(world, other, create)));
+    ASSERT_EQ(kEnteredGame, ids(send(world, other, create)));
     const uint64_t bard = other.character.playerFullData.playerBaseData.roleId;
     auto chat = [&](Session& who, const std::string& content) {
         C2S_Chat m;

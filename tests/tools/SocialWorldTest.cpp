@@ -21,6 +21,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// What entering the game brings: the character data, then the equipment
+// configuration, the honour points and the second-kind artifact values.
+const std::vector<uint32_t> kEnteredGame = {S2C_CharacterData::kMsgId, S2C_JsonMsg::kMsgId, S2C_JsonMsg::kMsgId,
+                                            S2C_JsonMsg::kMsgId};
+
 uint32_t idOf(const Reply& r)
 {
     uint32_t pos = 0;
@@ -100,7 +105,7 @@ protected:
         send(s, login);
         C2S_CreateChar create;
         create.name = account;
-        ASSERT_EQ(std::vector<uint32_t>{S2C_CharacterData::kMsgId}, ids(send(s, create)));
+        ASSERT_EQ(kEnteredGame, ids(send(s, create)));
         s.character.playerFullData.playerBaseData.level = level;
         s.character.playerFullData.playerBaseData.cristal = 1000;
         s.character.playerStatus.abilityData[ABILITY_TYPE_BATTLE_POWER] = power;

@@ -339,9 +339,13 @@ std::vector<Reply> GameWorld::enterGame(Session& s, const CharacterRecord& recor
     m_social.fillCharacter(s.character);
     s.inGame = true;
     s.mails = welcomeMails();
-    return {reply(s.character, "S2C_CharacterData(7) role=" + std::to_string(record.roleId) + " name=" +
-                                   record.name + " race=" + std::to_string(record.race) +
-                                   " sex=" + std::to_string(record.sex) + " level=" + std::to_string(record.level))};
+    std::vector<Reply> out{reply(s.character, "S2C_CharacterData(7) role=" + std::to_string(record.roleId) + " name=" +
+                                                  record.name + " race=" + std::to_string(record.race) +
+                                                  " sex=" + std::to_string(record.sex) + " level=" + std::to_string(record.level))};
+    // The workshop's prices and the honour points, which the client keeps
+    // from these notices.
+    for (Reply& r : artifactNotices(s)) out.push_back(std::move(r));
+    return out;
 }
 
 std::vector<Reply> GameWorld::onLogin(Session& s, const std::string& bytes, std::string* received)
@@ -537,6 +541,7 @@ std::vector<Reply> GameWorld::handle(Session& s, const std::string& bytes, std::
     {
         std::vector<Reply> out;
         if (answerSmelting(s, id, bytes, pos, received, &out)) return out;
+        if (answerArtifact(s, id, bytes, pos, received, &out)) return out;
     }
     switch (id) {
     case C2S_Chat::kMsgId:
@@ -794,7 +799,7 @@ std::vector<Reply> GameWorld::handle(Session& s, const std::string& bytes, std::
         if (!request.HasParseError() && request.IsObject() && request.HasMember("ptype") && request["ptype"].IsString()) {
             std::vector<Reply> out;
             if (answerBattleJson(s, request["ptype"].GetString(), &out) || answerWorkshopJson(s, request, &out) ||
-                answerChargeVipJson(s, request, &out)) {
+                answerChargeVipJson(s, request, &out) || answerArtifactJson(s, request, &out)) {
                 *received = "C2S_JsonMsg(116) " + m.json;
                 return out;
             }

@@ -14,6 +14,7 @@
 #include "Classes/protocol/AccountMessages.h"
 #include "tools/gameserver/AccountStore.h"
 #include "tools/gameserver/ActivityAnswers.h"
+#include "tools/gameserver/ArtifactAnswers.h"
 #include "tools/gameserver/BattleServices.h"
 #include "tools/gameserver/ChargeVipAnswers.h"
 #include "tools/gameserver/EliteDungeon.h"
@@ -60,6 +61,7 @@ struct Session {
     ActivityState activities;      // claimed tiers and gifts, the gift code
     ForgeState forge;              // the piece the forge holds ready
     EliteSessionState elite;       // elite challenges and teams
+    ArtifactState artifacts;       // honour points and the artifacts made
 };
 
 class GameWorld {
