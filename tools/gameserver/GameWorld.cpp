@@ -799,7 +799,8 @@ std::vector<Reply> GameWorld::handle(Session& s, const std::string& bytes, std::
         if (!request.HasParseError() && request.IsObject() && request.HasMember("ptype") && request["ptype"].IsString()) {
             std::vector<Reply> out;
             if (answerBattleJson(s, request["ptype"].GetString(), &out) || answerWorkshopJson(s, request, &out) ||
-                answerChargeVipJson(s, request, &out) || answerArtifactJson(s, request, &out)) {
+                answerChargeVipJson(s, request, &out) || answerArtifactJson(s, request, &out) ||
+                answerActivityPageJson(s.activityPages, c, request, &out)) {
                 *received = "C2S_JsonMsg(116) " + m.json;
                 return out;
             }

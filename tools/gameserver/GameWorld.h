@@ -15,6 +15,7 @@
 #include "tools/gameserver/AccountStore.h"
 #include "tools/gameserver/ActivityAnswers.h"
 #include "tools/gameserver/ArtifactAnswers.h"
+#include "tools/gameserver/ActivityPageAnswers.h"
 #include "tools/gameserver/BattleServices.h"
 #include "tools/gameserver/ChargeVipAnswers.h"
 #include "tools/gameserver/EliteDungeon.h"
@@ -62,6 +63,7 @@ struct Session {
     ForgeState forge;              // the piece the forge holds ready
     EliteSessionState elite;       // elite challenges and teams
     ArtifactState artifacts;       // honour points and the artifacts made
+    ActivityPageState activityPages;  // claims, smashes and bets of the reward and bet activities
 };
 
 class GameWorld {
