@@ -104,6 +104,13 @@ inline const char* const kArtifactAndBoxLayouts[] = {
     "alert-yesnook-afteropenbox.txt", "equip-tunshi.txt", "equip-chuancheng.txt", "sw-shenqironghe.txt",
     "sw-dazao.txt", "sw_item.txt"};
 
+// The reward, information, ranking and bet activities' layouts.
+inline const char* const kActivityPageLayouts[] = {
+    "activity_dropegg.txt", "activity_yabao.txt", "activity_firstcharge.txt", "activity_login.txt",
+    "activity_pk.txt", "activity_seven.txt", "activity_package.txt", "activity_general.txt",
+    "activity_cumlogin.txt", "activity_datelogin.txt", "activity_level.txt", "activity_chargerank.txt",
+    "activity_cost.txt", "activity_chargegeneral.txt"};
+
 // Hands the character data to the player data and replaces the running
 // scene with the main scene, as the login scene does.
 struct LoginStandIn : engine::CCObject {
@@ -138,6 +145,7 @@ protected:
         for (const char* name : kEliteDungeonLayouts) layoutFromSample(name);
         for (const char* name : kArtifactAndBoxLayouts) layoutFromSample(name);
         for (const char* name : kActivityLayouts) layoutFromSample(name);
+        for (const char* name : kActivityPageLayouts) layoutFromSample(name);
         overlayGlobals().currentOrientation = overlayGlobals().requestedOrientation = SCREEN_PORTRAITOP;
         log = std::make_unique<testsupport::LogCapture>();
         link = std::make_unique<ServerLink>();
