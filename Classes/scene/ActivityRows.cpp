@@ -101,7 +101,7 @@ gui::Widget* buildTierRow(gui::Widget* rowTemplate, const rapidjson::Value& tier
                           CCObject* target, FuncAssemble::SEL_Touch claim)
 {
     const int canGet = jsonInt(tier, "canGet");
-    if (canGet == 2 || !rowTemplate) return nullptr;
+    if (canGet == 2 || !rowTemplate || !tier.IsObject()) return nullptr;
     gui::Widget* row = rowTemplate->clone();
     if (!row) return nullptr;
     row->setTag(rowKey);
@@ -123,6 +123,7 @@ gui::Widget* buildTierRow(gui::Widget* rowTemplate, const rapidjson::Value& tier
         // The row has three slots; awards beyond them are left out.
         for (rapidjson::SizeType i = 0; i < awards->Size() && slot <= 3; ++i) {
             const rapidjson::Value& a = (*awards)[i];
+            if (!a.IsObject()) continue;
             if (fillAwardSlot(row, slot, jsonInt(a, "type"), jsonInt(a, "value"), jsonInt(a, "parm"))) ++slot;
         }
     }

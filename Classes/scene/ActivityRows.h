@@ -40,8 +40,9 @@ void setButtonFrame(engine::gui::Widget* button, const char* frame);
 // most three awards): the row key (tag of the row and its "btn_click"),
 // the claim button's look and touch by "canGet" (1 claimable and routed to
 // the handler, 0 not reached), the title from the key's text with
-// "chargeDay", the award slots. Null for a "canGet" of 2 (not shown) or
-// when the template cannot be cloned.
+// "chargeDay", the award slots (entries that are not objects are left
+// out). Null for a "canGet" of 2 (not shown), a tier that is not an
+// object, or when the template cannot be cloned.
 engine::gui::Widget* buildTierRow(engine::gui::Widget* rowTemplate, const rapidjson::Value& tier, int rowKey,
                                   const char* titleKey, engine::CCObject* target, FuncAssemble::SEL_Touch claim);
 

@@ -69,6 +69,7 @@ void LevelActivity::GenList(const rapidjson::Value& data)
     }
     for (rapidjson::SizeType i = 0; i < tiers->Size(); ++i) {
         const rapidjson::Value& tier = (*tiers)[i];
+        if (!tier.IsObject()) continue;
         gui::Widget* row = rowTemplate->clone();
         if (!row) continue;
         setText(findQuiet(row, "ImageTitle"), tableText("LEVEL_ACTIVITY_NEED", {jsonInt(tier, "level")}));

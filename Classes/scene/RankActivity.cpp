@@ -79,7 +79,7 @@ void RankActivity::GenList(const rapidjson::Value& data)
     for (rapidjson::SizeType i = 0; i < entries->Size(); ++i) {
         const rapidjson::Value& e = (*entries)[i];
         if (i == last) m_threshold = jsonInt(e, "charge");
-        gui::Widget* row = rowTemplate ? rowTemplate->clone() : nullptr;
+        gui::Widget* row = rowTemplate && e.IsObject() ? rowTemplate->clone() : nullptr;
         if (!row) continue;
         const std::string name = jsonString(e, "name");
         std::string caption;

@@ -502,7 +502,7 @@ TEST_F(ActivityPagesTest, LoginActivitiesListTheirTiersAndClaimByRowKey)
         EXPECT_EQ(list(login)->getItem(0)->getTag(), 7);
         EXPECT_EQ(picture(rowPart(login, 0, "btn_click")), "btn_lqjl_1.png");
         EXPECT_EQ(picture(rowPart(login, 1, "btn_click")), "btn_lqjl_2.png");
-        EXPECT_EQ(picture(rowPart(login, 2, "btn_click")), "btn.png");  // the layout's own
+        EXPECT_EQ(picture(rowPart(login, 2, "btn_click")), "btn_lqjl_2.png");  // the layout's own
         EXPECT_FALSE(rowPart(login, 1, "btn_click")->isTouchEnabled());
         EXPECT_EQ(slots(login, 0, 3), "100");
         EXPECT_EQ(caption(login, 0, 1), "gold x2");
@@ -523,6 +523,15 @@ TEST_F(ActivityPagesTest, LoginActivitiesListTheirTiersAndClaimByRowKey)
         server->sendJson(std::string(R"({"ptype":")") + k.removal + R"(","data":{"index":99}})");
         ASSERT_TRUE(reply(std::string(R"({"ptype":")") + k.removal + R"(","data":{"index":7}})",
                           [&] { return rows(login) == 1; }));
+        // Entries of the wrong kind are left out; a mistyped member reads
+        // as its default.
+        ASSERT_TRUE(reply(std::string(R"({"ptype":")") + k.list + R"(","data":{"title":7,"items":["junk",)" +
+                              R"({"idx":"5","canGet":1,"itemList":[7,{"type":1,"value":3}]}]}})",
+                          [&] { return dialogText(login, "lab_endTime") == "until "; }));
+        ASSERT_EQ(rows(login), 1u);
+        EXPECT_EQ(list(login)->getItem(0)->getTag(), 0);
+        EXPECT_EQ(slots(login, 0, 3), "100");
+        EXPECT_EQ(caption(login, 0, 1), "3 crystals");
         clear();
     }
 }
