@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <typeindex>
 #include <string>
 #include <vector>
 
 #include "Classes/scene/ActivityInfoPanels.h"
+#include "Classes/scene/ActivityPageKeys.h"
 #include "Classes/scene/DlgBetBSActivity.h"
 #include "Classes/scene/DlgGoldEgg.h"
 #include "Classes/scene/DlgLoginActivity.h"
@@ -609,6 +611,44 @@ TEST(LevelActivityItemList, CutsAtEveryCommaAsAtoiReads)
         std::vector<uint32_t> expected{1};
         expected.insert(expected.end(), c.numbers.begin(), c.numbers.end());
         EXPECT_EQ(out, expected) << '"' << c.text << '"';
+    }
+}
+
+TEST_F(ActivityPagesTest, EachActivityKeyOpensItsOwnDialog)
+{
+    struct Case {
+        const char* key;
+        std::type_index dialog;
+    } cases[] = {
+        {"GoldEggActivity", typeid(DlgGoldEgg)},
+        {"LoginActivity", typeid(DlgLoginActivity)},
+        {"LoginDateActivity", typeid(DlgLoginDateActivity)},
+        {"BetBSActivity", typeid(DlgBetBSActivity)},
+        {"FirstChargeActivity", typeid(FirstChargeActivityInfo)},
+        {"LoginDiamondActivity", typeid(LoginDiamondActivityInfo)},
+        {"ArenaActivity", typeid(ArenaActivityInfo)},
+        {"TimesActivityEx", typeid(TimesActivityInfo)},
+        {"ActivityGeneral_drop", typeid(ActivityInfo_general)},
+        {"ChargeRankActivity", typeid(ChargeRankActivity)},
+        {"ConsumeRankActivity", typeid(ConsumeRankActivity)},
+        {"VIPPrivilegeGift", typeid(VIPPrivilegeGiftInfo)},
+        {"LevelActivity", typeid(LevelActivity)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        ASSERT_TRUE(openActivityPage(c.key, hud));
+        UILayerEx::UIPopupLayer* opened = topDialog(hud);
+        ASSERT_NE(opened, nullptr);
+        EXPECT_EQ(std::type_index(typeid(*opened)), c.dialog);
+        if (auto* general = dynamic_cast<ActivityInfo_general*>(opened)) {
+            EXPECT_EQ(general->key(), c.key);
+        }
+        clear();
+    }
+    // Keys are compared exactly.
+    for (const char* other : {"PayActivity", "levelactivity", "ActivityGeneral_", ""}) {
+        EXPECT_FALSE(openActivityPage(other, hud)) << other;
+        EXPECT_EQ(topDialog(hud), nullptr) << other;
     }
 }
 
