@@ -5,8 +5,15 @@
 
 #include "Classes/network/ServerLink.h"
 #include "Classes/protocol/AccountMessages.h"
+#include "Classes/scene/ActivityInfoPanels.h"
+#include "Classes/scene/DlgBetBSActivity.h"
+#include "Classes/scene/DlgGoldEgg.h"
+#include "Classes/scene/DlgLoginActivity.h"
 #include "Classes/scene/DlgPayActivity.h"
 #include "Classes/scene/DlgYBFZActivity.h"
+#include "Classes/scene/LayerRoot.h"
+#include "Classes/scene/LevelActivity.h"
+#include "Classes/scene/RankActivity.h"
 #include "engine/platform/CCCommon.h"
 #include "extensions/studio/GUI/UIWidgets/ScrollWidget/UIListView.h"
 
@@ -34,8 +41,10 @@ void ActivityDialog::OnRecvMsgJsonMsg(MsgData& msg)
     msg.GetMsg(json);
     // Script code (a leading zero byte) is the script host's.
     if (json.json.empty() || json.json[0] == '\0') return;
+    // Parsed without recursion: deep nesting from the server must not run
+    // the stack out.
     rapidjson::Document reply;
-    reply.Parse(json.json.c_str(), json.json.size());
+    reply.Parse<rapidjson::kParseIterativeFlag>(json.json.c_str(), json.json.size());
     if (reply.HasParseError() || !reply.IsObject()) return;
     const rapidjson::Value* ptype = Member(reply, "ptype");
     if (!ptype || !ptype->IsString()) return;
@@ -91,6 +100,13 @@ std::string ActivityDialog::StringMember(const rapidjson::Value& object, const c
     return v && v->IsString() ? std::string(v->GetString(), v->GetStringLength()) : std::string();
 }
 
+const rapidjson::Value& ActivityDialog::DataOf(const rapidjson::Value& reply)
+{
+    static const rapidjson::Value kNone;
+    const rapidjson::Value* data = Member(reply, "data");
+    return data ? *data : kNone;
+}
+
 void ActivityDialog::JumpTo(const std::function<void(UILayerEx*)>& show)
 {
     UILayerEx* owner = GetRootLayer();
@@ -125,6 +141,28 @@ void registerActivityDialogs()
     registerActivity("ChargeActivity", [](UILayerEx* o) { DlgChargeActivity::Show(o); });
     registerActivity("ConsumeActivity", [](UILayerEx* o) { DlgConsumeActivity::Show(o); });
     registerActivity("YBFZActivity", [](UILayerEx* o) { DlgYBFZActivity::Show(o); });
+    registerActivity("GoldEggActivity", [](UILayerEx* o) { DlgGoldEgg::Show(o); });
+    registerActivity("LoginActivity", [](UILayerEx* o) { DlgLoginActivity::Show(o); });
+    registerActivity("LoginDateActivity", [](UILayerEx* o) { DlgLoginDateActivity::Show(o); });
+    registerActivity("LevelActivity", [](UILayerEx* o) { LevelActivity::Show(o); });
+    registerActivity("BetBSActivity", [](UILayerEx* o) { DlgBetBSActivity::Show(o); });
+    registerActivity("ChargeRankActivity", [](UILayerEx* o) { ChargeRankActivity::Show(o); });
+    registerActivity("ConsumeRankActivity", [](UILayerEx* o) { ConsumeRankActivity::Show(o); });
+    registerActivity("FirstChargeActivity", [](UILayerEx* o) { FirstChargeActivityInfo::Show(o); });
+    registerActivity("LoginDiamondActivity", [](UILayerEx* o) { LoginDiamondActivityInfo::Show(o); });
+    registerActivity("ArenaActivity", [](UILayerEx* o) { ArenaActivityInfo::Show(o); });
+    registerActivity("TimesActivityEx", [](UILayerEx* o) { TimesActivityInfo::Show(o); });
+    registerActivity("VIPPrivilegeGift", [](UILayerEx* o) { VIPPrivilegeGiftInfo::Show(o); });
+    // The bonus events share the general panel, told apart by their key; over
+    // the HUD it opens through the HUD's own entry.
+    for (const char* key : {"ActivityGeneral_money", "ActivityGeneral_drop", "ActivityGeneral_exp",
+                            "ActivityGeneral_remark", "ActivityGeneral_mall", "ActivityGeneral_fight"}) {
+        const std::string k = key;
+        registerActivity(k, [k](UILayerEx* o) {
+            if (LayerRoot* hud = dynamic_cast<LayerRoot*>(o)) hud->ShowActivityGeneral(k);
+            else ActivityInfo_general::Show(o, k);
+        });
+    }
 }
 
 Registry& filledRegistry()

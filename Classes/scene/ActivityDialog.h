@@ -62,12 +62,16 @@ public:
 protected:
     ActivityDialog() = default;
 
-    // Creates a D, runs init and opens it on the owner (or deletes it).
-    template <class D>
-    static D* ShowDialog(UILayerEx* owner)
+    // The reply's object "data", or a null value when it has none.
+    static const rapidjson::Value& DataOf(const rapidjson::Value& reply);
+
+    // Creates a D, runs init with the arguments and opens it on the owner
+    // (or deletes it).
+    template <class D, class... A>
+    static D* ShowDialog(UILayerEx* owner, A&&... args)
     {
         D* dialog = new D();
-        if (!dialog->init()) {
+        if (!dialog->init(static_cast<A&&>(args)...)) {
             delete dialog;
             return nullptr;
         }

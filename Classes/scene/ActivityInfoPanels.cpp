@@ -44,14 +44,15 @@ bool ActivityInfoPanel::initPanel(const char* layout, const std::string& request
         return false;
     }
     m_replyType = replyType;
-    sendJson(request);
+    SendJson(request);
     OutClickClose();
     addButtonHandler("btn_close", static_cast<SEL_WidgetHandler>(&ActivityInfoPanel::Onbtn_close));
     return true;
 }
 
-void ActivityInfoPanel::OnActivityReply(const std::string& ptype, const rapidjson::Value& data)
+void ActivityInfoPanel::OnJsonReply(const std::string& ptype, const rapidjson::Document& reply)
 {
+    const rapidjson::Value& data = DataOf(reply);
     if (ptype == m_replyType) GenList(data);
 }
 
@@ -64,7 +65,7 @@ void ActivityInfoPanel::GenList(const rapidjson::Value& data)
     const CCSize size = list->getSize();
     const float wrap = size.width > 20 ? size.width - 20 : 0;
     UIStaticRichText* text =
-        UIStaticRichText::createWithString(jsonString(data, "info").c_str(), static_cast<unsigned int>(wrap), 3);
+        UIStaticRichText::createWithString(StringMember(data, "info").c_str(), static_cast<unsigned int>(wrap), 3);
     if (!text) return;
     text->setPosition(CCPoint(size.width / 2, size.height / 2));
     list->pushBackCustomItem(text);
@@ -72,7 +73,7 @@ void ActivityInfoPanel::GenList(const rapidjson::Value& data)
 
 void FirstChargeActivityInfo::Show(UILayerEx* owner)
 {
-    Open(new FirstChargeActivityInfo(), owner);
+    ShowDialog<FirstChargeActivityInfo>(owner);
 }
 
 bool FirstChargeActivityInfo::init()
@@ -91,7 +92,7 @@ void FirstChargeActivityInfo::Onbtn_charge(gui::Widget*)
 
 void LoginDiamondActivityInfo::Show(UILayerEx* owner)
 {
-    Open(new LoginDiamondActivityInfo(), owner);
+    ShowDialog<LoginDiamondActivityInfo>(owner);
 }
 
 bool LoginDiamondActivityInfo::init()
@@ -110,7 +111,7 @@ void LoginDiamondActivityInfo::Onbtn_gift(gui::Widget*)
 
 void ArenaActivityInfo::Show(UILayerEx* owner)
 {
-    Open(new ArenaActivityInfo(), owner);
+    ShowDialog<ArenaActivityInfo>(owner);
 }
 
 bool ArenaActivityInfo::init()
@@ -129,7 +130,7 @@ void ArenaActivityInfo::Onbtn_pk(gui::Widget*)
 
 void TimesActivityInfo::Show(UILayerEx* owner)
 {
-    Open(new TimesActivityInfo(), owner);
+    ShowDialog<TimesActivityInfo>(owner);
 }
 
 bool TimesActivityInfo::init()
@@ -139,7 +140,7 @@ bool TimesActivityInfo::init()
 
 void VIPPrivilegeGiftInfo::Show(UILayerEx* owner)
 {
-    Open(new VIPPrivilegeGiftInfo(), owner);
+    ShowDialog<VIPPrivilegeGiftInfo>(owner);
 }
 
 bool VIPPrivilegeGiftInfo::init()
@@ -158,7 +159,7 @@ void VIPPrivilegeGiftInfo::Onbtn_pk(gui::Widget*)
 
 void ActivityInfo_general::Show(UILayerEx* owner, std::string key)
 {
-    Open(new ActivityInfo_general(), owner, std::move(key));
+    ShowDialog<ActivityInfo_general>(owner, std::move(key));
 }
 
 bool ActivityInfo_general::init(std::string key)
@@ -176,7 +177,7 @@ void ActivityInfo_general::GenList(const rapidjson::Value& data)
     ActivityInfoPanel::GenList(data);
     gui::Widget* root = GetRootWidget();
     if (hasString(data, "title"))
-        setText(findQuiet(root, "lab_endTime"), tableText("SD_ACTIVITY_PRI", {jsonString(data, "title")}));
+        setText(findQuiet(root, "lab_endTime"), tableText("SD_ACTIVITY_PRI", {StringMember(data, "title")}));
     auto* image = dynamic_cast<gui::ImageView*>(findQuiet(root, "img_nameTitle"));
     auto picture = m_titleImages.find(m_key);
     if (image && picture != m_titleImages.end()) image->loadTexture(picture->second.c_str(), gui::UI_TEX_TYPE_PLIST);

@@ -11,11 +11,12 @@
 #include <map>
 #include <string>
 
-#include "Classes/scene/ActivityPopup.h"
+#include "Classes/scene/ActivityDialog.h"
+#include "Classes/scene/ActivityRows.h"
 
 // What every panel does; the subclasses give the layout, the request and
 // the reply's ptype, and bind their own button.
-class ActivityInfoPanel : public ActivityPopup {
+class ActivityInfoPanel : public ActivityDialog {
 public:
     // Shows a reply: the description replaces the list's content.
     virtual void GenList(const rapidjson::Value& data);
@@ -24,7 +25,7 @@ protected:
     // Popup base, layout (a clone), "listitem" check, the request, the
     // outside-tap close and "btn_close"; false when any step fails.
     bool initPanel(const char* layout, const std::string& request, const char* replyType);
-    void OnActivityReply(const std::string& ptype, const rapidjson::Value& data) override;
+    void OnJsonReply(const std::string& ptype, const rapidjson::Document& reply) override;
 
 private:
     std::string m_replyType;
@@ -38,6 +39,7 @@ public:
     void Onbtn_charge(engine::gui::Widget* button);
 
 private:
+    friend class ActivityDialog;
     FirstChargeActivityInfo() = default;
 };
 
@@ -49,6 +51,7 @@ public:
     void Onbtn_gift(engine::gui::Widget* button);
 
 private:
+    friend class ActivityDialog;
     LoginDiamondActivityInfo() = default;
 };
 
@@ -60,6 +63,7 @@ public:
     void Onbtn_pk(engine::gui::Widget* button);
 
 private:
+    friend class ActivityDialog;
     ArenaActivityInfo() = default;
 };
 
@@ -69,6 +73,7 @@ public:
     bool init() override;
 
 private:
+    friend class ActivityDialog;
     TimesActivityInfo() = default;
 };
 
@@ -80,6 +85,7 @@ public:
     void Onbtn_pk(engine::gui::Widget* button);
 
 private:
+    friend class ActivityDialog;
     VIPPrivilegeGiftInfo() = default;
 };
 
@@ -94,6 +100,7 @@ public:
     const std::string& key() const { return m_key; }
 
 private:
+    friend class ActivityDialog;
     ActivityInfo_general() = default;
     using ActivityInfoPanel::init;
 

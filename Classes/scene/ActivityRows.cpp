@@ -1,16 +1,19 @@
 #include "Classes/scene/ActivityRows.h"
 
 #include <cstdio>
+#include <sstream>
 
-#include "Classes/CPSprite.h"
 #include "Classes/TemplateData.h"
-#include "Classes/TemplateData/ItemDataManager.h"
-#include "Classes/item/UIItemImageView.h"
-#include "Classes/scene/ActivityPopup.h"
+#include "Classes/scene/ActivityDialog.h"
+#include "Classes/scene/AwardImage.h"
 #include "Classes/scene/hoverlayer/UIHelperOverlayer.h"
+#include "Classes/ui_custom/CCStaticRichText.h"
 #include "Classes/utility/TextFormat.h"
+#include "extensions/studio/GUI/System/UIHelper.h"
 #include "extensions/studio/GUI/UIWidgets/UIButton.h"
 #include "extensions/studio/GUI/UIWidgets/UIImageView.h"
+#include "extensions/studio/GUI/UIWidgets/UILabel.h"
+#include "extensions/studio/GUI/UIWidgets/UILabelBMFont.h"
 
 using namespace engine;
 
@@ -19,47 +22,38 @@ namespace activityui {
 const char* const kClaimableButton = "btn_lqjl_1.png";
 const char* const kUnreachedButton = "btn_lqjl_2.png";
 
-namespace {
-
-constexpr int kActivityTips = 10;
-
-// The icon frame holding a sprite frame at its centre, added to the view.
-void framedIcon(gui::ImageView* image, const char* content)
+bool hasString(const rapidjson::Value& object, const char* name)
 {
-    CPSprite* frame = CPSprite::createWithSpriteFrameName("equip_frame_01.png");
-    CPSprite* inner = content ? CPSprite::createWithSpriteFrameName(content) : nullptr;
-    if (!frame || !inner) return;
-    frame->setScale(0.8f);
-    const CCSize size = frame->getContentSize();
-    inner->setPosition(CCPoint(size.width / 2, size.height / 2));
-    frame->addChild(inner);
-    image->addNode(frame, 1, -99);
+    const rapidjson::Value* v = ActivityDialog::Member(object, name);
+    return v && v->IsString();
 }
 
-} // namespace
-
-std::string awardIcon(int type, int value, int parm, gui::ImageView* image)
+const rapidjson::Value* jsonArray(const rapidjson::Value& object, const char* name)
 {
-    if (!image) return std::string();
-    if (type == 1) {
-        framedIcon(image, "img_bg_051.png");
-        return tableText("MERC_CRIS_TXT", {value});
-    }
-    if (type == 0) {
-        framedIcon(image, "img_bg_money.png");
-        return tableText("MERC_GOLD_W_TXT", {value / 10000});
-    }
-    const ItemDataStruct* row = TemplateData::Instance()->GetItemData(static_cast<unsigned int>(value));
-    if (!row) return std::string();
-    if (row->itemClass != 0) {
-        framedIcon(image, row->textureImage.c_str());
-        return safeFormat("%s*%d", {row->name.c_str(), parm});
-    }
-    if (UIItemImageView* icon = UIItemImageView::create(row, kActivityTips, 4, 1)) {
-        icon->setScale(0.8f);
-        image->addChild(icon);
-    }
-    return row->name.c_str();
+    const rapidjson::Value* v = ActivityDialog::Member(object, name);
+    return v && v->IsArray() ? v : nullptr;
+}
+
+std::string tableText(const char* key, std::initializer_list<FmtArg> args)
+{
+    const char* text = StringTableText(key);
+    return safeFormat(text ? text : "", args);
+}
+
+void setText(gui::Widget* widget, const std::string& text)
+{
+    if (auto* label = dynamic_cast<gui::Label*>(widget)) label->setText(text.c_str());
+    else if (auto* bm = dynamic_cast<gui::LabelBMFont*>(widget)) bm->setText(text.c_str());
+    else if (auto* rich = dynamic_cast<UIStaticRichText*>(widget)) rich->setText(text.c_str());
+}
+
+gui::Widget* findQuiet(gui::Widget* root, const char* path)
+{
+    std::stringstream parts(path ? path : "");
+    std::string part;
+    gui::Widget* w = root;
+    while (w && std::getline(parts, part, ':')) w = gui::UIHelper::seekWidgetByName(w, part.c_str());
+    return w;
 }
 
 bool fillAwardSlot(gui::Widget* row, int slot, int type, int value, int parm)
@@ -70,7 +64,7 @@ bool fillAwardSlot(gui::Widget* row, int slot, int type, int value, int parm)
     if (!image) return false;
     image->removeAllChildren();
     image->removeAllNodes();
-    const std::string caption = awardIcon(type, value, parm, image);
+    const std::string caption = LoadAwardImage(type, value, parm, image);
     std::snprintf(path, sizeof path, "ImgItem_%d:lab_dec", slot);
     setText(UIHelperOverlayer::seekWidgetByName(row, path).get(), caption);
     return true;
@@ -100,7 +94,7 @@ void setButtonFrame(gui::Widget* button, const char* frame)
 gui::Widget* buildTierRow(gui::Widget* rowTemplate, const rapidjson::Value& tier, int rowKey, const char* titleKey,
                           CCObject* target, FuncAssemble::SEL_Touch claim)
 {
-    const int canGet = jsonInt(tier, "canGet");
+    const int canGet = ActivityDialog::IntMember(tier, "canGet");
     if (canGet == 2 || !rowTemplate || !tier.IsObject()) return nullptr;
     gui::Widget* row = rowTemplate->clone();
     if (!row) return nullptr;
@@ -117,14 +111,14 @@ gui::Widget* buildTierRow(gui::Widget* rowTemplate, const rapidjson::Value& tier
         }
     }
     setText(UIHelperOverlayer::seekWidgetByName(row, "ImageTitle").get(),
-            tableText(titleKey, {jsonInt(tier, "chargeDay")}));
+            tableText(titleKey, {ActivityDialog::IntMember(tier, "chargeDay")}));
     int slot = 1;
     if (const rapidjson::Value* awards = jsonArray(tier, "itemList")) {
         // The row has three slots; awards beyond them are left out.
         for (rapidjson::SizeType i = 0; i < awards->Size() && slot <= 3; ++i) {
             const rapidjson::Value& a = (*awards)[i];
             if (!a.IsObject()) continue;
-            if (fillAwardSlot(row, slot, jsonInt(a, "type"), jsonInt(a, "value"), jsonInt(a, "parm"))) ++slot;
+            if (fillAwardSlot(row, slot, ActivityDialog::IntMember(a, "type"), ActivityDialog::IntMember(a, "value"), ActivityDialog::IntMember(a, "parm"))) ++slot;
         }
     }
     hideAwardSlots(row, slot, 3);

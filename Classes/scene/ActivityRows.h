@@ -1,16 +1,20 @@
 #pragma once
 
-// The rows of the activity dialogs that list reward tiers: the award slots
+// What the login, level, gold-egg, information, ranking and bet activities
+// share beside their dialog base: a few reply-reading and text helpers, and
+// the rows of the dialogs that list reward tiers: the award slots
 // "ImgItem_<n>" of a row (each an image "itemImg" and a caption
 // "lab_dec"), and the tier row of the login rewards, whose claim button
 // carries the row key.
 //
 // Main thread only.
+#include <initializer_list>
 #include <string>
 
 #include <rapidjson/document.h>
 
 #include "Classes/scene/hoverlayer/FuncAssemble.h"
+#include "Classes/utility/TextFormat.h"
 #include "extensions/studio/GUI/BaseClasses/UIWidget.h"
 
 namespace engine::gui {
@@ -19,12 +23,25 @@ class ImageView;
 
 namespace activityui {
 
-// Puts an award (type 0 gold, 1 crystals, else an item by template id)
-// into the image view and returns its caption.
-std::string awardIcon(int type, int value, int parm, engine::gui::ImageView* image);
+// Whether the object holds a text member of that name.
+bool hasString(const rapidjson::Value& object, const char* name);
+// The array member, or null.
+const rapidjson::Value* jsonArray(const rapidjson::Value& object, const char* name);
+
+// The string-table text of the key filled with the arguments by the safe
+// formatter: a text asking for more or other values shows blanks.
+std::string tableText(const char* key, std::initializer_list<FmtArg> args = {});
+
+// Sets the text of a label, a bitmap-font label or a rich-text widget;
+// anything else, or null, is left alone.
+void setText(engine::gui::Widget* widget, const std::string& text);
+
+// The widget at the path under the root, without the loader's log line
+// (for widgets a layout may lack); null for a null root.
+engine::gui::Widget* findQuiet(engine::gui::Widget* root, const char* path);
 
 // Fills slot n of the row with the award: the slot's image is emptied, the
-// icon added and the caption set. False (nothing done) when the row lacks
+// icon added by LoadAwardImage and its caption set. False (nothing done) when the row lacks
 // the slot's image.
 bool fillAwardSlot(engine::gui::Widget* row, int slot, int type, int value, int parm);
 // Disables (and so hides) the slots first..last of the row.

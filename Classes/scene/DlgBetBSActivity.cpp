@@ -26,7 +26,7 @@ void showButton(gui::Widget* w, bool on)
 
 void DlgBetBSActivity::Show(UILayerEx* owner)
 {
-    Open(new DlgBetBSActivity(), owner);
+    ShowDialog<DlgBetBSActivity>(owner);
 }
 
 bool DlgBetBSActivity::init()
@@ -36,7 +36,7 @@ bool DlgBetBSActivity::init()
     m_listed = false;
     typedef SEL_WidgetHandler H;
     addButtonHandler("btn_close", static_cast<H>(&DlgBetBSActivity::Onbtn_close));
-    sendJson("{\"ptype\":\"BetBSActivity_List\"}");
+    SendJson("{\"ptype\":\"BetBSActivity_List\"}");
     OutClickClose();
     addButtonHandler("btn_big", static_cast<H>(&DlgBetBSActivity::Onbtn_clickget));
     addButtonHandler("btn_little", static_cast<H>(&DlgBetBSActivity::Onbtn_clickget));
@@ -44,8 +44,9 @@ bool DlgBetBSActivity::init()
     return true;
 }
 
-void DlgBetBSActivity::OnActivityReply(const std::string& ptype, const rapidjson::Value& data)
+void DlgBetBSActivity::OnJsonReply(const std::string& ptype, const rapidjson::Document& reply)
 {
+    const rapidjson::Value& data = DataOf(reply);
     if (ptype == "BetBSActivity_List") GenList(data);
     else if (ptype == "BetBSActivity_Return") OnReturnMsg(data);
 }
@@ -53,13 +54,13 @@ void DlgBetBSActivity::OnActivityReply(const std::string& ptype, const rapidjson
 void DlgBetBSActivity::GenList(const rapidjson::Value& data)
 {
     gui::Widget* root = GetRootWidget();
-    setText(findQuiet(root, "lab_endTime"), tableText("SD_ACTIVITY_PRI", {jsonString(data, "title")}));
-    const bool isEnd = jsonBool(data, "isend");
-    m_valueAll = jsonInt(data, "valueAll");
-    m_valueNeed = jsonInt(data, "valueNeed");
-    m_getCount = jsonInt(data, "getCount");
-    m_lostCount = jsonInt(data, "lostCount");
-    const int rate = jsonInt(data, "valueRate");
+    setText(findQuiet(root, "lab_endTime"), tableText("SD_ACTIVITY_PRI", {StringMember(data, "title")}));
+    const bool isEnd = BoolMember(data, "isend");
+    m_valueAll = IntMember(data, "valueAll");
+    m_valueNeed = IntMember(data, "valueNeed");
+    m_getCount = IntMember(data, "getCount");
+    m_lostCount = IntMember(data, "lostCount");
+    const int rate = IntMember(data, "valueRate");
     m_listed = true;
     showButton(findQuiet(root, "btn_big"), !isEnd);
     showButton(findQuiet(root, "btn_little"), !isEnd);
@@ -72,10 +73,10 @@ void DlgBetBSActivity::GenList(const rapidjson::Value& data)
 
 void DlgBetBSActivity::OnReturnMsg(const rapidjson::Value& data)
 {
-    if (jsonBool(data, "isSucc"))
+    if (BoolMember(data, "isSucc"))
         ShowMessage(tableText("BETBS_GET_SUCC", {m_getCount}).c_str());
     else
-        ShowMessage(tableText("BETBS_GET_FAIL", {jsonInt(data, "lostCount")}).c_str());
+        ShowMessage(tableText("BETBS_GET_FAIL", {IntMember(data, "lostCount")}).c_str());
 }
 
 void DlgBetBSActivity::Onbtn_clickget(gui::Widget* button)
@@ -100,7 +101,7 @@ void DlgBetBSActivity::Onbtn_clickget(gui::Widget* button)
 
 void DlgBetBSActivity::OnRealGet()
 {
-    sendJson(kBetRequest);
+    SendJson(kBetRequest);
 }
 
 void DlgBetBSActivity::Onbtn_charge(gui::Widget*)

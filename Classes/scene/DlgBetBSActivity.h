@@ -11,9 +11,10 @@
 // before it the stakes are unknown.
 //
 // Main thread only.
-#include "Classes/scene/ActivityPopup.h"
+#include "Classes/scene/ActivityDialog.h"
+#include "Classes/scene/ActivityRows.h"
 
-class DlgBetBSActivity : public ActivityPopup {
+class DlgBetBSActivity : public ActivityDialog {
 public:
     static void Show(UILayerEx* owner);
     bool init() override;
@@ -30,9 +31,10 @@ public:
     void OnRealGet();
 
 protected:
-    void OnActivityReply(const std::string& ptype, const rapidjson::Value& data) override;
+    void OnJsonReply(const std::string& ptype, const rapidjson::Document& reply) override;
 
 private:
+    friend class ActivityDialog;
     DlgBetBSActivity() = default;
 
     int m_getCount = 0;

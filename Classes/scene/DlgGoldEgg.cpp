@@ -10,7 +10,7 @@ using namespace activityui;
 
 void DlgGoldEgg::Show(UILayerEx* owner)
 {
-    Open(new DlgGoldEgg(), owner);
+    ShowDialog<DlgGoldEgg>(owner);
 }
 
 bool DlgGoldEgg::init()
@@ -25,28 +25,29 @@ bool DlgGoldEgg::init()
     addButtonHandler("btn_help", static_cast<H>(&DlgGoldEgg::Onbtn_click));
     // The touch hub's help box for this button shows topic 2.
     if (gui::Widget* help = findQuiet(GetRootWidget(), "btn_help")) help->setTag(2);
-    sendJson("{\"ptype\":\"goldegg\"}");
+    SendJson("{\"ptype\":\"goldegg\"}");
     OutClickClose();
     return true;
 }
 
-void DlgGoldEgg::OnActivityReply(const std::string& ptype, const rapidjson::Value& data)
+void DlgGoldEgg::OnJsonReply(const std::string& ptype, const rapidjson::Document& reply)
 {
+    const rapidjson::Value& data = DataOf(reply);
     if (ptype == "goldegg") UpdateUi(data);
     else if (ptype == "dropgoldegg") OnDropEgg(data);
 }
 
 void DlgGoldEgg::showCostAndDrops(const rapidjson::Value& data)
 {
-    setText(seekWidgetByName("labcrcost").get(), tableText("SD_GOLDEGG_COST", {jsonInt(data, "cost")}));
-    m_dropsLeft = jsonInt(data, "drop");
+    setText(seekWidgetByName("labcrcost").get(), tableText("SD_GOLDEGG_COST", {IntMember(data, "cost")}));
+    m_dropsLeft = IntMember(data, "drop");
     setText(seekWidgetByName("lablimit").get(), tableText("SD_GOLDEGG_DROP", {m_dropsLeft}));
 }
 
 void DlgGoldEgg::UpdateUi(const rapidjson::Value& data)
 {
     m_smashPending = false;
-    setText(seekWidgetByName("lab_endTime").get(), tableText("SD_ACTIVITY_PRI", {jsonString(data, "title")}));
+    setText(seekWidgetByName("lab_endTime").get(), tableText("SD_ACTIVITY_PRI", {StringMember(data, "title")}));
     showCostAndDrops(data);
 }
 
@@ -56,7 +57,7 @@ void DlgGoldEgg::OnDropEgg(const rapidjson::Value& data)
     showCostAndDrops(data);
     // The prize text is the server's own words: shown as it stands, never
     // used as a format.
-    ShowMessage(jsonString(data, "item").c_str());
+    ShowMessage(StringMember(data, "item").c_str());
 }
 
 void DlgGoldEgg::Onbtn_clickEgg(gui::Widget*)
@@ -66,7 +67,7 @@ void DlgGoldEgg::Onbtn_clickEgg(gui::Widget*)
         ShowMessage(tableText("SD_GOLDEGG_DROPTIP").c_str());
         return;
     }
-    sendJson("{\"ptype\":\"dropgoldegg\"}");
+    SendJson("{\"ptype\":\"dropgoldegg\"}");
     m_smashPending = true;
 }
 

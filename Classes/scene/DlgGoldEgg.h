@@ -8,9 +8,10 @@
 // by the key "GoldEggActivity".
 //
 // Main thread only.
-#include "Classes/scene/ActivityPopup.h"
+#include "Classes/scene/ActivityDialog.h"
+#include "Classes/scene/ActivityRows.h"
 
-class DlgGoldEgg : public ActivityPopup {
+class DlgGoldEgg : public ActivityDialog {
 public:
     static void Show(UILayerEx* owner);
     bool init() override;
@@ -28,9 +29,10 @@ public:
     int dropsLeft() const { return m_dropsLeft; }
 
 protected:
-    void OnActivityReply(const std::string& ptype, const rapidjson::Value& data) override;
+    void OnJsonReply(const std::string& ptype, const rapidjson::Document& reply) override;
 
 private:
+    friend class ActivityDialog;
     DlgGoldEgg() = default;
     void showCostAndDrops(const rapidjson::Value& data);
 

@@ -28,7 +28,7 @@ DlgLoginActivity::DlgLoginActivity()
 
 void DlgLoginActivity::Show(UILayerEx* owner)
 {
-    Open(new DlgLoginActivity(), owner);
+    ShowDialog<DlgLoginActivity>(owner);
 }
 
 DlgLoginDateActivity::DlgLoginDateActivity()
@@ -39,20 +39,21 @@ DlgLoginDateActivity::DlgLoginDateActivity()
 
 void DlgLoginDateActivity::Show(UILayerEx* owner)
 {
-    Open(new DlgLoginDateActivity(), owner);
+    ShowDialog<DlgLoginDateActivity>(owner);
 }
 
 bool LoginRewardActivity::initActivity()
 {
     if (!UIPopupLayer::init() || !initRootWidget(m_names.layout, true)) return false;
     addButtonHandler("btn_close", static_cast<SEL_WidgetHandler>(&LoginRewardActivity::Onbtn_close));
-    sendJson(std::string("{\"ptype\":\"") + m_names.list + "\"}");
+    SendJson(std::string("{\"ptype\":\"") + m_names.list + "\"}");
     OutClickClose();
     return true;
 }
 
-void LoginRewardActivity::OnActivityReply(const std::string& ptype, const rapidjson::Value& data)
+void LoginRewardActivity::OnJsonReply(const std::string& ptype, const rapidjson::Document& reply)
 {
+    const rapidjson::Value& data = DataOf(reply);
     if (ptype == m_names.list) GenList(data);
     else if (ptype == m_names.removal) UpdateList(data);
 }
@@ -61,9 +62,9 @@ void LoginRewardActivity::GenList(const rapidjson::Value& data)
 {
     gui::Widget* root = GetRootWidget();
     gui::ListView* list = emptiedList(root);
-    setText(findQuiet(root, "lab_endTime"), tableText("SD_ACTIVITY_PRI", {jsonString(data, "title")}));
+    setText(findQuiet(root, "lab_endTime"), tableText("SD_ACTIVITY_PRI", {StringMember(data, "title")}));
     if (m_names.summary)
-        setText(findQuiet(root, "lab_changdays"), tableText("SD_LOGINACTIVITY_TCD", {jsonInt(data, "totleday")}));
+        setText(findQuiet(root, "lab_changdays"), tableText("SD_LOGINACTIVITY_TCD", {IntMember(data, "totleday")}));
     const rapidjson::Value* tiers = jsonArray(data, "items");
     if (!list || !tiers) return;
     gui::Widget* rowTemplate = FuncAssemble::singleton()->LoadWidgetFromJsonFile("activity_item.json");
@@ -74,7 +75,7 @@ void LoginRewardActivity::GenList(const rapidjson::Value& data)
     for (rapidjson::SizeType i = 0; i < tiers->Size(); ++i) {
         const rapidjson::Value& tier = (*tiers)[i];
         gui::Widget* row =
-            buildTierRow(rowTemplate, tier, jsonInt(tier, "idx"), m_names.rowTitleKey, this,
+            buildTierRow(rowTemplate, tier, IntMember(tier, "idx"), m_names.rowTitleKey, this,
                          static_cast<FuncAssemble::SEL_Touch>(&LoginRewardActivity::OnClickRequestAward));
         if (row) list->pushBackCustomItem(row);
     }
@@ -84,7 +85,7 @@ void LoginRewardActivity::UpdateList(const rapidjson::Value& data)
 {
     auto* list = dynamic_cast<gui::ListView*>(findQuiet(GetRootWidget(), "listitem"));
     if (!list || !list->getItems()) return;
-    const int index = jsonInt(data, "index");
+    const int index = IntMember(data, "index");
     for (unsigned int i = 0; i < list->getItems()->count(); ++i) {
         gui::Widget* row = list->getItem(i);
         if (row && row->getTag() == index) {
@@ -98,7 +99,7 @@ void LoginRewardActivity::OnClickRequestAward(CCObject* sender, gui::TouchEventT
 {
     auto* button = dynamic_cast<gui::Widget*>(sender);
     if (type != gui::TOUCH_EVENT_ENDED || !button) return;
-    sendJson(std::string("{\"ptype\":\"") + m_names.claim + "\",\"data\":\"" + std::to_string(button->getTag()) +
+    SendJson(std::string("{\"ptype\":\"") + m_names.claim + "\",\"data\":\"" + std::to_string(button->getTag()) +
              "\"}");
 }
 

@@ -9,9 +9,10 @@
 // row (or with a new list).
 //
 // Main thread only.
-#include "Classes/scene/ActivityPopup.h"
+#include "Classes/scene/ActivityDialog.h"
+#include "Classes/scene/ActivityRows.h"
 
-class LoginRewardActivity : public ActivityPopup {
+class LoginRewardActivity : public ActivityDialog {
 public:
     // Rebuilds the list from a list reply.
     void GenList(const rapidjson::Value& data);
@@ -31,7 +32,7 @@ protected:
     };
     explicit LoginRewardActivity(const Names& names) : m_names(names) {}
     bool initActivity();
-    void OnActivityReply(const std::string& ptype, const rapidjson::Value& data) override;
+    void OnJsonReply(const std::string& ptype, const rapidjson::Document& reply) override;
 
 private:
     Names m_names;
@@ -43,6 +44,7 @@ public:
     bool init() override { return initActivity(); }
 
 private:
+    friend class ActivityDialog;
     DlgLoginActivity();
 };
 
@@ -52,5 +54,6 @@ public:
     bool init() override { return initActivity(); }
 
 private:
+    friend class ActivityDialog;
     DlgLoginDateActivity();
 };

@@ -20,6 +20,7 @@
 #include "Classes/protocol/ArenaMessages.h"
 #include "Classes/protocol/GuildMessages.h"
 #include "Classes/protocol/ItemMessages.h"
+#include "Classes/scene/ActivityInfoPanels.h"
 #include "Classes/protocol/MercenaryMessages.h"
 #include "Classes/scene/DlgBattleEnd.h"
 #include "Classes/scene/DlgBattleField.h"
@@ -470,8 +471,7 @@ void LayerRoot::JsonHandle_Activity_LoginOpen(const rapidjson::Value& data)
 
 void LayerRoot::ShowActivityGeneral(const std::string& key)
 {
-    CCLog("LayerRoot: the general activity \"%s\" opens ActivityInfo_general, which this client does not have yet",
-          key.c_str());
+    ActivityInfo_general::Show(this, key);
 }
 
 void LayerRoot::JsonHandle_VipGiftState(const rapidjson::Value& data)

@@ -20,7 +20,7 @@ constexpr int kClaimable = 3;
 
 void LevelActivity::Show(UILayerEx* owner)
 {
-    Open(new LevelActivity(), owner);
+    ShowDialog<LevelActivity>(owner);
 }
 
 bool LevelActivity::init()
@@ -30,13 +30,14 @@ bool LevelActivity::init()
     typedef SEL_WidgetHandler H;
     addButtonHandler("btn_close", static_cast<H>(&LevelActivity::Onbtn_close));
     addButtonHandler("btn_explain", static_cast<H>(&LevelActivity::Onbtn_explain));
-    sendJson("{\"ptype\":\"lv_act\"}");
+    SendJson("{\"ptype\":\"lv_act\"}");
     OutClickClose();
     return true;
 }
 
-void LevelActivity::OnActivityReply(const std::string& ptype, const rapidjson::Value& data)
+void LevelActivity::OnJsonReply(const std::string& ptype, const rapidjson::Document& reply)
 {
+    const rapidjson::Value& data = DataOf(reply);
     if (ptype == "lv_act") GenList(data);
 }
 
@@ -58,8 +59,8 @@ void LevelActivity::GenList(const rapidjson::Value& data)
     gui::Widget* root = GetRootWidget();
     auto* list = dynamic_cast<gui::ListView*>(findQuiet(root, "listitem"));
     if (list) list->removeAllItems();
-    setText(findQuiet(root, "lab_endTime"), tableText("SD_ACTIVITY_PRI", {jsonString(data, "title")}));
-    const bool isEnd = jsonBool(data, "isend");
+    setText(findQuiet(root, "lab_endTime"), tableText("SD_ACTIVITY_PRI", {StringMember(data, "title")}));
+    const bool isEnd = BoolMember(data, "isend");
     const rapidjson::Value* tiers = jsonArray(data, "items");
     if (!list || !tiers) return;
     gui::Widget* rowTemplate = FuncAssemble::singleton()->LoadWidgetFromJsonFile("activity_item.json");
@@ -72,12 +73,12 @@ void LevelActivity::GenList(const rapidjson::Value& data)
         if (!tier.IsObject()) continue;
         gui::Widget* row = rowTemplate->clone();
         if (!row) continue;
-        setText(findQuiet(row, "ImageTitle"), tableText("LEVEL_ACTIVITY_NEED", {jsonInt(tier, "level")}));
+        setText(findQuiet(row, "ImageTitle"), tableText("LEVEL_ACTIVITY_NEED", {IntMember(tier, "level")}));
         if (gui::Widget* button = findQuiet(row, "btn_click")) {
             FuncAssemble::singleton()->RegTouchEvent(
                 button, this, static_cast<FuncAssemble::SEL_Touch>(&LevelActivity::Onbtn_receive));
-            button->setTag(jsonInt(tier, "getindex"));
-            const bool claimable = jsonInt(tier, "state") == kClaimable && !isEnd;
+            button->setTag(IntMember(tier, "getindex"));
+            const bool claimable = IntMember(tier, "state") == kClaimable && !isEnd;
             setButtonFrame(button, claimable ? kClaimableButton : kUnreachedButton);
             button->setTouchEnabled(claimable);
         }
@@ -85,8 +86,8 @@ void LevelActivity::GenList(const rapidjson::Value& data)
         auto place = [&](int type, int value, int parm) {
             if (slot <= kSlots && fillAwardSlot(row, slot, type, value, parm)) ++slot;
         };
-        if (const int money = jsonInt(tier, "money")) place(0, money, 0);
-        if (const int crystal = jsonInt(tier, "crystal")) place(1, crystal, 0);
+        if (const int money = IntMember(tier, "money")) place(0, money, 0);
+        if (const int crystal = IntMember(tier, "crystal")) place(1, crystal, 0);
         // Items, then equipment: each id with the count (or appearance
         // code) at the same place; an id without a partner, or a 0 on
         // either side, takes no slot.
@@ -96,8 +97,8 @@ void LevelActivity::GenList(const rapidjson::Value& data)
         } lists[] = {{"item_id", "item_count"}, {"equip_id", "equip_lv"}};
         for (const auto& l : lists) {
             std::vector<uint32_t> ids, values;
-            GenItemList(jsonString(tier, l.ids), ids);
-            GenItemList(jsonString(tier, l.values), values);
+            GenItemList(StringMember(tier, l.ids), ids);
+            GenItemList(StringMember(tier, l.values), values);
             for (size_t k = 0; k < ids.size() && k < values.size(); ++k)
                 if (ids[k] != 0 && values[k] != 0)
                     place(2, static_cast<int>(ids[k]), static_cast<int>(values[k]));
@@ -111,7 +112,7 @@ void LevelActivity::Onbtn_receive(CCObject* sender, gui::TouchEventType type)
 {
     auto* button = dynamic_cast<gui::Widget*>(sender);
     if (type != gui::TOUCH_EVENT_ENDED || !button) return;
-    sendJson("{\"ptype\":\"lv_act\",\"index\":\"" + std::to_string(button->getTag()) + "\"}");
+    SendJson("{\"ptype\":\"lv_act\",\"index\":\"" + std::to_string(button->getTag()) + "\"}");
 }
 
 void LevelActivity::Onbtn_explain(gui::Widget*)

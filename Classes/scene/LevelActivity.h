@@ -11,9 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "Classes/scene/ActivityPopup.h"
+#include "Classes/scene/ActivityDialog.h"
+#include "Classes/scene/ActivityRows.h"
 
-class LevelActivity : public ActivityPopup {
+class LevelActivity : public ActivityDialog {
 public:
     static void Show(UILayerEx* owner);
     bool init() override;
@@ -30,9 +31,10 @@ public:
     static void GenItemList(const std::string& text, std::vector<uint32_t>& out);
 
 protected:
-    void OnActivityReply(const std::string& ptype, const rapidjson::Value& data) override;
+    void OnJsonReply(const std::string& ptype, const rapidjson::Document& reply) override;
 
 private:
+    friend class ActivityDialog;
     LevelActivity() = default;
 
     int m_explanation = 0;

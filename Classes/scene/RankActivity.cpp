@@ -26,7 +26,7 @@ ChargeRankActivity::ChargeRankActivity()
 
 void ChargeRankActivity::Show(UILayerEx* owner)
 {
-    Open(new ChargeRankActivity(), owner);
+    ShowDialog<ChargeRankActivity>(owner);
 }
 
 ConsumeRankActivity::ConsumeRankActivity()
@@ -37,7 +37,7 @@ ConsumeRankActivity::ConsumeRankActivity()
 
 void ConsumeRankActivity::Show(UILayerEx* owner)
 {
-    Open(new ConsumeRankActivity(), owner);
+    ShowDialog<ConsumeRankActivity>(owner);
 }
 
 bool RankActivity::initActivity()
@@ -48,13 +48,14 @@ bool RankActivity::initActivity()
     addButtonHandler("btn_receive", static_cast<H>(&RankActivity::Onbtn_receive));
     addButtonHandler("btn_explain", static_cast<H>(&RankActivity::Onbtn_explain));
     m_threshold = 0;
-    sendJson(std::string("{\"ptype\":\"") + m_names.list + "\"}");
+    SendJson(std::string("{\"ptype\":\"") + m_names.list + "\"}");
     OutClickClose();
     return true;
 }
 
-void RankActivity::OnActivityReply(const std::string& ptype, const rapidjson::Value& data)
+void RankActivity::OnJsonReply(const std::string& ptype, const rapidjson::Document& reply)
 {
+    const rapidjson::Value& data = DataOf(reply);
     if (ptype == m_names.list) GenList(data);
     else if (ptype == m_names.claim) SetBtnGetState(true);
 }
@@ -64,11 +65,11 @@ void RankActivity::GenList(const rapidjson::Value& data)
     gui::Widget* root = GetRootWidget();
     auto* list = dynamic_cast<gui::ListView*>(findQuiet(root, "listitem"));
     if (list) list->removeAllItems();
-    setText(findQuiet(root, "lab_endTime"), tableText("SD_ACTIVITY_PRI", {jsonString(data, "title")}));
-    const int myRank = jsonInt(data, "myrank");
+    setText(findQuiet(root, "lab_endTime"), tableText("SD_ACTIVITY_PRI", {StringMember(data, "title")}));
+    const int myRank = IntMember(data, "myrank");
     setText(findQuiet(root, "lab_mycharge"),
             myRank >= 1 ? tableText("CHARGERANK_ACTIVITY_MY", {myRank}) : tableText("CHARGERANK_ACTIVITY_NULL"));
-    SetBtnGetState(jsonBool(data, "isget"));
+    SetBtnGetState(BoolMember(data, "isget"));
     const rapidjson::Value* entries = jsonArray(data, "items");
     if (!entries || entries->Empty()) return;
     gui::Widget* rowTemplate = FuncAssemble::singleton()->LoadWidgetFromJsonFile("activity_chargegeneral.json");
@@ -78,35 +79,35 @@ void RankActivity::GenList(const rapidjson::Value& data)
     const rapidjson::SizeType last = entries->Size() - 1;
     for (rapidjson::SizeType i = 0; i < entries->Size(); ++i) {
         const rapidjson::Value& e = (*entries)[i];
-        if (i == last) m_threshold = jsonInt(e, "charge");
+        if (i == last) m_threshold = IntMember(e, "charge");
         gui::Widget* row = rowTemplate && e.IsObject() ? rowTemplate->clone() : nullptr;
         if (!row) continue;
-        const std::string name = jsonString(e, "name");
+        const std::string name = StringMember(e, "name");
         std::string caption;
         if (i == last) caption = tableText(m_names.lastRowKey, {m_threshold});
         else if (!name.empty())
-            caption = tableText(m_names.heldKey, {jsonInt(e, "rank"), name, jsonInt(e, "charge")});
-        else caption = tableText("CHARGERANK_ACTIVITY_OTHER_NULL", {jsonInt(e, "rank")});
+            caption = tableText(m_names.heldKey, {IntMember(e, "rank"), name, IntMember(e, "charge")});
+        else caption = tableText("CHARGERANK_ACTIVITY_OTHER_NULL", {IntMember(e, "rank")});
         setText(findQuiet(row, "rankname"), caption);
 
         int slot = 1;
         auto place = [&](int type, int value, int parm) {
             if (slot <= kSlots && fillAwardSlot(row, slot, type, value, parm)) ++slot;
         };
-        if (const int money = jsonInt(e, "money")) place(0, money, 0);
-        if (const int crystal = jsonInt(e, "crystal")) place(1, crystal, 0);
+        if (const int money = IntMember(e, "money")) place(0, money, 0);
+        if (const int crystal = IntMember(e, "crystal")) place(1, crystal, 0);
         for (int k = 0; k < 4; ++k) {
             char id[16], count[16];
             std::snprintf(id, sizeof id, "item_id%d", k);
             std::snprintf(count, sizeof count, "item_count%d", k);
-            const int itemId = jsonInt(e, id), itemCount = jsonInt(e, count);
+            const int itemId = IntMember(e, id), itemCount = IntMember(e, count);
             if (itemId != 0 && itemCount != 0) place(2, itemId, itemCount);
         }
         for (int k = 0; k < 2; ++k) {
             char id[16], code[16];
             std::snprintf(id, sizeof id, "equip_id%d", k);
             std::snprintf(code, sizeof code, "equip_lv%d", k);
-            if (const int equipId = jsonInt(e, id)) place(2, equipId, jsonInt(e, code));
+            if (const int equipId = IntMember(e, id)) place(2, equipId, IntMember(e, code));
         }
         hideAwardSlots(row, slot, kSlots);
         if (list) list->pushBackCustomItem(row);
@@ -122,7 +123,7 @@ void RankActivity::SetBtnGetState(bool taken)
 void RankActivity::Onbtn_receive(gui::Widget*)
 {
     // The server decides whether the player may claim.
-    sendJson(std::string("{\"ptype\":\"") + m_names.claim + "\"}");
+    SendJson(std::string("{\"ptype\":\"") + m_names.claim + "\"}");
 }
 
 void RankActivity::Onbtn_explain(gui::Widget*)

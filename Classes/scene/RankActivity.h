@@ -9,9 +9,10 @@
 // taken; the help box explains the rule with the last place group's need.
 //
 // Main thread only.
-#include "Classes/scene/ActivityPopup.h"
+#include "Classes/scene/ActivityDialog.h"
+#include "Classes/scene/ActivityRows.h"
 
-class RankActivity : public ActivityPopup {
+class RankActivity : public ActivityDialog {
 public:
     // Rebuilds the dialog from a list reply.
     void GenList(const rapidjson::Value& data);
@@ -35,7 +36,7 @@ protected:
     };
     explicit RankActivity(const Names& names) : m_names(names) {}
     bool initActivity();
-    void OnActivityReply(const std::string& ptype, const rapidjson::Value& data) override;
+    void OnJsonReply(const std::string& ptype, const rapidjson::Document& reply) override;
 
 private:
     Names m_names;
@@ -48,6 +49,7 @@ public:
     bool init() override { return initActivity(); }
 
 private:
+    friend class ActivityDialog;
     ChargeRankActivity();
 };
 
@@ -57,5 +59,6 @@ public:
     bool init() override { return initActivity(); }
 
 private:
+    friend class ActivityDialog;
     ConsumeRankActivity();
 };

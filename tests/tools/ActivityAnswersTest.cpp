@@ -101,7 +101,7 @@ TEST_F(ActivityAnswersTest, TheEventCentreAndTierPagesAndClaims)
     ASSERT_EQ(r.size(), 1u);
     rapidjson::Document list = doc(r[0], "actlist");
     ASSERT_TRUE(list["data"]["items"].IsArray());
-    EXPECT_EQ(list["data"]["items"].Size(), 5u);
+    EXPECT_EQ(list["data"]["items"].Size(), 18u);
     EXPECT_STREQ(list["data"]["items"][2]["Key"].GetString(), "ChargeActivity");
 
     // Pages of three; the second needs the first page's flag, or the list

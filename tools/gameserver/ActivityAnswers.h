@@ -3,8 +3,9 @@
 // What the local game server answers for the event centre, the tiered
 // reward activities and the achievement gifts with their gift code:
 //
-//   * "actlist": the activities the server runs (the four tiered ones and
-//     the training rebate);
+//   * "actlist": the activities the server runs (the four tiered ones, the
+//     training rebate, and the reward, information, ranking and bet
+//     activities ActivityPageAnswers answers);
 //   * the tier pages ("payact", "payactex", "chargeact", "consumeact"): 7
 //     tiers a page of 3 at a time; the first page carries the header. Each
 //     page hands out a flag that the next request must bring back, or the

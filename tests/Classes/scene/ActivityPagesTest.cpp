@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Classes/scene/ActivityInfoPanels.h"
-#include "Classes/scene/ActivityPageKeys.h"
+#include "Classes/scene/ActivityDialog.h"
 #include "Classes/scene/DlgBetBSActivity.h"
 #include "Classes/scene/DlgGoldEgg.h"
 #include "Classes/scene/DlgLoginActivity.h"
@@ -636,7 +636,7 @@ TEST_F(ActivityPagesTest, EachActivityKeyOpensItsOwnDialog)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
-        ASSERT_TRUE(openActivityPage(c.key, hud));
+        ASSERT_TRUE(openActivity(c.key, hud));
         UILayerEx::UIPopupLayer* opened = topDialog(hud);
         ASSERT_NE(opened, nullptr);
         EXPECT_EQ(std::type_index(typeid(*opened)), c.dialog);
@@ -646,10 +646,15 @@ TEST_F(ActivityPagesTest, EachActivityKeyOpensItsOwnDialog)
         clear();
     }
     // Keys are compared exactly.
-    for (const char* other : {"PayActivity", "levelactivity", "ActivityGeneral_", ""}) {
-        EXPECT_FALSE(openActivityPage(other, hud)) << other;
+    for (const char* other : {"levelactivity", "ActivityGeneral_", "ActivityGeneral_money ", ""}) {
+        EXPECT_FALSE(openActivity(other, hud)) << other;
         EXPECT_EQ(topDialog(hud), nullptr) << other;
     }
+    // The HUD's own entry for the bonus events opens the general panel too.
+    hud->ShowActivityGeneral("ActivityGeneral_mall");
+    auto* general = dynamic_cast<ActivityInfo_general*>(topDialog(hud));
+    ASSERT_NE(general, nullptr);
+    EXPECT_EQ(general->key(), "ActivityGeneral_mall");
 }
 
 } // namespace
