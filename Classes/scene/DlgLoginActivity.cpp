@@ -13,8 +13,7 @@ namespace {
 gui::ListView* emptiedList(gui::Widget* root)
 {
     auto* list = dynamic_cast<gui::ListView*>(findQuiet(root, "listitem"));
-    if (list)
-        while (list->getItems() && list->getItems()->count() > 0) list->removeLastItem();
+    ActivityDialog::EmptyList(list);
     return list;
 }
 
