@@ -26,14 +26,6 @@ class MercenaryScreenTest : public MainSceneTest {
 protected:
     void SetUp() override
     {
-#if defined(__SANITIZE_ADDRESS__)
-        // Under ctest, LeakSanitizer's thread tracer crashes at the end of
-        // every process of this suite (after the test has passed; run by
-        // hand the same process checks clean), so the sanitizer run leaves
-        // these screens to the optimised suite until that is understood.
-        skipped = true;
-        GTEST_SKIP() << "the leak checker's tracer crashes at the end of this suite's processes";
-#endif
         MainSceneTest::SetUp();
         if (HasFatalFailure()) return;
         strings({{"MER_NAME_TIP", "Lv%u %s (%s)"},
@@ -131,12 +123,6 @@ protected:
         return false;
     }
 
-    void TearDown() override
-    {
-        if (!skipped) MainSceneTest::TearDown();
-    }
-
-    bool skipped = false;
 };
 
 S2C_SyncPlayerStatus propSync(SYNC_PROP_TYPE type, int64_t value)
