@@ -10,6 +10,7 @@
 #include "Classes/protocol/AccountMessages.h"
 #include "Classes/scene/DlgActivityList.h"
 #include "Classes/scene/ChatWidget.h"
+#include "Classes/scene/DlgBattlePowerRank.h"
 #include "Classes/scene/DlgLayerFriend.h"
 #include "Classes/scene/LayerFaction.h"
 #include "Classes/scene/NewBadge.h"
@@ -387,6 +388,8 @@ void LayerRoot::OnButtonClick(CCObject* sender, gui::TouchEventType event)
             ShowMessage(safeFormat(StringTableText("GF_LEVEL_NEED"), {10}).c_str());
             return;
         }
+        DlgBattlePowerRank::Show(this);
+        return;
     } else if (name == "btn_union") {
         if (scene) scene->ChangeState(DPlayerData::GetInstance()->m_PlayerData.factionId != 0 ? MSS_FACTION : MSS_FACTION_LIST);
         SetClubBossOpenVisiable(false);

@@ -25,34 +25,8 @@ T* createLayer()
     delete layer;
     return nullptr;
 }
-
-LayerMall*& sharedMall()
-{
-    static LayerMall* mall = nullptr;
-    return mall;
-}
 } // namespace
 
 #define MAINSCENE_PLACEHOLDER_CREATE(NAME) \
     NAME* NAME::create() { return createLayer<NAME>(); }
 
-MAINSCENE_PLACEHOLDER_CREATE(LayerMallBuyCoin)
-
-LayerMall* LayerMall::sharedLayerMall()
-{
-    LayerMall*& mall = sharedMall();
-    if (!mall) {
-        mall = createLayer<LayerMall>();
-        if (mall) mall->retain();
-    }
-    return mall;
-}
-
-void LayerMall::ClearsharedLayerMall()
-{
-    LayerMall*& mall = sharedMall();
-    if (mall) {
-        mall->release();
-        mall = nullptr;
-    }
-}

@@ -7,6 +7,8 @@
 // replaced by its real screen when that screen is written.
 //
 // Main thread only.
+#include "Classes/scene/LayerMall.h"
+#include "Classes/scene/LayerMallBuyCoin.h"
 #include "Classes/scene/hoverlayer/UILayerEx.h"
 
 // A screen that is not written yet: an empty UILayerEx that logs its name
@@ -25,16 +27,5 @@ public:
         static NAME* create();                                                                                 \
         const char* screenName() const override { return #NAME; }                                             \
     };
-
-MAINSCENE_PLACEHOLDER_LAYER(LayerMallBuyCoin)
-
-// The mall is one shared screen: made on first use, retained, and handed
-// out again until it is cleared.
-class LayerMall : public PlaceholderStateLayer {
-public:
-    static LayerMall* sharedLayerMall();
-    static void ClearsharedLayerMall();
-    const char* screenName() const override { return "LayerMall"; }
-};
 
 #undef MAINSCENE_PLACEHOLDER_LAYER

@@ -71,6 +71,9 @@ inline const char* const kMainSceneLayouts[] = {
     // Chat and the player view.
     "chat_widget.txt", "UILiaotianlaba.txt", "equipother.txt", "chat_player.txt", "chat_player_item.txt",
     "chat_player_item_H.txt",
+    // The mall, the coin exchange and the battle-power ranking.
+    "shop.txt", "shop_H.txt", "shop_item.txt", "shop_buycoin.txt", "shop_buycoin_H.txt", "fighting.txt",
+    "fighting_item.txt",
 };
 // The activity dialogs' layouts.
 inline const char* const kActivityLayouts[] = {"activitylist.txt", "activity_list.txt", "activity.txt",
