@@ -542,6 +542,7 @@ std::vector<Reply> GameWorld::handle(Session& s, const std::string& bytes, std::
         std::vector<Reply> out;
         if (answerSmelting(s, id, bytes, pos, received, &out)) return out;
         if (answerArtifact(s, id, bytes, pos, received, &out)) return out;
+        if (answerMall(s, id, bytes, pos, received, &out)) return out;
     }
     switch (id) {
     case C2S_Chat::kMsgId:
@@ -800,7 +801,7 @@ std::vector<Reply> GameWorld::handle(Session& s, const std::string& bytes, std::
             std::vector<Reply> out;
             if (answerBattleJson(s, request["ptype"].GetString(), &out) || answerWorkshopJson(s, request, &out) ||
                 answerChargeVipJson(s, request, &out) || answerArtifactJson(s, request, &out) ||
-                answerActivityPageJson(s.activityPages, c, request, &out)) {
+                answerActivityPageJson(s.activityPages, c, request, &out) || answerMallJson(s, request, &out)) {
                 *received = "C2S_JsonMsg(116) " + m.json;
                 return out;
             }

@@ -19,6 +19,7 @@
 #include "tools/gameserver/BattleServices.h"
 #include "tools/gameserver/ChargeVipAnswers.h"
 #include "tools/gameserver/EliteDungeon.h"
+#include "tools/gameserver/MallAnswers.h"
 #include "tools/gameserver/MercenaryArenaRules.h"
 #include "tools/gameserver/ServerFrame.h"
 #include "tools/gameserver/SmeltingAnswers.h"
@@ -64,6 +65,7 @@ struct Session {
     EliteSessionState elite;       // elite challenges and teams
     ArtifactState artifacts;       // honour points and the artifacts made
     ActivityPageState activityPages;  // claims, smashes and bets of the reward and bet activities
+    MallState mall;                // the mall's offers drawn for the session
 };
 
 class GameWorld {
