@@ -98,6 +98,22 @@ inline std::string clockText(uint32_t seconds)
     return format("%02u:%02u:%02u", seconds / 3600, seconds % 3600 / 60, seconds % 60);
 }
 
+// A plain value as an integer: 0 when it is not a number; a fraction is
+// cut off, and a number beyond the 64-bit range is held to its ends
+// rather than converted (which C++ leaves undefined).
+inline int64_t jsonInt(const rapidjson::Value& v)
+{
+    if (v.IsInt64()) return v.GetInt64();
+    if (v.IsUint64()) return static_cast<int64_t>(v.GetUint64());
+    if (v.IsDouble()) {
+        const double d = v.GetDouble();
+        if (!(d > -9223372036854775808.0)) return INT64_MIN;
+        if (!(d < 9223372036854775808.0)) return INT64_MAX;
+        return static_cast<int64_t>(d);
+    }
+    return 0;
+}
+
 // A member of a JSON object as an integer; 0 when the value is not an
 // object, lacks the member, or the member is not a number.
 inline int64_t jsonInt(const rapidjson::Value& object, const char* key)
@@ -105,20 +121,7 @@ inline int64_t jsonInt(const rapidjson::Value& object, const char* key)
     if (!object.IsObject()) return 0;
     rapidjson::Value::ConstMemberIterator it = object.FindMember(key);
     if (it == object.MemberEnd()) return 0;
-    const rapidjson::Value& v = it->value;
-    if (v.IsInt64()) return v.GetInt64();
-    if (v.IsUint64()) return static_cast<int64_t>(v.GetUint64());
-    if (v.IsDouble()) return static_cast<int64_t>(v.GetDouble());
-    return 0;
-}
-
-// The same for a plain value.
-inline int64_t jsonInt(const rapidjson::Value& v)
-{
-    if (v.IsInt64()) return v.GetInt64();
-    if (v.IsUint64()) return static_cast<int64_t>(v.GetUint64());
-    if (v.IsDouble()) return static_cast<int64_t>(v.GetDouble());
-    return 0;
+    return jsonInt(it->value);
 }
 
 // Whether a plain value is an integer of the JSON text.

@@ -11,6 +11,7 @@
 #include "Classes/DPlayerData.h"
 #include "Classes/SpriteBuilders.h"
 #include "Classes/TemplateData.h"
+#include "Classes/scene/BattleDialogSupport.h"
 #include "Classes/network/ServerLink.h"
 #include "Classes/protocol/AccountMessages.h"
 #include "Classes/scene/MercenaryArenaHelpers.h"
@@ -33,13 +34,7 @@ const unsigned int kTabs = 3;
 const char* const kTabButtons[kTabs] = {"btn_pvp", "btn_rank", "btn_rank_0"};
 const char* const kMedals[3] = {"img_mingci", "Image_yin", "Image_tong"};
 
-std::string tableText(const char* key, std::initializer_list<FmtArg> args)
-{
-    return safeFormat(StringTableText(key), args);
-}
-
-// Members of a reply, read with defaults: a missing member or one of
-// another type gives 0 or no text.
+// A member of a reply; null when missing.
 const rapidjson::Value* member(const rapidjson::Value& object, const char* name)
 {
     if (!object.IsObject()) return nullptr;
@@ -47,24 +42,14 @@ const rapidjson::Value* member(const rapidjson::Value& object, const char* name)
     return it == object.MemberEnd() ? nullptr : &it->value;
 }
 
+// An integer member held to the range of int, as the texts show it.
 int intOf(const rapidjson::Value& object, const char* name)
 {
-    const rapidjson::Value* v = member(object, name);
-    if (!v || !v->IsInt64()) return 0;
-    return static_cast<int>(std::max<int64_t>(INT_MIN, std::min<int64_t>(INT_MAX, v->GetInt64())));
+    return static_cast<int>(std::max<int64_t>(INT_MIN, std::min<int64_t>(INT_MAX, battleui::jsonInt(object, name))));
 }
 
-unsigned long long uint64Of(const rapidjson::Value& object, const char* name)
-{
-    const rapidjson::Value* v = member(object, name);
-    return v && v->IsUint64() ? v->GetUint64() : 0;
-}
-
-std::string textOf(const rapidjson::Value& object, const char* name)
-{
-    const rapidjson::Value* v = member(object, name);
-    return v && v->IsString() ? std::string(v->GetString(), v->GetStringLength()) : std::string();
-}
+using battleui::jsonString;
+using battleui::keyText;
 
 // A rich text shows at least a blank.
 std::string orBlank(const std::string& text)
@@ -211,7 +196,7 @@ void DlgBattlePowerRank::ApplyReply(const std::string& text)
 {
     rapidjson::Document reply;
     reply.Parse(text.c_str(), text.size());
-    if (reply.HasParseError() || !reply.IsObject() || textOf(reply, "ptype") != "bpranklist") return;
+    if (reply.HasParseError() || !reply.IsObject() || jsonString(reply, "ptype") != "bpranklist") return;
     const rapidjson::Value* found = member(reply, "data");
     static const rapidjson::Value kNone;
     const rapidjson::Value& data = found && found->IsObject() ? *found : kNone;
@@ -227,12 +212,12 @@ void DlgBattlePowerRank::ApplyReply(const std::string& text)
     putHead(petarena::findQuiet(root, "Panel_13"), static_cast<int>(b.race), static_cast<int>(b.sex));
     setText(petarena::findQuiet(root, "Label_70_0"), levelAndName(static_cast<int>(b.level), b.name));
     setText(petarena::findQuiet(root, "Label_72"), " ");
-    putTitle(root, textOf(data, "title"), CCPoint(500, 750));
+    putTitle(root, jsonString(data, "title"), CCPoint(500, 750));
     setText(petarena::findQuiet(root, "Label_70_1_2_3"),
-            tableText("SD2_BattlePower", {player->m_PlayerData.playerStatus.abilityData[pgs::ABILITY_TYPE_BATTLE_POWER]}));
+            keyText("SD2_BattlePower", player->m_PlayerData.playerStatus.abilityData[pgs::ABILITY_TYPE_BATTLE_POWER]));
     const int myRank = intOf(data, "myrank");
     setText(petarena::findQuiet(root, "Label_70_1_3"),
-            myRank < 1 ? std::string(StringTableText("SD2_RankNoIdx")) : tableText("SD2_RankIdx", {myRank}));
+            myRank < 1 ? std::string(StringTableText("SD2_RankNoIdx")) : keyText("SD2_RankIdx", myRank));
     setText(petarena::findQuiet(root, "Label_70"), b.selfIntroduce);
 
     const rapidjson::Value* entries = member(data, "list");
@@ -251,14 +236,15 @@ void DlgBattlePowerRank::ApplyReply(const std::string& text)
             putHead(head, intOf(entry, "race"), intOf(entry, "sex"));
             head->setTouchEnabled(true);
             FuncAssemble::singleton()->RegTouchEvent(head, this, view);
-            head->setUserObject(CCUint64::create(uint64Of(entry, "playerId")));
+            head->setUserObject(
+                CCUint64::create(static_cast<unsigned long long>(battleui::jsonInt(entry, "playerId"))));
         }
-        setText(petarena::find(row, "lab_merbp"), tableText("SD2_MercBattlePower", {intOf(entry, "merBattlePower")}));
-        setText(petarena::find(row, "Label_70"), levelAndName(intOf(entry, "level"), textOf(entry, "name")));
-        putTitle(row, textOf(entry, "title"), CCPoint(400, 110));
-        setText(petarena::find(row, "Label_70_1_2"), tableText("SD2_BattlePower", {intOf(entry, "battlePower")}));
-        setText(petarena::find(row, "Label_70_1"), tableText("SD2_RankIdx", {static_cast<unsigned int>(i + 1)}));
-        setText(petarena::find(row, "Label_70_2"), textOf(entry, "selfIntro"));
+        setText(petarena::find(row, "lab_merbp"), keyText("SD2_MercBattlePower", intOf(entry, "merBattlePower")));
+        setText(petarena::find(row, "Label_70"), levelAndName(intOf(entry, "level"), jsonString(entry, "name")));
+        putTitle(row, jsonString(entry, "title"), CCPoint(400, 110));
+        setText(petarena::find(row, "Label_70_1_2"), keyText("SD2_BattlePower", intOf(entry, "battlePower")));
+        setText(petarena::find(row, "Label_70_1"), keyText("SD2_RankIdx", static_cast<unsigned int>(i + 1)));
+        setText(petarena::find(row, "Label_70_2"), jsonString(entry, "selfIntro"));
         for (unsigned int m = 0; m < 3; ++m)
             if (gui::Widget* medal = petarena::find(row, kMedals[m])) medal->setVisible(i == m);
         list->pushBackCustomItem(row);

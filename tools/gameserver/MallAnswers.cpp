@@ -9,6 +9,7 @@
 #include "Classes/protocol/AccountMessages.h"
 #include "Classes/protocol/ArenaMessages.h"
 #include "tools/gameserver/GameWorld.h"
+#include "tools/gameserver/Replies.h"
 #include "tools/gameserver/ServerFrame.h"
 #include "tools/tables/SampleTables.h"
 
@@ -33,35 +34,6 @@ const char* const kBagFull = "\xE8\x83\x8C\xE5\x8C\x85\xE5\xB7\xB2\xE6\xBB\xA1";
 const char* const kSoldOut = "\xE5\xB7\xB2\xE5\x94\xAE\xE5\x87\xBA";                               // 已售出
 const char* const kNothingToBuy = "\xE6\xB2\xA1\xE6\x9C\x89\xE5\x8F\xAF\xE8\xB4\xAD\xE4\xB9\xB0\xE7\x9A\x84\xE5\x95\x86\xE5\x93\x81"; // 没有可购买的商品
 const char* const kNoPurchasesLeft = "\xE4\xBB\x8A\xE6\x97\xA5\xE8\xB4\xAD\xE4\xB9\xB0\xE6\xAC\xA1\xE6\x95\xB0\xE5\xB7\xB2\xE7\x94\xA8\xE5\xAE\x8C"; // 今日购买次数已用完
-
-template <class M>
-Reply reply(M& msg, const std::string& description)
-{
-    return Reply{packed(msg), description};
-}
-
-template <class C>
-bool decode(const std::string& bytes, uint32_t bodyStart, C& out)
-{
-    unsigned long position = bodyStart;
-    return out.Unpack(const_cast<char*>(bytes.data()), bytes.size(), &position) == 0;
-}
-
-Reply prompt(const std::string& text)
-{
-    S2C_SendPlayerPromptMessage msg;
-    msg.promptId = 1;
-    mp_packer* p = mp_init();
-    msg.Pack(p);
-    mp_pack_raw_buffer(p, text.data(), static_cast<uint32_t>(text.size()));
-    mp_pack_nil(p);
-    const char* data = nullptr;
-    uint32_t len = 0;
-    mp_get_buffer(p, &data, &len);
-    Reply r{std::string(data, len), "S2C_SendPlayerPromptMessage(10) prompt=1 \"" + text + "\""};
-    mp_free(&p);
-    return r;
-}
 
 PropModify prop(SYNC_PROP_TYPE type, int64_t value)
 {
@@ -277,7 +249,7 @@ bool answerMall(Session& s, uint64_t id, const std::string& bytes, uint32_t body
     }
     case C2S_MallBuyItem::kMsgId: {
         C2S_MallBuyItem m;
-        if (!decode(bytes, bodyStart, m)) {
+        if (!decodeBody(bytes, bodyStart, m)) {
             *received = "C2S_MallBuyItem(91) that does not decode; dropped";
             return true;
         }

@@ -77,7 +77,7 @@ const char* const kList =
     "\"title\":\"Champion\",\"merBattlePower\":800,\"selfIntro\":\"first\"},"
     "{\"playerId\":7,\"sex\":0,\"race\":0,\"level\":38,\"battlePower\":8000,\"name\":\"Birch\",\"merBattlePower\":700},"
     "{\"playerId\":8,\"level\":37,\"battlePower\":7000,\"name\":\"Cedar\"},"
-    "{\"playerId\":9,\"level\":30,\"battlePower\":\"much\",\"name\":5}]}}";
+    "{\"playerId\":9,\"level\":30,\"battlePower\":\"much\",\"name\":5,\"merBattlePower\":1e300}]}}";
 
 } // namespace
 
@@ -124,8 +124,9 @@ TEST_F(BattlePowerRankTest, RepliesFillTheOwnLineAndTheRankedRows)
         {"Lv.40 Ash", "Battle power 9000", "Mercenary 800", "Rank 1", "first", "Champion", true, false, false},
         {"Lv.38 Birch", "Battle power 8000", "Mercenary 700", "Rank 2", " ", " ", false, true, false},
         {"Lv.37 Cedar", "Battle power 7000", "Mercenary 0", "Rank 3", " ", " ", false, false, true},
-        // Values of the wrong type read as missing.
-        {"Lv.30  ", "Battle power 0", "Mercenary 0", "Rank 4", " ", " ", false, false, false},
+        // Values of the wrong type read as missing; a number past every
+        // integer is held to the largest one shown, not wrapped negative.
+        {"Lv.30  ", "Battle power 0", "Mercenary 2147483647", "Rank 4", " ", " ", false, false, false},
     };
     for (unsigned i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
