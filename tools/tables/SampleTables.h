@@ -230,7 +230,6 @@ inline std::map<std::string, std::string> sampleTables(const SampleOptions& opti
         "\t<key>SD02_MALL_BUY_COIN_VIP_DESC</key>\n\t<string>VIP %u: %u purchases a day</string>\n"
         "\t<key>SD02_MALL_BUY_COIN</key>\n\t<string>%u gold</string>\n"
         "\t<key>SD02_MALL_BUY_COIN_COST</key>\n\t<string>for %u diamonds</string>\n"
-        "\t<key>SD2_BattlePower</key>\n\t<string>Battle power %d</string>\n"
         "\t<key>SD2_MercBattlePower</key>\n\t<string>Mercenary %d</string>\n"
         "\t<key>SD2_RankIdx</key>\n\t<string>Rank %d</string>\n"
         "\t<key>SD2_RankNoIdx</key>\n\t<string>Not ranked</string>\n"

@@ -108,7 +108,7 @@ TEST_F(BattlePowerRankTest, RepliesFillTheOwnLineAndTheRankedRows)
     EXPECT_TRUE(panel->isVisible());
     EXPECT_EQ(heads(panel), 1u);
     EXPECT_EQ(dialogText(dlg, "Label_70_0"), "Lv.25 \xE6\xB5\x8B\xE8\xAF\x95");
-    EXPECT_EQ(dialogText(dlg, "Label_70_1_2_3"), "Battle power 1234");
+    EXPECT_EQ(dialogText(dlg, "Label_70_1_2_3"), "Power 1234");
     EXPECT_EQ(dialogText(dlg, "Label_70_1_3"), "Rank 17");
     EXPECT_EQ(dialogText(dlg, "Label_70"), "hello");
 
@@ -121,12 +121,12 @@ TEST_F(BattlePowerRankTest, RepliesFillTheOwnLineAndTheRankedRows)
         const char* title;
         bool gold, silver, bronze;
     } expected[] = {
-        {"Lv.40 Ash", "Battle power 9000", "Mercenary 800", "Rank 1", "first", "Champion", true, false, false},
-        {"Lv.38 Birch", "Battle power 8000", "Mercenary 700", "Rank 2", " ", " ", false, true, false},
-        {"Lv.37 Cedar", "Battle power 7000", "Mercenary 0", "Rank 3", " ", " ", false, false, true},
+        {"Lv.40 Ash", "Power 9000", "Mercenary 800", "Rank 1", "first", "Champion", true, false, false},
+        {"Lv.38 Birch", "Power 8000", "Mercenary 700", "Rank 2", " ", " ", false, true, false},
+        {"Lv.37 Cedar", "Power 7000", "Mercenary 0", "Rank 3", " ", " ", false, false, true},
         // Values of the wrong type read as missing; a number past every
         // integer is held to the largest one shown, not wrapped negative.
-        {"Lv.30  ", "Battle power 0", "Mercenary 2147483647", "Rank 4", " ", " ", false, false, false},
+        {"Lv.30  ", "Power 0", "Mercenary 2147483647", "Rank 4", " ", " ", false, false, false},
     };
     for (unsigned i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
