@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Classes/protocol/AccountMessages.h"
+#include "Classes/protocol/ArenaMessages.h"
 #include "Classes/scene/DlgBattlePowerRank.h"
 #include "Classes/scene/TaggedNodes.h"
 #include "extensions/studio/GUI/System/UIHelper.h"
@@ -162,7 +163,9 @@ TEST_F(BattlePowerRankTest, RepliesFillTheOwnLineAndTheRankedRows)
     reply(kList);
     ASSERT_TRUE(waitUntil([&] { return rows->getItems()->count() == 4u; }));
     pressWidget(in(rows->getItem(0), "Image_16"));
-    EXPECT_TRUE(waitUntil([&] { return log->contains("player 18446744073709551615"); }));
+    C2S_ViewPlayer ask;
+    ASSERT_TRUE(toServer(ask));
+    EXPECT_EQ(ask.roleId, 18446744073709551615ull);
 }
 
 TEST_F(BattlePowerRankTest, TheMarkedTabIsTheRaceAskedFor)
