@@ -1,6 +1,6 @@
 #include "Classes/scene/RankActivity.h"
 
-#include <cstdio>
+#include <string>
 
 #include "Classes/scene/ActivityRows.h"
 #include "Classes/scene/hoverlayer/FuncAssemble.h"
@@ -97,17 +97,15 @@ void RankActivity::GenList(const rapidjson::Value& data)
         if (const int money = IntMember(e, "money")) place(0, money, 0);
         if (const int crystal = IntMember(e, "crystal")) place(1, crystal, 0);
         for (int k = 0; k < 4; ++k) {
-            char id[16], count[16];
-            std::snprintf(id, sizeof id, "item_id%d", k);
-            std::snprintf(count, sizeof count, "item_count%d", k);
-            const int itemId = IntMember(e, id), itemCount = IntMember(e, count);
+            const std::string n = std::to_string(k);
+            const int itemId = IntMember(e, ("item_id" + n).c_str());
+            const int itemCount = IntMember(e, ("item_count" + n).c_str());
             if (itemId != 0 && itemCount != 0) place(2, itemId, itemCount);
         }
         for (int k = 0; k < 2; ++k) {
-            char id[16], code[16];
-            std::snprintf(id, sizeof id, "equip_id%d", k);
-            std::snprintf(code, sizeof code, "equip_lv%d", k);
-            if (const int equipId = IntMember(e, id)) place(2, equipId, IntMember(e, code));
+            const std::string n = std::to_string(k);
+            if (const int equipId = IntMember(e, ("equip_id" + n).c_str()))
+                place(2, equipId, IntMember(e, ("equip_lv" + n).c_str()));
         }
         hideAwardSlots(row, slot, kSlots);
         if (list) list->pushBackCustomItem(row);
