@@ -16,7 +16,7 @@
 #include "Classes/scene/LayerRoot.h"
 #include "Classes/scene/SceneLogin.h"
 #include "Classes/scene/SceneMain.h"
-#include "Classes/scene/StateLayers.h"
+#include "Classes/scene/LayerMall.h"
 #include "Classes/scene/hoverlayer/FuncAssemble.h"
 #include "Classes/scene/hoverlayer/ImplHelperOverlayer.h"
 #include "Classes/scene/hoverlayer/PopupHelpTips.h"

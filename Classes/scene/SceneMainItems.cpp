@@ -22,7 +22,6 @@
 #include "Classes/scene/EquipmentEntryPoints.h"
 #include "Classes/scene/LayerEquip.h"
 #include "Classes/scene/LayerPet.h"
-#include "Classes/scene/StateLayers.h"
 #include "Classes/scene/SyncFunctors.h"
 #include "Classes/scene/TaggedNodes.h"
 #include "Classes/scene/hoverlayer/PopupMessageBox.h"

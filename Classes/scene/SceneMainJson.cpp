@@ -20,7 +20,6 @@
 #include "Classes/scene/BoxPopupEntryPoints.h"
 #include "Classes/scene/LayerBattle.h"
 #include "Classes/scene/LayerRoot.h"
-#include "Classes/scene/StateLayers.h"
 #include "Classes/scene/TaggedNodes.h"
 #include "Classes/scene/hoverlayer/PopupMessageBox.h"
 #include "Classes/scene/hoverlayer/UIUtility.h"

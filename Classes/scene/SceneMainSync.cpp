@@ -14,7 +14,6 @@
 #include "Classes/scene/LayerRoot.h"
 #include "Classes/scene/BattelStatistics.h"
 #include "Classes/scene/LayerPet.h"
-#include "Classes/scene/StateLayers.h"
 #include "Classes/scene/SyncFunctors.h"
 #include "Classes/scene/hoverlayer/PopupMessageBox.h"
 #include "Classes/scene/hoverlayer/UIUtility.h"

@@ -10,7 +10,6 @@
 #include "Classes/scene/BoxPopups.h"
 #include "Classes/scene/GemLevelup.h"
 #include "Classes/scene/ItemDetail.h"
-#include "Classes/scene/StateLayers.h"
 #include "Classes/scene/TaggedNodes.h"
 #include "Classes/scene/hoverlayer/UIPopupLayer.h"
 #include "Classes/scene/hoverlayer/UIUtility.h"

@@ -10,7 +10,6 @@
 #include "Classes/protocol/FightMessages.h"
 #include "Classes/protocol/GuildMessages.h"
 #include "Classes/scene/BattelStatistics.h"
-#include "Classes/scene/StateLayers.h"
 #include "tests/Classes/scene/MainSceneHubTestSupport.h"
 
 using namespace hubtest;

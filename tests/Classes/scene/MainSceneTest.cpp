@@ -13,7 +13,8 @@
 #include "Classes/scene/LayerFactionList.h"
 #include "Classes/scene/LayerPet.h"
 #include "Classes/scene/LayerSkill.h"
-#include "Classes/scene/StateLayers.h"
+#include "Classes/scene/LayerMall.h"
+#include "Classes/scene/LayerMallBuyCoin.h"
 #include "Classes/scene/TaggedNodes.h"
 #include "tests/support/MainSceneHarness.h"
 

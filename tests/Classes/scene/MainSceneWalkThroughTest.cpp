@@ -50,7 +50,8 @@
 #include "Classes/scene/SQCombinEquipment.h"
 #include "Classes/scene/SQEatEquip.h"
 #include "Classes/scene/SQInheritEquip.h"
-#include "Classes/scene/StateLayers.h"
+#include "Classes/scene/LayerMall.h"
+#include "Classes/scene/LayerMallBuyCoin.h"
 #include "tests/Classes/scene/WorkshopTestSupport.h"
 
 using namespace workshoptest;
