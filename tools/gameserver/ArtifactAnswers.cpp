@@ -33,25 +33,9 @@ const uint32_t kCopperBox = 50, kSilverBox = 51, kGoldBox = 52, kArtifactBox = 5
 
 using Writer = rapidjson::Writer<rapidjson::StringBuffer>;
 
-template <class F>
-Reply jsonReply(const char* ptype, F&& data)
-{
-    rapidjson::StringBuffer buffer;
-    Writer w(buffer);
-    w.StartObject();
-    w.Key("ptype");
-    w.String(ptype);
-    w.Key("data");
-    data(w);
-    w.EndObject();
-    S2C_JsonMsg msg;
-    msg.json.assign(buffer.GetString(), buffer.GetSize());
-    return reply(msg, "S2C_JsonMsg(99) " + msg.json);
-}
-
 Reply creditNotice(uint32_t credit)
 {
-    return jsonReply("pointex", [&](Writer& w) {
+    return jsonNotice("pointex", [&](Writer& w) {
         w.StartObject();
         w.Key("type");
         w.String("credit");
@@ -64,24 +48,6 @@ Reply creditNotice(uint32_t credit)
 Reply syncReply(S2C_SyncPlayerStatus& sync, const std::string& what)
 {
     return reply(sync, "S2C_SyncPlayerStatus(13) " + what);
-}
-
-PropModify prop(SYNC_PROP_TYPE type, int64_t value)
-{
-    PropModify p;
-    p.propType = type;
-    p.value = value;
-    return p;
-}
-
-ItemModify change(uint32_t package, uint64_t uid, ItemPtr item)
-{
-    ItemModify m;
-    m.packageType = package;
-    m.uniqueId = uid;
-    m.item = std::move(item);
-    m.source = ITEM_SOURCE_NOT_CARE;
-    return m;
 }
 
 // The slot and level of a sample equipment template.
@@ -316,7 +282,7 @@ std::vector<Reply> fuse(Session& s, uint64_t mainUid, uint64_t partnerUid)
     sync.props.push_back(prop(SYNC_PROP_TYPE_money, b.money));
     return {syncReply(sync, "item " + uidText(partnerUid) + " fused into " + uidText(mainUid) + " for " +
                                 std::to_string(gold) + " gold"),
-            creditNotice(s.artifacts.credit), jsonReply("sqcombin", [&](Writer& w) {
+            creditNotice(s.artifacts.credit), jsonNotice("sqcombin", [&](Writer& w) {
                 w.StartObject();
                 w.Key("id");
                 w.String(uidText(mainUid).c_str());
@@ -357,7 +323,7 @@ bool bagFull(const S2C_CharacterData& c, size_t adding = 1)
 std::vector<Reply> offerList(Session& s)
 {
     const std::vector<Offer> list = offers(s.character);
-    return {jsonReply("cremklist", [&](Writer& w) {
+    return {jsonNotice("cremklist", [&](Writer& w) {
         w.StartArray();
         for (const Offer& o : list) {
             w.StartObject();
@@ -402,7 +368,7 @@ std::vector<Reply> forge(Session& s, const rapidjson::Value& request)
 
 Reply noticeText(const char* ptype, const std::string& text)
 {
-    return jsonReply(ptype, [&](Writer& w) { w.String(text.c_str(), static_cast<rapidjson::SizeType>(text.size())); });
+    return jsonNotice(ptype, [&](Writer& w) { w.String(text.c_str(), static_cast<rapidjson::SizeType>(text.size())); });
 }
 
 // Opens the boxes (or joins the fragments) of a warehouse stack: one, or
@@ -471,7 +437,7 @@ std::vector<Reply> openBoxes(Session& s, size_t index, bool all)
     if (box != kFragment) {
         // The box popup offers the next box of the kind while any is left.
         const uint32_t next = stack->stackCount ? box : 0;
-        out.push_back(jsonReply("afteropenbox", [&](Writer& w) {
+        out.push_back(jsonNotice("afteropenbox", [&](Writer& w) {
             w.StartObject();
             w.Key("tip");
             w.String(tip.c_str(), static_cast<rapidjson::SizeType>(tip.size()));
@@ -488,7 +454,7 @@ std::vector<Reply> openBoxes(Session& s, size_t index, bool all)
 std::vector<Reply> artifactNotices(const Session& s)
 {
     std::vector<Reply> out;
-    out.push_back(jsonReply("EquipRemark_Cfg", [](Writer& w) {
+    out.push_back(jsonNotice("EquipRemark_Cfg", [](Writer& w) {
         auto number = [&](const char* key, uint32_t value) {
             w.Key(key);
             w.Uint(value);
@@ -517,7 +483,7 @@ std::vector<Reply> artifactNotices(const Session& s)
         number("Sqrhmoney", ArtifactPrices::kFusionGold);
         w.EndObject();
     }));
-    out.push_back(jsonReply("pointexall", [&](Writer& w) {
+    out.push_back(jsonNotice("pointexall", [&](Writer& w) {
         w.StartArray();
         w.StartObject();
         w.Key("type");
@@ -527,7 +493,7 @@ std::vector<Reply> artifactNotices(const Session& s)
         w.EndObject();
         w.EndArray();
     }));
-    out.push_back(jsonReply("sq2abiaball", [](Writer& w) {
+    out.push_back(jsonNotice("sq2abiaball", [](Writer& w) {
         w.StartArray();
         for (uint32_t v : ArtifactPrices::kSecondValue) w.Uint(v);
         w.EndArray();

@@ -21,23 +21,6 @@ namespace {
 
 typedef rapidjson::Writer<rapidjson::StringBuffer> Writer;
 
-// A JSON notice {"ptype":ptype,"data":...}, the data written by fill.
-template <class Fill>
-Reply jsonReply(const char* ptype, Fill fill)
-{
-    rapidjson::StringBuffer buffer;
-    Writer w(buffer);
-    w.StartObject();
-    w.Key("ptype");
-    w.String(ptype);
-    w.Key("data");
-    fill(w);
-    w.EndObject();
-    S2C_JsonMsg msg;
-    msg.json.assign(buffer.GetString(), buffer.GetSize());
-    return Reply{packed(msg), "S2C_JsonMsg(99) " + msg.json};
-}
-
 Reply propSync(std::initializer_list<std::pair<SYNC_PROP_TYPE, int64_t>> props)
 {
     S2C_SyncPlayerStatus sync;
@@ -185,7 +168,7 @@ void writeRank(Writer& w, bool byKills, const std::string& self)
 
 Reply signReply(const BattleSessionState& st)
 {
-    return jsonReply("bfopen_sign", [&](Writer& w) {
+    return jsonNotice("bfopen_sign", [&](Writer& w) {
         w.StartObject();
         w.Key("time");
         w.Uint(secondsToNextEvent());
@@ -206,7 +189,7 @@ Reply signReply(const BattleSessionState& st)
 Reply battlegroundConfigNotice()
 {
     typedef BattlegroundConfig C;
-    return jsonReply("bf_cfg", [](Writer& w) {
+    return jsonNotice("bf_cfg", [](Writer& w) {
         w.StartObject();
         w.Key("bfenmax");
         w.Uint(C::kMaxInspirations);
@@ -418,7 +401,7 @@ bool handleBattleJson(Session& s, const std::string& ptype, const rapidjson::Doc
         // The battleground is always taking sign-ups here; its limits come
         // first.
         out.push_back(battlegroundConfigNotice());
-        out.push_back(jsonReply("bfopen", [](Writer& w) { w.String("sign"); }));
+        out.push_back(jsonNotice("bfopen", [](Writer& w) { w.String("sign"); }));
     } else if (ptype == "bfopen_sign") {
         out.push_back(signReply(st));
     } else if (ptype == "bfsignin") {
@@ -429,7 +412,7 @@ bool handleBattleJson(Session& s, const std::string& ptype, const rapidjson::Doc
         }
         st.bfSigned = true;
         // The preparation opens at once on the local server.
-        out.push_back(jsonReply("bfopen_ready", [&](Writer& w) {
+        out.push_back(jsonNotice("bfopen_ready", [&](Writer& w) {
             w.StartObject();
             w.Key("ent");
             w.Uint(st.inspirations);
@@ -468,7 +451,7 @@ bool handleBattleJson(Session& s, const std::string& ptype, const rapidjson::Doc
         st.betAmount = stake;
         st.betSide = ptype == "bfbetun" ? 100 : 101;
         out.push_back(propSync({{SYNC_PROP_TYPE_cristal, b.cristal}}));
-        out.push_back(jsonReply("bfbet", [&](Writer& w) {
+        out.push_back(jsonNotice("bfbet", [&](Writer& w) {
             w.StartObject();
             w.Key("betnum");
             w.Uint(st.betAmount);
@@ -484,11 +467,11 @@ bool handleBattleJson(Session& s, const std::string& ptype, const rapidjson::Doc
         } else {
             *received += " (refused)";
         }
-        out.push_back(jsonReply("bfenco", [&](Writer& w) { w.Uint(st.inspirations); }));
+        out.push_back(jsonNotice("bfenco", [&](Writer& w) { w.Uint(st.inspirations); }));
     } else if (ptype == "bf_whowin") {
-        out.push_back(jsonReply("bf_whowin", [](Writer& w) { w.Uint(100); }));
+        out.push_back(jsonNotice("bf_whowin", [](Writer& w) { w.Uint(100); }));
     } else if (ptype == "bf_statis") {
-        out.push_back(jsonReply("bf_statis", [](Writer& w) {
+        out.push_back(jsonNotice("bf_statis", [](Writer& w) {
             w.StartObject();
             const std::pair<const char*, unsigned> values[] = {{"bmoney", 1200}, {"bcredit", 90}, {"kcredit", 30},
                                                                {"tkill", 3},     {"ckills", 2},   {"point", 120},
@@ -500,9 +483,9 @@ bool handleBattleJson(Session& s, const std::string& ptype, const rapidjson::Doc
             w.EndObject();
         }));
     } else if (ptype == "bf_rank") {
-        out.push_back(jsonReply("bf_rank", [&](Writer& w) { writeRank(w, false, b.name); }));
-        out.push_back(jsonReply("bf_krank", [&](Writer& w) { writeRank(w, true, b.name); }));
-        out.push_back(jsonReply("bf_myinfo", [](Writer& w) {
+        out.push_back(jsonNotice("bf_rank", [&](Writer& w) { writeRank(w, false, b.name); }));
+        out.push_back(jsonNotice("bf_krank", [&](Writer& w) { writeRank(w, true, b.name); }));
+        out.push_back(jsonNotice("bf_myinfo", [](Writer& w) {
             w.StartObject();
             w.Key("rank");
             w.Uint(4);
@@ -518,7 +501,7 @@ bool handleBattleJson(Session& s, const std::string& ptype, const rapidjson::Doc
         uint32_t scene = 0;
         if (drop != request.MemberEnd() && drop->value.IsString()) scene = static_cast<uint32_t>(std::atoi(drop->value.GetString()));
         const uint32_t map = scene > 1000000 ? scene - 1000000 : 1;
-        out.push_back(jsonReply("droplevellist", [&](Writer& w) {
+        out.push_back(jsonNotice("droplevellist", [&](Writer& w) {
             w.StartArray();
             w.Uint(map <= 1 ? 1 : (map - 1) * 10);
             w.Uint(map * 10);

@@ -45,14 +45,6 @@ const Pack* packOfProduct(const std::string& product)
     return nullptr;
 }
 
-PropModify prop(SYNC_PROP_TYPE type, int64_t value)
-{
-    PropModify p;
-    p.propType = type;
-    p.value = value;
-    return p;
-}
-
 unsigned int vipLevel(uint32_t totalCharge)
 {
     unsigned int level = 0;

@@ -51,25 +51,9 @@ std::vector<unsigned int> mapDrops(const EliteMap& m)
     return out;
 }
 
-template <class Fill>
-Reply jsonReply(const char* ptype, Fill fill)
-{
-    rapidjson::StringBuffer buffer;
-    Writer w(buffer);
-    w.StartObject();
-    w.Key("ptype");
-    w.String(ptype);
-    w.Key("data");
-    fill(w);
-    w.EndObject();
-    S2C_JsonMsg msg;
-    msg.json.assign(buffer.GetString(), buffer.GetSize());
-    return reply(msg, "S2C_JsonMsg(99) " + msg.json);
-}
-
 Reply pointex(const char* type, uint32_t value)
 {
-    return jsonReply("pointex", [&](Writer& w) {
+    return jsonNotice("pointex", [&](Writer& w) {
         w.StartObject();
         w.Key("type");
         w.String(type);
@@ -82,7 +66,7 @@ Reply pointex(const char* type, uint32_t value)
 // A refusal the HUD floats over the screen.
 Reply refusal(const std::string& text)
 {
-    return jsonReply("float", [&](Writer& w) {
+    return jsonNotice("float", [&](Writer& w) {
         w.StartObject();
         w.Key("txt");
         w.String(text.c_str());
@@ -221,7 +205,7 @@ void writeMember(Writer& w, const EliteMember& m)
 
 Reply teamsReply(const std::vector<const EliteTeam*>& teams, uint32_t nextIndex)
 {
-    return jsonReply("elite_teams", [&](Writer& w) {
+    return jsonNotice("elite_teams", [&](Writer& w) {
         w.StartObject();
         w.Key("index");
         w.Uint(nextIndex);
@@ -235,7 +219,7 @@ Reply teamsReply(const std::vector<const EliteTeam*>& teams, uint32_t nextIndex)
 
 Reply openReply(const EliteSessionState& e)
 {
-    return jsonReply("elite_open", [&](Writer& w) {
+    return jsonNotice("elite_open", [&](Writer& w) {
         w.StartObject();
         w.Key("status");
         w.Int(!e.runningMap.empty() ? 2 : e.ownTeam ? 1 : 0);
@@ -248,7 +232,7 @@ Reply openReply(const EliteSessionState& e)
 Reply membersReply(const EliteTeam& t)
 {
     const EliteMap* map = findMap(t.mapId);
-    return jsonReply("elite_teamers", [&](Writer& w) {
+    return jsonNotice("elite_teamers", [&](Writer& w) {
         w.StartObject();
         w.Key("teamers");
         w.StartArray();
@@ -270,7 +254,7 @@ Reply membersReply(const EliteTeam& t)
 
 Reply outReply(uint64_t playerId)
 {
-    return jsonReply("elite_teamer_out", [&](Writer& w) { w.Uint64(playerId); });
+    return jsonNotice("elite_teamer_out", [&](Writer& w) { w.Uint64(playerId); });
 }
 
 // The run of a team against its map's boss, which the team wins; the team
@@ -344,7 +328,7 @@ std::vector<Reply> eliteNotices(Session& s)
 {
     seed(s.elite);
     std::vector<Reply> out;
-    out.push_back(jsonReply("elitecfg", [](Writer& w) {
+    out.push_back(jsonNotice("elitecfg", [](Writer& w) {
         w.StartObject();
         w.Key("buycost");
         w.Uint(EliteConfig::kBuyCost);
@@ -354,7 +338,7 @@ std::vector<Reply> eliteNotices(Session& s)
         w.Uint(EliteConfig::kAutoStartVip);
         w.EndObject();
     }));
-    out.push_back(jsonReply("pointexall", [&](Writer& w) {
+    out.push_back(jsonNotice("pointexall", [&](Writer& w) {
         w.StartArray();
         for (const std::pair<const char*, uint32_t>& p :
              {std::make_pair("elitenum", s.elite.challengesLeft), std::make_pair("belitenum", s.elite.bought)}) {
@@ -392,7 +376,7 @@ bool handleEliteJson(Session& s, const std::string& ptype, const rapidjson::Docu
         for (Reply& r : eliteNotices(s)) out.push_back(std::move(r));
         out.push_back(openReply(e));
     } else if (ptype == "elite_maps") {
-        out.push_back(jsonReply("elite_maps", [](Writer& w) {
+        out.push_back(jsonNotice("elite_maps", [](Writer& w) {
             w.StartArray();
             for (const EliteMap& m : kMaps) {
                 w.StartObject();
@@ -416,7 +400,7 @@ bool handleEliteJson(Session& s, const std::string& ptype, const rapidjson::Docu
         uint64_t id = 0;
         const EliteMap* map = digits(request, "data", &id) ? findMap(static_cast<int>(id)) : nullptr;
         const std::vector<unsigned int> items = map ? mapDrops(*map) : std::vector<unsigned int>();
-        out.push_back(jsonReply("elite_drop", [&](Writer& w) {
+        out.push_back(jsonNotice("elite_drop", [&](Writer& w) {
             w.StartObject();
             w.Key("item");
             w.StartArray();
@@ -516,7 +500,7 @@ bool handleEliteJson(Session& s, const std::string& ptype, const rapidjson::Docu
             refuse("the power limit is a number");
         } else {
             own->powerLimit = static_cast<uint32_t>(limit);
-            out.push_back(jsonReply("elite_power", [&](Writer& w) { w.Uint(own->powerLimit); }));
+            out.push_back(jsonNotice("elite_power", [&](Writer& w) { w.Uint(own->powerLimit); }));
         }
     } else if (ptype == "elite_autostart") {
         if (!leader) {
@@ -525,7 +509,7 @@ bool handleEliteJson(Session& s, const std::string& ptype, const rapidjson::Docu
             refuse("auto-start needs VIP " + std::to_string(EliteConfig::kAutoStartVip));
         } else {
             own->autostart = !own->autostart;
-            out.push_back(jsonReply("elite_autostart", [&](Writer& w) { w.Bool(own->autostart); }));
+            out.push_back(jsonNotice("elite_autostart", [&](Writer& w) { w.Bool(own->autostart); }));
         }
     } else if (ptype == "elite_kick") {
         uint64_t id = 0;

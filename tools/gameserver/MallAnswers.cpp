@@ -35,14 +35,6 @@ const char* const kSoldOut = "\xE5\xB7\xB2\xE5\x94\xAE\xE5\x87\xBA";            
 const char* const kNothingToBuy = "\xE6\xB2\xA1\xE6\x9C\x89\xE5\x8F\xAF\xE8\xB4\xAD\xE4\xB9\xB0\xE7\x9A\x84\xE5\x95\x86\xE5\x93\x81"; // 没有可购买的商品
 const char* const kNoPurchasesLeft = "\xE4\xBB\x8A\xE6\x97\xA5\xE8\xB4\xAD\xE4\xB9\xB0\xE6\xAC\xA1\xE6\x95\xB0\xE5\xB7\xB2\xE7\x94\xA8\xE5\xAE\x8C"; // 今日购买次数已用完
 
-PropModify prop(SYNC_PROP_TYPE type, int64_t value)
-{
-    PropModify p;
-    p.propType = type;
-    p.value = value;
-    return p;
-}
-
 uint32_t vipLevel(uint32_t totalCharge)
 {
     uint32_t level = 0;

@@ -1,5 +1,7 @@
 #include "tools/gameserver/Replies.h"
 
+#include <utility>
+
 #include "Classes/protocol/AccountMessages.h"
 
 namespace gameserver {
@@ -20,6 +22,24 @@ Reply prompt(const std::string& text)
     Reply r{std::string(data, len), "S2C_SendPlayerPromptMessage(10) prompt=1 \"" + text + "\""};
     mp_free(&p);
     return r;
+}
+
+PropModify prop(SYNC_PROP_TYPE type, int64_t value)
+{
+    PropModify p;
+    p.propType = type;
+    p.value = value;
+    return p;
+}
+
+ItemModify change(uint32_t package, uint64_t uid, ItemPtr item)
+{
+    ItemModify m;
+    m.packageType = package;
+    m.uniqueId = uid;
+    m.item = std::move(item);
+    m.source = ITEM_SOURCE_NOT_CARE;
+    return m;
 }
 
 } // namespace gameserver

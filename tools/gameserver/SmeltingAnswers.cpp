@@ -24,24 +24,6 @@ namespace {
 const uint64_t kWaitingIdTop = 1ull << 40;
 const uint32_t kSpecialColour = 5;
 
-PropModify prop(SYNC_PROP_TYPE type, int64_t value)
-{
-    PropModify p;
-    p.propType = type;
-    p.value = value;
-    return p;
-}
-
-ItemModify change(uint32_t package, uint64_t uid, ItemPtr item)
-{
-    ItemModify m;
-    m.packageType = package;
-    m.uniqueId = uid;
-    m.item = std::move(item);
-    m.source = ITEM_SOURCE_NOT_CARE;
-    return m;
-}
-
 // The parts of a sample equipment template id.
 struct EquipmentKind {
     uint32_t type = 0, race = 0, level = 0;

@@ -22,24 +22,6 @@ const uint32_t kSocketEmpty = 0xFFFFFFFFu;
 const uint32_t kMaxEnhancement = 20;
 const uint32_t kRerollCristal = 10;
 
-PropModify prop(SYNC_PROP_TYPE type, int64_t value)
-{
-    PropModify p;
-    p.propType = type;
-    p.value = value;
-    return p;
-}
-
-ItemModify change(uint32_t package, uint64_t uid, ItemPtr item)
-{
-    ItemModify m;
-    m.packageType = package;
-    m.uniqueId = uid;
-    m.item = std::move(item);
-    m.source = ITEM_SOURCE_NOT_CARE;
-    return m;
-}
-
 std::vector<ItemPtr>& packageOf(S2C_CharacterData& c, uint32_t type)
 {
     switch (type) {
