@@ -10,14 +10,6 @@ using namespace protocol::game_server;
 
 namespace {
 
-// The VIP level of a total charge, by the sample VIP table's thresholds.
-unsigned int vipLevel(uint32_t totalCharge)
-{
-    unsigned int level = 0;
-    while (level < tables::sample::kVipLevels && tables::sample::vipCharge(level + 1) <= totalCharge) ++level;
-    return level;
-}
-
 // The sample VIP table's quick fights a day of a level.
 unsigned int quickFightAllowance(unsigned int vip)
 {
@@ -90,7 +82,7 @@ std::vector<Reply> answerRequestFight(Session& s, const C2S_RequestFight& reques
         return {};
     }
     SPlayerBaseData& b = s.character.playerFullData.playerBaseData;
-    const unsigned int vip = vipLevel(b.totalCharge);
+    const unsigned int vip = tables::sample::vipLevelFor(b.totalCharge);
     if (b.quickFightTimes >= quickFightAllowance(vip)) {
         *received += " (all " + std::to_string(quickFightAllowance(vip)) + " quick fights of VIP " +
                      std::to_string(vip) + " used; no fight)";

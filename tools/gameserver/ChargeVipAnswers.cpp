@@ -45,13 +45,6 @@ const Pack* packOfProduct(const std::string& product)
     return nullptr;
 }
 
-unsigned int vipLevel(uint32_t totalCharge)
-{
-    unsigned int level = 0;
-    while (level < tables::sample::kVipLevels && tables::sample::vipCharge(level + 1) <= totalCharge) ++level;
-    return level;
-}
-
 Reply giftState(uint32_t mask)
 {
     S2C_JsonMsg msg;
@@ -165,7 +158,8 @@ bool answerChargeVipJson(Session& s, const rapidjson::Value& request, std::vecto
     SPlayerBaseData& b = s.character.playerFullData.playerBaseData;
     const int level = claimLevel(request);
     const uint32_t bit = level > 0 ? 1u << (level - 1) : 0;
-    if (level > 0 && static_cast<unsigned int>(level) <= vipLevel(b.totalCharge) && (st.vipGiftMask & bit) == 0) {
+    if (level > 0 && static_cast<unsigned int>(level) <= tables::sample::vipLevelFor(b.totalCharge) &&
+        (st.vipGiftMask & bit) == 0) {
         st.vipGiftMask |= bit;
         b.money += 1000u * static_cast<uint32_t>(level);
         S2C_SyncPlayerStatus sync;

@@ -84,13 +84,6 @@ Reply crystalSync(uint32_t crystals)
     return reply(sync, "S2C_SyncPlayerStatus(13) cristal=" + std::to_string(crystals));
 }
 
-unsigned int vipLevel(uint32_t totalCharge)
-{
-    unsigned int level = 0;
-    while (level < tables::sample::kVipLevels && tables::sample::vipCharge(level + 1) <= totalCharge) ++level;
-    return level;
-}
-
 // The sample VIP table's extra elite challenges of a level.
 uint32_t eliteAllowance(unsigned int vip)
 {
@@ -409,7 +402,7 @@ bool handleEliteJson(Session& s, const std::string& ptype, const rapidjson::Docu
             w.EndObject();
         }));
     } else if (ptype == "elite_buy") {
-        const uint32_t allowance = eliteAllowance(vipLevel(b.totalCharge));
+        const uint32_t allowance = eliteAllowance(tables::sample::vipLevelFor(b.totalCharge));
         if (b.cristal < EliteConfig::kBuyCost) {
             refuse("not enough diamonds for a challenge");
         } else if (e.bought >= allowance) {
@@ -505,7 +498,7 @@ bool handleEliteJson(Session& s, const std::string& ptype, const rapidjson::Docu
     } else if (ptype == "elite_autostart") {
         if (!leader) {
             refuse("only the leader sets the auto-start");
-        } else if (vipLevel(b.totalCharge) < EliteConfig::kAutoStartVip) {
+        } else if (tables::sample::vipLevelFor(b.totalCharge) < EliteConfig::kAutoStartVip) {
             refuse("auto-start needs VIP " + std::to_string(EliteConfig::kAutoStartVip));
         } else {
             own->autostart = !own->autostart;

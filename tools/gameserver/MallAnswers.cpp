@@ -35,14 +35,6 @@ const char* const kSoldOut = "\xE5\xB7\xB2\xE5\x94\xAE\xE5\x87\xBA";            
 const char* const kNothingToBuy = "\xE6\xB2\xA1\xE6\x9C\x89\xE5\x8F\xAF\xE8\xB4\xAD\xE4\xB9\xB0\xE7\x9A\x84\xE5\x95\x86\xE5\x93\x81"; // 没有可购买的商品
 const char* const kNoPurchasesLeft = "\xE4\xBB\x8A\xE6\x97\xA5\xE8\xB4\xAD\xE4\xB9\xB0\xE6\xAC\xA1\xE6\x95\xB0\xE5\xB7\xB2\xE7\x94\xA8\xE5\xAE\x8C"; // 今日购买次数已用完
 
-uint32_t vipLevel(uint32_t totalCharge)
-{
-    uint32_t level = 0;
-    for (uint32_t l = 1; l <= tables::sample::kVipLevels; ++l)
-        if (totalCharge >= tables::sample::vipCharge(l)) level = l;
-    return level;
-}
-
 // The sample VIP table's gold purchases a day at a level.
 uint32_t coinAllowance(uint32_t vip)
 {
@@ -167,7 +159,7 @@ bool buySlot(S2C_CharacterData& c, uint32_t slot, S2C_SyncPlayerStatus& sync, st
 // the diamonds do not reach.
 bool buyCoin(SPlayerBaseData& b, std::string* refusal)
 {
-    if (b.mallBuyCoinTimes >= coinAllowance(vipLevel(b.totalCharge))) {
+    if (b.mallBuyCoinTimes >= coinAllowance(tables::sample::vipLevelFor(b.totalCharge))) {
         *refusal = kNoPurchasesLeft;
         return false;
     }
@@ -223,7 +215,8 @@ bool answerMall(Session& s, uint64_t id, const std::string& bytes, uint32_t body
     case C2S_MallRefreshItemList::kMsgId: {
         *received = "C2S_MallRefreshItemList(90)";
         ensureDrawn();
-        const uint32_t price = S2C_MallSyncItemList::RefreshPrice(settingsRecord(), b.mallRefreshTimes, vipLevel(b.totalCharge));
+        const uint32_t price = S2C_MallSyncItemList::RefreshPrice(settingsRecord(), b.mallRefreshTimes,
+                                                                  tables::sample::vipLevelFor(b.totalCharge));
         if (b.cristal < price) {
             out->push_back(prompt(kNoDiamonds));
             return true;

@@ -69,14 +69,6 @@ void computeAbilities(SMercenaryData& m, uint32_t level)
     a[ABILITY_TYPE_BATTLE_POWER] = 50 + level * 30 + (p[0] + p[1] + p[2] + p[3]) * 4;
 }
 
-uint32_t vipLevel(uint32_t totalCharge)
-{
-    uint32_t level = 0;
-    for (uint32_t l = 1; l <= tables::sample::kVipLevels; ++l)
-        if (totalCharge >= tables::sample::vipCharge(l)) level = l;
-    return level;
-}
-
 std::string rebateJson(const MercenaryArenaState& st)
 {
     const char* const kinds[3] = {"normal", "silver", "super"};
@@ -198,7 +190,7 @@ std::vector<Reply> onEnforce(MercenaryArenaState& st, S2C_CharacterData& c, cons
     if (!merc)
         return {prompt("\xE6\xB2\xA1\xE6\x9C\x89\xE8\xBF\x99\xE4\xB8\xAA\xE4\xBD\xA3\xE5\x85\xB5"),  // 没有这个佣兵
                 reply(again, "S2C_MercenaryEnforce(78) code=999")};
-    if (ten && st.tenTimesUsed >= kFreeTenTimes && vipLevel(b.totalCharge) < 6)
+    if (ten && st.tenTimesUsed >= kFreeTenTimes && tables::sample::vipLevelFor(b.totalCharge) < 6)
         return {prompt("\xE5\x8D\x81\xE6\xAC\xA1\xE5\x9F\xB9\xE5\x85\xBB\xE9\x9C\x80\xE8\xA6\x81 VIP6"),  // 十次培养需要 VIP6
                 reply(again, "S2C_MercenaryEnforce(78) code=999")};
     const bool gold = m.option < 2;

@@ -49,6 +49,14 @@ inline unsigned int vipCharge(unsigned int level)
 {
     return level == 0 ? 0 : 10 * level * level;
 }
+
+// The VIP level a total charge reaches in the sample table.
+inline unsigned int vipLevelFor(unsigned int totalCharge)
+{
+    unsigned int level = 0;
+    while (level < kVipLevels && vipCharge(level + 1) <= totalCharge) ++level;
+    return level;
+}
 } // namespace sample
 
 namespace detail {
