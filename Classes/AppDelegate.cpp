@@ -11,7 +11,7 @@
 #include "Classes/network/NetServices.h"
 #include "Classes/network/PopupDisconnectNotify.h"
 #include "Classes/protocol/AccountMessages.h"
-#include "Classes/scene/SceneLogin.h"
+#include "Classes/scene/login/SceneLogin.h"
 #include "Classes/scene/hoverlayer/FuncAssemble.h"
 #include "Classes/scene/hoverlayer/UIFrameworkServices.h"
 #include "Classes/scene/hoverlayer/ImplHelperOverlayer.h"
@@ -26,7 +26,7 @@
 #include "engine/platform/CCGL.h"
 #include "engine/textures/CCTexture2D.h"
 #include "extensions/network/HttpClient.h"
-#include "Classes/scene/QuickBattleInfo.h"
+#include "Classes/scene/main/QuickBattleInfo.h"
 #include "proj.linux/PlatformBridge.h"
 
 // Work the delegate does every frame on the director's scheduler: the sound

@@ -3,7 +3,7 @@
 // The main scene for the screen benchmarks: started over the scene overlay
 // for the character already in the player data, as the login hands over.
 
-#include "Classes/scene/SceneMain.h"
+#include "Classes/scene/main/SceneMain.h"
 #include "Classes/scene/hoverlayer/ExVersion.h"
 #include "Classes/scene/hoverlayer/UIHelperOverlayer.h"
 #include "engine/CCDirector.h"

@@ -29,7 +29,7 @@
 #include "Classes/TemplateData.h"
 #include "Classes/item/ItemManager.h"
 #include "Classes/item/UIItemImageView.h"
-#include "Classes/scene/LayerBag.h"
+#include "Classes/scene/items/LayerBag.h"
 #include "Classes/scene/hoverlayer/FuncAssemble.h"
 #include "Classes/scene/hoverlayer/UIHelperOverlayer.h"
 #include "engine/CCDirector.h"

@@ -19,9 +19,9 @@
 
 #include "Classes/CPObjectPool.h"
 #include "Classes/DPlayerData.h"
-#include "Classes/scene/ChatWidget.h"
-#include "Classes/scene/LayerRoot.h"
-#include "Classes/scene/SceneMain.h"
+#include "Classes/scene/main/ChatWidget.h"
+#include "Classes/scene/main/LayerRoot.h"
+#include "Classes/scene/main/SceneMain.h"
 #include "Classes/scene/hoverlayer/UIHelperOverlayer.h"
 #include "Classes/scene/hoverlayer/UILayerEx.h"
 #include "Classes/ui_custom/CCStaticRichText.h"

@@ -10,7 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include "Classes/TemplateData.h"
-#include "Classes/scene/BattleStructure.h"
+#include "Classes/scene/battle/BattleStructure.h"
 #include "tools/fights/BattleTexts.h"
 #include "tools/fights/SampleFights.h"
 

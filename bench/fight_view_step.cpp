@@ -21,8 +21,8 @@
 
 #include "Classes/CPObjectPool.h"
 #include "Classes/DPlayerData.h"
-#include "Classes/scene/DlgBattleField.h"
-#include "Classes/scene/SceneMain.h"
+#include "Classes/scene/battle/DlgBattleField.h"
+#include "Classes/scene/main/SceneMain.h"
 #include "Classes/scene/hoverlayer/UIHelperOverlayer.h"
 #include "engine/CCDirector.h"
 #include "engine/CCScheduler.h"

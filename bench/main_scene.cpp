@@ -22,8 +22,8 @@
 
 #include "Classes/CPObjectPool.h"
 #include "Classes/DPlayerData.h"
-#include "Classes/scene/LayerRoot.h"
-#include "Classes/scene/SceneMain.h"
+#include "Classes/scene/main/LayerRoot.h"
+#include "Classes/scene/main/SceneMain.h"
 #include "Classes/scene/hoverlayer/UIHelperOverlayer.h"
 #include "engine/CCDirector.h"
 #include "engine/base/CCAutoreleasePool.h"

@@ -19,7 +19,7 @@
 #include "Classes/item/ItemManager.h"
 #include "Classes/network/MsgDispatcher.h"
 #include "Classes/protocol/AccountMessages.h"
-#include "Classes/scene/SceneMain.h"
+#include "Classes/scene/main/SceneMain.h"
 #include "engine/base/CCObject.h"
 
 using namespace protocol::game_server;

@@ -25,8 +25,8 @@
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
-#include "Classes/scene/PopupGameUpdater.h"
-#include "Classes/scene/SceneLogin.h"
+#include "Classes/scene/login/PopupGameUpdater.h"
+#include "Classes/scene/login/SceneLogin.h"
 #include "Classes/scene/hoverlayer/Crc32AndDirectories.h"
 #include "engine/CCDirector.h"
 #include "engine/base/CCAutoreleasePool.h"

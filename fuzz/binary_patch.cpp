@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "Classes/scene/BinaryPatch.h"
+#include "Classes/scene/login/BinaryPatch.h"
 #include "Classes/scene/hoverlayer/Crc32AndDirectories.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

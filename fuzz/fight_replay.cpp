@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #include "Classes/TemplateData.h"
-#include "Classes/scene/BattleStructure.h"
+#include "Classes/scene/battle/BattleStructure.h"
 #include "tools/fights/BattleTexts.h"
 
 namespace {

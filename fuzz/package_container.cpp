@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/scene/PackageContainer.h"
+#include "Classes/scene/login/PackageContainer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/scene/UpdatePlan.h"
+#include "Classes/scene/login/UpdatePlan.h"
 #include "engine/platform/CCCommon.h"
 
 namespace {

@@ -24,8 +24,8 @@
 #include <string>
 #include <vector>
 
-#include "Classes/scene/BinaryPatch.h"
-#include "Classes/scene/PackageContainer.h"
+#include "Classes/scene/login/BinaryPatch.h"
+#include "Classes/scene/login/PackageContainer.h"
 #include "Classes/scene/hoverlayer/Crc32AndDirectories.h"
 
 namespace fs = std::filesystem;

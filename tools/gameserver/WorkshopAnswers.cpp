@@ -9,7 +9,7 @@
 #include <rapidjson/writer.h>
 
 #include "Classes/protocol/ItemMessages.h"
-#include "Classes/scene/EnhanceEquip.h"
+#include "Classes/scene/items/EnhanceEquip.h"
 #include "tools/tables/SampleTables.h"
 
 namespace gameserver {

@@ -1,8 +1,8 @@
 #include "Classes/scene/hoverlayer/ActivityHooks.h"
 
-#include "Classes/scene/Charge.h"
-#include "Classes/scene/VIPDetail.h"
-#include "Classes/scene/DlgGift.h"
+#include "Classes/scene/activities/Charge.h"
+#include "Classes/scene/activities/VIPDetail.h"
+#include "Classes/scene/activities/DlgGift.h"
 #include "engine/platform/CCCommon.h"
 
 ActivityHooks& activityHooks()

@@ -1,8 +1,0 @@
-#include "Classes/scene/ViewPlayerEntryPoint.h"
-
-#include "Classes/scene/DlgViewPlayer.h"
-
-void ShowViewPlayer(UILayerEx* owner, unsigned long long roleId)
-{
-    DlgViewPlayer::Show(owner, roleId);
-}

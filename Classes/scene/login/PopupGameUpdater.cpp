@@ -1,0 +1,1026 @@
+#include "Classes/scene/login/PopupGameUpdater.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "Classes/CPActions.h"
+#include "Classes/TemplateData.h"
+#include "Classes/scene/login/BinaryPatch.h"
+#include "Classes/scene/login/SceneLogin.h"
+#include "Classes/scene/hoverlayer/Crc32AndDirectories.h"
+#include "Classes/scene/hoverlayer/PopupMessageBox.h"
+#include "Classes/ui_custom/CCStaticRichText.h"
+#include "engine/base/CCString.h"
+#include "engine/platform/CCCommon.h"
+#include "engine/platform/CCFileUtils.h"
+#include "extensions/network/HttpClient.h"
+#include "extensions/network/HttpRequest.h"
+#include "extensions/network/HttpResponse.h"
+#include "extensions/studio/GUI/UIWidgets/UILoadingBar.h"
+#include "proj.linux/LocalPackages.h"
+#include "proj.linux/PlatformBridge.h"
+
+using engine::extension::CCHttpClient;
+using engine::extension::CCHttpRequest;
+using engine::extension::CCHttpResponse;
+using updater::UpdateFileInfo;
+
+namespace {
+
+const char kModuleName[] = "vorpane.dylib";
+const char kStagingFolder[] = "downloadCache/";
+const char kPartialPrefix[] = "~part-";
+
+UpdaterServices& services()
+{
+    static UpdaterServices s;
+    return s;
+}
+
+std::string hex8(uint32_t v)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%08x", v);
+    return text;
+}
+
+// The start of the Content-Range of the last answer in the raw header
+// bytes; -1 when there is none.
+long long contentRangeStart(const std::vector<char>& header)
+{
+    std::string text(header.begin(), header.end());
+    const size_t lastStatus = text.rfind("HTTP/");
+    if (lastStatus != std::string::npos) text = text.substr(lastStatus);
+    std::string lower = text;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    const size_t at = lower.find("\ncontent-range:");
+    if (at == std::string::npos) return -1;
+    size_t p = at + std::strlen("\ncontent-range:");
+    while (p < lower.size() && lower[p] == ' ')
+        ++p;
+    if (lower.compare(p, 6, "bytes ") != 0) return -1;
+    p += 6;
+    long long value = 0;
+    bool digits = false;
+    while (p < lower.size() && lower[p] >= '0' && lower[p] <= '9' && value < (1LL << 40)) {
+        value = value * 10 + (lower[p] - '0');
+        ++p;
+        digits = true;
+    }
+    return digits && p < lower.size() && lower[p] == '-' ? value : -1;
+}
+
+bool readWholeFile(const std::string& path, std::vector<char>* out)
+{
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    out->clear();
+    char chunk[65536];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+        out->insert(out->end(), chunk, chunk + n);
+    const bool ok = !std::ferror(f);
+    std::fclose(f);
+    return ok;
+}
+
+// Writes the bytes to a fresh file; false (and the file removed) on failure.
+bool writeNewFile(const std::string& path, const void* data, size_t length, std::string* failure)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        *failure = "fopen";
+        return false;
+    }
+    const char* p = static_cast<const char*>(data);
+    size_t left = length;
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ::close(fd);
+            ::unlink(path.c_str());
+            *failure = "fwrite";
+            return false;
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    if (::close(fd) != 0) {
+        ::unlink(path.c_str());
+        *failure = "fwrite";
+        return false;
+    }
+    return true;
+}
+
+std::string realPath(const std::string& path)
+{
+    char buffer[PATH_MAX];
+    if (!::realpath(path.c_str(), buffer)) return std::string();
+    return buffer;
+}
+
+} // namespace
+
+UpdaterServices& updaterServices()
+{
+    return services();
+}
+
+void resetUpdaterServices()
+{
+    services() = UpdaterServices();
+}
+
+namespace {
+
+std::string stringOf(const char* key)
+{
+    if (services().getString) return services().getString(key);
+    return StringTableText(key);
+}
+
+bool wifiConnected()
+{
+    return services().isWifiConnected ? services().isWifiConnected() : isWifiConnected();
+}
+
+bool currentModule(std::vector<unsigned char>* bytes)
+{
+    if (services().currentModule) return services().currentModule(bytes);
+    // The bridge hands no module out on this platform (its answer carries
+    // no size either), so the module is always fetched whole here.
+    (void)bytes;
+    return false;
+}
+
+void restartApplication()
+{
+    if (services().appRestart)
+        services().appRestart();
+    else
+        appRestart();
+}
+
+// The local package version of the login globals, read from the data
+// when nobody has read it yet in this process.
+unsigned localPackageVersion()
+{
+    if (getGPkgVersion() < 0) loadLocalVersion();
+    return static_cast<unsigned>(std::max(0, getGPkgVersion()));
+}
+
+std::string platformString()
+{
+    if (getGPkgVersion() < 0) loadLocalVersion();
+    return getGPlatformStr();
+}
+
+} // namespace
+
+PopupGameUpdater::PopupGameUpdater() = default;
+
+PopupGameUpdater::~PopupGameUpdater()
+{
+    if (m_currentRequest) m_currentRequest->release();
+}
+
+std::string PopupGameUpdater::assetsRoot() const
+{
+    return engine::CCFileUtils::sharedFileUtils()->getWritablePath() + "assets/";
+}
+
+std::string PopupGameUpdater::formatText(const char* key, const std::vector<std::string>& args) const
+{
+    // The texts come from the string table; each printf-style conversion
+    // takes the next argument. Flags, width and precision are honoured
+    // ("%02d" pads the seconds), but a conversion never reads an argument
+    // of another type: a number conversion given a text, or one whose
+    // width is out of all reason, shows the argument as it is. So a text
+    // whose conversions do not match the arguments shows wrongly but can
+    // not crash.
+    const std::string format = stringOf(key);
+    std::string out;
+    size_t next = 0;
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%') {
+            out += format[i];
+            continue;
+        }
+        if (i + 1 < format.size() && format[i + 1] == '%') {
+            out += '%';
+            ++i;
+            continue;
+        }
+        size_t j = i + 1;
+        std::string spec = "%";
+        while (j < format.size() && std::strchr("-+ #0123456789.lhzjt", format[j])) {
+            if (!std::strchr("lhzjt", format[j])) spec += format[j];
+            ++j;
+        }
+        if (j >= format.size()) {
+            out += format.substr(i);
+            break;
+        }
+        i = j;
+        if (next >= args.size()) continue;
+        const std::string& arg = args[next++];
+        const char conversion = format[j];
+        char buffer[128];
+        int n = -1;
+        // Width and precision of at most two digits each fit the buffer.
+        bool sane = spec.size() <= 8;
+        int digits = 0;
+        for (char c : spec) {
+            digits = c >= '0' && c <= '9' ? digits + 1 : 0;
+            if (digits > 2) sane = false;
+        }
+        if (sane) {
+            char* end = nullptr;
+            const long long value = std::strtoll(arg.c_str(), &end, 10);
+            const bool numeric = !arg.empty() && end && *end == '\0';
+            if (numeric && std::strchr("diu", conversion))
+                n = std::snprintf(buffer, sizeof buffer, (spec + "lld").c_str(), value);
+            else if (numeric && value >= 0 && std::strchr("xXo", conversion))
+                n = std::snprintf(buffer, sizeof buffer, (spec + "ll" + conversion).c_str(),
+                                  static_cast<unsigned long long>(value));
+        }
+        if (n >= 0 && static_cast<size_t>(n) < sizeof buffer)
+            out += buffer;
+        else
+            out += arg;
+    }
+    return out;
+}
+
+void PopupGameUpdater::showStatus(const std::string& text)
+{
+    if (m_pStatusText) m_pStatusText->setString(text);
+}
+
+void PopupGameUpdater::report(std::map<std::string, std::string> values)
+{
+    values["isWifi"] = wifiConnected() ? "true" : "false";
+    std::string label;
+    for (const auto& kv : values)
+        label += (label.empty() ? "" : ";") + kv.first + "=" + kv.second;
+    LocalAnalytics::record("updateReport", label);
+}
+
+void PopupGameUpdater::showMessage(const std::string& text, int type, engine::SEL_CallFunc ok,
+                                   engine::SEL_CallFunc cancel)
+{
+    // The box holds the dialog until it is gone, so its handlers can run.
+    ShowMessage(text.c_str(), this, ok, static_cast<MessageBoxType>(type), cancel);
+}
+
+const char* const PopupGameUpdater::kLayoutFile = "UILayerLoading.json";
+
+PopupGameUpdater* PopupGameUpdater::PopupUpgrade(const std::string& url, unsigned target, unsigned extra,
+                                                 UILayerEx* owner)
+{
+    if (!owner) {
+        engine::CCLog("the updater was asked for with no screen to open on: no update");
+        return nullptr;
+    }
+    PopupGameUpdater* dialog = new PopupGameUpdater();
+    if (!dialog->init(url, target, extra)) {
+        engine::CCLog("the updater dialog could not be built (is %s in the data?): no update", kLayoutFile);
+        dialog->release();
+        return nullptr;
+    }
+    dialog->doModle(owner);
+    dialog->release(); // the popup chain holds it now
+    return dialog;
+}
+
+void ShowPopupGameUpdater(const std::string& url, unsigned target, unsigned extra, UILayerEx* owner)
+{
+    PopupGameUpdater::PopupUpgrade(url, target, extra, owner);
+}
+
+bool PopupGameUpdater::init(const std::string& url, unsigned target, unsigned extra)
+{
+    if (!UIPopupLayer::init() || !initRootWidget(kLayoutFile, true)) return false;
+    engine::CCLog("init begin");
+    m_step = "updateBegin";
+    m_clock = 0;
+    m_bytesDone = m_finishedBytes = m_bytesThisSecond = m_remainingSeconds = 0;
+    m_secondsCounted = m_kilobytesCounted = 0;
+    m_textPosition = engine::CCPoint(320, 540);
+    engine::gui::Widget* root = GetRootWidget();
+    m_pStatusText = CCStaticRichText::createWithString("", "simhei", 25);
+    if (!m_pStatusText) return false;
+    m_pStatusText->setMaxLineWidth(386);
+    m_pStatusText->setPosition(m_textPosition);
+    root->addNode(m_pStatusText, 10, -1);
+    m_rootPosition = root->getPosition();
+    m_pProgressBar = dynamic_cast<engine::gui::LoadingBar*>(seekWidgetByName("loading").get());
+    if (!m_pProgressBar) engine::CCLog("%s has no loading bar \"loading\": the progress is not drawn", kLayoutFile);
+    const unsigned local = localPackageVersion();
+    m_checkingText = formatText("SD_CheckingPkgVersion", {std::to_string(target), std::to_string(local)});
+    UpgradeSelf(url, target, extra);
+    if (m_state == State::Lists) showStatus(m_checkingText + "\n<c=ffff00>" + m_currentName);
+    scheduleUpdate();
+    engine::CCLog("init end");
+    return true;
+}
+
+void PopupGameUpdater::onShow()
+{
+    engine::CCLog("onShow");
+    // Nothing was to be fetched: the dialog goes as soon as it is up.
+    if (m_closeWhenShown) {
+        m_closeWhenShown = false;
+        close(false, false);
+    }
+}
+
+void PopupGameUpdater::onClose()
+{
+    engine::CCLog("onClose");
+    m_unpacker.release();
+    // A request still in flight holds this dialog as its target while the
+    // dialog holds the request: the answer of a closed dialog goes nowhere,
+    // and both can go.
+    if (m_currentRequest) {
+        m_currentRequest->setResponseCallback(nullptr, nullptr);
+        m_currentRequest->release();
+        m_currentRequest = nullptr;
+    }
+}
+
+void PopupGameUpdater::UpgradeSelf(const std::string& url, unsigned target, unsigned)
+{
+    m_step = "UpgradeSelf";
+    m_url = url;
+    m_target = target;
+    const unsigned local = localPackageVersion();
+    if (target <= local) {
+        // Nothing to fetch: the dialog must not stay up with nothing to do.
+        engine::CCLog("update to version %u not needed: the local version is %u", target, local);
+        closeDialog();
+        return;
+    }
+    m_baseUrl = url;
+    if (m_baseUrl.empty() || m_baseUrl.back() != '/') m_baseUrl += '/';
+    m_pending.clear();
+    m_finished.clear();
+    m_lists.clear();
+    m_listIndex = 0;
+    m_listVersion = local;
+    removeStalePartials();
+    for (unsigned v = local + 1; v <= target && v != 0; ++v) {
+        char text[32];
+        std::snprintf(text, sizeof text, "assets_v%06u/modify.lst", v);
+        m_lists.push_back({v, m_baseUrl + text, std::string()});
+    }
+    m_state = State::Lists;
+    m_currentName = m_lists.front().url;
+    DownloadFile(m_lists.front().url, "modifyLst", nullptr);
+}
+
+void PopupGameUpdater::DownloadFile(const std::string& url, const char* tag, const std::string* target)
+{
+    engine::CCLog("DownloadFile %s", url.c_str());
+    m_downloadBuffer.clear();
+    m_retries = 0;
+    m_currentTarget = target ? *target : std::string();
+    if (target) {
+        auto it = m_pending.find(*target);
+        if (it != m_pending.end()) checkDownloadCache(*target, it->second);
+    }
+    sendCurrent(url, tag);
+    engine::CCLog("DownloadFile End");
+}
+
+void PopupGameUpdater::sendCurrent(const std::string& url, const char* tag)
+{
+    CCHttpRequest* request = new CCHttpRequest();
+    request->setUrl(url.c_str());
+    request->setRequestType(CCHttpRequest::kHttpGet);
+    request->setResponseCallback(this, httpresponse_selector(PopupGameUpdater::OnHttpRequestCompleted));
+    request->setTag(tag);
+    if (!m_downloadBuffer.empty()) {
+        char range[48];
+        std::snprintf(range, sizeof range, "Range: bytes=%zu-", m_downloadBuffer.size());
+        request->setHeaders({range});
+    }
+    if (m_currentRequest) m_currentRequest->release();
+    m_currentRequest = request; // holds the creation reference
+    CCHttpClient::getInstance()->send(request);
+}
+
+void PopupGameUpdater::DownloadFileRetry()
+{
+    engine::CCLog("DownloadFileRetry");
+    sendCurrent(m_retryUrl, "file");
+    engine::CCLog("DownloadFileRetry End");
+}
+
+void PopupGameUpdater::update(float dt)
+{
+    m_time += dt;
+    if (m_retryPending && m_time >= m_retryAt) {
+        m_retryPending = false;
+        DownloadFileRetry();
+    }
+    if (!m_begun) return;
+
+    {
+        // Between files (and after the last) only the finished bytes count.
+        uint64_t current = 0;
+        if (m_expectedSize != 0) {
+            const int received = m_currentRequest ? m_currentRequest->getDownloadedBytes() : 0;
+            current = std::min<uint64_t>(static_cast<uint64_t>(std::max(0, received)) + m_downloadBuffer.size(),
+                                         m_expectedSize);
+        }
+        const uint64_t done = current + m_finishedBytes;
+        if (done > m_bytesDone) m_bytesThisSecond += done - m_bytesDone;
+        m_bytesDone = done;
+    }
+    if (m_clock + dt > std::ceil(m_clock) && m_state == State::Downloading) {
+        m_secondsCounted += 1;
+        m_kilobytesCounted += m_bytesThisSecond >> 10;
+        const uint64_t average = m_kilobytesCounted / m_secondsCounted;
+        if (m_kilobytesCounted == 0 || average == 0)
+            m_remainingSeconds = 59999;
+        else
+            m_remainingSeconds = ((m_totalSize > m_bytesDone ? m_totalSize - m_bytesDone : 0) >> 10) / average;
+        showStatus(formatText("SD_UpgradeNotify",
+                              {std::to_string(m_bytesDone >> 10), std::to_string(m_totalSize >> 10),
+                               std::to_string(m_bytesThisSecond >> 10), std::to_string(m_remainingSeconds / 60),
+                               std::to_string(m_remainingSeconds % 60)}));
+        m_bytesThisSecond = 0;
+    }
+    m_clock += dt;
+    const uint64_t totalKb = m_totalSize >> 10;
+    const int percent = totalKb == 0 ? 100 : static_cast<int>(std::min<uint64_t>(100, (m_bytesDone >> 10) * 100 / totalKb));
+    if (m_pProgressBar) m_pProgressBar->setPercent(percent);
+}
+
+void PopupGameUpdater::OnHttpRequestCompleted(CCHttpClient*, CCHttpResponse* response)
+{
+    if (!response || response->getHttpRequest() != m_currentRequest) return; // an answer nobody waits for
+    // The response holds the request as long as it is needed here.
+    const std::string tag = m_currentRequest->getTag();
+    m_currentRequest->release();
+    m_currentRequest = nullptr;
+    if (tag == "modifyLst")
+        OnModifyLstDownload(response);
+    else if (tag == "file")
+        OnFileReply(response);
+    else if (tag == "dll")
+        OnDllCmpInfoDownload(response);
+}
+
+void PopupGameUpdater::OnModifyLstDownload(CCHttpResponse* response)
+{
+    const std::string url = response->getHttpRequest()->getUrl();
+    if (m_listIndex >= m_lists.size() || m_lists[m_listIndex].url != url) return;
+    if (!response->isSucceed()) {
+        failList(url, response->getErrorBuffer());
+        return;
+    }
+    const unsigned char* bytes = nullptr;
+    unsigned long length = 0;
+    const int rc = m_unpacker.TryUnpackData(0, *response->getResponseData(), &bytes, &length);
+    if (rc != updater::kUnpackOk) {
+        failList(url, "the list could not be unpacked (" + std::to_string(rc) + ")");
+        return;
+    }
+    UpdateListInfo& list = m_lists[m_listIndex];
+    list.text.assign(reinterpret_cast<const char*>(bytes), length);
+    m_listVersion = list.version;
+    ++m_listIndex;
+    if (m_listIndex < m_lists.size()) {
+        DownloadFile(m_lists[m_listIndex].url, "modifyLst", nullptr);
+        return;
+    }
+    StartUpgrade();
+}
+
+void PopupGameUpdater::failList(const std::string& url, const std::string& reason)
+{
+    engine::CCLog("update list %s failed: %s; the player may try again", url.c_str(), reason.c_str());
+    m_step = "CheckingUpdateListFail";
+    m_state = State::Failed;
+    report({{"file", url}, {"step", m_step}, {"state", "ml_fail"}});
+    // The box's button fetches the list again and carries on from there.
+    // The box's button (or a touch beside it) fetches the list again and
+    // carries on from there.
+    showMessage(formatText("SD_CheckingUpdateListFail", {url}), MBT_OK,
+                callfunc_selector(PopupGameUpdater::RetryList),
+                callfunc_selector(PopupGameUpdater::RetryList));
+}
+
+void PopupGameUpdater::RetryList()
+{
+    if (m_state != State::Failed || m_listIndex >= m_lists.size()) return;
+    m_state = State::Lists;
+    DownloadFile(m_lists[m_listIndex].url, "modifyLst", nullptr);
+}
+
+bool PopupGameUpdater::localCrc(const std::string& target, uint32_t* crc)
+{
+    const std::string path = assetsRoot() + target;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    size_t used = 0;
+    if (m_crcBuffer.size() < 1048576) m_crcBuffer.resize(1048576);
+    for (;;) {
+        if (used == m_crcBuffer.size()) m_crcBuffer.resize(m_crcBuffer.size() * 2);
+        const size_t n = std::fread(m_crcBuffer.data() + used, 1, m_crcBuffer.size() - used, f);
+        used += n;
+        if (n == 0) break;
+    }
+    const bool ok = !std::ferror(f);
+    std::fclose(f);
+    if (!ok) return false;
+    *crc = Crc32Append(0, m_crcBuffer.data(), used);
+    return true;
+}
+
+bool PopupGameUpdater::GenerateFileList()
+{
+    std::vector<updater::UpdateListText> texts;
+    for (const UpdateListInfo& l : m_lists)
+        texts.push_back({l.version, l.text});
+    updater::UpdatePlan plan;
+    std::string error;
+    const bool ok = updater::PlanUpdate(
+        texts, platformString(), [this](const std::string& t, uint32_t* crc) { return localCrc(t, crc); }, &plan,
+        &error);
+    std::vector<unsigned char>().swap(m_crcBuffer);
+    if (!ok) {
+        engine::CCLog("update refused: %s", error.c_str());
+        return false;
+    }
+    m_pending = std::move(plan.pending);
+    m_fileCount = plan.fileCount;
+    m_totalSize = plan.totalSize;
+    m_restartNeeded = plan.restartNeeded;
+    return true;
+}
+
+void PopupGameUpdater::StartUpgrade()
+{
+    if (!GenerateFileList()) {
+        failUpdate("GenerateFileList");
+        return;
+    }
+    if (m_pending.empty()) {
+        UpdateCompeleted(true);
+        return;
+    }
+    auto module = m_pending.find(kModuleName);
+    std::vector<unsigned char> bytes;
+    if (module != m_pending.end() && module->second.kind != updater::kKindDelete && currentModule(&bytes) &&
+        !bytes.empty()) {
+        m_moduleCrc = Crc32Append(0, bytes.data(), bytes.size());
+        m_moduleTargetCrc = module->second.finalCrc;
+        char text[64];
+        std::snprintf(text, sizeof text, "assets_v%06u/%08x_%08x.size.", module->second.version, m_moduleCrc,
+                      m_moduleTargetCrc);
+        const std::string url = m_baseUrl + text + kModuleName;
+        m_state = State::ModuleQuery;
+        const std::string target = kModuleName;
+        DownloadFile(url, "dll", nullptr);
+        m_currentTarget = target;
+        engine::CCLog("StartQuery BCMP %s", url.c_str());
+        return;
+    }
+    BeginDownload();
+}
+
+void PopupGameUpdater::OnDllCmpInfoDownload(CCHttpResponse* response)
+{
+    engine::CCLog("%s chk result %s", response->getHttpRequest()->getUrl(), response->isSucceed() ? "succ" : "fail");
+    const std::string moduleTarget = m_currentTarget;
+    auto module = m_pending.find(moduleTarget);
+    if (response->isSucceed() && module != m_pending.end()) {
+        const std::vector<char>& body = *response->getResponseData();
+        updater::ListEntry entry;
+        const std::string path = std::string(kModuleName);
+        if (updater::ParsePatchReply(std::string(body.begin(), body.end()), &entry) &&
+            entry.path.size() > path.size() &&
+            entry.path.compare(entry.path.size() - path.size(), path.size(), path) == 0) {
+            UpdateFileInfo patch;
+            patch.version = module->second.version;
+            patch.kind = updater::kKindPatch;
+            patch.finalCrc = entry.finalCrc;
+            patch.downloadCrc = entry.downloadCrc;
+            patch.size = entry.size;
+            patch.downloadPath = entry.path;
+            m_totalSize = m_totalSize + patch.size - std::min<uint64_t>(m_totalSize + patch.size, module->second.size);
+            m_pending.erase(module);
+            m_pending[entry.path] = patch;
+        } else {
+            engine::CCLog("module patch answer refused; the module is fetched whole");
+        }
+    }
+    BeginDownload();
+}
+
+void PopupGameUpdater::BeginDownload()
+{
+    if (wifiConnected()) {
+        BeginUpgrade();
+        engine::CCLog("StartUpgrade End1");
+        return;
+    }
+    m_state = State::Asking;
+    // The dialog moves up out of the question's way.
+    if (engine::gui::Widget* root = GetRootWidget()) root->runAction(CPMoveBy::create(0.5f, engine::CCPoint(0, 180)));
+    showMessage(formatText("SD_UpgradeWithoutWIFI", {std::to_string(m_fileCount), std::to_string(m_totalSize >> 10)}),
+                MBT_OKCANCEL, callfunc_selector(PopupGameUpdater::AcceptMobileData),
+                callfunc_selector(PopupGameUpdater::DeclineMobileData));
+}
+
+void PopupGameUpdater::AcceptMobileData()
+{
+    if (m_state == State::Asking) BeginUpgrade();
+}
+
+void PopupGameUpdater::DeclineMobileData()
+{
+    if (m_state != State::Asking) return;
+    engine::CCLog("the player declined the download over mobile data");
+    if (engine::gui::Widget* root = GetRootWidget()) root->runAction(CPMoveTo::create(0.5f, m_rootPosition));
+    failUpdate("DeclinedMobileData");
+}
+
+void PopupGameUpdater::BeginUpgrade()
+{
+    engine::CCLog("BeginUpgrade");
+    m_begun = true;
+    m_state = State::Downloading;
+    if (engine::gui::Widget* root = GetRootWidget()) {
+        if (engine::gui::Widget* background = seekWidgetByName("imgLoadingBG").get()) background->setVisible(true);
+        root->runAction(CPMoveTo::create(0.5f, m_rootPosition));
+    }
+    if (m_pending.empty()) {
+        engine::CCLog("BeginUpgrade End1");
+        UpdateCompeleted(true);
+        return;
+    }
+    const std::string root = assetsRoot();
+    for (auto it = m_pending.begin(); it != m_pending.end();) {
+        if (it->second.kind != updater::kKindDelete) {
+            ++it;
+            continue;
+        }
+        const std::string path = root + it->first;
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0 && errno == ENOENT) {
+            it = m_pending.erase(it); // already gone
+            continue;
+        }
+        if (!folderInsideAssets(path)) {
+            engine::CCLog("%s lies outside the assets folder: not deleted", path.c_str());
+            ++it;
+            continue;
+        }
+        if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+            engine::CCLog("could not delete %s: %s", path.c_str(), std::strerror(errno));
+            ++it;
+            continue;
+        }
+        it = m_pending.erase(it);
+    }
+    auto first = std::find_if(m_pending.begin(), m_pending.end(),
+                              [](const auto& kv) { return kv.second.kind != updater::kKindDelete; });
+    if (first == m_pending.end()) {
+        UpdateCompeleted(true);
+        return;
+    }
+    fetchEntry(first->first);
+}
+
+void PopupGameUpdater::fetchEntry(const std::string& target)
+{
+    const UpdateFileInfo& info = m_pending.at(target);
+    char folder[32];
+    std::snprintf(folder, sizeof folder, "assets_v%06u/", info.version);
+    m_expectedSize = info.size;
+    m_retryUrl = m_baseUrl + folder + info.downloadPath;
+    DownloadFile(m_retryUrl, "file", &target);
+}
+
+void PopupGameUpdater::fetchAfter(const std::string& target)
+{
+    auto next = m_pending.upper_bound(target);
+    while (next != m_pending.end() && next->second.kind == updater::kKindDelete)
+        ++next;
+    if (next == m_pending.end()) {
+        m_expectedSize = 0;
+        UpdateCompeleted(false);
+        return;
+    }
+    fetchEntry(next->first);
+}
+
+void PopupGameUpdater::OnFileReply(CCHttpResponse* response)
+{
+    const int code = response->getResponseCode();
+    const std::vector<char>& body = *response->getResponseData();
+    const bool bodyEmpty = body.empty();
+    bool mismatch = false;
+    if (code == 200) {
+        // The whole file: the answer's bytes become the buffer.
+        m_downloadBuffer.clear();
+        m_downloadBuffer.swap(*response->getResponseData());
+    } else if (code == 206) {
+        const long long start = contentRangeStart(*response->getResponseHeader());
+        if (start == static_cast<long long>(m_downloadBuffer.size())) {
+            m_downloadBuffer.insert(m_downloadBuffer.end(), body.begin(), body.end());
+        } else {
+            engine::CCLog("ranged answer for %s starts at %lld, not at the %zu bytes held: fetching it whole",
+                          m_currentTarget.c_str(), start, m_downloadBuffer.size());
+            m_downloadBuffer.clear();
+            mismatch = true;
+        }
+    }
+    if (response->isSucceed() && !mismatch) {
+        OnFileDownload(true, std::string());
+        return;
+    }
+    const bool worthRetry = code != 404 && (mismatch || !bodyEmpty) && m_downloadBuffer.size() < m_expectedSize;
+    if (worthRetry && m_retries < m_maxRetries) {
+        ++m_retries;
+        m_retryPending = true;
+        m_retryAt = m_time + m_retryBaseDelay * std::ldexp(1.0, m_retries - 1);
+        return;
+    }
+    OnFileDownload(false, mismatch ? std::string("ranged answer out of place") : response->getErrorBuffer());
+}
+
+void PopupGameUpdater::OnFileDownload(bool succeeded, const std::string& error)
+{
+    engine::CCLog("OnFileDownload");
+    const std::string target = m_currentTarget;
+    auto it = m_pending.find(target);
+    if (it == m_pending.end()) return;
+    const UpdateFileInfo info = it->second;
+
+    if (!succeeded) {
+        engine::CCLog("response failed");
+        engine::CCLog("error buffer:%s", error.c_str());
+        if (!m_downloadBuffer.empty() && m_downloadBuffer.size() < info.size) writeDownloadCache(target, info);
+        m_step = "OnFileDownloadFailed";
+        report({{"file", target}, {"step", m_step}, {"state", "download"}, {"reason", error}});
+        fetchAfter(target);
+        return;
+    }
+
+    m_finishedBytes += m_downloadBuffer.size();
+    const unsigned char* bytes = nullptr;
+    unsigned long length = 0;
+    std::string failure;
+    std::string storePath = target;
+    MyVector<unsigned char> rebuilt;
+    const int rc = m_unpacker.TryUnpackData(info.downloadCrc, m_downloadBuffer, &bytes, &length);
+    if (rc != updater::kUnpackOk) {
+        engine::CCLog("unpack %s failed (%d)", target.c_str(), rc);
+        failure = "unpackdata";
+    } else if (info.kind == updater::kKindPatch) {
+        const std::string name = kModuleName;
+        std::vector<unsigned char> module;
+        const bool isModulePatch = info.downloadPath.size() > name.size() &&
+                                   info.downloadPath.compare(info.downloadPath.size() - name.size(), name.size(), name) == 0;
+        if (isModulePatch && currentModule(&module)) {
+            const auto begin = std::chrono::steady_clock::now();
+            const int result = RebuildBinaryFile(module.data(), module.size(), const_cast<unsigned char*>(bytes), length,
+                                                 m_moduleCrc, m_moduleTargetCrc, rebuilt);
+            const double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+            engine::CCLog("RebuildBinaryFile( data, %08zx, realData, %08lx, %08x, %08x ) == %d use %f", module.size(),
+                          length, m_moduleCrc, m_moduleTargetCrc, result, ms);
+            if (result == 0) {
+                bytes = rebuilt.data();
+                length = rebuilt.size();
+                storePath = kModuleName;
+            } else {
+                failure = "rebuild";
+            }
+        } else {
+            engine::CCLog("patch %s has no module to apply to", target.c_str());
+            failure = "rebuild";
+        }
+    }
+    if (failure.empty()) {
+        // Bytes stored as served were checked already when they carry a
+        // download CRC equal to the final one.
+        const bool asServed = bytes == reinterpret_cast<const unsigned char*>(m_downloadBuffer.data());
+        const uint32_t crc =
+            asServed && info.downloadCrc != 0 && info.downloadCrc == info.finalCrc ? info.finalCrc : Crc32Append(0, bytes, length);
+        if (crc != info.finalCrc) {
+            engine::CCLog("%s: the file's CRC %s is not the listed %s; not stored", target.c_str(), hex8(crc).c_str(),
+                          hex8(info.finalCrc).c_str());
+            failure = "crc";
+        }
+    }
+    if (failure.empty() && !storeFile(storePath, bytes, length, &failure))
+        engine::CCLog("could not store %s (%s)", storePath.c_str(), failure.c_str());
+    if (failure.empty()) {
+        m_finished[target] = info;
+        m_pending.erase(target);
+    } else {
+        report({{"file", storePath}, {"step", failure}, {"state", "dl_fail"}});
+    }
+    fetchAfter(target);
+}
+
+bool PopupGameUpdater::folderInsideAssets(const std::string& path) const
+{
+    // The folder of the path must really lie inside "assets/", links
+    // included.
+    const std::string realRoot = realPath(assetsRoot());
+    const std::string realParent = realPath(path.substr(0, path.rfind('/')));
+    return !realRoot.empty() && !realParent.empty() &&
+           (realParent == realRoot || realParent.compare(0, realRoot.size() + 1, realRoot + "/") == 0);
+}
+
+bool PopupGameUpdater::storeFile(const std::string& target, const unsigned char* data, size_t length,
+                                 std::string* failure)
+{
+    if (!updater::IsSafeAssetPath(target)) {
+        *failure = "unsafe";
+        return false;
+    }
+    const std::string root = assetsRoot();
+    const std::string writable = engine::CCFileUtils::sharedFileUtils()->getWritablePath();
+    const std::string path = root + target;
+    if (!mkdirEx(path, writable.size(), true) || !mkdirEx(root + kStagingFolder, writable.size(), false)) {
+        *failure = "mkdir";
+        return false;
+    }
+    if (!folderInsideAssets(path)) {
+        *failure = "unsafe";
+        return false;
+    }
+    const std::string temp =
+        root + kStagingFolder + kPartialPrefix + std::to_string(::getpid()) + "-" + std::to_string(m_partialCounter++);
+    if (!writeNewFile(temp, data, length, failure)) return false;
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+        engine::CCLog("rename to %s: %s", path.c_str(), std::strerror(errno));
+        ::unlink(temp.c_str());
+        *failure = "rename";
+        return false;
+    }
+    return true;
+}
+
+void PopupGameUpdater::removeStalePartials()
+{
+    const std::string folder = assetsRoot() + kStagingFolder;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    while (dirent* e = ::readdir(dir)) {
+        if (std::strncmp(e->d_name, kPartialPrefix, std::strlen(kPartialPrefix)) == 0)
+            ::unlink((folder + e->d_name).c_str());
+    }
+    ::closedir(dir);
+}
+
+bool PopupGameUpdater::checkDownloadCache(const std::string& target, const UpdateFileInfo& info)
+{
+    m_downloadBuffer.clear();
+    const std::string path = assetsRoot() + kStagingFolder + updater::DownloadCacheFileName(target);
+    std::vector<char> file;
+    if (!readWholeFile(path, &file)) return false;
+    ::unlink(path.c_str());
+    const std::string key = updater::DownloadCacheKey(target, info.version, info.finalCrc, info.downloadCrc, info.size);
+    if (!updater::DecodeDownloadCache(file, key, &m_downloadBuffer) || m_downloadBuffer.size() >= info.size)
+        m_downloadBuffer.clear();
+    return !m_downloadBuffer.empty();
+}
+
+void PopupGameUpdater::writeDownloadCache(const std::string& target, const UpdateFileInfo& info)
+{
+    const std::string root = assetsRoot();
+    const std::string writable = engine::CCFileUtils::sharedFileUtils()->getWritablePath();
+    if (!mkdirEx(root + kStagingFolder, writable.size(), false)) return;
+    const std::string path = root + kStagingFolder + updater::DownloadCacheFileName(target);
+    ::unlink(path.c_str());
+    const std::string key = updater::DownloadCacheKey(target, info.version, info.finalCrc, info.downloadCrc, info.size);
+    const std::vector<char> file = updater::EncodeDownloadCache(key, m_downloadBuffer.data(), m_downloadBuffer.size());
+    if (file.empty()) return; // too long to keep
+    const std::string temp =
+        root + kStagingFolder + kPartialPrefix + std::to_string(::getpid()) + "-" + std::to_string(m_partialCounter++);
+    std::string failure;
+    if (!writeNewFile(temp, file.data(), file.size(), &failure) || ::rename(temp.c_str(), path.c_str()) != 0) {
+        engine::CCLog("could not keep the partial download of %s", target.c_str());
+        ::unlink(temp.c_str());
+    }
+}
+
+bool PopupGameUpdater::writeVersionMark()
+{
+    const std::string root = assetsRoot();
+    const std::string writable = engine::CCFileUtils::sharedFileUtils()->getWritablePath();
+    if (!mkdirEx(root + "pkgVersion", writable.size(), true) || !mkdirEx(root + kStagingFolder, writable.size(), false))
+        return false;
+    const std::string text = std::to_string(m_listVersion);
+    const std::string temp =
+        root + kStagingFolder + kPartialPrefix + std::to_string(::getpid()) + "-" + std::to_string(m_partialCounter++);
+    std::string failure;
+    if (!writeNewFile(temp, text.data(), text.size(), &failure)) return false;
+    if (::rename(temp.c_str(), (root + "pkgVersion").c_str()) != 0) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+void PopupGameUpdater::UpdateCompeleted(bool quiet)
+{
+    engine::CCLog("UpdateCompeleted");
+    const bool written = m_pending.empty() && writeVersionMark();
+    if (!written) {
+        if (m_pending.empty()) engine::CCLog("the version mark could not be written");
+        failUpdate(m_step);
+        return;
+    }
+    m_state = State::Done;
+    report({{"state", "succ"}});
+    engine::CCLog("appRestart");
+    if (m_restartNeeded) {
+        const std::string text = stringOf("SD_UpgradeRestart");
+        if (text.empty())
+            RestartGame();
+        else
+            showMessage(text, MBT_OK, callfunc_selector(PopupGameUpdater::RestartGame),
+                        callfunc_selector(PopupGameUpdater::RestartGame));
+        return;
+    }
+    if (!quiet) showMessage(stringOf("SD_UpdateCompleted"), MBT_OK, nullptr, nullptr);
+    refreshLocalVersion();
+    closeDialog();
+}
+
+void PopupGameUpdater::refreshLocalVersion()
+{
+    loadLocalVersion();
+    if (SceneLogin* login = dynamic_cast<SceneLogin*>(GetRootLayer())) login->UpdateVersionStr();
+}
+
+void PopupGameUpdater::closeDialog()
+{
+    m_state = State::Closed;
+    if (GetRootLayer())
+        close(false, false);
+    else
+        m_closeWhenShown = true; // not open yet: it closes when shown
+}
+
+void PopupGameUpdater::failUpdate(const std::string& reason)
+{
+    engine::CCLog("update to version %u failed (%s, %zu file(s) left); the player may try again", m_target,
+                  reason.c_str(), m_pending.size());
+    m_state = State::Failed;
+    report({{"step", m_step}, {"state", "fail"}});
+    // Dismissing the box beside its button does the same as the button, so
+    // the dialog is never left without a way on.
+    showMessage(stringOf("SD_UpdateFailed"), MBT_OK, callfunc_selector(PopupGameUpdater::RestartGame),
+                callfunc_selector(PopupGameUpdater::RestartGame));
+}
+
+void PopupGameUpdater::RestartGame()
+{
+    restartApplication();
+    // Still running: this platform can not restart the application. A
+    // finished update closes like one that needs no restart (nothing here
+    // loads the module); a failed one starts again from its lists.
+    if (m_state == State::Done) {
+        refreshLocalVersion();
+        closeDialog();
+    } else if (m_state == State::Failed) {
+        restartFromTop();
+    }
+}
+
+void PopupGameUpdater::restartFromTop()
+{
+    engine::CCLog("update started again");
+    m_begun = false;
+    m_finishedBytes = m_bytesDone = m_bytesThisSecond = 0;
+    m_clock = 0;
+    m_secondsCounted = m_kilobytesCounted = 0;
+    m_restartNeeded = false;
+    m_retryPending = false;
+    m_step = "updateBegin";
+    UpgradeSelf(m_url, m_target, 0);
+}

@@ -1,0 +1,226 @@
+#pragma once
+
+// The resource updater: brings the writable "assets/" folder from the local
+// package version to a target version served by a plain HTTP server.
+//
+// The update runs in steps, each started by the answer to the previous
+// request (one request at a time, through the shared HTTP client):
+//   lists     one "modify.lst" per missing version, oldest first
+//   planning  PlanUpdate (UpdatePlan.h) merges them and drops the files that
+//             are already up to date
+//   module    when the code module is to be replaced and the platform has
+//             the module now in use, the server is asked for a binary patch
+//   question  without Wi-Fi the player is asked before the download starts
+//   files     deletions first, then each file fetched, checked, unpacked
+//             (and for the module patch rebuilt) and stored, in path order
+//   end       the version mark "assets/pkgVersion" is written only when no
+//             file is left pending; then the dialog closes, asks for a
+//             restart, or reports the failure with a way to try again
+//
+// Every file lands atomically: it is written under a temporary name in
+// "assets/downloadCache/" and renamed over its final name, so a crash or a
+// kill leaves each file either old or new; the next run plans again from the
+// old version mark and finishes the job. A transfer that breaks off is
+// resumed with a ranged request (a capped number of times, with a growing
+// pause); its bytes are appended only to an answer 206 whose Content-Range
+// starts where the held bytes end, and an answer 200 replaces them. A file
+// that still fails keeps its bytes in a download-cache file for the next
+// attempt.
+//
+// The dialog loads its layout "UILayerLoading.json" and shows the status
+// in a rich text and the progress in the layout's loading bar "loading"
+// (its background "imgLoadingBG" appears when the download begins); every
+// question and notice is a message box. The local package version and the
+// platform string are those of the login globals; after an update they are
+// read again and the login screen's version label follows. What the updater
+// needs of the platform and the string table (texts, the network kind, the
+// code module, restart) goes through updaterServices(), so that tests can
+// stand in for them.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Classes/scene/login/PackageContainer.h"
+#include "Classes/scene/login/UpdatePlan.h"
+#include "Classes/scene/hoverlayer/UIPopupLayer.h"
+
+class CCStaticRichText;
+
+namespace engine {
+namespace gui {
+class LoadingBar;
+}
+namespace extension {
+class CCHttpClient;
+class CCHttpRequest;
+class CCHttpResponse;
+} // namespace extension
+} // namespace engine
+
+struct UpdaterServices {
+    // The displayed text of a string-table key. Default: the string table.
+    std::function<std::string(const char* key)> getString;
+    // Whether the device is on Wi-Fi. Default: the platform bridge.
+    std::function<bool()> isWifiConnected;
+    // The bytes of the code module now in use; false when the platform has
+    // none. Default: none (the bridge hands no module out on this platform).
+    std::function<bool(std::vector<unsigned char>* bytes)> currentModule;
+    // Restarts the application. Default: the platform bridge (which can not
+    // restart on this platform and returns).
+    std::function<void()> appRestart;
+};
+
+UpdaterServices& updaterServices();
+void resetUpdaterServices();
+
+class PopupGameUpdater : public UILayerEx::UIPopupLayer {
+public:
+    enum class State { Idle, Lists, ModuleQuery, Asking, Downloading, Done, Failed, Closed };
+
+    struct UpdateListInfo {
+        unsigned version = 0;
+        std::string url;
+        std::string text;
+    };
+    using UpdateFileInfo = updater::UpdateFileInfo;
+
+    // The layout of the dialog.
+    static const char* const kLayoutFile;
+
+    // Builds the dialog and opens it modally on the owner's popup chain,
+    // which then holds it; the update starts at once. Null (nothing shown,
+    // nothing fetched) without an owner or when the dialog can not be built.
+    static PopupGameUpdater* PopupUpgrade(const std::string& url, unsigned target, unsigned extra, UILayerEx* owner);
+
+    PopupGameUpdater();
+    ~PopupGameUpdater() override;
+
+    // Loads the layout, puts up the status text and starts the update: the
+    // checking text, then the first update list. False when the dialog base
+    // or the layout fails. The extra number is not used.
+    bool init(const std::string& url, unsigned target, unsigned extra);
+
+    // Once per frame: progress display and pending retries.
+    void update(float dt) override;
+    void onShow() override;
+    void onClose() override;
+
+    void UpgradeSelf(const std::string& url, unsigned target, unsigned extra);
+    void OnHttpRequestCompleted(engine::extension::CCHttpClient* client, engine::extension::CCHttpResponse* response);
+    void UpdateCompeleted(bool quiet);
+    // Message-box handlers.
+    void RestartGame();
+    void RetryList();
+    void AcceptMobileData();
+    void DeclineMobileData();
+
+    // Inspection (tests, the benchmark).
+    State state() const { return m_state; }
+    const std::map<std::string, UpdateFileInfo>& pendingFiles() const { return m_pending; }
+    const std::map<std::string, UpdateFileInfo>& finishedFiles() const { return m_finished; }
+    unsigned listVersion() const { return m_listVersion; }
+    uint64_t totalSize() const { return m_totalSize; }
+    unsigned fileCount() const { return m_fileCount; }
+    bool restartNeeded() const { return m_restartNeeded; }
+    const std::string& step() const { return m_step; }
+    uint64_t bytesDone() const { return m_bytesDone; }
+    CCStaticRichText* statusText() const { return m_pStatusText; }
+    engine::gui::LoadingBar* progressBar() const { return m_pProgressBar; }
+    const engine::CCPoint& rootPosition() const { return m_rootPosition; }
+    bool busy() const { return m_currentRequest != nullptr || m_retryPending; }
+
+    // Retry policy of a broken transfer: at most maxRetries further requests
+    // per file, the n-th after baseDelay * 2^(n-1) seconds.
+    void setRetryPolicy(int maxRetries, float baseDelay)
+    {
+        m_maxRetries = maxRetries;
+        m_retryBaseDelay = baseDelay;
+    }
+
+private:
+    void OnModifyLstDownload(engine::extension::CCHttpResponse* response);
+    void OnDllCmpInfoDownload(engine::extension::CCHttpResponse* response);
+    void OnFileReply(engine::extension::CCHttpResponse* response);
+    void OnFileDownload(bool succeeded, const std::string& error);
+    void StartUpgrade();
+    bool GenerateFileList();
+    void BeginDownload();
+    void BeginUpgrade();
+    void DownloadFileRetry();
+    void fetchEntry(const std::string& target);
+    void fetchAfter(const std::string& target);
+    void DownloadFile(const std::string& url, const char* tag, const std::string* target);
+    void sendCurrent(const std::string& url, const char* tag);
+    bool checkDownloadCache(const std::string& target, const UpdateFileInfo& info);
+    void writeDownloadCache(const std::string& target, const UpdateFileInfo& info);
+    void removeStalePartials();
+    bool localCrc(const std::string& target, uint32_t* crc);
+    bool folderInsideAssets(const std::string& path) const;
+    bool storeFile(const std::string& target, const unsigned char* data, size_t length, std::string* failure);
+    bool writeVersionMark();
+    void failList(const std::string& url, const std::string& reason);
+    void failUpdate(const std::string& reason);
+    void report(std::map<std::string, std::string> values);
+    void showStatus(const std::string& text);
+    void restartFromTop();
+    void closeDialog();
+    // Re-reads the local versions and refreshes the login screen's label
+    // when the dialog is open on it.
+    void refreshLocalVersion();
+    void showMessage(const std::string& text, int type, engine::SEL_CallFunc ok, engine::SEL_CallFunc cancel);
+
+    std::string assetsRoot() const;
+    std::string formatText(const char* key, const std::vector<std::string>& args) const;
+
+    State m_state = State::Idle;
+    std::vector<UpdateListInfo> m_lists;
+    size_t m_listIndex = 0;
+    std::map<std::string, UpdateFileInfo> m_pending;
+    std::map<std::string, UpdateFileInfo> m_finished;
+    unsigned m_listVersion = 0;
+    std::string m_url;
+    unsigned m_target = 0;
+    std::string m_baseUrl;
+    engine::extension::CCHttpRequest* m_currentRequest = nullptr;
+    std::string m_currentTarget;
+    uint32_t m_expectedSize = 0;
+    uint64_t m_totalSize = 0;
+    unsigned m_fileCount = 0;
+    engine::CCPoint m_textPosition;
+    engine::CCPoint m_rootPosition;
+    CCStaticRichText* m_pStatusText = nullptr;       // held by the layout
+    engine::gui::LoadingBar* m_pProgressBar = nullptr; // held by the layout
+    std::string m_checkingText;
+    std::string m_currentName;
+    float m_clock = 0;
+    uint64_t m_bytesDone = 0;
+    uint64_t m_finishedBytes = 0;
+    uint64_t m_bytesThisSecond = 0;
+    uint64_t m_remainingSeconds = 0;
+    uint64_t m_secondsCounted = 0;
+    uint64_t m_kilobytesCounted = 0;
+    bool m_begun = false;
+    bool m_restartNeeded = false;
+    updater::PackageUnpacker m_unpacker;
+    std::string m_step = "updateBegin";
+    std::vector<char> m_downloadBuffer;
+    uint32_t m_moduleCrc = 0;
+    uint32_t m_moduleTargetCrc = 0;
+
+    int m_maxRetries = 5;
+    float m_retryBaseDelay = 0.5f;
+    int m_retries = 0;
+    bool m_retryPending = false;
+    double m_retryAt = 0;
+    double m_time = 0;
+    std::string m_retryUrl;
+    unsigned m_partialCounter = 0;
+    std::vector<unsigned char> m_crcBuffer;
+    bool m_closeWhenShown = false;
+};
+
+// Opens the updater (PopupGameUpdater::PopupUpgrade).
+void ShowPopupGameUpdater(const std::string& url, unsigned target, unsigned extra, UILayerEx* owner);

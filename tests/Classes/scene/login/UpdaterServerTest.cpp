@@ -1,0 +1,692 @@
+// The updater end to end against real servers on 127.0.0.1: Debian's nginx
+// with a configuration of our own for whole updates, resumption and hostile
+// lists, and the test's own HTTP server where a transfer has to break off
+// half way.
+#include "tests/Classes/scene/login/UpdaterTestSupport.h"
+
+#include "Classes/scene/login/PackageContainer.h"
+#include "tests/support/LocalHttpServer.h"
+#include "tests/support/NginxServer.h"
+
+using namespace updatertest;
+using State = PopupGameUpdater::State;
+
+namespace {
+
+class UpdaterNginxTest : public UpdaterRig {
+protected:
+    void SetUp() override
+    {
+        UpdaterRig::SetUp();
+        startNginx();
+    }
+    void startNginx(const std::string& extraHttp = std::string())
+    {
+        nginx.stop();
+        const std::string why = nginx.start(m_root + "/www", extraHttp);
+        if (!why.empty()) GTEST_SKIP() << "nginx can not run here, so the updater is not tested against it: " << why;
+    }
+    testsupport::NginxServer nginx;
+};
+
+// Three versions after a local version 0: additions, replacements,
+// deletions, a platform file, and the code module replaced by a patch.
+TEST_F(UpdaterNginxTest, ThreeVersionsBringAssetsExactlyToTheTarget)
+{
+    const std::string module0 = randomBytes(60000, 1);
+    std::string module2 = module0;
+    module2.replace(30000, 500, randomBytes(900, 2));
+    const Tree v0 = {{"a.txt", "alpha"}, {"b/c.txt", "charlie"}, {"gone.txt", "bye"}, {"keep.txt", "same"},
+                     {"vorpane.dylib", module0}, {"big.bin", randomBytes(300000, 3)}};
+    Tree v1 = v0;
+    v1["a.txt"] = "alpha, version one";
+    v1["d/e.txt"] = "echo";
+    v1.erase("gone.txt");
+    Tree v2 = v1;
+    v2["b/c.txt"] = "charlie two";
+    v2["vorpane.dylib"] = module2;
+    v2[std::string("platforms/") + getPlatformStr() + "/p.txt"] = "ours";
+    v2["platforms/other/q.txt"] = "theirs";
+    v2["big.bin"] = randomBytes(300000, 4);
+    Tree v3 = v2;
+    v3["f.txt"] = "foxtrot";
+    v3["a.txt"] = "alpha, version three";
+    v3.erase("d/e.txt");
+    buildVersion(v0, v1, 1, false);
+    buildVersion(v1, v2, 2, true);
+    buildVersion(v2, v3, 3, false);
+
+    setLocal(localTreeOf(v0), 0);
+    module = module0;
+    strings["SD_UpgradeRestart"] = "restart now";
+    open(nginx.url("/"), 3);
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(State::Done, m_updater->state()) << "step " << m_updater->step();
+    EXPECT_TRUE(m_updater->restartNeeded());
+    EXPECT_TRUE(m_updater->pendingFiles().empty());
+    EXPECT_EQ("3", versionMark());
+    EXPECT_EQ(localTreeOf(v3), readTree(m_assets));
+
+    // The module came as a patch, not whole.
+    const std::string log = nginx.accessLog();
+    EXPECT_NE(std::string::npos, log.find(".size.vorpane.dylib HTTP/1.1 200")) << log;
+    EXPECT_NE(std::string::npos, log.find("/patches/")) << log;
+    EXPECT_EQ(std::string::npos, log.find("GET /assets_v000002/vorpane.dylib ")) << log;
+    EXPECT_EQ(std::string::npos, log.find("gone.txt")) << "deletions are never fetched";
+
+    // The restart question ends the update; the platform can not restart,
+    // so the dialog closes.
+    EXPECT_FALSE(dialogClosed());
+    const std::vector<Message> shown = boxes();
+    ASSERT_EQ(1u, shown.size());
+    EXPECT_EQ("restart now", shown[0].text);
+    EXPECT_EQ(MBT_OK, shown[0].type);
+    press(shown[0], "btn_close");
+    EXPECT_EQ(1, restarts);
+    EXPECT_EQ(State::Closed, m_updater->state());
+    EXPECT_TRUE(dialogClosed());
+    EXPECT_EQ("succ", reports().back().at("state"));
+}
+
+TEST_F(UpdaterNginxTest, NothingToFetchClosesQuietlyAfterWritingTheVersion)
+{
+    const Tree v0 = {{"a.txt", "alpha"}};
+    Tree v1 = v0;
+    v1["gone.txt"] = "x";
+    Tree v2 = v0;
+    buildVersion(v0, v1, 1, false);
+    buildVersion(v1, v2, 2, false);
+    setLocal(v0, 0);
+    open(nginx.url("/"), 2);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(State::Closed, m_updater->state());
+    EXPECT_TRUE(boxes().empty()) << "a quiet completion shows no box";
+    EXPECT_TRUE(dialogClosed());
+    EXPECT_EQ("2", versionMark());
+    EXPECT_EQ(v0, readTree(m_assets));
+
+    // A target not above the local version fetches nothing and closes.
+    const std::string before = nginx.accessLog();
+    open(nginx.url("/"), 2);
+    EXPECT_EQ(State::Closed, m_updater->state());
+    EXPECT_TRUE(dialogClosed());
+    EXPECT_TRUE(boxes().empty());
+    EXPECT_EQ(before, nginx.accessLog());
+}
+
+// The local version is the game's: the bundle's until an update has
+// written one under "assets/"; after the update the game reads the new one.
+TEST_F(UpdaterNginxTest, LocalVersionIsTheGamesAndIsReadAgainAfterTheUpdate)
+{
+    buildVersion({}, {{"a.txt", "one"}}, 1, false);
+    buildVersion({{"a.txt", "one"}}, {{"a.txt", "two"}}, 2, false);
+    setLocal({{"a.txt", "one"}}, 0);
+    fs::remove(m_assets + "pkgVersion");
+    writeFile(m_root + "/Resources/pkgVersion", "1");
+    engine::CCFileUtils::sharedFileUtils()->purgeCachedEntries();
+    loadLocalVersion();
+    ASSERT_EQ(1, getGPkgVersion()) << "the bundle's version";
+    open(nginx.url("/"), 2);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(State::Closed, m_updater->state());
+    EXPECT_EQ(std::string::npos, nginx.accessLog().find("assets_v000001")) << "version 1 is here already";
+    EXPECT_EQ((Tree{{"a.txt", "two"}}), readTree(m_assets));
+    EXPECT_EQ("2", versionMark());
+    EXPECT_EQ(2, getGPkgVersion());
+}
+
+// A file broken off in an earlier run is resumed from the download cache
+// with a ranged request; a server that ignores ranges still ends right.
+TEST_F(UpdaterNginxTest, ResumesFromTheDownloadCacheWithARange)
+{
+    const std::string big = randomBytes(200000, 9);
+    buildVersion({}, {{"big.bin", big}}, 1, false);
+    const uint32_t crc = Crc32Append(0, big.data(), big.size());
+    for (bool ranges : {true, false}) {
+        SCOPED_TRACE(ranges ? "ranges honoured" : "ranges ignored");
+        setLocal({}, 0);
+        const std::string key = updater::DownloadCacheKey("big.bin", 1, crc, crc, 200000);
+        const std::vector<char> cache = updater::EncodeDownloadCache(key, big.data(), 80000);
+        writeFile(m_assets + "downloadCache/big.bin", std::string(cache.begin(), cache.end()));
+        const std::string before = nginx.accessLog();
+        open(ranges ? nginx.url("/") : nginx.noRangeUrl("/"), 1);
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(State::Closed, m_updater->state());
+        EXPECT_EQ(big, readFile(m_assets + "big.bin"));
+        EXPECT_FALSE(fs::exists(m_assets + "downloadCache/big.bin")) << "a loaded cache file is gone";
+        const std::string log = nginx.accessLog().substr(before.size());
+        EXPECT_NE(std::string::npos, log.find(ranges ? "big.bin HTTP/1.1 206 bytes=80000- 120000"
+                                                     : "big.bin HTTP/1.1 200 bytes=80000- 200000"))
+            << log;
+    }
+}
+
+TEST_F(UpdaterNginxTest, CacheOfAnotherRevisionIsNotResumed)
+{
+    const std::string big = randomBytes(100000, 5);
+    buildVersion({}, {{"big.bin", big}}, 1, false);
+    setLocal({}, 0);
+    // Same path, other content: a cache keyed by path alone would splice it.
+    const std::string other = randomBytes(50000, 6);
+    const std::string key = updater::DownloadCacheKey("big.bin", 1, 0x1234, 0x1234, 100000);
+    const std::vector<char> cache = updater::EncodeDownloadCache(key, other.data(), other.size());
+    writeFile(m_assets + "downloadCache/big.bin", std::string(cache.begin(), cache.end()));
+    open(nginx.url("/"), 1);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(State::Closed, m_updater->state());
+    EXPECT_EQ(big, readFile(m_assets + "big.bin"));
+    EXPECT_EQ(std::string::npos, nginx.accessLog().find("bytes=50000-"));
+    EXPECT_FALSE(fs::exists(m_assets + "downloadCache/big.bin"));
+}
+
+// Hostile lists write nothing outside "assets/" (and nothing at all),
+// leave the version as it was and end in a failure the player can retry.
+TEST_F(UpdaterNginxTest, HostileListsFailCleanly)
+{
+    auto entry = [](const std::string& path) {
+        char head[40];
+        std::snprintf(head, sizeof head, "%08x\t%08x\t%08x\t", GetCrc32("x", 1), 0u, 1u);
+        return head + path + "\n";
+    };
+    const struct {
+        const char* name;
+        std::string line;
+    } cases[] = {
+        {"parent", entry("../x")},
+        {"absolute", entry("/etc/passwd")},
+        {"empty component", entry("a//b")},
+        {"nul", entry(std::string("a\0b", 3))},
+        {"over-long", entry(std::string(100000, 'a'))},
+        {"truncated", "0000000a\t00000000\t00000"},
+        {"version mark", entry("pkgVersion")},
+    };
+    const std::string outside = m_root + "/data";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(m_root + "/www");
+        writeFile(m_root + "/www/assets_v000001/good.txt", "x");
+        writeFile(m_root + "/www/assets_v000001/x", "x");
+        writeFile(m_root + "/www/assets_v000001/modify.lst", entry("good.txt") + c.line);
+        setLocal({{"keep.txt", "k"}}, 0);
+        const auto filesBefore =
+            std::distance(fs::recursive_directory_iterator(outside), fs::recursive_directory_iterator());
+        open(nginx.url("/"), 1);
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(State::Failed, m_updater->state());
+        EXPECT_EQ("0", versionMark());
+        EXPECT_EQ((Tree{{"keep.txt", "k"}}), readTree(m_assets));
+        EXPECT_EQ(filesBefore,
+                  std::distance(fs::recursive_directory_iterator(outside), fs::recursive_directory_iterator()));
+        const std::vector<Message> shown = boxes();
+        ASSERT_EQ(1u, shown.size());
+        EXPECT_EQ("SD_UpdateFailed", shown[0].text);
+    }
+}
+
+// A folder of "assets/" that links outside it is not written or deleted
+// through.
+TEST_F(UpdaterNginxTest, LinkedFolderOutsideAssetsIsNotWrittenThrough)
+{
+    buildVersion({{"linked/victim.txt", "v"}}, {{"linked/x.txt", "payload"}, {"ok.txt", "fine"}}, 1, false);
+    setLocal({}, 0);
+    const std::string elsewhere = m_root + "/elsewhere";
+    fs::create_directories(elsewhere);
+    writeFile(elsewhere + "/victim.txt", "not the updater's");
+    fs::create_directory_symlink(elsewhere, m_assets + "linked");
+    open(nginx.url("/"), 1);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(State::Failed, m_updater->state());
+    EXPECT_FALSE(fs::exists(elsewhere + "/x.txt"));
+    EXPECT_EQ("not the updater's", readFile(elsewhere + "/victim.txt"));
+    EXPECT_EQ("fine", readFile(m_assets + "ok.txt"));
+    EXPECT_EQ("0", versionMark());
+    EXPECT_EQ("unsafe", reports().front().at("step"));
+}
+
+TEST_F(UpdaterNginxTest, FailedListOffersARetryThatCarriesOn)
+{
+    buildVersion({}, {{"a.txt", "one"}}, 1, false);
+    buildVersion({{"a.txt", "one"}}, {{"a.txt", "two"}}, 2, true);
+    const std::string list2 = m_root + "/www/assets_v000002/modify.lst";
+    fs::rename(list2, list2 + ".hidden");
+    setLocal({}, 0);
+    strings["SD_CheckingUpdateListFail"] = "list %s failed";
+    open(nginx.url("/"), 2);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(State::Failed, m_updater->state());
+    EXPECT_EQ("0", versionMark());
+    EXPECT_EQ("ml_fail", reports().back().at("state"));
+    const std::vector<Message> shown = boxes();
+    ASSERT_EQ(1u, shown.size());
+    EXPECT_EQ("list " + nginx.url("/assets_v000002/modify.lst") + " failed", shown[0].text);
+    EXPECT_TRUE(readTree(m_assets).empty()) << "nothing is fetched before every list is there";
+
+    fs::rename(list2 + ".hidden", list2);
+    press(shown[0], "btn_close");
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(State::Closed, m_updater->state());
+    EXPECT_EQ("2", versionMark());
+    EXPECT_EQ((Tree{{"a.txt", "two"}}), readTree(m_assets));
+}
+
+TEST_F(UpdaterNginxTest, ListThatDoesNotUnpackFailsTheUpdate)
+{
+    buildVersion({}, {{"a.txt", "one"}}, 1, false);
+    std::vector<char> broken = updater::PackPackage("whatever", 8);
+    broken[12] ^= 0x5A;
+    writeFile(m_root + "/www/assets_v000002/modify.lst", std::string(broken.begin(), broken.end()));
+    setLocal({}, 0);
+    open(nginx.url("/"), 2);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(State::Failed, m_updater->state());
+    EXPECT_EQ("0", versionMark()) << "the version must not pass a list that never arrived";
+    EXPECT_TRUE(readTree(m_assets).empty());
+}
+
+// Without Wi-Fi the player is asked first; declining fails the update with
+// a retry, and accepting carries on.
+TEST_F(UpdaterNginxTest, MobileDataQuestion)
+{
+    buildVersion({}, {{"a.txt", std::string(3072, 'a')}, {"b.txt", "b"}}, 1, false);
+    setLocal({{"old.txt", "o"}}, 0);
+    Tree v1 = {{"old.txt", "o"}};
+    buildVersion(v1, {}, 2, false);
+    wifi = false;
+    strings["SD_UpgradeWithoutWIFI"] = "%d files, %d KB";
+    open(nginx.url("/"), 2);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(State::Asking, m_updater->state());
+    EXPECT_EQ(180, raisedBy()) << "the dialog moves up out of the question's way";
+    std::vector<Message> shown = boxes();
+    ASSERT_EQ(1u, shown.size());
+    EXPECT_EQ("2 files, 3 KB", shown[0].text) << "deletions are not counted";
+    EXPECT_EQ(MBT_OKCANCEL, shown[0].type);
+    EXPECT_TRUE(fs::exists(m_assets + "old.txt")) << "nothing happens before the answer";
+
+    press(shown[0], "btn_cancel");
+    EXPECT_EQ(State::Failed, m_updater->state());
+    EXPECT_EQ(0, raisedBy());
+    shown = boxes();
+    ASSERT_EQ(1u, shown.size());
+    EXPECT_EQ("SD_UpdateFailed", shown[0].text);
+    EXPECT_EQ("0", versionMark());
+
+    // The failure box's button tries again (the platform can not restart).
+    press(shown[0], "btn_close");
+    EXPECT_EQ(1, restarts);
+    ASSERT_TRUE(settle());
+    shown = boxes();
+    ASSERT_EQ(1u, shown.size());
+    EXPECT_EQ("2 files, 3 KB", shown[0].text);
+    EXPECT_EQ(State::Asking, m_updater->state());
+    press(shown[0], "btn_yes");
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(State::Closed, m_updater->state());
+    EXPECT_EQ("2", versionMark());
+    EXPECT_EQ((Tree{{"a.txt", std::string(3072, 'a')}, {"b.txt", "b"}}), readTree(m_assets));
+    EXPECT_EQ("false", reports().back().at("isWifi"));
+
+    // The platform layer's own answer: a desktop is always on a
+    // non-metered link, so nothing is asked.
+    updaterServices().isWifiConnected = nullptr;
+    setLocal({{"old.txt", "o"}}, 0);
+    open(nginx.url("/"), 2);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(State::Closed, m_updater->state());
+    shown = boxes();
+    ASSERT_EQ(1u, shown.size()) << "only the completion is shown";
+    EXPECT_EQ("SD_UpdateCompleted", shown[0].text);
+    EXPECT_EQ("true", reports().back().at("isWifi"));
+}
+
+// A box dismissed by a touch beside its buttons does what its button does,
+// so the dialog below it is never left open with no way on: a failed list
+// is fetched again, a failed update starts again.
+TEST_F(UpdaterNginxTest, BoxDismissedBesideItsButtonStillLeadsOn)
+{
+    buildVersion({}, {{"a.txt", "one"}}, 1, false);
+    const std::string list = m_root + "/www/assets_v000001/modify.lst";
+    fs::rename(list, list + ".hidden");
+    setLocal({}, 0);
+    open(nginx.url("/"), 1);
+    ASSERT_TRUE(settle());
+    std::vector<Message> shown = boxes();
+    ASSERT_EQ(1u, shown.size());
+    EXPECT_EQ("SD_CheckingUpdateListFail", shown[0].text);
+    shown[0].box->OnSelfClicked(shown[0].box, engine::gui::TOUCH_EVENT_ENDED);
+    ASSERT_TRUE(settle());
+    shown = boxes();
+    ASSERT_EQ(1u, shown.size()) << "the list failed again: a new box";
+    EXPECT_EQ(2u, reports().size());
+
+    // The list is back but the file is damaged: the update fails.
+    fs::rename(list + ".hidden", list);
+    writeFile(m_root + "/www/assets_v000001/a.txt", "bad");
+    shown[0].box->OnSelfClicked(shown[0].box, engine::gui::TOUCH_EVENT_ENDED);
+    ASSERT_TRUE(settle());
+    shown = boxes();
+    ASSERT_EQ(1u, shown.size());
+    EXPECT_EQ("SD_UpdateFailed", shown[0].text);
+    writeFile(m_root + "/www/assets_v000001/a.txt", "one");
+    shown[0].box->OnSelfClicked(shown[0].box, engine::gui::TOUCH_EVENT_ENDED);
+    EXPECT_EQ(1, restarts);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(State::Closed, m_updater->state());
+    EXPECT_EQ("1", versionMark());
+    EXPECT_EQ((Tree{{"a.txt", "one"}}), readTree(m_assets));
+}
+
+// Without message boxes nobody can answer: a failed update waits, it does
+// not start itself over and over.
+TEST_F(UpdaterNginxTest, WithoutMessageBoxesAFailureWaits)
+{
+    writeFile(m_root + "/www/assets_v000001/modify.lst", "0000000a\t00000000\t00000001\t../x\n");
+    setLocal({}, 0);
+    std::remove((dir + PopupMessageBox::kLayoutFile).c_str());
+    open(nginx.url("/"), 1);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(State::Failed, m_updater->state());
+    EXPECT_EQ(0, restarts);
+    EXPECT_EQ(1u, reports().size());
+}
+
+// A file whose served bytes do not match its list entry is not stored and
+// the update fails; the others are stored.
+TEST_F(UpdaterNginxTest, FileThatFailsItsCheckStaysPending)
+{
+    buildVersion({}, {{"a.txt", "good"}, {"b.txt", "will be damaged"}}, 1, false);
+    writeFile(m_root + "/www/assets_v000001/b.txt", "will be DAMAGED");
+    setLocal({}, 0);
+    open(nginx.url("/"), 1);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(State::Failed, m_updater->state());
+    EXPECT_EQ(1u, m_updater->pendingFiles().count("b.txt"));
+    EXPECT_FALSE(fs::exists(m_assets + "b.txt"));
+    EXPECT_EQ("good", readFile(m_assets + "a.txt"));
+    EXPECT_EQ("0", versionMark());
+    EXPECT_EQ("unpackdata", reports().front().at("step"));
+    const std::vector<Message> shown = boxes();
+    ASSERT_EQ(1u, shown.size());
+    EXPECT_EQ("SD_UpdateFailed", shown[0].text);
+}
+
+// With no download CRC the transfer is not checked, but the stored bytes
+// still must have the final CRC.
+TEST_F(UpdaterNginxTest, StoredBytesMustHaveTheFinalCrcEvenWithoutATransferCheck)
+{
+    char head[40];
+    std::snprintf(head, sizeof head, "%08x\t%08x\t%08x\t", GetCrc32("expected", 8), 0u, 8u);
+    writeFile(m_root + "/www/assets_v000001/modify.lst", std::string(head) + "c.txt\n");
+    writeFile(m_root + "/www/assets_v000001/c.txt", "imposter");
+    setLocal({}, 0);
+    open(nginx.url("/"), 1);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(State::Failed, m_updater->state());
+    EXPECT_FALSE(fs::exists(m_assets + "c.txt"));
+    EXPECT_EQ("crc", reports().front().at("step"));
+
+    writeFile(m_root + "/www/assets_v000001/c.txt", "expected");
+    open(nginx.url("/"), 1);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(State::Closed, m_updater->state());
+    EXPECT_EQ("expected", readFile(m_assets + "c.txt"));
+}
+
+// A module patch that does not rebuild leaves the module pending and the
+// update failed, instead of storing the patch as if it were done.
+TEST_F(UpdaterNginxTest, PatchThatDoesNotRebuildLeavesTheModulePending)
+{
+    const std::string module0 = randomBytes(20000, 11);
+    std::string module1 = module0;
+    module1[100] ^= 1;
+    buildVersion({{"vorpane.dylib", module0}}, {{"vorpane.dylib", module1}}, 1, false);
+    setLocal({{"vorpane.dylib", module0}}, 0);
+    // The module in use is not the one the patch was made from, but the
+    // server is asked with its CRC: answer as if it matched.
+    module = module0;
+    module[5] ^= 1;
+    const uint32_t c0 = Crc32Append(0, module0.data(), module0.size());
+    const uint32_t cm = Crc32Append(0, module.data(), module.size());
+    const uint32_t c1 = Crc32Append(0, module1.data(), module1.size());
+    char from[32], to[32];
+    std::snprintf(from, sizeof from, "%08x_%08x", c0, c1);
+    std::snprintf(to, sizeof to, "%08x_%08x", cm, c1);
+    const std::string dir = m_root + "/www/assets_v000001/";
+    fs::copy_file(dir + from + ".size.vorpane.dylib", dir + to + ".size.vorpane.dylib");
+    open(nginx.url("/"), 1);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(State::Failed, m_updater->state());
+    EXPECT_EQ(module0, readFile(m_assets + "vorpane.dylib"));
+    EXPECT_EQ(1u, m_updater->pendingFiles().size());
+    EXPECT_EQ(std::string("patches/") + from + ".vorpane.dylib", m_updater->pendingFiles().begin()->first);
+    EXPECT_EQ("rebuild", reports().front().at("step"));
+    EXPECT_EQ((Tree{{"vorpane.dylib", module0}}), readTree(m_assets)) << "the patch itself is not stored";
+}
+
+// A patch answer that names the module itself is no patch: the module is
+// fetched whole, not lost between the two entries.
+TEST_F(UpdaterNginxTest, PatchAnswerNamingTheModuleItselfFetchesItWhole)
+{
+    const std::string module0 = randomBytes(20000, 12);
+    std::string module1 = module0;
+    module1[7] ^= 1;
+    buildVersion({{"vorpane.dylib", module0}}, {{"vorpane.dylib", module1}}, 1, false);
+    setLocal({{"vorpane.dylib", module0}}, 0);
+    module = module0;
+    const uint32_t c0 = Crc32Append(0, module0.data(), module0.size());
+    const uint32_t c1 = Crc32Append(0, module1.data(), module1.size());
+    char name[32], head[40];
+    std::snprintf(name, sizeof name, "%08x_%08x", c0, c1);
+    std::snprintf(head, sizeof head, "%08x\t%08x\t%08x\t", c1, c1, static_cast<unsigned>(module1.size()));
+    writeFile(m_root + "/www/assets_v000001/" + name + ".size.vorpane.dylib", std::string(head) + "vorpane.dylib\r\n");
+    open(nginx.url("/"), 1);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(State::Done, m_updater->state());
+    EXPECT_EQ(module1, readFile(m_assets + "vorpane.dylib"));
+    EXPECT_EQ("1", versionMark());
+    EXPECT_NE(std::string::npos, nginx.accessLog().find("GET /assets_v000001/vorpane.dylib "));
+}
+
+// Progress: the checking text first, then the notices; the bar ends full,
+// and the bytes done never pass the total.
+TEST_F(UpdaterNginxTest, ProgressNotices)
+{
+    buildVersion({}, {{"a.bin", randomBytes(600000, 21)}, {"b.bin", randomBytes(400000, 22)}}, 1, false);
+    setLocal({}, 0);
+    strings["SD_UpgradeNotify"] = "%d/%d KB %d KB/s %d:%02d";
+    open(nginx.url("/"), 1);
+    EXPECT_EQ(0, percent()) << "the bar starts empty";
+    EXPECT_FALSE(loadingBackgroundShown()) << "the bar shows once the download begins";
+    uint64_t most = 0;
+    std::vector<std::string> texts;
+    std::vector<int> percents;
+    ASSERT_TRUE(settle(60, [&] {
+        most = std::max(most, m_updater->bytesDone());
+        if (texts.empty() || texts.back() != statusText()) texts.push_back(statusText());
+        percents.push_back(percent());
+    }));
+    EXPECT_EQ(State::Closed, m_updater->state());
+    EXPECT_LE(most, m_updater->totalSize());
+    EXPECT_EQ(1000000u, m_updater->totalSize());
+    ASSERT_FALSE(texts.empty());
+    EXPECT_NE(std::string::npos, texts.front().find("SD_CheckingPkgVersion\n<c=ffff00>" + nginx.url("/")))
+        << texts.front();
+    bool sawNotice = false;
+    for (const std::string& t : texts)
+        sawNotice |= t.find("/976 KB") != std::string::npos;
+    EXPECT_TRUE(sawNotice);
+    EXPECT_EQ(100, percents.back());
+    EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
+    EXPECT_TRUE(loadingBackgroundShown());
+}
+
+// Killing the process at any point of an update leaves every file either
+// old or new; running again always ends in the complete new tree.
+TEST_F(UpdaterNginxTest, KilledAnywhereThenRunAgainEndsInTheNewTree)
+{
+    // Slow enough that the kills land inside the update.
+    startNginx("limit_rate 4m;");
+    if (IsSkipped()) return;
+    Tree v0, v1, v2;
+    for (int i = 0; i < 60; ++i) {
+        const std::string name = "f" + std::to_string(i / 10) + "/file" + std::to_string(i) + ".bin";
+        v0[name] = randomBytes(20000 + 97 * i, 100 + i);
+        v1[name] = i % 3 == 0 ? randomBytes(20000, 300 + i) : v0[name];
+        v2[name] = i % 2 == 0 ? randomBytes(25000, 500 + i) : v1[name];
+    }
+    v0["doomed.txt"] = "deleted in version 1";
+    v2["fresh/new.bin"] = randomBytes(90000, 7);
+    buildVersion(v0, v1, 1, true);
+    buildVersion(v1, v2, 2, false);
+
+    const std::string url = nginx.url("/");
+    auto runChild = [&]() -> pid_t {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const bool closed = runUpdate(url, 2);
+            _exit(closed ? 0 : 3);
+        }
+        return pid;
+    };
+    auto allowed = [&](const std::string& path, const std::string& bytes) {
+        for (const Tree* t : {&v0, &v1, &v2}) {
+            auto it = t->find(path);
+            if (it != t->end() && it->second == bytes) return true;
+        }
+        return false;
+    };
+
+    // One whole run in a child gives the update's length.
+    setLocal(v0, 0);
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = runChild();
+    int status = 0;
+    ASSERT_EQ(pid, waitpid(pid, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const double whole = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_EQ(v2, readTree(m_assets));
+
+    // Kills spread over the update's length; on a busy machine the runs'
+    // lengths vary, so the spread goes round again until one kill has landed
+    // inside an update (within a bound).
+    const int kills = 12;
+    int caughtHalfWay = 0;
+    for (int k = 0; k < kills || (caughtHalfWay == 0 && k < 4 * kills); ++k) {
+        SCOPED_TRACE("kill " + std::to_string(k));
+        setLocal(v0, 0);
+        pid = runChild();
+        std::this_thread::sleep_for(std::chrono::duration<double>(whole * (k % kills + 0.5) / kills));
+        kill(pid, SIGKILL);
+        ASSERT_EQ(pid, waitpid(pid, &status, 0));
+
+        const Tree now = readTree(m_assets);
+        caughtHalfWay += now != v0 && now != v2;
+        for (const auto& [path, bytes] : now)
+            EXPECT_TRUE(allowed(path, bytes)) << path << " is neither old nor new";
+        if (versionMark() == "2") EXPECT_EQ(v2, now) << "the version mark came before the files";
+        else EXPECT_EQ("0", versionMark());
+
+        pid = runChild();
+        ASSERT_EQ(pid, waitpid(pid, &status, 0));
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_EQ(v2, readTree(m_assets));
+        EXPECT_EQ("2", versionMark());
+        // No temporary file is left behind.
+        for (const auto& e : fs::recursive_directory_iterator(m_assets))
+            EXPECT_EQ(std::string::npos, e.path().filename().string().find("~part-")) << e.path();
+    }
+    EXPECT_GT(caughtHalfWay, 0) << "no kill landed inside an update";
+}
+
+// The test's own server for what nginx will not do: break a transfer off
+// half way, and answer a range with bytes from elsewhere.
+class UpdaterCutTransferTest : public UpdaterRig {};
+
+// Serves version 1's file list naming that one file with those bytes.
+void serveListOf(testsupport::LocalHttpServer& server, const std::string& path, const std::string& bytes)
+{
+    char head[40];
+    const uint32_t crc = Crc32Append(0, bytes.data(), bytes.size());
+    std::snprintf(head, sizeof head, "%08x\t%08x\t%08x\t", crc, crc, static_cast<unsigned>(bytes.size()));
+    testsupport::HttpRoute list;
+    list.body = head + path + "\n";
+    server.route("/assets_v000001/modify.lst", list);
+}
+
+TEST_F(UpdaterCutTransferTest, TransferCutHalfWayResumesWithARange)
+{
+    testsupport::LocalHttpServer server;
+    const std::string big = randomBytes(100000, 31);
+    serveListOf(server, "big.bin", big);
+    testsupport::HttpRoute file;
+    file.body = big;
+    file.ranged = true;
+    file.cutAfter = 50000;
+    server.route("/assets_v000001/big.bin", file);
+    setLocal({}, 0);
+    open(server.url("/"), 1);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(State::Closed, m_updater->state());
+    EXPECT_EQ(big, readFile(m_assets + "big.bin"));
+    const auto requests = server.requests();
+    ASSERT_EQ(3u, requests.size());
+    EXPECT_EQ("", requests[1].header("Range"));
+    EXPECT_EQ("bytes=50000-", requests[2].header("Range"));
+}
+
+TEST_F(UpdaterCutTransferTest, RangedAnswerFromElsewhereIsNotAppended)
+{
+    testsupport::LocalHttpServer server;
+    const std::string big = randomBytes(1000, 32);
+    serveListOf(server, "big.bin", big);
+    // Always the whole file, labelled as a range from 0.
+    testsupport::HttpRoute file;
+    file.status = 206;
+    file.body = big;
+    file.extraHeaders = {"Content-Range: bytes 0-999/1000"};
+    server.route("/assets_v000001/big.bin", file);
+    setLocal({}, 0);
+    const uint32_t crc = Crc32Append(0, big.data(), big.size());
+    const std::vector<char> cache =
+        updater::EncodeDownloadCache(updater::DownloadCacheKey("big.bin", 1, crc, crc, 1000), big.data(), 400);
+    writeFile(m_assets + "downloadCache/big.bin", std::string(cache.begin(), cache.end()));
+    open(server.url("/"), 1);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(State::Closed, m_updater->state());
+    EXPECT_EQ(big, readFile(m_assets + "big.bin"));
+    const auto requests = server.requests();
+    ASSERT_EQ(3u, requests.size());
+    EXPECT_EQ("bytes=400-", requests[1].header("Range"));
+    EXPECT_EQ("", requests[2].header("Range")) << "after an answer out of place the file is fetched whole";
+}
+
+TEST_F(UpdaterCutTransferTest, RetriesAreCappedAndThePartIsKept)
+{
+    testsupport::LocalHttpServer server;
+    const std::string big = randomBytes(100000, 33);
+    serveListOf(server, "big.bin", big);
+    // Every answer breaks off after 1000 bytes.
+    testsupport::HttpRoute file;
+    file.body = big;
+    file.ranged = true;
+    file.cutAfter = 1000;
+    server.route("/assets_v000001/big.bin", file);
+    setLocal({}, 0);
+    open(server.url("/"), 1);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(State::Failed, m_updater->state());
+    EXPECT_EQ(1u + 1u + 4u, server.requests().size()) << "the first try and four retries";
+    EXPECT_EQ("download", reports().front().at("state"));
+    EXPECT_FALSE(fs::exists(m_assets + "big.bin"));
+    // The bytes held wait in the cache for the next attempt.
+    const std::string cache = readFile(m_assets + "downloadCache/big.bin");
+    std::vector<char> held;
+    ASSERT_TRUE(updater::DecodeDownloadCache(std::vector<char>(cache.begin(), cache.end()),
+                                             updater::DownloadCacheKey("big.bin", 1, Crc32Append(0, big.data(), big.size()),
+                                                                       Crc32Append(0, big.data(), big.size()), 100000),
+                                             &held));
+    EXPECT_EQ(5000u, held.size());
+    EXPECT_EQ(big.substr(0, 5000), std::string(held.begin(), held.end()));
+}
+
+} // namespace

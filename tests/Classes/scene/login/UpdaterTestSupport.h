@@ -1,0 +1,343 @@
+#pragma once
+
+// The updater's test rig: a running scene with the overlay and a layer the
+// dialog opens on, the dialog's and the message box's layouts from their
+// sample descriptions, a bundle and a data folder in a fresh temporary
+// folder, update servers' document roots built by the updpack tool from
+// trees of files, services that stand in for the platform, and a frame
+// loop: the director's frames, which deliver the HTTP answers, run the
+// dialog and its actions.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Classes/scene/login/PopupGameUpdater.h"
+#include "Classes/scene/login/SceneLogin.h"
+#include "Classes/scene/hoverlayer/Crc32AndDirectories.h"
+#include "Classes/scene/hoverlayer/PopupMessageBox.h"
+#include "Classes/ui_custom/CCStaticRichText.h"
+#include "engine/base/CCAutoreleasePool.h"
+#include "engine/platform/CCFileUtils.h"
+#include "engine/platform/linux/CCFileUtilsLinux.h"
+#include "extensions/network/HttpClient.h"
+#include "extensions/studio/GUI/UIWidgets/UILoadingBar.h"
+#include "proj.linux/LocalPackages.h"
+#include "proj.linux/PlatformBridge.h"
+#include "tests/Classes/scene/hoverlayer/UIFrameworkTestSupport.h"
+
+namespace updatertest {
+
+namespace fs = std::filesystem;
+using Tree = std::map<std::string, std::string>;
+
+inline void writeFile(const std::string& path, const std::string& bytes)
+{
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+inline std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+inline void writeTree(const std::string& root, const Tree& tree)
+{
+    for (const auto& [path, bytes] : tree)
+        writeFile(root + "/" + path, bytes);
+}
+
+// The files below root, without the updater's own (the version mark and
+// the download folder).
+inline Tree readTree(const std::string& root)
+{
+    Tree tree;
+    std::error_code ec;
+    if (!fs::exists(root, ec)) return tree;
+    for (fs::recursive_directory_iterator it(root, ec), end; it != end && !ec; it.increment(ec)) {
+        if (!it->is_regular_file() && !it->is_symlink()) continue;
+        const std::string rel = fs::relative(it->path(), root).generic_string();
+        if (rel == "pkgVersion" || rel.rfind("downloadCache/", 0) == 0) continue;
+        tree[rel] = readFile(it->path().string());
+    }
+    return tree;
+}
+
+inline std::string randomBytes(size_t n, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::string s(n, '\0');
+    for (auto& c : s)
+        c = static_cast<char>(rng());
+    return s;
+}
+
+// A message box open on the overlay.
+struct Message {
+    PopupMessageBox* box = nullptr;
+    std::string text;
+    MessageBoxType type = MBT_OK;
+};
+
+class UpdaterRig : public uifwtest::UIFrameworkTest {
+protected:
+    void SetUp() override
+    {
+        setenv("no_proxy", "*", 1);
+        setenv("NO_PROXY", "*", 1);
+        char pattern[] = "/tmp/updater-test-XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(pattern));
+        m_root = pattern;
+        fs::create_directories(m_root + "/Resources");
+        fs::create_directories(m_root + "/www");
+        engine::CCFileUtils::purgeFileUtils();
+        engine::CCFileUtilsLinux::setResourceDirectory(m_root + "/Resources/");
+        engine::CCFileUtilsLinux::setDataDirectory(m_root + "/data");
+        m_writable = engine::CCFileUtils::sharedFileUtils()->getWritablePath();
+        m_assets = m_writable + "assets/";
+        fs::create_directories(m_assets);
+        mkdirExForget();
+        resetUpdaterServices();
+        LocalAnalytics::reset();
+        UpdaterServices& s = updaterServices();
+        s.getString = [this](const char* key) {
+            auto it = strings.find(key);
+            return it != strings.end() ? it->second : std::string(key);
+        };
+        s.isWifiConnected = [this] { return wifi; };
+        s.currentModule = [this](std::vector<unsigned char>* bytes) {
+            if (module.empty()) return false;
+            bytes->assign(module.begin(), module.end());
+            return true;
+        };
+        s.appRestart = [this] { ++restarts; };
+        N_SceneLogin::globals()->pkgVersion = -1;
+
+        uifwtest::UIFrameworkTest::SetUp();
+        if (HasFatalFailure()) return;
+        // The dialog's layout, from the description the bundle's file is
+        // made of.
+        std::ifstream in(std::string(TEST_SOURCE_DIR) + "/tools/layout/samples/UILayerLoading.txt");
+        std::stringstream description;
+        description << in.rdbuf();
+        ASSERT_FALSE(description.str().empty());
+        layout(description.str(), layoutgen::Generation::Newer);
+        owner = UILayerEx::create();
+        ASSERT_NE(nullptr, owner);
+        scene->addChild(owner);
+    }
+
+    void TearDown() override
+    {
+        if (m_updater) m_updater->release();
+        m_updater = nullptr;
+        if (owner) owner->ClearPopup();
+        engine::extension::CCHttpClient::destroyInstance();
+        uifwtest::UIFrameworkTest::TearDown();
+        resetUpdaterServices();
+        LocalAnalytics::reset();
+        engine::CCFileUtils::purgeFileUtils();
+        mkdirExForget();
+        std::error_code ec;
+        fs::remove_all(m_root, ec);
+    }
+
+    // Builds the served files of a version from the trees before and after.
+    void buildVersion(const Tree& before, const Tree& after, unsigned version, bool pack,
+                      const std::string& www = std::string())
+    {
+        const std::string stamp = std::to_string(version) + "-" + std::to_string(m_builds++);
+        const std::string a = m_root + "/trees/" + stamp + "-old", b = m_root + "/trees/" + stamp + "-new";
+        fs::create_directories(a);
+        fs::create_directories(b);
+        writeTree(a, before);
+        writeTree(b, after);
+        std::string command = std::string(UPDPACK_BINARY) + " " + a + " " + b + " " + (www.empty() ? m_root + "/www" : www) +
+                              " " + std::to_string(version) + (pack ? " --pack" : "") + " >/dev/null";
+        ASSERT_EQ(0, std::system(command.c_str())) << command;
+    }
+
+    // The local tree the client should hold for a server tree: platform
+    // files of this platform under their short names, others left out.
+    static Tree localTreeOf(const Tree& served, const std::string& platform = getPlatformStr())
+    {
+        Tree local;
+        const std::string own = "platforms/" + platform + "/";
+        for (const auto& [path, bytes] : served) {
+            if (path.rfind(own, 0) == 0)
+                local[path.substr(own.size())] = bytes;
+            else if (path.rfind("platforms/", 0) != 0 || path.find('/', 10) == std::string::npos)
+                local[path] = bytes;
+        }
+        return local;
+    }
+
+    void setLocal(const Tree& tree, unsigned version)
+    {
+        std::error_code ec;
+        fs::remove_all(m_assets, ec);
+        fs::create_directories(m_assets);
+        writeTree(m_assets, tree);
+        writeFile(m_assets + "pkgVersion", std::to_string(version));
+        mkdirExForget();
+        // The game reads its local versions again, as at a start.
+        engine::CCFileUtils::sharedFileUtils()->purgeCachedEntries();
+        loadLocalVersion();
+    }
+
+    std::string versionMark() const { return readFile(m_assets + "pkgVersion"); }
+
+    // Opens the updater on the owner layer, after closing what an earlier
+    // opening left there and on the overlay. The rig keeps a reference, so
+    // the dialog can be looked at after it has gone.
+    PopupGameUpdater* open(const std::string& url, unsigned target)
+    {
+        if (m_updater) m_updater->release();
+        owner->ClearPopup();
+        overlay->ClearPopup();
+        m_updater = PopupGameUpdater::PopupUpgrade(url, target, 0, owner);
+        if (m_updater) {
+            m_updater->retain();
+            m_updater->setRetryPolicy(4, 0.02f);
+        }
+        return m_updater;
+    }
+
+    // Frames until the updater waits on nobody (done, failed, asking) or
+    // the time is up.
+    bool settle(double timeoutSeconds = 60, const std::function<void()>& perFrame = {})
+    {
+        auto* client = engine::extension::CCHttpClient::getInstance();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+        for (;;) {
+            director->mainLoop();
+            if (perFrame) perFrame();
+            if (!m_updater->busy() && client->getPendingCount() == 0) return true;
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    }
+
+    // Runs an update to its end in this process; true when it closed.
+    bool runUpdate(const std::string& url, unsigned target)
+    {
+        loadLocalVersion(); // a fresh start reads the local versions
+        if (!open(url, target) || !settle()) return false;
+        return m_updater->state() == PopupGameUpdater::State::Closed;
+    }
+
+    // Whether the dialog has left its layer's popup chain.
+    bool dialogClosed() const
+    {
+        for (UILayerEx::UIPopupLayer* p = owner->GetPopupStack(); p; p = p->GetParent())
+            if (p == m_updater) return false;
+        return true;
+    }
+
+    std::string statusText() const { return m_updater->statusText()->getString(); }
+    int percent() const { return m_updater->progressBar()->getPercent(); }
+    bool loadingBackgroundShown()
+    {
+        return seek(m_updater->GetRootWidget(), "imgLoadingBG")->isVisible();
+    }
+    // Runs the actions for that long, frame by frame (without drawing).
+    void play(float seconds)
+    {
+        for (float t = 0; t < seconds; t += 1.0f / 60)
+            step(1.0f / 60);
+    }
+    // How far the dialog's root stands above its place, once its moves
+    // have ended.
+    float raisedBy()
+    {
+        play(0.6f);
+        return m_updater->GetRootWidget()->getPositionY() - m_updater->rootPosition().y;
+    }
+
+    // The message boxes open on the overlay, oldest first.
+    std::vector<Message> boxes()
+    {
+        std::vector<Message> out;
+        for (UILayerEx::UIPopupLayer* p = overlay->GetPopupStack(); p; p = p->GetParent()) {
+            auto* box = dynamic_cast<PopupMessageBox*>(p);
+            if (!box) continue;
+            Message m;
+            m.box = box;
+            m.type = box->getType();
+            const std::vector<engine::gui::Widget*> found = richTexts(seek(box->GetRootWidget(), "pnl_message"));
+            if (!found.empty()) m.text = static_cast<UIStaticRichText*>(found.front())->getStringValue();
+            out.insert(out.begin(), m);
+        }
+        return out;
+    }
+    // A touch that ends on the box's button of that name.
+    static void press(const Message& m, const char* button)
+    {
+        engine::gui::Widget* widget = seek(m.box->GetRootWidget(), button);
+        ASSERT_NE(nullptr, widget) << button;
+        ASSERT_TRUE(widget->isEnabled()) << button << " is not on this box";
+        m.box->OnTouchEvent(widget, engine::gui::TOUCH_EVENT_ENDED);
+    }
+
+    static std::vector<engine::gui::Widget*> richTexts(engine::gui::Widget* w)
+    {
+        std::vector<engine::gui::Widget*> out;
+        if (!w) return out;
+        if (dynamic_cast<UIStaticRichText*>(w)) out.push_back(w);
+        engine::CCObject* obj = nullptr;
+        CCARRAY_FOREACH(w->getChildren(), obj)
+        {
+            const auto more = richTexts(dynamic_cast<engine::gui::Widget*>(obj));
+            out.insert(out.end(), more.begin(), more.end());
+        }
+        return out;
+    }
+
+    // The analytics events "updateReport" sent so far, as key-value maps.
+    static std::vector<std::map<std::string, std::string>> reports()
+    {
+        std::vector<std::map<std::string, std::string>> out;
+        for (const std::string& event : LocalAnalytics::events()) {
+            const std::string head = "updateReport|";
+            if (event.compare(0, head.size(), head) != 0) continue;
+            std::map<std::string, std::string> values;
+            std::stringstream label(event.substr(head.size()));
+            std::string pair;
+            while (std::getline(label, pair, ';')) {
+                const size_t eq = pair.find('=');
+                if (eq != std::string::npos) values[pair.substr(0, eq)] = pair.substr(eq + 1);
+            }
+            out.push_back(values);
+        }
+        return out;
+    }
+
+    std::string m_root, m_writable, m_assets;
+    PopupGameUpdater* m_updater = nullptr;
+    UILayerEx* owner = nullptr;
+    std::map<std::string, std::string> strings;
+    std::string module;
+    bool wifi = true;
+    int restarts = 0;
+    int m_builds = 0;
+};
+
+} // namespace updatertest
