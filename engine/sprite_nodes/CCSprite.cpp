@@ -594,6 +594,9 @@ void CCSprite::addChild(CCNode* pChild, int zOrder, int tag)
             CCLog("CCSprite: a sprite in a batch takes only free sprites of the batch's texture as children");
             return;
         }
+        if (!m_pobBatchNode->makeRoomFor(childSprite)) {
+            return;
+        }
         CCNode::addChild(pChild, zOrder, tag);
         m_pobBatchNode->appendChild(childSprite);
         if (!m_bReorderChildDirty) {

@@ -1,5 +1,7 @@
 #include "engine/sprite_nodes/CCSpriteBatchNode.h"
 
+#include <algorithm>
+
 #include "engine/base/CCArray.h"
 #include "engine/effects/CCGrid.h"
 #include "engine/math/kmGLMatrix.h"
@@ -214,6 +216,9 @@ void CCSpriteBatchNode::addChild(CCNode* child, int zOrder, int tag)
         CCLog("CCSpriteBatchNode: only free sprites of the batch's texture can be added");
         return;
     }
+    if (!makeRoomFor(sprite)) {
+        return;
+    }
     CCNode::addChild(child, zOrder, tag);
     appendChild(sprite);
 }
@@ -347,10 +352,49 @@ void CCSpriteBatchNode::swap(int oldIndex, int newIndex)
 
 void CCSpriteBatchNode::increaseAtlasCapacity()
 {
-    const unsigned int quantity = (m_pobTextureAtlas->getCapacity() + 1) * 4 / 3;
-    if (!m_pobTextureAtlas->resizeCapacity(quantity)) {
-        CCLog("CCSpriteBatchNode: the atlas could not grow to %u quads", quantity);
+    // The last step stops at what 16-bit indices address.
+    const unsigned int capacity = m_pobTextureAtlas->getCapacity();
+    const unsigned int quantity = std::min((capacity + 1) * 4 / 3, kCCTextureAtlasMaxQuads);
+    if (quantity <= capacity || !m_pobTextureAtlas->resizeCapacity(quantity)) {
+        CCLog("CCSpriteBatchNode: the atlas of %u quads can not grow", capacity);
     }
+}
+
+namespace {
+
+// The quads a sprite takes in a batch: its own and those of its sprite
+// descendants.
+unsigned int quadsOf(CCNode* node)
+{
+    unsigned int quads = dynamic_cast<CCSprite*>(node) ? 1 : 0;
+    CCObject* object = nullptr;
+    CCARRAY_FOREACH(node->getChildren(), object)
+    {
+        quads += quadsOf(static_cast<CCNode*>(object));
+    }
+    return quads;
+}
+
+} // namespace
+
+bool CCSpriteBatchNode::makeRoomFor(CCSprite* sprite)
+{
+    const unsigned int needed = quadsOf(sprite);
+    while (m_pobTextureAtlas->getTotalQuads() + needed > m_pobTextureAtlas->getCapacity() &&
+           m_pobTextureAtlas->getCapacity() < kCCTextureAtlasMaxQuads) {
+        const unsigned int before = m_pobTextureAtlas->getCapacity();
+        increaseAtlasCapacity();
+        if (m_pobTextureAtlas->getCapacity() <= before) {
+            break;
+        }
+    }
+    if (m_pobTextureAtlas->getTotalQuads() + needed > m_pobTextureAtlas->getCapacity()) {
+        CCLog("CCSpriteBatchNode: a sprite of %u quads does not fit the atlas (%u of %u quads taken); it is not "
+              "added",
+              needed, m_pobTextureAtlas->getTotalQuads(), m_pobTextureAtlas->getCapacity());
+        return false;
+    }
+    return true;
 }
 
 void CCSpriteBatchNode::growIfFull()

@@ -7,7 +7,9 @@
 // order, which is the drawing order: children of negative z order before
 // their parent, the others after it.
 //
-// When the atlas is full it grows to (capacity + 1) x 4 / 3 quads.
+// When the atlas is full it grows to (capacity + 1) x 4 / 3 quads, at most
+// to the 16,384 quads that 16-bit indices address; a sprite that does not
+// fit then is refused and stays out of the tree.
 //
 // The batch node remembers its texture's name and takes part in texture
 // dispose and restore through its atlas; it draws nothing while the atlas
@@ -64,7 +66,12 @@ public:
     void restore() override;
 
     // ---- Managing the sprites ----------------------------------------------
+    // Grows the atlas by a third, at most to kCCTextureAtlasMaxQuads.
     void increaseAtlasCapacity();
+    // Grows the atlas until the sprite and its sprite descendants fit;
+    // false (logged) when they never will. Checked before a sprite joins
+    // the tree, so that a refused sprite is never a child.
+    bool makeRoomFor(CCSprite* sprite);
     void removeChildAtIndex(unsigned int index, bool doCleanup);
     // Gives the sprite (and its children) the next atlas indices.
     void appendChild(CCSprite* sprite);

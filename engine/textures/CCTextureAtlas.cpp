@@ -36,6 +36,16 @@ bool capacityFits(unsigned int capacity)
     return false;
 }
 
+// False (logged) when quads [index, index + amount) reach past `limit`.
+bool runFits(const char* what, unsigned long long index, unsigned long long amount, unsigned int limit)
+{
+    if (index + amount <= limit) {
+        return true;
+    }
+    CCLog("CCTextureAtlas: %s quads %llu to %llu reaches past %u quads; refused", what, index, index + amount, limit);
+    return false;
+}
+
 const GLvoid* bufferOffset(size_t bytes)
 {
     return reinterpret_cast<const GLvoid*>(bytes);
@@ -249,6 +259,9 @@ void CCTextureAtlas::uploadBuffers()
 
 void CCTextureAtlas::updateQuad(ccV3F_C4B_T2F_Quad* quad, unsigned int index)
 {
+    if (!runFits("updating", index, 1, m_uCapacity)) {
+        return;
+    }
     m_uTotalQuads = std::max(index + 1, m_uTotalQuads);
     m_pQuads[index] = *quad;
     m_bDirty = true;
@@ -256,6 +269,9 @@ void CCTextureAtlas::updateQuad(ccV3F_C4B_T2F_Quad* quad, unsigned int index)
 
 void CCTextureAtlas::insertQuad(ccV3F_C4B_T2F_Quad* quad, unsigned int index)
 {
+    if (!runFits("inserting before", index, 0, m_uTotalQuads) || !runFits("growing", m_uTotalQuads, 1, m_uCapacity)) {
+        return;
+    }
     ++m_uTotalQuads;
     const unsigned int remaining = m_uTotalQuads - 1 - index;
     if (remaining > 0) {
@@ -270,6 +286,9 @@ void CCTextureAtlas::insertQuadFromIndex(unsigned int oldIndex, unsigned int new
     if (oldIndex == newIndex) {
         return;
     }
+    if (!runFits("moving", oldIndex, 1, m_uTotalQuads) || !runFits("moving to", newIndex, 1, m_uTotalQuads)) {
+        return;
+    }
     const ccV3F_C4B_T2F_Quad quad = m_pQuads[oldIndex];
     if (oldIndex > newIndex) {
         std::memmove(m_pQuads + newIndex + 1, m_pQuads + newIndex, kQuadBytes * (oldIndex - newIndex));
@@ -282,6 +301,9 @@ void CCTextureAtlas::insertQuadFromIndex(unsigned int oldIndex, unsigned int new
 
 void CCTextureAtlas::removeQuadAtIndex(unsigned int index)
 {
+    if (!runFits("removing", index, 1, m_uTotalQuads)) {
+        return;
+    }
     const unsigned int remaining = m_uTotalQuads - 1 - index;
     if (remaining > 0) {
         std::memmove(m_pQuads + index, m_pQuads + index + 1, kQuadBytes * remaining);
@@ -292,6 +314,9 @@ void CCTextureAtlas::removeQuadAtIndex(unsigned int index)
 
 void CCTextureAtlas::removeQuadsAtIndex(unsigned int index, unsigned int amount)
 {
+    if (!runFits("removing", index, amount, m_uTotalQuads)) {
+        return;
+    }
     const unsigned int remaining = m_uTotalQuads - (index + amount);
     if (remaining > 0) {
         std::memmove(m_pQuads + index, m_pQuads + index + amount, kQuadBytes * remaining);
@@ -354,12 +379,18 @@ bool CCTextureAtlas::resizeCapacity(unsigned int newCapacity)
 
 void CCTextureAtlas::increaseTotalQuadsWith(unsigned int amount)
 {
+    if (!runFits("counting", m_uTotalQuads, amount, m_uCapacity)) {
+        return;
+    }
     m_uTotalQuads += amount;
 }
 
 void CCTextureAtlas::moveQuadsFromIndex(unsigned int oldIndex, unsigned int amount, unsigned int newIndex)
 {
     if (oldIndex == newIndex || amount == 0) {
+        return;
+    }
+    if (!runFits("moving", oldIndex, amount, m_uTotalQuads) || !runFits("moving to", newIndex, amount, m_uTotalQuads)) {
         return;
     }
     std::vector<ccV3F_C4B_T2F_Quad> run(m_pQuads + oldIndex, m_pQuads + oldIndex + amount);
@@ -374,7 +405,7 @@ void CCTextureAtlas::moveQuadsFromIndex(unsigned int oldIndex, unsigned int amou
 
 void CCTextureAtlas::moveQuadsFromIndex(unsigned int index, unsigned int newIndex)
 {
-    if (index >= m_uTotalQuads) {
+    if (index >= m_uTotalQuads || !runFits("shifting to", newIndex, m_uTotalQuads - index, m_uCapacity)) {
         return;
     }
     std::memmove(m_pQuads + newIndex, m_pQuads + index, kQuadBytes * (m_uTotalQuads - index));
@@ -382,7 +413,7 @@ void CCTextureAtlas::moveQuadsFromIndex(unsigned int index, unsigned int newInde
 
 void CCTextureAtlas::fillWithEmptyQuadsFromIndex(unsigned int index, unsigned int amount)
 {
-    if (amount == 0) {
+    if (amount == 0 || !runFits("zeroing", index, amount, m_uCapacity)) {
         return;
     }
     std::memset(m_pQuads + index, 0, kQuadBytes * amount);

@@ -111,6 +111,47 @@ TEST_F(BatchTest, TheAtlasGrowsByAThirdWhenFull)
     EXPECT_EQ(capacities[54], 73u);
 }
 
+TEST_F(BatchTest, SpritesPastTheSixteenBitLimitStayOutOfTheTree)
+{
+    CCSpriteBatchNode* batch = CCSpriteBatchNode::createWithTexture(texture, 0);
+    for (unsigned int i = 0; i + 1 < kCCTextureAtlasMaxQuads; ++i) {
+        batch->addChild(piece(static_cast<int>(i % 3)));
+    }
+    EXPECT_EQ(batch->getTextureAtlas()->getCapacity(), kCCTextureAtlasMaxQuads) << "the growth stops at the limit";
+
+    testsupport::LogCapture log;
+    // One quad is left: a sprite with a child needs two, and goes whole.
+    CCSprite* pair = piece();
+    CCSprite* pairChild = piece();
+    pair->addChild(pairChild);
+    batch->addChild(pair);
+    EXPECT_EQ(pair->getParent(), nullptr);
+    EXPECT_EQ(pairChild->getBatchNode(), nullptr);
+
+    CCSprite* last = piece(-1);
+    batch->addChild(last);
+    ASSERT_EQ(last->getParent(), batch);
+    CCSprite* extra = piece(5);
+    batch->addChild(extra);
+    EXPECT_EQ(extra->getParent(), nullptr);
+    // Nor does a sprite in the full batch take a child.
+    CCSprite* orphan = piece();
+    last->addChild(orphan);
+    EXPECT_EQ(orphan->getParent(), nullptr);
+    EXPECT_EQ(log.count("CCSpriteBatchNode"), 3);
+
+    EXPECT_EQ(batch->getChildrenCount(), kCCTextureAtlasMaxQuads);
+    EXPECT_EQ(batch->getTextureAtlas()->getTotalQuads(), kCCTextureAtlasMaxQuads);
+    // Sorting and the transforms of the next frame stay inside the atlas.
+    startFrame();
+    batch->visit();
+    const std::vector<unsigned int> got = indices(batch);
+    ASSERT_EQ(got.size(), kCCTextureAtlasMaxQuads);
+    for (unsigned int i = 0; i < got.size(); ++i) {
+        ASSERT_EQ(got[i], i);
+    }
+}
+
 TEST_F(BatchTest, AtlasIndicesFollowTheTreeThroughAddsAndRemovals)
 {
     CCSpriteBatchNode* batch = CCSpriteBatchNode::createWithTexture(texture, 0);

@@ -147,6 +147,46 @@ TEST_F(TextureAtlasTest, QuadOperationsMoveTheRightQuads)
     }
 }
 
+TEST_F(TextureAtlasTest, OperationsReachingPastTheQuadsAreRefused)
+{
+    // A full atlas of three: every operation here names a quad at or past
+    // the end of the storage, or one that holds nothing yet.
+    struct Case {
+        const char* name;
+        void (*apply)(CCTextureAtlas*);
+    };
+    const Case cases[] = {
+        {"update at the capacity",
+         [](CCTextureAtlas* a) {
+             ccV3F_C4B_T2F_Quad q = lettered('X');
+             a->updateQuad(&q, 3);
+         }},
+        {"insert into a full atlas",
+         [](CCTextureAtlas* a) {
+             ccV3F_C4B_T2F_Quad q = lettered('X');
+             a->insertQuad(&q, 1);
+         }},
+        {"move one quad to the capacity", [](CCTextureAtlas* a) { a->insertQuadFromIndex(0, 3); }},
+        {"move one quad from past the end", [](CCTextureAtlas* a) { a->insertQuadFromIndex(7, 0); }},
+        {"remove at the total", [](CCTextureAtlas* a) { a->removeQuadAtIndex(3); }},
+        {"remove a run past the total", [](CCTextureAtlas* a) { a->removeQuadsAtIndex(2, 2); }},
+        {"move a run past the end", [](CCTextureAtlas* a) { a->moveQuadsFromIndex(0, 2, 2); }},
+        {"shift the tail past the capacity", [](CCTextureAtlas* a) { a->moveQuadsFromIndex(1, 2); }},
+        {"zero a run past the capacity", [](CCTextureAtlas* a) { a->fillWithEmptyQuadsFromIndex(2, 2); }},
+        {"count quads past the capacity", [](CCTextureAtlas* a) { a->increaseTotalQuadsWith(1); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CCTextureAtlas* atlas = CCTextureAtlas::createWithTexture(white, 3);
+        ASSERT_NE(atlas, nullptr);
+        fill(atlas, "ABC");
+        testsupport::LogCapture log;
+        c.apply(atlas);
+        EXPECT_EQ(letters(atlas), "ABC");
+        EXPECT_EQ(log.count("CCTextureAtlas"), 1);
+    }
+}
+
 TEST_F(TextureAtlasTest, UpdateQuadBeyondTheTotalExtendsIt)
 {
     CCTextureAtlas* atlas = CCTextureAtlas::createWithTexture(white, 8);
