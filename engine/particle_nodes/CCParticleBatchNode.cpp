@@ -101,6 +101,19 @@ void CCParticleBatchNode::addChild(CCNode* child, int zOrder, int tag)
         CCLog("CCParticleBatchNode: the particle system already has a parent");
         return;
     }
+    // Room first: a system the atlas can not take never joins the batch
+    // and keeps drawing from its own storage.
+    const unsigned long long needed =
+        static_cast<unsigned long long>(m_pTextureAtlas->getTotalQuads()) + system->getTotalParticles();
+    if (needed > m_pTextureAtlas->getCapacity() && needed <= kCCTextureAtlasMaxQuads) {
+        increaseAtlasCapacityTo(static_cast<unsigned int>(needed));
+    }
+    if (needed > m_pTextureAtlas->getCapacity()) {
+        CCLog("CCParticleBatchNode: a system of %u particles does not fit the atlas (%u of at most %u quads "
+              "taken); it is not added",
+              system->getTotalParticles(), m_pTextureAtlas->getTotalQuads(), kCCTextureAtlasMaxQuads);
+        return;
+    }
     if (m_pChildren == nullptr || m_pChildren->count() == 0) {
         setBlendFunc(system->getBlendFunc());
     }

@@ -442,7 +442,15 @@ void CCParticleSystemQuad::setBatchNode(CCParticleBatchNode* batchNode)
             setupVBOandVAO();
         }
     } else if (oldBatch == nullptr) {
-        ccV3F_C4B_T2F_Quad* batchQuads = batchNode->getTextureAtlas()->getQuads();
+        CCTextureAtlas* atlas = batchNode->getTextureAtlas();
+        if (static_cast<unsigned long long>(m_uAtlasIndex) + m_uTotalParticles > atlas->getCapacity()) {
+            // The batch had no room for this range: the system keeps its own.
+            CCLog("CCParticleSystemQuad: quads %u to %u lie past the batch's %u; the system stays on its own",
+                  m_uAtlasIndex, m_uAtlasIndex + m_uTotalParticles, atlas->getCapacity());
+            CCParticleSystem::setBatchNode(nullptr);
+            return;
+        }
+        ccV3F_C4B_T2F_Quad* batchQuads = atlas->getQuads();
         if (m_pQuads) {
             std::memcpy(batchQuads + m_uAtlasIndex, m_pQuads, sizeof(ccV3F_C4B_T2F_Quad) * m_uTotalParticles);
         }

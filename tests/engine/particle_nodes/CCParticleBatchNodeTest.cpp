@@ -13,6 +13,7 @@
 #include "engine/textures/CCTextureAtlas.h"
 #include "tests/engine/draw_nodes/DrawingTestSupport.h"
 #include "tests/support/GLRecorder.h"
+#include "tests/support/LogCapture.h"
 
 using namespace engine;
 using testsupport::GLRecorder;
@@ -147,6 +148,43 @@ TEST_F(ParticleBatchTest, RemovingTheLastReferenceTouchesNothingAfterwards)
     EXPECT_EQ(batch->getChildrenCount(), 0u);
     EXPECT_EQ(batch->getTextureAtlas()->getTotalQuads(), 0u);
     batch->release();
+}
+
+TEST_F(ParticleBatchTest, ASystemTheFullAtlasCanNotTakeStaysOnItsOwn)
+{
+    // Ten systems of 1,500 quads fill 15,000 of the 16,384 that 16-bit
+    // indices address; an eleventh does not fit, a smaller one still does.
+    CCParticleBatchNode* batch = CCParticleBatchNode::createWithTexture(getDefaultTexture(), 10);
+    scene->addChild(batch);
+    for (int i = 0; i < 10; ++i) {
+        batch->addChild(system(1500));
+    }
+    testsupport::LogCapture log;
+    CCParticleSystemQuad* eleventh = system(1500);
+    batch->addChild(eleventh);
+    EXPECT_EQ(log.count("CCParticleBatchNode"), 1);
+    EXPECT_EQ(eleventh->getParent(), nullptr);
+    EXPECT_EQ(eleventh->getBatchNode(), nullptr);
+    EXPECT_NE(eleventh->getQuads(), nullptr) << "it keeps its own storage";
+    EXPECT_EQ(batch->getChildrenCount(), 10u);
+    EXPECT_EQ(batch->getTextureAtlas()->getTotalQuads(), 15000u);
+
+    CCParticleSystemQuad* rest = system(kCCTextureAtlasMaxQuads - 15000);
+    batch->addChild(rest);
+    EXPECT_EQ(rest->getBatchNode(), batch);
+    EXPECT_EQ(batch->getTextureAtlas()->getTotalQuads(), kCCTextureAtlasMaxQuads);
+
+    // Full frames of every system, batched or not, stay in their storage.
+    scene->addChild(eleventh);
+    for (int frame = 0; frame < 2; ++frame) {
+        for (unsigned int i = 0; i < batch->getChildrenCount(); ++i) {
+            static_cast<CCParticleSystem*>(batch->getChildren()->objectAtIndex(i))->update(0.02f);
+        }
+        eleventh->update(0.02f);
+        pixelsAfterFrame({CCPoint(480, 320)});
+    }
+    EXPECT_EQ(rest->getParticleCount(), rest->getTotalParticles());
+    EXPECT_EQ(eleventh->getParticleCount(), 1500u);
 }
 
 TEST_F(ParticleBatchTest, ResizingABatchedSystemKeepsItsNeighboursQuads)
