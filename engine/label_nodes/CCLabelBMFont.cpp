@@ -187,6 +187,16 @@ void CCLabelBMFont::setString(const unsigned short* newString, bool needUpdateLa
     }
 }
 
+void CCLabelBMFont::restore()
+{
+    const bool wasDisposed = m_pobTextureAtlas && m_pobTextureAtlas->getTexture() == nullptr;
+    CCSpriteBatchNode::restore();
+    if (wasDisposed && m_pobTextureAtlas->getTexture()) {
+        // Text set while the page was away lacks the glyphs made since.
+        updateLabel();
+    }
+}
+
 CCSprite* CCLabelBMFont::glyphSprite(unsigned int index)
 {
     return static_cast<CCSprite*>(getChildByTag(static_cast<int>(index)));
@@ -237,22 +247,32 @@ void CCLabelBMFont::createFontChars()
                       rect.size.width / scale, rect.size.height / scale);
 
         CCSprite* fontChar = glyphSprite(i);
-        if (fontChar == nullptr) {
+        if (fontChar == nullptr && m_pobTextureAtlas->getTexture() == nullptr) {
+            // The page is disposed: restore lays the text out again.
+        } else if (fontChar == nullptr) {
             fontChar = new CCSprite();
             fontChar->initWithTexture(m_pobTextureAtlas->getTexture(), rect);
             addChild(fontChar, static_cast<int>(i), static_cast<int>(i));
+            const bool taken = fontChar->getParent() == this;
             fontChar->release();
-            fontChar->setOpacityModifyRGB(m_bIsOpacityModifyRGB);
-            fontChar->updateDisplayedColor(m_tDisplayedColor);
-            fontChar->updateDisplayedOpacity(m_cDisplayedOpacity);
+            if (taken) {
+                fontChar->setOpacityModifyRGB(m_bIsOpacityModifyRGB);
+                fontChar->updateDisplayedColor(m_tDisplayedColor);
+                fontChar->updateDisplayedOpacity(m_cDisplayedOpacity);
+            } else {
+                // The batch refused it (its atlas is full, said in the
+                // log): the character keeps its room and shows nothing.
+                fontChar = nullptr;
+            }
         } else {
             fontChar->setVisible(true);
         }
-        fontChar->setTextureRect(rect, false, rect.size);
-
-        const float x = nextFontPositionX + def->xOffset + def->rect.size.width * 0.5f + kerningAmount;
-        const float y = nextFontPositionY + (commonHeight - def->yOffset) - rect.size.height * 0.5f * scale;
-        fontChar->setPosition(CCPoint(x / scale, y / scale));
+        if (fontChar) {
+            fontChar->setTextureRect(rect, false, rect.size);
+            const float x = nextFontPositionX + def->xOffset + def->rect.size.width * 0.5f + kerningAmount;
+            const float y = nextFontPositionY + (commonHeight - def->yOffset) - rect.size.height * 0.5f * scale;
+            fontChar->setPosition(CCPoint(x / scale, y / scale));
+        }
 
         nextFontPositionX += def->xAdvance + kerningAmount;
         prev = c;

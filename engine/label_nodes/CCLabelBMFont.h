@@ -68,6 +68,9 @@ public:
     void setScaleX(float scaleX) override;
     void setScaleY(float scaleY) override;
     void setAnchorPoint(const CCPoint& var) override;
+    // Lays the text out again when the page comes back: glyphs of text set
+    // while it was disposed could not be made.
+    void restore() override;
 
     // Another font; a file that can not be loaded keeps the current one
     // (logged).

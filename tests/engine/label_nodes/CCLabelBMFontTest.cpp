@@ -249,6 +249,23 @@ TEST_F(BMFontTest, ShorterTextsHideGlyphsAndColourReachesThem)
     EXPECT_EQ(v->getDisplayedColor().g, 255) << "the label does not cascade into a glyph's own colour";
 }
 
+TEST_F(BMFontTest, TextSetWhileThePageIsDisposedShowsOnceItIsRestored)
+{
+    CCLabelBMFont* expected = label("AVVA");
+    draw(expected);
+    const std::string shown = row(8, 0, 40);
+
+    CCLabelBMFont* l = label("AV");
+    l->dispose();
+    // The two new glyphs can not be made without the page.
+    l->setString("AVVA");
+    EXPECT_EQ(l->getChildrenCount(), 2u);
+    l->restore();
+    EXPECT_EQ(l->getChildrenCount(), 4u);
+    draw(l);
+    EXPECT_EQ(row(8, 0, 40), shown);
+}
+
 TEST_F(BMFontTest, AFontThatCanNotBeLoadedKeepsTheOldOne)
 {
     CCLabelBMFont* l = label("AV");
