@@ -188,7 +188,10 @@ T* lastOf(CCArray* array)
 // The cell count of a layer, false when its size is not one a layer can have.
 bool layerCells(const CCSize& size, uint32_t* width, uint32_t* height)
 {
-    if (!(size.width >= 0) || !(size.height >= 0)) {
+    // A side past the limit is refused, never clamped: the layer's size is
+    // what readers of its cells go by.
+    const double limit = static_cast<double>(kMaxLayerCells);
+    if (!(size.width >= 0 && size.width <= limit) || !(size.height >= 0 && size.height <= limit)) {
         return false;
     }
     const long long w = truncated(size.width, 0, kMaxLayerCells);

@@ -451,6 +451,30 @@ TEST_F(TMXTiledMapTest, VisibleLayersThatCanNotBeDrawnAreLeftOut)
     EXPECT_EQ(CCTMXTiledMap::create(dir.file("none.tmx").c_str()), nullptr);
 }
 
+TEST_F(TMXTiledMapTest, ALayerDeclaredPastTheCellLimitIsRefusedWhole)
+{
+    // 2^24 empty cells pack into some 87 KB of map; the layer says two rows
+    // or columns more than the cell limit (the next size a float holds).
+    const std::vector<uint32_t> cells(1u << 24, 0);
+    const std::string data = "<data encoding=\"base64\" compression=\"zlib\">" +
+                             tmxwriter::base64(tmxwriter::deflated(tmxwriter::gidBytes(cells), 15)) + "</data>";
+    struct Case {
+        const char* what;
+        const char* size;
+    } cases[] = {{"wide", "width=\"16777218\" height=\"1\""}, {"tall", "width=\"1\" height=\"16777218\""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::LogCapture log;
+        CCTMXTiledMap* map = mapOf(tileset() + " <layer name=\"big\" " + c.size + ">" + data + "</layer>\n" +
+                                       layerText("good", 2, 1, {2, 3}),
+                                   "width=\"2\" height=\"1\" tilewidth=\"16\" tileheight=\"16\"");
+        ASSERT_NE(map, nullptr);
+        EXPECT_EQ(map->getChildrenCount(), 1u);
+        EXPECT_NE(map->layerNamed("good"), nullptr);
+        EXPECT_EQ(log.count("layer \"big\" has a size of"), 1);
+    }
+}
+
 TEST_F(TMXTiledMapTest, ObjectGroupsAndPropertiesAreReachedThroughTheMap)
 {
     const std::string body =
