@@ -158,11 +158,14 @@ void CCMenu::ccTouchEnded(CCTouch* touch, CCEvent* event)
 {
     CC_UNUSED_PARAM(touch);
     CC_UNUSED_PARAM(event);
+    // An item's handler may take the menu away: it lasts to the end.
+    retain();
     if (m_pSelectedItem) {
         m_pSelectedItem->unselected();
         m_pSelectedItem->activate();
     }
     m_eState = kCCMenuStateWaiting;
+    release();
 }
 
 void CCMenu::ccTouchCancelled(CCTouch* touch, CCEvent* event)

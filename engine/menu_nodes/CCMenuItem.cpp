@@ -94,6 +94,9 @@ void CCMenuItem::activate()
     if (!m_bEnabled) {
         return;
     }
+    // The selector may take the item out of the tree, its last owner: it
+    // lasts until the script has heard the tap too.
+    retain();
     if (m_pListener && m_pfnSelector) {
         (m_pListener->*m_pfnSelector)(this);
     }
@@ -102,6 +105,7 @@ void CCMenuItem::activate()
             engine->executeMenuItemEvent(this);
         }
     }
+    release();
 }
 
 void CCMenuItem::selected()

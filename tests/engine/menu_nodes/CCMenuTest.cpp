@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/CCScheduler.h"
+#include "engine/base/CCAutoreleasePool.h"
 #include "engine/base/CCInteger.h"
 #include "engine/label_nodes/CCLabelTTF.h"
 #include "engine/menu_nodes/CCMenu.h"
@@ -119,6 +120,50 @@ TEST_F(MenuTest, ATouchActivatesTheItemUnderItWhenLifted)
     down(330, 120);
     up(330, 120);
     EXPECT_TRUE(presses.log.empty());
+}
+
+// Takes a node out of the tree when an item calls it.
+class Remover : public CCObject {
+public:
+    void pressed(CCObject*)
+    {
+        if (target) {
+            target->removeFromParentAndCleanup(true);
+        }
+    }
+    CCNode* target = nullptr;
+};
+
+TEST_F(MenuTest, AnItemThatTakesItselfOrItsMenuAwayLastsThroughItsActivation)
+{
+    std::shared_ptr<testsupport::ScriptRecord> record = testsupport::RecordingScriptEngine::install();
+    for (const bool wholeMenu : {false, true}) {
+        SCOPED_TRACE(wholeMenu ? "the menu" : "the item");
+        Remover remover;
+        CCMenuItem* i = CCMenuItem::create(&remover, menu_selector(Remover::pressed));
+        i->setContentSize(CCSize(100, 50));
+        i->registerScriptTapHandler(7);
+        CCMenu* menu = CCMenu::create(i, nullptr);
+        menu->setPosition(CCPoint(0, 0));
+        i->setPosition(CCPoint(150, 125));
+        scene->addChild(menu);
+        remover.target = wholeMenu ? static_cast<CCNode*>(menu) : i;
+        // The tree holds the only references now.
+        CCPoolManager::sharedPoolManager()->pop();
+
+        record->calls.clear();
+        down(120, 110);
+        up(120, 110);
+        const std::vector<testsupport::ScriptCall> calls = record->callsOf("menuItem");
+        ASSERT_EQ(calls.size(), 1u) << "the script hears the tap after the selector";
+        EXPECT_EQ(calls[0].subject, static_cast<const void*>(i));
+        EXPECT_EQ(scene->getChildrenCount(), wholeMenu ? 0u : 1u);
+        if (!wholeMenu) {
+            EXPECT_EQ(menu->getChildrenCount(), 0u);
+            EXPECT_EQ(menu->getState(), kCCMenuStateWaiting);
+            menu->removeFromParent();
+        }
+    }
 }
 
 TEST_F(MenuTest, LayoutsPlaceTheItems)
