@@ -544,6 +544,13 @@ void CCTransitionFade::onEnter()
 {
     CCTransitionScene::onEnter();
     CCLayerColor* layer = CCLayerColor::create(m_tColor);
+    if (layer == nullptr) {
+        // Nothing would run the actions that end the transition.
+        CCLog("CCTransitionFade: no colour layer to fade through; the new scene runs at once");
+        hideOutShowIn();
+        finish();
+        return;
+    }
     m_pInScene->setVisible(false);
     addChild(layer, 2, kSceneFade);
     CCNode* f = getChildByTag(kSceneFade);
@@ -573,6 +580,12 @@ void CCTransitionCrossFade::onEnter()
     CCTransitionScene::onEnter();
     const CCSize size = winSize();
     CCLayerColor* layer = CCLayerColor::create(ccc4(0, 0, 0, 0));
+    if (layer == nullptr) {
+        CCLog("CCTransitionCrossFade: no colour layer to hold the scenes' pictures; the new scene runs at once");
+        hideOutShowIn();
+        finish();
+        return;
+    }
 
     CCRenderTexture* inTexture = CCRenderTexture::create(static_cast<int>(size.width), static_cast<int>(size.height));
     CCRenderTexture* outTexture =

@@ -18,6 +18,8 @@
 #include "engine/layers_scenes_transitions_nodes/CCTransitionPageTurn.h"
 #include "engine/layers_scenes_transitions_nodes/CCTransitionProgress.h"
 #include "engine/platform/CCGL.h"
+#include "engine/shaders/CCShaderCache.h"
+#include "engine/shaders/ccGLStateCache.h"
 #include "engine/touch_dispatcher/CCTouchDispatcher.h"
 #include "tests/engine/SceneTestSupport.h"
 #include "tests/support/LogCapture.h"
@@ -323,6 +325,42 @@ TEST_F(TransitionTest, ATransitionReplacedWhileRunningStopsBothScenes)
               (Lines{"A onExit", "B onEnterTransitionDidFinish", "B onExit", "B cleanup", "A cleanup",
                      "B destroyed", "A destroyed"}));
     EXPECT_TRUE(touchesOn());
+}
+
+TEST_F(TransitionTest, FadesWithoutTheirColourLayerFinishAtOnce)
+{
+    // With no colour program the fades' colour layer can not be made.
+    struct Case {
+        const char* logName;
+        std::function<CCTransitionScene*(CCScene*)> make;
+    };
+    const Case cases[] = {
+        {"CCTransitionFade", [](CCScene* in) { return CCTransitionFade::create(10, in); }},
+        {"CCTransitionFade", [](CCScene* in) { return CCTransitionFade::create(10, in, ccc3(255, 255, 255)); }},
+        {"CCTransitionCrossFade", [](CCScene* in) { return CCTransitionCrossFade::create(10, in); }},
+    };
+    director->runWithScene(TraceScene::create("A"));
+    frame();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.logName);
+        testsupport::LogCapture log;
+        const CCGLFunctions saved = g_ccGL;
+        g_ccGL.GetShaderiv = [](GLuint, GLenum, GLint* value) { *value = 0; };
+        CCShaderCache::purgeSharedShaderCache();
+        CCShaderCache::sharedShaderCache();
+        g_ccGL = saved;
+        CCScene* in = TraceScene::create("B");
+        director->replaceScene(c.make(in));
+        frame(); // entered without its layer
+        CCShaderCache::purgeSharedShaderCache();
+        CCShaderCache::sharedShaderCache();
+        ccGLInvalidateStateCache();
+        EXPECT_EQ(log.count(std::string(c.logName) + ": no colour layer"), 1);
+        frame();
+        frame();
+        EXPECT_EQ(director->getRunningScene(), in);
+        EXPECT_TRUE(touchesOn());
+    }
 }
 
 TEST_F(TransitionTest, PictureTransitionsWithoutRenderTexturesFinishAtOnce)
