@@ -172,9 +172,11 @@ bool CCLabelTTF::updateTexture()
     // shows, and the renderer has said why.
     tex->initWithString(m_string.c_str(), &definition);
     ++m_uRenderCount;
+    // In a batch the sprite keeps no texture of its own: the new one lasts
+    // until it has been measured.
     setTexture(tex);
-    tex->release();
     const CCSize size = tex->getContentSize();
+    tex->release();
     setTextureRect(CCRect(0, 0, size.width, size.height));
     return true;
 }

@@ -7,6 +7,7 @@
 
 #include "engine/CCDirector.h"
 #include "engine/label_nodes/CCLabelTTF.h"
+#include "engine/sprite_nodes/CCSpriteBatchNode.h"
 #include "tests/engine/label_nodes/LabelTestSupport.h"
 
 using namespace engine;
@@ -70,6 +71,20 @@ TEST_F(LabelTTFTest, RendersOnlyWhenThePictureChanges)
     EXPECT_STREQ(blank->getFontName(), "Helvetica");
     EXPECT_FLOAT_EQ(blank->getFontSize(), 12);
     EXPECT_EQ(blank->getRenderCount(), 0u);
+}
+
+TEST_F(LabelTTFTest, ALabelInABatchOfItsPictureTakesANewText)
+{
+    // In the batch the label draws the batch's texture and keeps none of its
+    // own: the picture of the new text must last while it is measured.
+    CCLabelTTF* label = CCLabelTTF::create("Hi", "DejaVu Sans", 12);
+    ASSERT_NE(label, nullptr);
+    CCSpriteBatchNode* batch = CCSpriteBatchNode::createWithTexture(label->getTexture(), 0);
+    batch->addChild(label);
+    ASSERT_EQ(label->getBatchNode(), batch);
+    label->setString("Hello there");
+    EXPECT_STREQ(label->getString(), "Hello there");
+    EXPECT_GT(label->getTextureRect().size.width, 0);
 }
 
 TEST_F(LabelTTFTest, SizesAreRenderedInPixels)
