@@ -44,6 +44,19 @@ int utf16Length(const char* text, size_t len)
     return units;
 }
 
+// Holds the box, and with it its implementation, through an event whose
+// script handlers may let go of it; the last release may destroy both.
+class BoxHold {
+public:
+    explicit BoxHold(CCObject* box) : m_box(box) { m_box->retain(); }
+    ~BoxHold() { m_box->release(); }
+    BoxHold(const BoxHold&) = delete;
+    BoxHold& operator=(const BoxHold&) = delete;
+
+private:
+    CCObject* m_box;
+};
+
 } // namespace
 
 CCEditBoxImplLinux::CCEditBoxImplLinux(CCEditBox* pEditText)
@@ -232,6 +245,7 @@ void CCEditBoxImplLinux::openKeyboard()
     if (m_bEditing || !m_pLabel) {
         return;
     }
+    BoxHold hold(m_pEditBox);
     m_pLabel->setVisible(false);
     m_pLabelPlaceHolder->setVisible(false);
     refreshField();
@@ -243,12 +257,16 @@ void CCEditBoxImplLinux::openKeyboard()
         onEndEditing();
         return;
     }
-    setKeyboardShown(true);
+    // A "began" handler may have ended the edit already.
+    if (m_bEditing) {
+        setKeyboardShown(true);
+    }
 }
 
 void CCEditBoxImplLinux::closeKeyboard()
 {
     if (m_bEditing) {
+        BoxHold hold(m_pEditBox);
         // didDetach() ends the edit.
         m_pTextInput->detachWithIME();
     }
@@ -256,6 +274,7 @@ void CCEditBoxImplLinux::closeKeyboard()
 
 void CCEditBoxImplLinux::didAttach()
 {
+    BoxHold hold(m_pEditBox);
     m_bEditing = true;
     sendScriptEvent("began");
 }
@@ -265,6 +284,7 @@ void CCEditBoxImplLinux::didDetach()
     if (!m_bEditing) {
         return;
     }
+    BoxHold hold(m_pEditBox);
     m_bEditing = false;
     // The box keeps the edited text.
     const std::string text = m_strText;
@@ -281,6 +301,7 @@ void CCEditBoxImplLinux::insertText(const char* text, int len)
     if (!m_bEditing || !text || len <= 0) {
         return;
     }
+    BoxHold hold(m_pEditBox);
     const std::string typed(text, static_cast<size_t>(len));
     const size_t lineFeed = typed.find('\n');
     const std::string part = typed.substr(0, lineFeed);
@@ -304,6 +325,7 @@ void CCEditBoxImplLinux::deleteBackward()
     if (!m_bEditing || m_strText.empty()) {
         return;
     }
+    BoxHold hold(m_pEditBox);
     size_t cut = m_strText.size() - 1;
     while (cut > 0 && isContinuationByte(static_cast<unsigned char>(m_strText[cut]))) {
         --cut;
@@ -415,11 +437,9 @@ void CCEditBoxImplLinux::sendScriptEvent(const char* name)
     if (!engine) {
         return;
     }
-    // The handler may let go of the box. The box goes as a plain object;
-    // scripts cast it to the edit box.
-    m_pEditBox->retain();
+    // The box goes as a plain object; scripts cast it to the edit box. The
+    // callers hold the box through the whole event.
     engine->executeEvent(handler, name, m_pEditBox, nullptr);
-    m_pEditBox->release();
 }
 
 void CCEditBoxImplLinux::setKeyboardShown(bool shown)

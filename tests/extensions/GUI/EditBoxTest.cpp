@@ -3,8 +3,12 @@
 // Return ends the edit; a script handler hears "began", "changed", "ended"
 // and "return" in order; passwords are masked, the maximum length refuses
 // what does not fit, and the labels show the text or the placeholder.
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "engine/base/CCAutoreleasePool.h"
 #include "engine/label_nodes/CCLabelTTF.h"
 #include "engine/platform/linux/CCDesktopInput.h"
 #include "engine/text_input_node/CCIMEDispatcher.h"
@@ -147,6 +151,51 @@ TEST_F(EditBoxTest, TappingAnotherBoxEndsTheFirstEditBeforeTheSecondBegins)
     // A second handler gives the first back.
     first->registerScriptEditBoxHandler(33);
     EXPECT_EQ((std::vector<int>{11}), record->removedHandlers);
+}
+
+TEST_F(EditBoxTest, AHandlerThatTakesItsBoxAwayLetsTheEditEndWhole)
+{
+    // The handler of one event removes the box, its last owner, while the
+    // box is still working through the typed text or the end of the edit.
+    struct Case {
+        const char* event;
+        std::function<void(CCEditBox*)> type;
+    };
+    const Case cases[] = {
+        {"changed", [](CCEditBox*) { CCIMEDispatcher::sharedDispatcher()->dispatchInsertText("a\n", 2); }},
+        {"ended",
+         [this](CCEditBox*) {
+             type("a");
+             key(kCCDesktopKeyReturn);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.event);
+        std::shared_ptr<testsupport::ScriptRecord> record = testsupport::RecordingScriptEngine::install();
+        CCEditBox* b = box();
+        ASSERT_NE(nullptr, b);
+        b->registerScriptEditBoxHandler(5);
+        tap(480, 320);
+        CCPoolManager::sharedPoolManager()->pop();
+        bool removed = false;
+        const std::string event = c.event;
+        record->onCall = [&](const testsupport::ScriptCall& call) {
+            if (call.op == "event" && call.name == event && !removed) {
+                removed = true;
+                b->removeFromParent();
+            }
+        };
+        c.type(b);
+        EXPECT_TRUE(removed);
+        std::vector<std::string> events;
+        for (const testsupport::ScriptCall& call : record->callsOf("event")) {
+            events.push_back(call.name);
+        }
+        EXPECT_EQ((std::vector<std::string>{"began", "changed", "ended", "return"}), events);
+        EXPECT_FALSE(CCDesktopInput::isKeyboardShown());
+        EXPECT_EQ(0u, scene->getChildrenCount());
+        record->onCall = nullptr;
+    }
 }
 
 TEST_F(EditBoxTest, PasswordsShowOneMarkPerByte)
