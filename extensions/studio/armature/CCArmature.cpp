@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "engine/draw_nodes/CCDrawingPrimitives.h"
 #include "engine/effects/CCGrid.h"
@@ -38,6 +40,50 @@ CCRect rectUnion(const CCRect& a, const CCRect& b)
     const float maxX = std::max(a.getMaxX(), b.getMaxX());
     const float maxY = std::max(a.getMaxY(), b.getMaxY());
     return CCRect(minX, minY, maxX - minX, maxY - minY);
+}
+
+// Armatures shown inside other armatures nest no deeper than this.
+const size_t kMaxArmatureNesting = 32;
+
+// The names of the armatures being built, outermost first: a bone display
+// that names one of them would build it again without end.
+std::vector<std::string>& armaturesBeingBuilt()
+{
+    static thread_local std::vector<std::string> names;
+    return names;
+}
+
+// Keeps a name on that list while its armature builds.
+class BuildingArmature {
+public:
+    explicit BuildingArmature(const std::string& name) { armaturesBeingBuilt().push_back(name); }
+    ~BuildingArmature() { armaturesBeingBuilt().pop_back(); }
+    BuildingArmature(const BuildingArmature&) = delete;
+    BuildingArmature& operator=(const BuildingArmature&) = delete;
+};
+
+// False (logged) when the armature may not be built inside those being
+// built now: it is one of them, or the nesting is too deep.
+bool mayBuildInside(const std::string& name)
+{
+    const std::vector<std::string>& building = armaturesBeingBuilt();
+    const bool cycle = std::find(building.begin(), building.end(), name) != building.end();
+    if (!cycle && building.size() < kMaxArmatureNesting) {
+        return true;
+    }
+    std::string path;
+    for (const std::string& outer : building) {
+        path += outer + " -> ";
+    }
+    path += name;
+    if (cycle) {
+        CCLog("CCArmature: armature \"%s\" would show itself through its bones (%s); that display is left out",
+              name.c_str(), path.c_str());
+    } else {
+        CCLog("CCArmature: armatures nest deeper than %zu at \"%s\"; that display is left out", kMaxArmatureNesting,
+              name.c_str());
+    }
+    return false;
 }
 
 } // namespace
@@ -156,7 +202,11 @@ bool CCArmature::init(const char* name)
                   armatureName.c_str());
             return false;
         }
+        if (!mayBuildInside(armatureName)) {
+            return false;
+        }
     }
+    BuildingArmature building(armatureName);
     if (!CCNodeRGBA::init()) {
         return false;
     }

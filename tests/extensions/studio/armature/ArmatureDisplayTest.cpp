@@ -4,6 +4,9 @@
 // their bones.
 
 #include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/draw_nodes/CCDrawingPrimitives.h"
 #include "engine/particle_nodes/CCParticleSystemQuad.h"
@@ -15,6 +18,7 @@
 #include "tests/engine/particle_nodes/ParticleTestSupport.h"
 #include "tests/extensions/studio/armature/ArmatureTestSupport.h"
 #include "tests/extensions/studio/armature/ArmatureStageSupport.h"
+#include "tests/support/LogCapture.h"
 
 namespace armaturestage {
 namespace {
@@ -193,6 +197,74 @@ TEST_F(BoneDisplays, DisplayNamesLookUpFramesAndTextures)
             EXPECT_FLOAT_EQ(skin->getAnchorPoint().y, 1) << "the leg's pivot";
         }
     }
+}
+
+// An armature file whose armatures each have one bone "b" showing the
+// armatures named (none for an empty name), with an empty animation each.
+std::string nestingFile(const std::vector<std::pair<std::string, std::string>>& armatures)
+{
+    std::string data, animations;
+    for (const auto& a : armatures) {
+        const std::string display =
+            a.second.empty() ? "" : "{\"name\":\"" + a.second + "\",\"displayType\":1}";
+        data += (data.empty() ? "" : ",") + std::string("{\"name\":\"") + a.first +
+                "\",\"bone_data\":[{\"name\":\"b\",\"display_data\":[" + display + "]}]}";
+        animations += (animations.empty() ? "" : ",") + std::string("{\"name\":\"") + a.first +
+                      "\",\"mov_data\":[]}";
+    }
+    return "{\"armature_data\":[" + data + "],\"animation_data\":[" + animations + "]}";
+}
+
+TEST_F(BoneDisplays, ArmaturesShownInsideThemselvesOrTooDeepAreLeftOut)
+{
+    std::vector<std::pair<std::string, std::string>> armatures = {
+        {"self", "self"}, {"a", "b"}, {"b", "a"}, {"holder", "leaf"}, {"leaf", ""}};
+    // A chain c0 -> c1 -> ... -> c40 of distinct armatures.
+    for (int i = 0; i <= 40; ++i) {
+        armatures.emplace_back("c" + std::to_string(i), i < 40 ? "c" + std::to_string(i + 1) : "");
+    }
+    armaturetest::TempFolder dir;
+    const std::string file = dir.write("nest.ExportJson", nestingFile(armatures));
+    CCArmatureDataManager::sharedArmatureDataManager()->addArmatureFileInfo(file.c_str());
+
+    // The armature each shows in its bone, down the nesting.
+    auto shown = [](CCArmature* armature) {
+        std::vector<std::string> names;
+        while (armature) {
+            names.push_back(armature->getName());
+            CCBone* bone = armature->getBone("b");
+            CCArray* displays = bone ? bone->getDisplayManager()->getDecorativeDisplayList() : nullptr;
+            CCDecorativeDisplay* first =
+                displays && displays->count() > 0 ? static_cast<CCDecorativeDisplay*>(displays->objectAtIndex(0))
+                                                  : nullptr;
+            armature = first ? dynamic_cast<CCArmature*>(first->getDisplay()) : nullptr;
+        }
+        return names;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::string> nesting;
+        int logged;
+    };
+    const Case cases[] = {
+        {"self", {"self"}, 1},
+        {"a", {"a", "b"}, 1},
+        {"holder", {"holder", "leaf"}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::LogCapture log;
+        CCArmature* armature = CCArmature::create(c.name);
+        ASSERT_NE(armature, nullptr);
+        EXPECT_EQ(shown(armature), c.nesting);
+        EXPECT_EQ(log.count("CCArmature"), c.logged);
+        EXPECT_EQ(log.count("would show itself through its bones"), c.logged);
+    }
+    testsupport::LogCapture log;
+    CCArmature* deep = CCArmature::create("c0");
+    ASSERT_NE(deep, nullptr);
+    EXPECT_EQ(shown(deep).size(), 32u);
+    EXPECT_EQ(log.count("armatures nest deeper than 32 at \"c32\""), 1);
 }
 
 // Draws the armature's contours in the scene, after the armature.
