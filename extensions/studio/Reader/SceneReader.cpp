@@ -71,7 +71,13 @@ CCNode* SceneReader::createNodeWithSceneFile(const char* pszFileName, CCSize& ca
         CCLog("scene file %s is missing, empty or no valid JSON; no scene is built", name);
         return nullptr;
     }
-    CCNode* root = createObject(doc, nullptr);
+    bool tooDeep = false;
+    CCNode* root = createObject(doc, nullptr, 0, &tooDeep);
+    if (tooDeep) {
+        // The part built so far is autoreleased and goes with the pool.
+        CCLog("scene file %s nests its objects deeper than %d levels; no scene is built", name, kMaxDepth);
+        return nullptr;
+    }
     if (!root) {
         CCLog("scene file %s has no \"CCNode\" at its root; no scene is built", name);
         return nullptr;
@@ -85,8 +91,12 @@ CCNode* SceneReader::createNodeWithSceneFile(const char* pszFileName, CCSize& ca
     return _pNode;
 }
 
-CCNode* SceneReader::createObject(const rapidjson::Value& root, CCNode* parent)
+CCNode* SceneReader::createObject(const rapidjson::Value& root, CCNode* parent, int depth, bool* tooDeep)
 {
+    if (depth >= kMaxDepth) {
+        *tooDeep = true;
+        return nullptr;
+    }
     DictionaryHelper* helper = DictionaryHelper::shareHelper();
     const char* className = helper->getStringValue_json(root, "classname");
     if (!className || std::string(className) != "CCNode") {
@@ -129,7 +139,10 @@ CCNode* SceneReader::createObject(const rapidjson::Value& root, CCNode* parent)
         if (!helper->checkObjectExist_json(entry)) {
             break;
         }
-        createObject(entry, node);
+        createObject(entry, node, depth + 1, tooDeep);
+        if (*tooDeep) {
+            break;
+        }
     }
     return node;
 }

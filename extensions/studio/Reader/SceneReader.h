@@ -37,7 +37,8 @@ public:
 
     // The scene's root node (autoreleased, not added anywhere), with the
     // canvas size written into canvasSize; null (logged) for a missing,
-    // empty or malformed file or a root that is not a "CCNode", the
+    // empty or malformed file, a root that is not a "CCNode" or objects
+    // nested deeper than kMaxDepth, the
     // remembered root and canvasSize then unchanged.
     CCNode* createNodeWithSceneFile(const char* pszFileName, CCSize& canvasSize);
     // The remembered root when its tag matches, else the first node with the
@@ -50,9 +51,14 @@ public:
 private:
     SceneReader();
 
+    // Game objects nest no deeper than this; a file with deeper ones builds
+    // no scene.
+    static const int kMaxDepth = 200;
+
     // The node of a game object and its subtree; null when its "classname"
-    // is not "CCNode".
-    CCNode* createObject(const rapidjson::Value& root, CCNode* parent);
+    // is not "CCNode". An object at kMaxDepth sets *tooDeep and ends the
+    // walk.
+    CCNode* createObject(const rapidjson::Value& root, CCNode* parent, int depth, bool* tooDeep);
     // Keeps the root of the last load alive while it is remembered.
     void setRoot(CCNode* root);
 

@@ -155,6 +155,37 @@ TEST_F(SceneReaderTest, AFileBuildsItsNodeTreeWithDefaultsAndSkipsWhatIsNotANode
     EXPECT_EQ(3, SceneReader::sharedSceneReader()->getNodeByTag(3)->getTag()) << "the last good root stays";
 }
 
+TEST_F(SceneReaderTest, ObjectsNestedPastTheDepthLimitRefuseTheWholeFile)
+{
+    // Each object holds the next as its one game object.
+    auto nested = [](int depth) {
+        std::string text;
+        for (int i = 0; i < depth; ++i) {
+            text += "{\"classname\": \"CCNode\", \"objecttag\": " + std::to_string(i) + ", \"gameobjects\": [";
+        }
+        for (int i = 0; i < depth; ++i) {
+            text += "]}";
+        }
+        return text;
+    };
+    CCSize canvas;
+    write("deep.json", nested(200));
+    CCNode* deep = SceneReader::sharedSceneReader()->createNodeWithSceneFile((dir + "/deep.json").c_str(), canvas);
+    ASSERT_NE(nullptr, deep);
+    EXPECT_NE(nullptr, SceneReader::sharedSceneReader()->getNodeByTag(199));
+
+    testsupport::LogCapture log;
+    for (int depth : {201, 100000}) {
+        SCOPED_TRACE(depth);
+        write("deeper.json", nested(depth));
+        EXPECT_EQ(nullptr,
+                  SceneReader::sharedSceneReader()->createNodeWithSceneFile((dir + "/deeper.json").c_str(), canvas));
+        EXPECT_EQ(deep, SceneReader::sharedSceneReader()->getNodeByTag(0)) << "the last good root stays";
+    }
+    EXPECT_EQ(2, log.count("nests its objects deeper than 200 levels"));
+    EXPECT_EQ(2u, log.lines().size());
+}
+
 TEST_F(SceneReaderTest, TheRememberedRootStaysAliveUntilTheNextLoadOrThePurge)
 {
     CCSize canvas;
