@@ -35,7 +35,7 @@ class CCTTFTextureManager;
 struct TextCoord {
     CCTTFTextureManager* owner = nullptr;
     uint32_t code = 0;  // the UTF-8 bytes as one big-endian number
-    mutable uint16_t refCount = 0;
+    mutable uint32_t refCount = 0;  // a common character is held by very many texts
     int16_t texIndex = -1;  // the atlas, or -1: the character has no pixels
     engine::CCRect rect;    // in atlas texels: cell corner, glyph size + 4
 

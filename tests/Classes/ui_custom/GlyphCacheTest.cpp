@@ -284,6 +284,26 @@ TEST_F(GlyphCacheTest, FreedCellsAreReusedWithoutATraceAndNewAtlasesAdded)
     EXPECT_EQ(cache->freeCellCount(), size_t(cells - 1));
 }
 
+TEST_F(GlyphCacheTest, ACharacterHeldByMoreThanSixteenBitsOfTextsStays)
+{
+    // A long scrolling log shows one common character in far more places
+    // than a 16-bit count holds.
+    ASSERT_TRUE(cache->init("simhei", kFontSize));
+    const TextCoord* common = cache->getText(codeOf("\xE7\x9A\x84"));  // 的
+    ASSERT_NE(common, nullptr);
+    const uint32_t code = common->code;
+    const size_t freeCells = cache->freeCellCount();
+    const unsigned int holders = 65536 + 2;
+    for (unsigned int i = 0; i < holders; ++i) common->retain();
+    // One text lets go: the others still show it.
+    EXPECT_EQ(common->release(), int(holders - 1));
+    EXPECT_EQ(cache->getText(code), common) << "the record is kept, not drawn anew";
+    EXPECT_EQ(cache->freeCellCount(), freeCells);
+    for (unsigned int i = 1; i < holders; ++i) common->release();
+    EXPECT_EQ(cache->recordCount(), 0u);
+    EXPECT_EQ(cache->freeCellCount(), freeCells + 1) << "the last holder gives the cell back";
+}
+
 TEST_F(GlyphCacheTest, CopiesStayInsideTheirCellAndTheAtlas)
 {
     // Solid glyphs of 40 x 40 copied with the cell bounds of a 20 x 26 cell,
