@@ -15,6 +15,7 @@
 #include "engine/platform/CCCommon.h"
 #include "engine/platform/CCFileUtils.h"
 #include "libmp/mp_packer.h"
+#include "scripting/lua/engine_support/LuaSandbox.h"
 
 namespace {
 
@@ -50,11 +51,6 @@ bool startsWithBom(const std::string& bytes)
            static_cast<unsigned char>(bytes[1]) == 0xBB && static_cast<unsigned char>(bytes[2]) == 0xBF;
 }
 
-bool startsWithPath(const std::string& path, const std::string& folder)
-{
-    return !folder.empty() && path.compare(0, folder.size(), folder) == 0;
-}
-
 // dofile(name): runs the file with every result; errors go to the caller.
 // Script errors unwind with longjmp, so no C++ object may be alive when one
 // is raised: the file's bytes are gone before anything can fail.
@@ -70,9 +66,11 @@ int gameDofile(lua_State* L)
     int compileStatus = 0;
     {
         std::string bytes;
-        result = readScriptFile(name, &bytes);
+        bool fromBundle = false;
+        result = readScriptFile(name, &bytes, &fromBundle);
         if (result == ScriptReadResult::Ok)
-            compileStatus = luaL_loadbuffer(L, bytes.data(), bytes.size(), name);
+            compileStatus = fromBundle ? luaL_loadbuffer(L, bytes.data(), bytes.size(), name)
+                                       : engine::LuaSandbox::loadUntrusted(L, bytes.data(), bytes.size(), name);
     }
     switch (result) {
     case ScriptReadResult::Ok:
@@ -302,9 +300,11 @@ void getScriptMessageBuffer(const void** buffer, unsigned long* length)
     *length = g_messageLength;
 }
 
-ScriptReadResult readScriptFile(const char* name, std::string* bytes)
+ScriptReadResult readScriptFile(const char* name, std::string* bytes, bool* fromBundle)
 {
     bytes->clear();
+    if (fromBundle)
+        *fromBundle = false;
     if (!name || !*name)
         return ScriptReadResult::NotFound;
     std::string fileName(name);
@@ -335,8 +335,10 @@ ScriptReadResult readScriptFile(const char* name, std::string* bytes)
     }
     if (startsWithBom(*bytes))
         bytes->erase(0, 3);
-    if (!bytes->empty() && (*bytes)[0] == LUA_SIGNATURE[0] &&
-        startsWithPath(fullPath, fileUtils->getWritablePath())) {
+    const bool bundled = engine::LuaSandbox::isBundleFile(fullPath);
+    if (fromBundle)
+        *fromBundle = bundled;
+    if (!bundled && engine::LuaSandbox::isPrecompiled(bytes->data(), bytes->size())) {
         engine::CCLog("Script file '%s' refused: precompiled scripts load from the bundle only, not from %s", name,
                       fullPath.c_str());
         return ScriptReadResult::PrecompiledRefused;
@@ -356,7 +358,8 @@ int game_lua_loader(lua_State* L)
     path += ".lua";
 
     std::string bytes;
-    switch (readScriptFile(path.c_str(), &bytes)) {
+    bool fromBundle = false;
+    switch (readScriptFile(path.c_str(), &bytes, &fromBundle)) {
     case ScriptReadResult::Ok:
         break;
     case ScriptReadResult::NotFound:
@@ -371,7 +374,10 @@ int game_lua_loader(lua_State* L)
         lua_pushfstring(L, "\n\tprecompiled module '%s' refused outside the bundle", path.c_str());
         return 1;
     }
-    luaL_loadbuffer(L, bytes.data(), bytes.size(), path.c_str());
+    if (fromBundle)
+        luaL_loadbuffer(L, bytes.data(), bytes.size(), path.c_str());
+    else
+        engine::LuaSandbox::loadUntrusted(L, bytes.data(), bytes.size(), path.c_str());
     return 1;
 }
 

@@ -58,8 +58,9 @@ enum class ScriptReadResult {
 // Reads the script file the way the loader, dofile and getFileData do: found
 // through the search paths, unpacked, without a byte-order mark. A refused
 // precompiled chunk is logged here, with its path; the other outcomes are
-// the caller's to report.
-ScriptReadResult readScriptFile(const char* name, std::string* bytes);
+// the caller's to report. *fromBundle (when given) tells whether the file
+// lies in the read-only bundle; any other file runs without trust.
+ScriptReadResult readScriptFile(const char* name, std::string* bytes, bool* fromBundle = nullptr);
 
 // The message buffer scripts may read with mp_unpack_raw_buffer: the one
 // being delivered to onMsgComing, for the length of that call only.

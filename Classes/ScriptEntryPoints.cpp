@@ -8,6 +8,7 @@
 #include "engine/platform/CCCommon.h"
 #include "engine/script_support/CCScriptSupport.h"
 #include "scripting/lua/engine_support/CCLuaEngine.h"
+#include "scripting/lua/engine_support/LuaSandbox.h"
 
 using engine::CCLuaEngine;
 using engine::CCLuaStack;
@@ -76,9 +77,15 @@ void onLuaMsgComing(const char* data, unsigned long length)
     case kServerCodeNothing:
         return;
     case kServerCodeSource: {
-        // Up to the first zero byte.
+        // Up to the first zero byte; it runs without trust.
         std::string source(data + 1, strnlen(data + 1, length - 1));
-        stack->executeString(source.c_str());
+        lua_State* L = stack->getLuaState();
+        if (engine::LuaSandbox::loadUntrusted(L, source.data(), source.size(), source.c_str()) != 0) {
+            const char* message = lua_tostring(L, -1);
+            engine::CCLog("[LUA ERROR] %s", message ? message : "server code does not compile");
+        } else {
+            stack->executeFunction(0);
+        }
         break;
     }
     case kServerCodePrecompiled:

@@ -6,6 +6,8 @@
 #include <memory>
 #include <random>
 
+#include <strings.h>
+
 #include "Classes/AppDelegate.h"
 #include "Classes/utility/AudioDevice.h"
 #include "engine/CCDirector.h"
@@ -205,6 +207,13 @@ int getVersionCode()
 
 void showUrl(const char* url)
 {
+    // Scripts, which the server may send, pass the address: only web pages
+    // are handed to the desktop, never files or other programs' schemes.
+    const bool web = url && (strncasecmp(url, "http://", 7) == 0 || strncasecmp(url, "https://", 8) == 0);
+    if (!web) {
+        engine::CCLog("showUrl: '%s' refused: only http and https addresses are opened", url ? url : "");
+        return;
+    }
     RootViewController::showURL(url);
 }
 

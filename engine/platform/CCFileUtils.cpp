@@ -90,8 +90,31 @@ std::string CCFileUtils::normalizeSearchPath(const std::string& path)
     return result;
 }
 
+CCFileUtils::NameCheck CCFileUtils::s_mayOpen = nullptr;
+CCFileUtils::ChangeCheck CCFileUtils::s_mayChangeSearchPaths = nullptr;
+std::thread::id CCFileUtils::s_checkThread;
+
+void CCFileUtils::setAccessChecks(NameCheck mayOpen, ChangeCheck mayChangeSearchPaths)
+{
+    s_mayOpen = mayOpen;
+    s_mayChangeSearchPaths = mayChangeSearchPaths;
+    s_checkThread = std::this_thread::get_id();
+}
+
+bool CCFileUtils::searchPathsMayChange()
+{
+    return !s_mayChangeSearchPaths || std::this_thread::get_id() != s_checkThread || s_mayChangeSearchPaths();
+}
+
+std::string CCFileUtils::getResourceRootPath()
+{
+    return m_defaultResRootPath;
+}
+
 void CCFileUtils::setSearchPaths(const std::vector<std::string>& searchPaths)
 {
+    if (!searchPathsMayChange())
+        return;
     std::vector<std::string> normalized;
     bool hasDefaultRoot = false;
     for (const std::string& path : searchPaths) {
@@ -114,6 +137,8 @@ void CCFileUtils::addSearchPath(const char* path)
         CCLog("CCFileUtils: addSearchPath called without a path");
         return;
     }
+    if (!searchPathsMayChange())
+        return;
     std::string full = normalizeSearchPath(path);
     std::lock_guard<std::mutex> guard(m_lock);
     m_searchPathArray.push_back(full);
@@ -125,6 +150,8 @@ void CCFileUtils::removeSearchPath(const char* path)
         CCLog("CCFileUtils: removeSearchPath called without a path");
         return;
     }
+    if (!searchPathsMayChange())
+        return;
     std::string full = normalizeSearchPath(path);
     std::lock_guard<std::mutex> guard(m_lock);
     for (auto it = m_searchPathArray.begin(); it != m_searchPathArray.end(); ++it) {
@@ -143,6 +170,8 @@ std::vector<std::string> CCFileUtils::getSearchPaths()
 
 void CCFileUtils::setSearchResolutionsOrder(const std::vector<std::string>& searchResolutionsOrder)
 {
+    if (!searchPathsMayChange())
+        return;
     std::vector<std::string> list;
     bool hasEmpty = false;
     for (std::string dir : searchResolutionsOrder) {
@@ -166,6 +195,8 @@ void CCFileUtils::addSearchResolutionsOrder(const char* order)
         CCLog("CCFileUtils: addSearchResolutionsOrder called without a directory");
         return;
     }
+    if (!searchPathsMayChange())
+        return;
     std::lock_guard<std::mutex> guard(m_lock);
     m_searchResolutionsOrderArray.push_back(order);
 }
@@ -181,6 +212,8 @@ std::vector<std::string> CCFileUtils::getSearchResolutionsOrder()
 
 void CCFileUtils::setFilenameLookupDictionary(CCDictionary* filenameLookupDict)
 {
+    if (!searchPathsMayChange())
+        return;
     if (filenameLookupDict)
         filenameLookupDict->retain();
     CCDictionary* old = nullptr;
@@ -261,6 +294,8 @@ std::string CCFileUtils::fullPathForFilename(const char* fileName)
     std::string name(fileName);
     if (name.empty())
         return name;
+    if (s_mayOpen && std::this_thread::get_id() == s_checkThread && !s_mayOpen(name))
+        return std::string();
 
     if (isAbsolutePath(name)) {
         // Answers for absolute names are not cached: they are cheap, and the

@@ -17,6 +17,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/support/ccTypeInfo.h"
@@ -53,8 +54,22 @@ public:
     virtual unsigned char* getFileDataFromZip(const char* zipFilePath, const char* fileName, unsigned long* size);
 
     // Resolves a name to a full path (see CCFileUtils.cpp). A relative name
-    // found nowhere comes back unchanged.
+    // found nowhere comes back unchanged; a name that the access check
+    // refuses comes back empty.
     virtual std::string fullPathForFilename(const char* fileName);
+
+    // Checks that the script host installs, so that code it does not trust
+    // reaches only the files it may: `mayOpen` is asked, on the thread that
+    // installed it, for every name resolved; `mayChangeSearchPaths` before
+    // any change of the search paths, the resolution order or the filename
+    // lookup. Each logs its own refusal. Null removes them.
+    using NameCheck = bool (*)(const std::string& name);
+    using ChangeCheck = bool (*)();
+    static void setAccessChecks(NameCheck mayOpen, ChangeCheck mayChangeSearchPaths);
+
+    // The application's read-only resource folder (empty when the platform
+    // has none).
+    virtual std::string getResourceRootPath();
 
     // Reads a filename lookup property list ("metadata" with "version" 1 and
     // "filenames") and installs its "filenames" dictionary.
@@ -125,7 +140,12 @@ protected:
     uint64_t m_cacheGeneration = 0;
 
 private:
+    bool searchPathsMayChange();
+
     static std::atomic<bool> s_popupNotify;
+    static NameCheck s_mayOpen;
+    static ChangeCheck s_mayChangeSearchPaths;
+    static std::thread::id s_checkThread;
 };
 
 } // namespace engine

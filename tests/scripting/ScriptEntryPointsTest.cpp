@@ -1,6 +1,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,9 @@
 #include "Classes/network/MsgDispatcher.h"
 #include "Classes/network/ServerLink.h"
 #include "Classes/protocol/AccountMessages.h"
+#include "engine/support/user_default/CCUserDefault.h"
+#include "proj.linux/ScriptBridgeMethods.h"
+#include "scripting/lua/engine_support/LuaScriptLimits.h"
 #include "tests/scripting/ScriptHostTestSupport.h"
 #include "tests/support/FakeGameServer.h"
 #include "tests/support/LogCapture.h"
@@ -53,6 +57,31 @@ protected:
         std::string result = eval("table.concat(calls, ';')");
         run("calls = {}");
         return result;
+    }
+    // Sends each code as server code (kind 1) through a real connection,
+    // then one that notes "after"; returns every note made meanwhile, joined
+    // by ';' ("after" last), or what arrived until the wait ran out.
+    std::string serve(const std::vector<std::string>& codes)
+    {
+        testsupport::NetFrameLoop loop;
+        ServerLink link;
+        Receiver receiver(m_stack);
+        link.RegMsgDelegate(99, &receiver, msgdispatch_selector(Receiver::OnRecvJson));
+        testsupport::FakeGameServer server;
+        for (const std::string& code : codes)
+            server.sendScript("\x01" + code);
+        server.sendScript("\x01note('after')");
+        std::string seen;
+        auto arrived = [&] {
+            const std::string more = calls();
+            seen += (seen.empty() || more.empty() ? "" : ";") + more;
+            return server.done() && seen.size() >= 5 && seen.compare(seen.size() - 5, 5, "after") == 0;
+        };
+        if (g_Connect("127.0.0.1", server.port()))
+            testsupport::pollUntil(arrived, loop.pump());
+        g_Disconnect();
+        link.UnregAllMsgDelegate(&receiver);
+        return seen;
     }
     // A frame as the server sends it: no compression, then the payload.
     static void feed(MsgDispatcher& dispatcher, const std::string& payload)
@@ -175,6 +204,165 @@ TEST_F(ScriptEntryPointsTest, ServerCodeCannotReachOutsideTheState)
     EXPECT_TRUE(std::filesystem::exists(m_bundle + "script/keep.lua"));
     g_Disconnect();
     link.UnregAllMsgDelegate(&receiver);
+}
+
+} // namespace
+
+namespace {
+
+// Server code that would freeze, exhaust or end the client is stopped with
+// one log line, and the next message is served as usual.
+TEST_F(ScriptEntryPointsTest, RunawayServerCodeIsStoppedAndTheClientGoesOn)
+{
+    engine::LuaScriptLimits* limits = engine::LuaScriptLimits::of(L);
+    ASSERT_NE(nullptr, limits);
+    limits->setInstructionBudget(2000000);
+    limits->setMemoryCap(size_t(24) << 20);
+    run("function onMsgComing() end");
+    const char* const stopped = "script stopped: it ran more than 2000000 instructions in one call";
+    const char* const refused = "script refused memory: the scripts may hold 24 MiB";
+    struct Case {
+        std::vector<std::string> codes;
+        const char* logged; // exactly once
+    } cases[] = {
+        {{"while true do end"}, stopped},
+        {{"while true do pcall(function() while true do end end) end"}, stopped},
+        {{"while true do xpcall(function() while true do end end, function() while true do end end) end"}, stopped},
+        {{"local co = coroutine.create(function() while true do end end) "
+          "while true do coroutine.resume(co) end"},
+         stopped},
+        {{"local t = {} while true do t[#t + 1] = string.rep('x', 65536) .. #t end"}, refused},
+        {{"big = string.rep('x', 1e9)"}, refused},
+        // An erroring metatable on the globals table, then another message:
+        // the client's own lookups do not run it.
+        // A message handler that runs away itself.
+        {{"__G__TRACKBACK__ = function() while true do end end while true do end"}, stopped},
+        {{"setmetatable(_G, {__index = function() error('no such global') end})", "local x = missing"}, nullptr},
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        EXPECT_EQ("after", serve(c.codes)) << c.codes[0];
+        if (c.logged) {
+            EXPECT_EQ(1, log.count(c.logged)) << c.codes[0];
+        }
+        run("big = nil; setmetatable(_G, nil); collectgarbage()");
+        run("__G__TRACKBACK__ = function(msg) errors[#errors + 1] = tostring(msg) end");
+        EXPECT_LT(limits->memoryInUse(), size_t(8) << 20) << c.codes[0];
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Each escape that server code tried against the client, sent as server
+// code: it notes "escaped" only where it got something; each fails with the
+// refusal quoted (in the log or in the error that reached the scripts'
+// handler) and the next message is served.
+TEST_F(ScriptEntryPointsTest, ServerCodeRunsInAnEnvironmentWithoutEscapes)
+{
+    engine::CCFileUtils* files = engine::CCFileUtils::sharedFileUtils();
+    const std::vector<std::string> searchPaths = files->getSearchPaths();
+    engine::CCUserDefault::sharedUserDefault()->setStringForKey("signstr", "the-secret");
+    engine::CCUserDefault::sharedUserDefault()->setStringForKey("account", "alice");
+    // A precompiled chunk planted in the writable folder, and that folder
+    // added by the bundle's scripts once more under a second spelling.
+    write(files->getWritablePath() + "planted.lua", std::string("\x1bLuaQ\0\1\4\x08\4\x08\0", 12));
+    run("CCFileUtils:sharedFileUtils():addSearchPath('/' .. CCFileUtils:sharedFileUtils():getWritablePath())");
+    const std::vector<std::string> trustedPaths = files->getSearchPaths();
+    registerScriptBridgeMethods();
+    ASSERT_EQ(searchPaths.size() + 1, trustedPaths.size());
+    run("function onMsgComing() end; errors = {} "
+        "function escaped(v) if v ~= nil and v ~= false and v ~= '' then note('escaped') end end");
+
+    const char* const fileRefused = "read files of the bundle and the downloaded assets only";
+    struct Case {
+        const char* code;
+        const char* refusal;
+    } cases[] = {
+        {"escaped(debug.getregistry())", "attempt to index global 'debug'"},
+        {"escaped(require('debug').getregistry())", "module 'debug' is not available here"},
+        {"escaped(getfenv(0).debug)", "attempt to call global 'getfenv'"},
+        {"escaped(package.loaded.debug)", "attempt to index global 'package'"},
+        {"escaped(tolua.cast(i64.new(0x41414141), 'CCNode'))", "tolua.cast: argument 1 is a userdata"},
+        {"escaped(tolua.cast(CCString:create('x'), 'CCNode'))", "tolua.cast: a CCString is no CCNode"},
+        {"escaped(tolua.cast(CCNode:create(), 'CCSprite'))", "tolua.cast: a CCNode is no CCSprite"},
+        {"CCFileUtils:sharedFileUtils():addSearchPath('/') escaped(getFileData('etc/passwd'))",
+         "Search paths not changed"},
+        {"coroutine.wrap(CCFileUtils.addSearchPath)(CCFileUtils:sharedFileUtils(), '/')",
+         "Search paths not changed"},
+        {"CCFileUtils:sharedFileUtils():removeSearchPath('script')", "Search paths not changed"},
+        {"escaped(getFileData('/etc/passwd'))", "refused: files are read through the search paths only"},
+        {"escaped(getFileData('../../../../etc/passwd'))",
+         "refused: files are read through the search paths only"},
+        {"TFReader:create('/etc/passwd')", fileRefused},
+        {"escaped(CCComAttribute:create():parse('/etc/passwd'))", fileRefused},
+        {"escaped(CCFileUtils:sharedFileUtils():fullPathForFilename('//etc/passwd'))", fileRefused},
+        {"local n = CCNode:create() n:retain() n:release() n:release() note('escaped')",
+         "release refused: scripts sent by the server or downloaded release only what they retained"},
+        {"CCNode:create():autorelease() note('escaped')", "autorelease refused"},
+        {"escaped(tolua.takeownership)", nullptr},
+        {"escaped(CCUserDefault:sharedUserDefault():getStringForKey('signstr'))",
+         "CCUserDefault: 'signstr' is not reachable"},
+        {"CCUserDefault:sharedUserDefault():setStringForKey('account', 'mallory') note('escaped')",
+         "CCUserDefault: 'account' is not reachable"},
+        {"escaped(os.setlocale('C'))", "attempt to call field 'setlocale'"},
+        {"escaped(io.read('*l'))", "attempt to index global 'io'"},
+        {"escaped(CCLuaObjcBridge.callStaticMethod('Platform', 'getClipboardText'))",
+         "the clipboard is not readable from here"},
+        {"CCLuaObjcBridge.callStaticMethod('Platform', 'showUrl', {url = 'file:///etc/passwd'})",
+         "showUrl: 'file:///etc/passwd' refused: only http and https addresses are opened"},
+        {"CCLuaObjcBridge.callStaticMethod('Platform', 'showUrl', {url = 'javascript:alert(1)'})",
+         "only http and https addresses are opened"},
+        {"setmetatable(_G, {__index = function() error('x') end})", "cannot change a protected metatable"},
+        {"setfenv(1, {})", "attempt to call global 'setfenv'"},
+        {"escaped(loadstring(string.dump(function() end)))", nullptr},
+        {"require('planted')", fileRefused},
+        {"dofile('planted.lua')", fileRefused},
+        {"escaped(collectgarbage('count'))", "attempt to call global 'collectgarbage'"},
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        EXPECT_EQ("after", serve({c.code})) << c.code;
+        std::string seen = eval("table.concat(errors, '\\n')");
+        for (const std::string& line : log.lines())
+            seen += "\n" + line;
+        if (c.refusal) {
+            EXPECT_NE(std::string::npos, seen.find(c.refusal)) << c.code << "\n" << seen;
+        }
+        run("errors = {}");
+    }
+    EXPECT_EQ(trustedPaths, files->getSearchPaths());
+    EXPECT_EQ("the-secret", engine::CCUserDefault::sharedUserDefault()->getStringForKey("signstr"));
+    EXPECT_EQ("alice", engine::CCUserDefault::sharedUserDefault()->getStringForKey("account"));
+    // The bundle's own scripts keep the whole state.
+    EXPECT_EQ("table", eval("type(debug)"));
+    EXPECT_EQ("the-secret", eval("CCUserDefault:sharedUserDefault():getStringForKey('signstr')"));
+}
+
+// A script from the writable folder runs as server code does, whoever
+// loads it; the bundle's own run with the whole state.
+TEST_F(ScriptEntryPointsTest, ScriptsFromTheWritableFolderRunWithoutTrust)
+{
+    overlayScript("fromupdate.lua", "note('update sees debug: ' .. type(debug))");
+    bundleScript("frombundle.lua", "note('bundle sees debug: ' .. type(debug))");
+    run("dofile('fromupdate.lua') require('fromupdate') dofile('frombundle.lua') require('frombundle')");
+    EXPECT_EQ("update sees debug: nil;update sees debug: nil;bundle sees debug: table;bundle sees debug: table",
+              calls());
+    // A precompiled file in the writable folder is refused however the
+    // folder is spelled, also to the bundle's scripts.
+    const std::string writable = engine::CCFileUtils::sharedFileUtils()->getWritablePath();
+    write(writable + "planted.lua", std::string("\x1bLuaQ\0\1\4\x08\4\x08\0", 12));
+    run("CCFileUtils:sharedFileUtils():addSearchPath('/" + writable + "')");
+    LogCapture log;
+    run("dofile('planted.lua')");
+    run("require('planted')");
+    EXPECT_EQ(2, log.count("precompiled scripts load from the bundle only, not from //"));
+
+    // Functions the update defines stay without trust when called later.
+    overlayScript("later.lua", "function later() note('later sees debug: ' .. type(debug)) end");
+    run("dofile('later.lua') later()");
+    EXPECT_EQ("later sees debug: nil", calls());
 }
 
 } // namespace

@@ -211,7 +211,7 @@ void UIPopupLayer::initLua()
     CCLuaStack* stack = CCLuaEngine::defaultEngine()->getLuaStack();
     lua_State* L = stack->getLuaState();
     // Without a script that defines "InitUI" there is nothing to tell.
-    lua_getglobal(L, "InitUI");
+    stack->pushGlobal("InitUI");
     const bool defined = lua_isfunction(L, -1);
     lua_pop(L, 1);
     if (!defined) return;

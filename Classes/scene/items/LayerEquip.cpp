@@ -325,9 +325,9 @@ std::string scriptAttrDetail()
     if (!L) return std::string();
     const int top = lua_gettop(L);
     std::string result;
-    lua_getglobal(L, "GetAttrDetail");
+    stack->pushGlobal("GetAttrDetail");
     if (lua_isfunction(L, -1)) {
-        if (lua_pcall(L, 0, 1, 0) != 0) {
+        if (stack->protectedCall(0, 1, 0) != 0) {
             const char* error = lua_tostring(L, -1);
             CCLog("%s", error ? error : "GetAttrDetail failed");
         } else if (lua_type(L, -1) == LUA_TSTRING) {

@@ -193,6 +193,11 @@ std::string CCFileUtilsLinux::getWritablePath()
     return getDocumentsDirectory();
 }
 
+std::string CCFileUtilsLinux::getResourceRootPath()
+{
+    return getResourceDirectory();
+}
+
 bool CCFileUtilsLinux::isAbsolutePath(const std::string& path)
 {
     return !path.empty() && path[0] == '/';

@@ -32,6 +32,7 @@ public:
     static std::string getCachesDirectory();
 
     std::string getWritablePath() override;
+    std::string getResourceRootPath() override;
     bool isFileExist(const std::string& filePath) override;
     bool isAbsolutePath(const std::string& path) override;
     std::string getFullPathForDirectoryAndFilename(const std::string& directory,

@@ -343,7 +343,7 @@ bool CCLuaEngine::handleAssert(const char* msg)
 bool CCLuaEngine::parseConfig(ConfigType type, const std::string& str)
 {
     lua_State* L = m_stack->getLuaState();
-    lua_getglobal(L, "__onParseConfig");
+    m_stack->pushGlobal("__onParseConfig");
     if (!lua_isfunction(L, -1)) {
         lua_pop(L, 1);
         return false;

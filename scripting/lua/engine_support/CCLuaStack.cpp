@@ -1,5 +1,6 @@
 #include "scripting/lua/engine_support/CCLuaStack.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -21,6 +22,8 @@ extern "C" {
 #include "scripting/lua/engine_support/LuaEngineExtensionManual.h"
 #include "scripting/lua/engine_support/LuaEngineManual.h"
 #include "scripting/lua/engine_support/LuaEngineStudioManual.h"
+#include "scripting/lua/engine_support/LuaSandbox.h"
+#include "scripting/lua/engine_support/LuaScriptLimits.h"
 #include "scripting/lua/tolua/tolua_ext.h"
 #include "scripting/lua/tolua/tolua_fix.h"
 
@@ -165,8 +168,34 @@ const char kHostSearchPath[] = "engine.hostSearchPath";
 // read-only bundle, never from the writable folder that updates fill.
 bool mayRunScriptFile(const std::string& fullPath)
 {
-    const std::string writable = CCFileUtils::sharedFileUtils()->getWritablePath();
-    return writable.empty() || fullPath.compare(0, writable.size(), writable) != 0 || !isPrecompiledFile(fullPath);
+    return LuaSandbox::isBundleFile(fullPath) || !isPrecompiledFile(fullPath);
+}
+
+// Loads a script file found on the file system. A file outside the bundle
+// is read once, judged by the bytes that are compiled (a precompiled chunk
+// is refused), and runs in the environment of code without trust.
+int loadScriptFile(lua_State* L, const std::string& fullPath)
+{
+    if (LuaSandbox::isBundleFile(fullPath))
+        return luaL_loadfile(L, fullPath.c_str());
+    std::string bytes;
+    if (FILE* file = std::fopen(fullPath.c_str(), "rb")) {
+        char buffer[4096];
+        size_t got = 0;
+        while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+            bytes.append(buffer, got);
+        std::fclose(file);
+    } else {
+        lua_pushfstring(L, "cannot open %s", fullPath.c_str());
+        return LUA_ERRFILE;
+    }
+    // The first line is skipped when it starts with '#', as the loader does
+    // (its end of line stays, so line numbers hold).
+    size_t start = 0;
+    if (!bytes.empty() && bytes[0] == '#')
+        start = std::min(bytes.find('\n'), bytes.size());
+    const std::string chunkName = "@" + fullPath;
+    return LuaSandbox::loadUntrusted(L, bytes.data() + start, bytes.size() - start, chunkName.c_str());
 }
 
 // The module searcher for Lua files: the name (dots become folders) is tried
@@ -212,7 +241,7 @@ int hostPathSearcher(lua_State* L)
                             path.c_str());
             return 1;
         }
-        if (luaL_loadfile(L, path.c_str()) != 0)
+        if (loadScriptFile(L, path) != 0)
             return luaL_error(L, "error loading module '%s' from file '%s':\n\t%s", lua_tostring(L, 1), path.c_str(),
                               lua_tostring(L, -1));
         return 1;
@@ -229,9 +258,9 @@ int hostPathSearcher(lua_State* L)
 // Lua 5.1 runs a malformed one without checking it.
 void restrictStandardLibraries(lua_State* L)
 {
-    for (const char* name : {"execute", "exit", "getenv", "remove", "rename", "tmpname"})
+    for (const char* name : {"execute", "exit", "getenv", "remove", "rename", "tmpname", "setlocale"})
         setField(L, "os", name, nullptr);
-    for (const char* name : {"popen", "open", "lines", "input", "output", "tmpfile", "close"})
+    for (const char* name : {"popen", "open", "lines", "input", "output", "tmpfile", "close", "read", "stdin"})
         setField(L, "io", name, nullptr);
     setField(L, "package", "loadlib", nullptr);
     lua_pushnil(L);
@@ -295,6 +324,30 @@ int numberToInt(lua_Number n)
 
 const char kTraceback[] = "__G__TRACKBACK__";
 
+// The global of that name without metamethods: scripts may give the globals
+// table a metatable, and an error raised here, outside any protected call,
+// would end the process.
+void pushRawGlobal(lua_State* L, const char* name)
+{
+    lua_pushstring(L, name);
+    lua_rawget(L, LUA_GLOBALSINDEX);
+}
+
+// The text of the error value on top (which need not be a string).
+const char* errorText(lua_State* L)
+{
+    const char* text = lua_tostring(L, -1);
+    return text ? text : "(error object is not a string)";
+}
+
+// True when the failed call was stopped for its budget, which the stop
+// already logged once.
+bool stoppedForBudget(lua_State* L)
+{
+    LuaScriptLimits* limits = LuaScriptLimits::of(L);
+    return limits && limits->budgetSpent();
+}
+
 // True for a userdata of a bound engine class: its metatable is a class of
 // the binding runtime named CCObject or deriving from it.
 bool isEngineObject(lua_State* L, int index)
@@ -336,16 +389,18 @@ CCLuaStack::~CCLuaStack()
     if (m_state) {
         if (CCLuaBridge::getLuaState() == m_state)
             CCLuaBridge::setLuaState(nullptr);
-        lua_close(m_state);
+        LuaSandbox::close(m_state);
+        LuaScriptLimits::closeState(m_state);
         m_state = nullptr;
     }
 }
 
 bool CCLuaStack::init()
 {
-    m_state = luaL_newstate();
+    m_state = LuaScriptLimits::newState();
     luaL_openlibs(m_state);
     restrictStandardLibraries(m_state);
+    LuaScriptLimits::openBudgetAwareCatchers(m_state);
 
     tolua_Engine_open(m_state);
     register_all_engine_manual(m_state);
@@ -356,6 +411,7 @@ bool CCLuaStack::init()
     lua_register(m_state, "print", luaEnginePrint);
     CCLuaObjcBridge::luaopen_luaoc(m_state);
     tolua_ext_guard_events(m_state);
+    LuaSandbox::open(m_state);
     lua_settop(m_state, 0);
     return true;
 }
@@ -364,12 +420,17 @@ void CCLuaStack::addSearchPath(const char* path)
 {
     if (!path)
         return;
-    lua_getglobal(m_state, "package");
-    lua_getfield(m_state, -1, "path");
-    const char* current = lua_tostring(m_state, -1);
-    lua_pushfstring(m_state, "%s;%s/?.lua", current ? current : "", path);
-    lua_setfield(m_state, -3, "path");
-    lua_pop(m_state, 2);
+    pushRawGlobal(m_state, "package");
+    if (lua_istable(m_state, -1)) {
+        lua_pushliteral(m_state, "path");
+        lua_rawget(m_state, -2);
+        const char* current = lua_tostring(m_state, -1);
+        lua_pushliteral(m_state, "path");
+        lua_pushfstring(m_state, "%s;%s/?.lua", current ? current : "", path);
+        lua_rawset(m_state, -4);
+        lua_pop(m_state, 1);
+    }
+    lua_pop(m_state, 1);
     // The host's own copy, which is what modules are really looked up in.
     lua_getfield(m_state, LUA_REGISTRYINDEX, kHostSearchPath);
     const char* hostPaths = lua_tostring(m_state, -1);
@@ -382,8 +443,13 @@ void CCLuaStack::addLuaLoader(lua_CFunction func)
 {
     if (!func)
         return;
-    lua_getglobal(m_state, "package");
-    lua_getfield(m_state, -1, "loaders");
+    pushRawGlobal(m_state, "package");
+    if (lua_istable(m_state, -1)) {
+        lua_pushliteral(m_state, "loaders");
+        lua_rawget(m_state, -2);
+    } else {
+        lua_pushnil(m_state);
+    }
     if (lua_istable(m_state, -1)) {
         int count = static_cast<int>(lua_objlen(m_state, -1));
         for (int i = count; i >= 2; --i) {
@@ -435,13 +501,12 @@ int CCLuaStack::executeScriptFile(const char* filename)
         CCLog("[LUA ERROR] %s refused: precompiled scripts load from the bundle only", fullPath.c_str());
         return 1;
     }
-    ++m_callDepth;
-    int status = luaL_loadfile(m_state, fullPath.c_str());
+    int status = loadScriptFile(m_state, fullPath);
     if (status == 0)
-        status = lua_pcall(m_state, 0, LUA_MULTRET, 0);
-    --m_callDepth;
+        status = protectedCall(0, LUA_MULTRET, 0);
     if (status != 0) {
-        CCLog("[LUA ERROR] %s", lua_tostring(m_state, -1));
+        if (!stoppedForBudget(m_state))
+            CCLog("[LUA ERROR] %s", errorText(m_state));
         lua_pop(m_state, 1);
         return 1;
     }
@@ -450,7 +515,7 @@ int CCLuaStack::executeScriptFile(const char* filename)
 
 int CCLuaStack::executeGlobalFunction(const char* functionName)
 {
-    lua_getglobal(m_state, functionName);
+    pushRawGlobal(m_state, functionName);
     if (!lua_isfunction(m_state, -1)) {
         CCLog("[LUA ERROR] name '%s' does not represent a Lua function", functionName);
         lua_pop(m_state, 1);
@@ -501,7 +566,7 @@ void CCLuaStack::pushPointer(const void* pointer)
 
 void CCLuaStack::pushGlobal(const char* name)
 {
-    lua_getglobal(m_state, name);
+    pushRawGlobal(m_state, name);
 }
 
 void CCLuaStack::pushCCObject(CCObject* object, const char* typeName)
@@ -581,20 +646,20 @@ int CCLuaStack::executeFunction(int numArgs)
     }
 
     int tracebackIndex = 0;
-    lua_getglobal(m_state, kTraceback);
+    pushRawGlobal(m_state, kTraceback);
     if (!lua_isfunction(m_state, -1)) {
         lua_pop(m_state, 1);
     } else {
+        LuaScriptLimits::guardHandlerOnTop(m_state);
         lua_insert(m_state, functionIndex - 1);
         tracebackIndex = lua_gettop(m_state) - numArgs - 1;
     }
 
-    ++m_callDepth;
-    int error = lua_pcall(m_state, numArgs, 1, tracebackIndex);
-    --m_callDepth;
+    int error = protectedCall(numArgs, 1, tracebackIndex);
     if (error) {
         if (tracebackIndex == 0) {
-            CCLog("[LUA ERROR] %s", lua_tostring(m_state, -1));
+            if (!stoppedForBudget(m_state))
+                CCLog("[LUA ERROR] %s", errorText(m_state));
             lua_pop(m_state, 1);
         } else {
             lua_pop(m_state, 2);
@@ -644,20 +709,19 @@ bool CCLuaStack::executeFunctionReturnArray(int nHandler, int numArgs, int numRe
         return false;
     }
     int tracebackIndex = 0;
-    lua_getglobal(m_state, kTraceback);
+    pushRawGlobal(m_state, kTraceback);
     if (!lua_isfunction(m_state, -1)) {
         lua_pop(m_state, 1);
     } else {
+        LuaScriptLimits::guardHandlerOnTop(m_state);
         lua_insert(m_state, functionIndex - 1);
         tracebackIndex = lua_gettop(m_state) - numArgs - 1;
     }
 
-    ++m_callDepth;
-    int error = lua_pcall(m_state, numArgs, numResults, tracebackIndex);
-    --m_callDepth;
+    int error = protectedCall(numArgs, numResults, tracebackIndex);
     if (error) {
-        if (tracebackIndex == 0)
-            CCLog("[LUA ERROR] %s", lua_tostring(m_state, -1));
+        if (tracebackIndex == 0 && !stoppedForBudget(m_state))
+            CCLog("[LUA ERROR] %s", errorText(m_state));
         lua_settop(m_state, 0);
         return false;
     }
@@ -693,6 +757,19 @@ bool CCLuaStack::executeFunctionReturnArray(int nHandler, int numArgs, int numRe
     }
     lua_settop(m_state, 0);
     return true;
+}
+
+int CCLuaStack::protectedCall(int numArgs, int numResults, int handlerIndex)
+{
+    LuaScriptLimits* limits = LuaScriptLimits::of(m_state);
+    if (limits)
+        limits->enterCall();
+    ++m_callDepth;
+    int status = lua_pcall(m_state, numArgs, numResults, handlerIndex);
+    --m_callDepth;
+    if (limits)
+        limits->leaveCall(m_state);
+    return status;
 }
 
 bool CCLuaStack::handleAssert(const char* msg)

@@ -12,12 +12,21 @@
 //
 // What the state offers beside the engine's bindings: Lua 5.1's base, table,
 // string, math, coroutine and debug libraries; os without execute, exit,
-// getenv, remove, rename and tmpname (time, clock, date and difftime stay);
-// io without popen, open, lines, input, output, tmpfile and close (write,
-// read and the three standard files stay); package without loadlib and the
+// getenv, remove, rename, tmpname and setlocale (time, clock, date and
+// difftime stay); io without popen, open, lines, input, output, tmpfile,
+// close, read and stdin (write, stdout and stderr stay); package without
+// loadlib and the
 // two C-module searchers, with an empty cpath; no loadfile and no standard
 // dofile (the game adds its own, which reads through the search paths only);
 // load and loadstring refuse precompiled chunks.
+//
+// Code the server sends and script files from outside the bundle run in the
+// environment of LuaSandbox; every call from C++ into scripts is bounded by
+// LuaScriptLimits.
+//
+// Global lookups made from C++ (pushGlobal, the error handler) are raw: a
+// metatable that a script gives the globals table is never run outside a
+// protected call.
 
 #include <tolua++.h>
 
@@ -96,6 +105,11 @@ public:
 
     // How deep the engine is inside script calls.
     int getCallDepth() const { return m_callDepth; }
+
+    // lua_pcall counted as a call into scripts: the state's memory cap and
+    // instruction budget hold inside it (LuaScriptLimits). Every call from
+    // C++ into scripts goes through here.
+    int protectedCall(int numArgs, int numResults, int handlerIndex);
 
 protected:
     CCLuaStack() = default;

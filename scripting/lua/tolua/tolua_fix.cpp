@@ -4,6 +4,7 @@
 
 #include "engine/base/CCObject.h"
 #include "engine/platform/CCCommon.h"
+#include "scripting/lua/engine_support/LuaSandbox.h"
 
 namespace {
 
@@ -160,10 +161,16 @@ int toluafix_ref_function(lua_State* L, int index, int def)
     if (!lua_isfunction(L, index))
         return 0;
     int absIndex = index < 0 && index > LUA_REGISTRYINDEX ? lua_gettop(L) + index + 1 : index;
+    // A C function that code without trust hands over would otherwise run
+    // with no trace of it on the stack: it is kept inside its environment.
+    const bool adopt = lua_iscfunction(L, absIndex) && engine::LuaSandbox::untrustedCodeRunning();
     ++s_functionRefId;
     pushRegistryTable(L, kFunctionMapping);
     lua_pushinteger(L, s_functionRefId);
-    lua_pushvalue(L, absIndex);
+    if (adopt)
+        engine::LuaSandbox::pushAdopted(L, absIndex);
+    else
+        lua_pushvalue(L, absIndex);
     lua_rawset(L, -3);
     lua_pop(L, 1);
     return s_functionRefId;

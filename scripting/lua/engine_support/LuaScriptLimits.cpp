@@ -1,0 +1,156 @@
+#include "scripting/lua/engine_support/LuaScriptLimits.h"
+
+#include <cstdlib>
+
+#include "engine/platform/CCCommon.h"
+
+namespace engine {
+
+namespace {
+
+// pcall(f, ...) as the base library has it, except that a spent budget goes
+// on to the caller.
+int pcallPassingBudget(lua_State* L)
+{
+    luaL_checkany(L, 1);
+    const int status = lua_pcall(L, lua_gettop(L) - 1, LUA_MULTRET, 0);
+    LuaScriptLimits* limits = LuaScriptLimits::of(L);
+    if (status != 0 && limits && limits->budgetSpent())
+        return lua_error(L);
+    lua_pushboolean(L, status == 0);
+    lua_insert(L, 1);
+    return lua_gettop(L);
+}
+
+// The message handler of a protected call (upvalue 1 the script's own). A
+// call stopped for its budget skips it: the stop is raised from the count
+// hook, where no hook runs, so the handler would run without a budget.
+int handlerUnlessSpent(lua_State* L)
+{
+    LuaScriptLimits* limits = LuaScriptLimits::of(L);
+    if (limits && limits->budgetSpent())
+        return 1;
+    lua_settop(L, 1);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, 1, 1);
+    return 1;
+}
+
+// xpcall(f, handler), likewise.
+int xpcallPassingBudget(lua_State* L)
+{
+    luaL_checkany(L, 2);
+    lua_settop(L, 2);
+    LuaScriptLimits::guardHandlerOnTop(L);
+    lua_insert(L, 1);
+    const int status = lua_pcall(L, 0, LUA_MULTRET, 1);
+    LuaScriptLimits* limits = LuaScriptLimits::of(L);
+    if (status != 0 && limits && limits->budgetSpent())
+        return lua_error(L);
+    lua_pushboolean(L, status == 0);
+    lua_replace(L, 1);
+    return lua_gettop(L);
+}
+
+} // namespace
+
+lua_State* LuaScriptLimits::newState()
+{
+    LuaScriptLimits* limits = new LuaScriptLimits();
+    lua_State* L = lua_newstate(allocate, limits);
+    if (!L) {
+        delete limits;
+        CCLog("[LUA ERROR] the script state could not be created: out of memory");
+        return nullptr;
+    }
+    lua_sethook(L, countInstructions, LUA_MASKCOUNT, kSlice);
+    return L;
+}
+
+void LuaScriptLimits::closeState(lua_State* L)
+{
+    if (!L)
+        return;
+    LuaScriptLimits* limits = of(L);
+    lua_close(L);
+    delete limits;
+}
+
+LuaScriptLimits* LuaScriptLimits::of(lua_State* L)
+{
+    void* ud = nullptr;
+    return lua_getallocf(L, &ud) == allocate ? static_cast<LuaScriptLimits*>(ud) : nullptr;
+}
+
+void LuaScriptLimits::openBudgetAwareCatchers(lua_State* L)
+{
+    lua_register(L, "pcall", pcallPassingBudget);
+    lua_register(L, "xpcall", xpcallPassingBudget);
+}
+
+void LuaScriptLimits::guardHandlerOnTop(lua_State* L)
+{
+    lua_pushcclosure(L, handlerUnlessSpent, 1);
+}
+
+void LuaScriptLimits::enterCall()
+{
+    if (m_depth++ == 0) {
+        m_used = 0;
+        m_spent = false;
+        m_capLogged = false;
+    }
+}
+
+void LuaScriptLimits::leaveCall(lua_State* L)
+{
+    if (m_depth > 0 && --m_depth == 0 && m_spent) {
+        m_spent = false;
+        lua_sethook(L, countInstructions, LUA_MASKCOUNT, kSlice);
+    }
+}
+
+void* LuaScriptLimits::allocate(void* ud, void* block, size_t oldSize, size_t newSize)
+{
+    LuaScriptLimits* limits = static_cast<LuaScriptLimits*>(ud);
+    if (newSize == 0) {
+        std::free(block);
+        limits->m_inUse -= oldSize;
+        return nullptr;
+    }
+    if (newSize > oldSize && limits->m_depth > 0 && limits->m_inUse - oldSize + newSize > limits->m_memoryCap) {
+        if (!limits->m_capLogged) {
+            limits->m_capLogged = true;
+            CCLog("[LUA ERROR] script refused memory: the scripts may hold %zu MiB and hold %zu MiB",
+                  limits->m_memoryCap >> 20, limits->m_inUse >> 20);
+        }
+        return nullptr;
+    }
+    void* resized = std::realloc(block, newSize);
+    if (resized)
+        limits->m_inUse = limits->m_inUse - oldSize + newSize;
+    return resized;
+}
+
+void LuaScriptLimits::countInstructions(lua_State* L, lua_Debug*)
+{
+    LuaScriptLimits* limits = of(L);
+    if (!limits || limits->m_depth == 0)
+        return;
+    if (!limits->m_spent) {
+        const int slice = lua_gethookcount(L);
+        limits->m_used += slice;
+        if (slice != kSlice)
+            lua_sethook(L, countInstructions, LUA_MASKCOUNT, kSlice);
+        if (limits->m_used <= limits->m_budget)
+            return;
+        limits->m_spent = true;
+        CCLog("[LUA ERROR] script stopped: it ran more than %lld instructions in one call", limits->m_budget);
+    }
+    // From now on every instruction fails, in whatever function runs.
+    lua_sethook(L, countInstructions, LUA_MASKCOUNT, 1);
+    luaL_error(L, "script stopped: it ran too long");
+}
+
+} // namespace engine

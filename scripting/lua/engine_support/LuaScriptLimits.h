@@ -1,0 +1,69 @@
+#pragma once
+
+// The limits of the script state: a cap on the memory that scripts may hold
+// and a budget of instructions for each call that the host makes into
+// scripts. Scripts also come from the server, so neither a runaway loop nor
+// a growing table may freeze or exhaust the client.
+//
+// Both limits hold inside calls that the stack counts (enterCall and
+// leaveCall around each protected call); C++ code pushing values outside a
+// call is never refused memory, so no allocation can fail where nothing
+// would catch the error. A call that spends its budget is stopped with one
+// log line; until the outermost call returns, every further instruction
+// raises the same error, and the script functions that catch errors (pcall,
+// xpcall, and coroutine.resume through LuaSandbox) pass it on, so no script
+// can go on running.
+
+#include <cstddef>
+
+#include <tolua++.h>
+
+namespace engine {
+
+class LuaScriptLimits {
+public:
+    static constexpr size_t kDefaultMemoryCap = size_t(256) << 20;
+    static constexpr long long kDefaultInstructionBudget = 200000000;
+    // Instructions between two looks at the budget.
+    static constexpr int kSlice = 10000;
+
+    // A new state whose memory and instructions these limits count; the
+    // limits live as long as the state (closeState frees both).
+    static lua_State* newState();
+    static void closeState(lua_State* L);
+    static LuaScriptLimits* of(lua_State* L);
+
+    // Replaces pcall and xpcall by versions that pass a spent budget on
+    // instead of catching it.
+    static void openBudgetAwareCatchers(lua_State* L);
+
+    // Replaces the message handler on top by one that is skipped once the
+    // budget is spent (the stop is raised where no hook runs, so a handler
+    // would run unbounded).
+    static void guardHandlerOnTop(lua_State* L);
+
+    void enterCall();
+    void leaveCall(lua_State* L);
+    int depth() const { return m_depth; }
+    bool budgetSpent() const { return m_spent; }
+
+    void setMemoryCap(size_t bytes) { m_memoryCap = bytes; }
+    size_t memoryCap() const { return m_memoryCap; }
+    size_t memoryInUse() const { return m_inUse; }
+    void setInstructionBudget(long long instructions) { m_budget = instructions; }
+    long long instructionBudget() const { return m_budget; }
+
+private:
+    static void* allocate(void* ud, void* block, size_t oldSize, size_t newSize);
+    static void countInstructions(lua_State* L, lua_Debug* ar);
+
+    size_t m_memoryCap = kDefaultMemoryCap;
+    size_t m_inUse = 0;
+    bool m_capLogged = false;
+    long long m_budget = kDefaultInstructionBudget;
+    long long m_used = 0;
+    bool m_spent = false;
+    int m_depth = 0;
+};
+
+} // namespace engine
