@@ -218,6 +218,7 @@ TEST_F(ScriptEntryPointsTest, RunawayServerCodeIsStoppedAndTheClientGoesOn)
     ASSERT_NE(nullptr, limits);
     limits->setInstructionBudget(2000000);
     limits->setMemoryCap(size_t(24) << 20);
+    limits->setTimeBudget(60);
     run("function onMsgComing() end");
     const char* const stopped = "script stopped: it ran more than 2000000 instructions in one call";
     const char* const refused = "script refused memory: the scripts may hold 24 MiB";

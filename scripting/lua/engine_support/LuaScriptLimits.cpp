@@ -98,6 +98,7 @@ void LuaScriptLimits::enterCall()
 {
     if (m_depth++ == 0) {
         m_used = 0;
+        m_started = std::chrono::steady_clock::now();
         m_spent = false;
         m_capLogged = false;
     }
@@ -143,10 +144,15 @@ void LuaScriptLimits::countInstructions(lua_State* L, lua_Debug*)
         limits->m_used += slice;
         if (slice != kSlice)
             lua_sethook(L, countInstructions, LUA_MASKCOUNT, kSlice);
-        if (limits->m_used <= limits->m_budget)
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - limits->m_started).count();
+        if (limits->m_used <= limits->m_budget && seconds <= limits->m_timeBudget)
             return;
         limits->m_spent = true;
-        CCLog("[LUA ERROR] script stopped: it ran more than %lld instructions in one call", limits->m_budget);
+        if (limits->m_used > limits->m_budget)
+            CCLog("[LUA ERROR] script stopped: it ran more than %lld instructions in one call", limits->m_budget);
+        else
+            CCLog("[LUA ERROR] script stopped: it ran for more than %.1f seconds in one call", limits->m_timeBudget);
     }
     // From now on every instruction fails, in whatever function runs.
     lua_sethook(L, countInstructions, LUA_MASKCOUNT, 1);

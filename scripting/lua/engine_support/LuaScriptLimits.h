@@ -1,8 +1,9 @@
 #pragma once
 
 // The limits of the script state: a cap on the memory that scripts may hold
-// and a budget of instructions for each call that the host makes into
-// scripts. Scripts also come from the server, so neither a runaway loop nor
+// and a budget of instructions and of time for each call that the host
+// makes into scripts (time too, since one instruction may be a call of a
+// slow library function). Scripts also come from the server, so neither a runaway loop nor
 // a growing table may freeze or exhaust the client.
 //
 // Both limits hold inside calls that the stack counts (enterCall and
@@ -14,6 +15,7 @@
 // xpcall, and coroutine.resume through LuaSandbox) pass it on, so no script
 // can go on running.
 
+#include <chrono>
 #include <cstddef>
 
 #include <tolua++.h>
@@ -23,7 +25,8 @@ namespace engine {
 class LuaScriptLimits {
 public:
     static constexpr size_t kDefaultMemoryCap = size_t(256) << 20;
-    static constexpr long long kDefaultInstructionBudget = 200000000;
+    static constexpr long long kDefaultInstructionBudget = 100000000;
+    static constexpr double kDefaultTimeBudgetSeconds = 2.0;
     // Instructions between two looks at the budget.
     static constexpr int kSlice = 10000;
 
@@ -52,6 +55,7 @@ public:
     size_t memoryInUse() const { return m_inUse; }
     void setInstructionBudget(long long instructions) { m_budget = instructions; }
     long long instructionBudget() const { return m_budget; }
+    void setTimeBudget(double seconds) { m_timeBudget = seconds; }
 
 private:
     static void* allocate(void* ud, void* block, size_t oldSize, size_t newSize);
@@ -62,6 +66,8 @@ private:
     bool m_capLogged = false;
     long long m_budget = kDefaultInstructionBudget;
     long long m_used = 0;
+    double m_timeBudget = kDefaultTimeBudgetSeconds;
+    std::chrono::steady_clock::time_point m_started;
     bool m_spent = false;
     int m_depth = 0;
 };
