@@ -1,10 +1,10 @@
 #include "Classes/network/JsonMsgDispatcher.h"
 
-#include <rapidjson/error/en.h>
 
 #include "Classes/protocol/AccountMessages.h"
 #include "engine/base/CCObject.h"
 #include "engine/platform/CCCommon.h"
+#include "extensions/studio/Json/JsonTextParser.h"
 
 void JsonMsgDispatcher::RegJsonMsgHander(const char* ptype, engine::CCObject* target, JsonMsgHandler handler)
 {
@@ -24,13 +24,13 @@ bool JsonMsgDispatcher::HandleJsonText(const std::string& text)
     if (!text.empty() && text[0] == '\0')
         return false;
 
-    // Parsed without recursion: the text comes from the server, and deep
-    // nesting must not be able to run the stack out.
     rapidjson::Document doc;
-    doc.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
-    if (doc.HasParseError()) {
-        engine::CCLog("JsonMsgDispatcher: dropped a side-channel message that is not JSON (%s at offset %zu)",
-                      rapidjson::GetParseError_En(doc.GetParseError()), doc.GetErrorOffset());
+    const engine::extension::JsonParseResult parsed = engine::extension::parseJsonText(doc, text, "server notice");
+    if (parsed.tooDeep)
+        return false;
+    if (!parsed) {
+        engine::CCLog("JsonMsgDispatcher: dropped a side-channel message that is not JSON (%s)",
+                      parsed.describe().c_str());
         return false;
     }
     if (!doc.IsObject()) {

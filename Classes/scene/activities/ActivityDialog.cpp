@@ -16,6 +16,7 @@
 #include "Classes/scene/activities/RankActivity.h"
 #include "engine/platform/CCCommon.h"
 #include "extensions/studio/GUI/UIWidgets/ScrollWidget/UIListView.h"
+#include "extensions/studio/Json/JsonTextParser.h"
 
 using namespace engine;
 namespace pgs = protocol::game_server;
@@ -41,11 +42,8 @@ void ActivityDialog::OnRecvMsgJsonMsg(MsgData& msg)
     msg.GetMsg(json);
     // Script code (a leading zero byte) is the script host's.
     if (json.json.empty() || json.json[0] == '\0') return;
-    // Parsed without recursion: deep nesting from the server must not run
-    // the stack out.
     rapidjson::Document reply;
-    reply.Parse<rapidjson::kParseIterativeFlag>(json.json.c_str(), json.json.size());
-    if (reply.HasParseError() || !reply.IsObject()) return;
+    if (!engine::extension::parseJsonText(reply, json.json, "server notice") || !reply.IsObject()) return;
     const rapidjson::Value* ptype = Member(reply, "ptype");
     if (!ptype || !ptype->IsString()) return;
     OnJsonReply(std::string(ptype->GetString(), ptype->GetStringLength()), reply);

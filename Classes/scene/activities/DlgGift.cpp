@@ -12,6 +12,7 @@
 #include "extensions/studio/GUI/UIWidgets/ScrollWidget/UIListView.h"
 #include "extensions/studio/GUI/UIWidgets/UIImageView.h"
 #include "extensions/studio/GUI/UIWidgets/UITextField.h"
+#include "extensions/studio/Json/JsonTextParser.h"
 
 #include <rapidjson/document.h>
 
@@ -162,8 +163,7 @@ void DlgGift::OnRecvMsgJsonMsg(MsgData& msg)
     msg.GetMsg(json);
     if (json.json.empty() || json.json[0] == '\0') return;
     rapidjson::Document reply;
-    reply.Parse(json.json.c_str(), json.json.size());
-    if (reply.HasParseError() || !reply.IsObject()) return;
+    if (!engine::extension::parseJsonText(reply, json.json, "server notice") || !reply.IsObject()) return;
     auto ptype = reply.FindMember("ptype");
     if (ptype == reply.MemberEnd() || !ptype->value.IsString()) return;
     if (std::string(ptype->value.GetString()) == "DlgGift_showcdk") showWidget(seekWidgetByName("btn_cdk").get(), true);

@@ -23,6 +23,7 @@
 #include "extensions/studio/GUI/UIWidgets/UIButton.h"
 #include "extensions/studio/GUI/UIWidgets/UIImageView.h"
 #include "extensions/studio/GUI/UIWidgets/UILabel.h"
+#include "extensions/studio/Json/JsonTextParser.h"
 
 using engine::gui::Widget;
 namespace pgs = protocol::game_server;
@@ -198,8 +199,7 @@ void VIPDetail::OnRecvMsgJsonMsg(MsgData& msg)
     msg.GetMsg(json);
     if (json.json.empty() || json.json[0] == '\0') return;
     rapidjson::Document doc;
-    doc.Parse<0>(json.json.c_str());
-    if (doc.HasParseError() || !doc.IsObject()) return;
+    if (!engine::extension::parseJsonText(doc, json.json, "server notice") || !doc.IsObject()) return;
     const auto ptype = doc.FindMember("ptype");
     if (ptype == doc.MemberEnd() || !ptype->value.IsString()) return;
     if (std::string(ptype->value.GetString()) == "vipgift_state") updateGiftGoNext();

@@ -44,6 +44,7 @@
 #include "extensions/studio/GUI/Layouts/UILayout.h"
 #include "proj.linux/LocalPackages.h"
 #include "proj.linux/PlatformBridge.h"
+#include "extensions/studio/Json/JsonTextParser.h"
 
 using namespace engine;
 using namespace protocol::game_server;
@@ -605,8 +606,7 @@ void ImplHelperOverlayer::OnRecvMsgJson(MsgDispatcher::MsgData& msg)
 bool HandleChargeNotifyText(const std::string& text)
 {
     rapidjson::Document doc;
-    doc.Parse<0>(text.c_str());
-    if (doc.HasParseError() || !doc.IsObject())
+    if (!extension::parseJsonText(doc, text, "server notice") || !doc.IsObject())
         return false;  // not ours: later handlers and the scripts have it
     extension::DictionaryHelper* helper = extension::DictionaryHelper::shareHelper();
     const char* ptype = helper->getStringValue_json(doc, "ptype");

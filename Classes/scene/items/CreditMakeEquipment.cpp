@@ -16,6 +16,7 @@
 #include "extensions/studio/GUI/System/UIHelper.h"
 #include "extensions/studio/GUI/UIWidgets/ScrollWidget/UIListView.h"
 #include "extensions/studio/GUI/UIWidgets/UIImageView.h"
+#include "extensions/studio/Json/JsonTextParser.h"
 
 using namespace engine;
 namespace pgs = protocol::game_server;
@@ -144,8 +145,7 @@ void CreditMakeEquipment::OnRecvMsgJsonMsg(MsgDispatcher::MsgDelegate::MsgData& 
     // are not JSON.
     if (json.json.empty() || json.json[0] == '\0') return;
     rapidjson::Document doc;
-    doc.Parse(json.json.c_str());
-    if (doc.HasParseError() || !doc.IsObject()) return;
+    if (!engine::extension::parseJsonText(doc, json.json, "server notice") || !doc.IsObject()) return;
     auto ptype = doc.FindMember("ptype");
     if (ptype == doc.MemberEnd() || !ptype->value.IsString()) return;
     const std::string kind = ptype->value.GetString();

@@ -14,6 +14,7 @@
 #include "Classes/scene/hoverlayer/PopupMessageBox.h"
 #include "engine/platform/CCCommon.h"
 #include "extensions/studio/GUI/UIWidgets/UIImageView.h"
+#include "extensions/studio/Json/JsonTextParser.h"
 
 using namespace engine;
 namespace pgs = protocol::game_server;
@@ -235,8 +236,7 @@ void SQCombinEquipment::OnRecvMsgJsonMsg(MsgDispatcher::MsgDelegate::MsgData& ms
     // are not JSON.
     if (json.json.empty() || json.json[0] == '\0') return;
     rapidjson::Document doc;
-    doc.Parse(json.json.c_str());
-    if (doc.HasParseError() || !doc.IsObject()) return;
+    if (!engine::extension::parseJsonText(doc, json.json, "server notice") || !doc.IsObject()) return;
     auto ptype = doc.FindMember("ptype");
     if (ptype == doc.MemberEnd() || !ptype->value.IsString() || std::string(ptype->value.GetString()) != "sqcombin")
         return;

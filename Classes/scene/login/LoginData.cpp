@@ -1,7 +1,6 @@
 #include "Classes/scene/login/LoginData.h"
 
 #include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
@@ -16,6 +15,7 @@
 #include "engine/base/CCDictionary.h"
 #include "engine/base/CCString.h"
 #include "engine/platform/CCCommon.h"
+#include "extensions/studio/Json/JsonTextParser.h"
 
 using engine::CCLog;
 
@@ -274,10 +274,11 @@ bool buildRenameJson(uint64_t playerId, const std::string& name, std::string& js
 JsonNotice readJsonNotice(const std::string& text, uint64_t& playerId)
 {
     rapidjson::Document doc;
-    doc.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
-    if (doc.HasParseError() || !doc.IsObject()) {
-        CCLog("JSON notice ignored: %s", doc.HasParseError() ? rapidjson::GetParseError_En(doc.GetParseError())
-                                                              : "the text is no JSON object");
+    const engine::extension::JsonParseResult parsed = engine::extension::parseJsonText(doc, text, "server notice");
+    if (parsed.tooDeep)
+        return JsonNotice::Malformed;
+    if (!parsed || !doc.IsObject()) {
+        CCLog("JSON notice ignored: %s", !parsed ? parsed.describe().c_str() : "the text is no JSON object");
         return JsonNotice::Malformed;
     }
     auto ptype = doc.FindMember("ptype");

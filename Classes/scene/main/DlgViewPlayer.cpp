@@ -28,6 +28,7 @@
 #include "extensions/studio/GUI/UIWidgets/UIButton.h"
 #include "extensions/studio/GUI/UIWidgets/UIImageView.h"
 #include "extensions/studio/GUI/UIWidgets/UILabel.h"
+#include "extensions/studio/Json/JsonTextParser.h"
 
 using namespace engine;
 namespace pgs = protocol::game_server;
@@ -269,8 +270,7 @@ void DlgViewPlayer::OnRecvMsgJsonMsg(MsgDispatcher::MsgDelegate::MsgData& msg)
     msg.GetMsg(json);
     if (json.json.empty() || json.json[0] == '\0') return;
     rapidjson::Document doc;
-    doc.Parse(json.json.c_str());
-    if (doc.HasParseError() || !doc.IsObject()) return;
+    if (!engine::extension::parseJsonText(doc, json.json, "server notice") || !doc.IsObject()) return;
     if (jsonfield::getString(doc, "ptype") != "friendsview") return;
     const rapidjson::Value* data = jsonfield::member(doc, "data");
     if (!data || !data->IsObject()) {

@@ -23,6 +23,7 @@
 #include "extensions/studio/GUI/System/UIHelper.h"
 #include "extensions/studio/GUI/UIWidgets/ScrollWidget/UIListView.h"
 #include "extensions/studio/GUI/UIWidgets/UIButton.h"
+#include "extensions/studio/Json/JsonTextParser.h"
 
 using namespace engine;
 namespace pgs = protocol::game_server;
@@ -195,8 +196,7 @@ void DlgBattlePowerRank::OnRecvJsonMsg(MsgData& msg)
 void DlgBattlePowerRank::ApplyReply(const std::string& text)
 {
     rapidjson::Document reply;
-    reply.Parse(text.c_str(), text.size());
-    if (reply.HasParseError() || !reply.IsObject() || jsonString(reply, "ptype") != "bpranklist") return;
+    if (!engine::extension::parseJsonText(reply, text, "server notice") || !reply.IsObject() || jsonString(reply, "ptype") != "bpranklist") return;
     const rapidjson::Value* found = member(reply, "data");
     static const rapidjson::Value kNone;
     const rapidjson::Value& data = found && found->IsObject() ? *found : kNone;

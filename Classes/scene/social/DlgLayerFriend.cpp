@@ -17,6 +17,7 @@
 #include "engine/platform/CCCommon.h"
 #include "extensions/studio/GUI/UIWidgets/ScrollWidget/UIListView.h"
 #include "extensions/studio/GUI/UIWidgets/UIImageView.h"
+#include "extensions/studio/Json/JsonTextParser.h"
 
 using namespace engine;
 namespace pgs = protocol::game_server;
@@ -92,8 +93,7 @@ bool friendsReply(MsgDispatcher::MsgDelegate::MsgData& msg, rapidjson::Document&
     pgs::S2C_JsonMsg json;
     msg.GetMsg(json);
     if (json.json.empty() || json.json[0] == '\0') return false; // a script chunk
-    document.Parse(json.json.c_str(), json.json.size());
-    if (document.HasParseError() || !document.IsObject()) return false;
+    if (!engine::extension::parseJsonText(document, json.json, "server notice") || !document.IsObject()) return false;
     if (stringOf(document, "ptype") != "friends") return false;
     type = stringOf(dataOf(document), "type_");
     return true;

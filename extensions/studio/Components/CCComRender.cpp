@@ -17,6 +17,7 @@
 #include "extensions/studio/armature/CCArmature.h"
 #include "extensions/studio/armature/animation/CCArmatureAnimation.h"
 #include "extensions/studio/armature/utils/CCArmatureDataManager.h"
+#include "extensions/studio/Json/JsonTextParser.h"
 
 namespace engine {
 namespace extension {
@@ -105,17 +106,23 @@ bool CCComRender::readJson(const char* fileName, rapidjson::Document& doc)
     unsigned long size = 0;
     unsigned char* bytes = files->getFileData(fullPath.c_str(), "r", &size);
     if (!bytes) {
+        if (!files->isFileExist(fullPath)) {
+            CCLog("JSON file %s is missing; it is not read", fileName);
+        }
         return false;
     }
     if (size == 0 || bytes[0] == '\0') {
         delete[] bytes;
+        CCLog("JSON file %s is empty; it is not read", fileName);
         return false;
     }
-    // Iterative parsing: nesting depth costs heap, not stack.
     rapidjson::Document parsed;
-    parsed.Parse<rapidjson::kParseIterativeFlag>(reinterpret_cast<const char*>(bytes), size);
+    const JsonParseResult result = parseJsonText(parsed, reinterpret_cast<const char*>(bytes), size, fileName);
     delete[] bytes;
-    if (parsed.HasParseError()) {
+    if (!result) {
+        if (!result.tooDeep) {
+            CCLog("JSON file %s is no valid JSON (%s); it is not read", fileName, result.describe().c_str());
+        }
         return false;
     }
     doc.Swap(parsed);
@@ -162,7 +169,6 @@ bool CCComRender::serialize(void* r)
         } else if (kind == "CCArmature") {
             rapidjson::Document doc;
             if (!readJson(filePath.c_str(), doc)) {
-                CCLog("read json file[%s] error!\n", filePath.c_str());
                 return false;
             }
             const JsonValue& armatureData = helper->getSubDictionary_json(doc, "armature_data", 0);

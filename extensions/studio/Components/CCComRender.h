@@ -37,7 +37,8 @@ public:
     virtual void setNode(CCNode* pNode);
 
     // Reads and parses a JSON file, as scene files are read: false for a
-    // missing or empty file or malformed JSON, the document then unchanged.
+    // missing or empty file, malformed JSON or nesting too deep, logged once,
+    // the document then unchanged.
     static bool readJson(const char* fileName, rapidjson::Document& doc);
 
     static ObjectFactory::TInfo Type;

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include <rapidjson/error/en.h>
 
 #include "engine/CCDirector.h"
 #include "engine/platform/CCCommon.h"
@@ -26,6 +25,7 @@
 #include "extensions/studio/GUI/UIWidgets/UISlider.h"
 #include "extensions/studio/GUI/UIWidgets/UITextField.h"
 #include "extensions/studio/Json/DictionaryHelper.h"
+#include "extensions/studio/Json/JsonTextParser.h"
 
 namespace engine {
 namespace extension {
@@ -196,14 +196,14 @@ Widget* GUIReader::widgetFromJsonFile(const char* fileName)
         return nullptr;
     }
 
-    // Iterative parsing: nesting depth costs heap, not stack.
     rapidjson::Document document;
-    document.Parse<rapidjson::kParseIterativeFlag>(reinterpret_cast<const char*>(bytes), size);
+    const JsonParseResult parsed = parseJsonText(document, reinterpret_cast<const char*>(bytes), size, name);
     delete[] bytes;
-    if (document.HasParseError()) {
-        CCLog("layout file %s is no valid JSON (%s at byte %lu); it is not loaded", name,
-              rapidjson::GetParseError_En(document.GetParseError()),
-              static_cast<unsigned long>(document.GetErrorOffset()));
+    if (parsed.tooDeep) {
+        return nullptr;
+    }
+    if (!parsed) {
+        CCLog("layout file %s is no valid JSON (%s); it is not loaded", name, parsed.describe().c_str());
         return nullptr;
     }
     if (!document.IsObject()) {

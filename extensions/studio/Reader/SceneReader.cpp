@@ -68,8 +68,7 @@ CCNode* SceneReader::createNodeWithSceneFile(const char* pszFileName, CCSize& ca
     const char* name = pszFileName ? pszFileName : "";
     rapidjson::Document doc;
     if (!CCComRender::readJson(name, doc)) {
-        CCLog("scene file %s is missing, empty or no valid JSON; no scene is built", name);
-        return nullptr;
+        return nullptr; // logged by the reader
     }
     bool tooDeep = false;
     CCNode* root = createObject(doc, nullptr, 0, &tooDeep);

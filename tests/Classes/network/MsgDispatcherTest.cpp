@@ -382,17 +382,19 @@ TEST(JsonMsgDispatcherTest, RoutesByPtypeAndRefusesMalformedTexts)
         EXPECT_EQ(c.logs, static_cast<int>(log.lines().size()));
     }
 
-    // Nesting a million deep is parsed without recursion, so it cannot run
-    // the stack out: closed, it reaches the handler; unclosed, it is refused.
+    // Nesting a million deep, closed or not, is refused with one line and
+    // reaches no handler; nesting a few levels is fine.
     const std::string open(1000000, '['), close(1000000, ']');
     r.calls.clear();
-    EXPECT_TRUE(json.HandleJsonText("{\"ptype\":\"notice\",\"data\":" + open + close + "}"));
-    EXPECT_EQ(std::vector<int>{-1}, r.calls);
-    {
+    for (const std::string& data : {open + close, open}) {
         testsupport::LogCapture log;
-        EXPECT_FALSE(json.HandleJsonText("{\"ptype\":\"notice\",\"data\":" + open));
+        EXPECT_FALSE(json.HandleJsonText("{\"ptype\":\"notice\",\"data\":" + data + "}"));
         EXPECT_EQ(1u, log.lines().size());
+        EXPECT_EQ(1, log.count("nests deeper than"));
     }
+    EXPECT_TRUE(r.calls.empty());
+    EXPECT_TRUE(json.HandleJsonText(R"({"ptype":"notice","data":[[[[[[[[-1]]]]]]]]})"));
+    EXPECT_EQ(std::vector<int>{-1}, r.calls);
 
     // Script code (a leading NUL) is not JSON and not an error.
     testsupport::LogCapture log;

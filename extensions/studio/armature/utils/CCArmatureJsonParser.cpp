@@ -7,11 +7,11 @@
 #include <cmath>
 
 #include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
 
 #include "extensions/studio/armature/datas/CCDatas.h"
 #include "extensions/studio/armature/utils/CCArmatureContentSupport.h"
 #include "extensions/studio/armature/utils/CCArmatureFileContent.h"
+#include "extensions/studio/Json/JsonTextParser.h"
 
 namespace engine {
 namespace extension {
@@ -394,12 +394,10 @@ void parseArmatureJson(const char* text, size_t length, const std::string& baseF
                        ArmatureFileContent& out)
 {
     rapidjson::Document document;
-    // Without recursion, so deep nesting in a damaged file cannot run the
-    // stack out.
-    document.Parse<rapidjson::kParseIterativeFlag>(text, length);
-    if (document.HasParseError()) {
-        out.error = std::string("not valid JSON (") + rapidjson::GetParseError_En(document.GetParseError()) +
-                    " at offset " + std::to_string(document.GetErrorOffset()) + ")";
+    // Not logged here: the error is reported with the file's name.
+    const JsonParseResult parsed = parseJsonText(document, text, length, nullptr);
+    if (!parsed) {
+        out.error = "not valid JSON (" + parsed.describe() + ")";
         return;
     }
     try {

@@ -25,6 +25,11 @@
 #include "Classes/scene/battle/DlgEliteTeamers.h"
 #include "Classes/scene/main/DlgMailBox.h"
 #include "Classes/scene/main/DlgViewPlayer.h"
+#include "Classes/scene/social/DlgLayerFriend.h"
+#include "Classes/scene/social/DlgBattlePowerRank.h"
+#include "Classes/scene/activities/VIPDetail.h"
+#include "Classes/scene/activities/DlgGift.h"
+#include "Classes/scene/activities/DlgActivityList.h"
 #include "Classes/scene/items/EnhanceEquip.h"
 #include "Classes/scene/items/EquipmentEntryPoints.h"
 #include "Classes/scene/items/GemEmbed.h"
@@ -395,4 +400,38 @@ TEST_F(MainSceneWalkThroughTest, EveryItemDialogOpensAndCloses)
         {"slot replacement", [&] { press("equip_3:item"); }, isA<ReplaceEquipment>()},
     });
     backHome();
+}
+
+TEST_F(MainSceneWalkThroughTest, ANoticeNestedTooDeepIsRefusedWithOneLineWhileEachListeningScreenIsOpen)
+{
+    startMainScene();
+    giveArtifact(9501, 0, 20, 3, 0);
+    // Every JSON notice reaches the overlay, the main scene and each open
+    // screen that listens. One whose data nests 200,000 arrays packs into a
+    // snappy frame of a few KB and is far deeper than a stack lets a
+    // recursive parser go. Each screen gets its own text.
+    int refusals = 0;
+    const auto refusedOnce = [&](const char* screen) {
+        return [&, screen] {
+            const std::string deep = std::string("{\"ptype\":\"") + screen + "\",\"data\":" +
+                                     std::string(200000, '[') + std::string(200000, ']') + "}";
+            server->sendJson(deep, /*snappy=*/true);
+            ++refusals;
+            if (!waitUntil([&] { return log->count("nests deeper than") >= refusals; })) return false;
+            advance(0.3f);
+            return log->count("nests deeper than") == refusals;
+        };
+    };
+    UILayerEx* hud = owner();
+    walk(hud, {
+        {"another player", [&] { DlgViewPlayer::Show(hud, 777); }, isA<DlgViewPlayer>(), refusedOnce("friendsview")},
+        {"friends", [&] { DlgLayerFriendMain::Show(hud); }, isA<DlgLayerFriendMain>(), refusedOnce("friends")},
+        {"battle-power ranking", [&] { DlgBattlePowerRank::Show(hud); }, isA<DlgBattlePowerRank>(),
+         refusedOnce("bpranklist")},
+        {"gifts", [&] { DlgGift::Show(hud); }, isA<DlgGift>(), refusedOnce("DlgGift_showcdk")},
+        {"vip details", [&] { VIPDetail::Show(hud); }, isA<VIPDetail>(), refusedOnce("vipgift_state")},
+        {"fusion", [&] { ShowSQCombinEquipment(hud, 9501); }, isA<SQCombinEquipment>(), refusedOnce("sqcombin")},
+        {"honour forge", [&] { ShowCreditMake(hud); }, isA<CreditMakeEquipment>(), refusedOnce("pointex")},
+        {"activities", [&] { DlgActivityList::Show(hud); }, isA<DlgActivityList>(), refusedOnce("activitylist")},
+    });
 }

@@ -389,7 +389,7 @@ TEST_F(LayoutReaderTest, MalformedFilesFailWithOneLogLine)
         {"{\"widgetTree\": {\"classname\": \"Panel\"", "is no valid JSON"},
         {"{\"widgetTree\": {\"classname\": \"Panel\"}} trailing", "is no valid JSON"},
         {std::string("{\"a\": \"\0\"}", 10), "is no valid JSON"},
-        {std::string(100000, '['), "is no valid JSON"},
+        {std::string(100000, '['), "nests deeper than"},
         {"[1, 2]", "holds no JSON object at its top level"},
         {"{}", "has no widget tree of a known class"},
         {R"({"widgetTree": {"classname": "Nothing", "children": [{"classname": "Panel"}]}})",
