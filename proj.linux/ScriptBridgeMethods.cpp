@@ -5,6 +5,7 @@
 
 #include "proj.linux/PlatformBridge.h"
 #include "scripting/lua/engine_support/CCLuaObjcBridge.h"
+#include "engine/support/WholeNumber.h"
 
 using engine::CCLuaBridgeDictionary;
 using engine::CCLuaBridgeValue;
@@ -29,7 +30,10 @@ std::string text(const CCLuaBridgeDictionary* args, const char* key)
 
 int whole(const CCLuaBridgeDictionary* args, const char* key)
 {
-    return static_cast<int>(argument(args, key, CCLuaBridgeValue::Float).floatValue);
+    int value = 0;
+    if (!engine::wholeNumber(argument(args, key, CCLuaBridgeValue::Float).floatValue, value))
+        throw std::invalid_argument(std::string("Platform: argument '") + key + "' is no number in the int range");
+    return value;
 }
 
 void add(const char* selector, engine::CCLuaBridgeMethod method)

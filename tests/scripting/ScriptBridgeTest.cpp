@@ -147,6 +147,12 @@ TEST_F(ScriptBridgeTest, ThePlatformFunctionsAreRegisteredAndCheckTheirArguments
     // A value the method needs that is missing is reported, not guessed.
     EXPECT_EQ("false -4", eval("(function() local ok, r = CCLuaObjcBridge.callStaticMethod('Platform', 'showUrl', "
                                "{link = 'x'}) return tostring(ok) .. ' ' .. r end)()"));
+    // A number that is no int is refused the same way, not converted.
+    for (const char* index : {"1e300", "-3e9", "0/0", "1/0"})
+        EXPECT_EQ("false -4", eval(std::string("(function() local ok, r = CCLuaObjcBridge.callStaticMethod("
+                                               "'Platform', 'lockScreenOrientation', {index = ") +
+                                   index + "}) return tostring(ok) .. ' ' .. r end)()"))
+            << index;
     // Only what was registered: nothing else of the process is reachable.
     EXPECT_EQ("false -3", eval("(function() local ok, r = CCLuaObjcBridge.callStaticMethod('Platform', 'appRestart', "
                                "nil) return tostring(ok) .. ' ' .. r end)()"));

@@ -185,14 +185,21 @@ TEST_F(ScrollTableScriptTest, AnswersOfTheWrongTypeAreTakenAsNothing)
     struct Case {
         const char* count;
         unsigned int rows;
+        int logs; // counts past the table's bound are refused with a line
     } cases[] = {
-        {"return", 0}, {"return 'many'", 0}, {"return -3", 0}, {"return 0/0", 0}, {"return 7", 7},
+        {"return", 0, 0}, {"return 'many'", 0, 0}, {"return -3", 0, 0}, {"return 0/0", 0, 0},
+        // Each cell keeps a position and a size: a count of billions (or one
+        // that wraps to 0 when a position is added) is no table.
+        {"return 4294967295", 0, 1}, {"return 1000001", 0, 1}, {"return 1e300", 0, 1},
+        {"return 7", 7, 0},
     };
     for (const Case& c : cases) {
+        log.clear();
         run(std::string("t:registerScriptHandler(function(view) ") + c.count +
             " end, CCTableView.kNumberOfCellsInTableView); t:reloadData()");
         EXPECT_EQ(c.rows == 0, used(table()).empty()) << c.count;
         EXPECT_EQ(40.0f * c.rows, table()->getContentSize().height) << c.count;
+        EXPECT_EQ(c.logs, log.count("more than")) << c.count;
     }
 
     // Sizes that are not two numbers give 0 x 0.

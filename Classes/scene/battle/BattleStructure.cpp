@@ -1,5 +1,6 @@
 #include "Classes/scene/battle/BattleStructure.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -677,12 +678,21 @@ bool FightPump::LoadUnderWay(const S2C_SyncInitFightData& msg)
     FightDatStruct& model = *m_fights[type];
     model.SetMagData(fight);
     model.FightBegin();
-    for (uint32_t i = 0; i < msg.playedFrames; ++i) {
-        // Past the fight's end a step only ticks the countdown; the rest of a
-        // huge count would do nothing more.
-        if (!model.loaded() && model.countingDown() && model.waitSeconds == 0) break;
+    // The fight's own steps are bounded by the message; each ShowMsg plays one.
+    uint32_t left = msg.playedFrames;
+    for (; left > 0 && model.loaded(); --left) model.ShowMsg();
+    // Past the fight's end a step only ticks the countdown down by one: the
+    // rest of the count is one jump and one tick, however large it is.
+    if (left > 0 && model.countingDown() && model.waitSeconds > 0) {
+        const uint32_t ticks = std::min(left, model.waitSeconds);
+        model.waitSeconds -= ticks - 1;
         model.ShowMsg();
+        left -= ticks;
     }
+    if (left > 0)
+        engine::CCLog("fight under way: %u played steps are past the fight's end and its countdown; the fight is "
+                      "shown as over",
+                      left);
     return true;
 }
 

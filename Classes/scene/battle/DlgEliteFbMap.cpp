@@ -1,5 +1,7 @@
 #include "Classes/scene/battle/DlgEliteFbMap.h"
 
+#include <climits>
+
 #include "Classes/TemplateData/TemplateVIPSet.h"
 #include "Classes/item/UIItemImageView.h"
 #include "Classes/lua_package/GameScriptConstants.h"
@@ -131,11 +133,22 @@ void DlgEliteFbMap::JsonHandle_elite_maps(const rapidjson::Value& data)
     }
     for (rapidjson::SizeType i = 0; i < data.Size(); ++i) {
         const rapidjson::Value& map = data[i];
+        const int64_t id64 = battleui::jsonInt(map, "id");
+        const int64_t level64 = battleui::jsonInt(map, "level");
+        const int64_t star64 = battleui::jsonInt(map, "star");
+        // The requirement keeps level and star level in one number: each
+        // must fit its part of it.
+        if (id64 < INT_MIN || id64 > INT_MAX || level64 < 0 || level64 > kMaxRequiredLevel || star64 < 0 ||
+            star64 > 999) {
+            CCLog("elite maps: map %lld asks for level %lld and star level %lld, out of range; the map is left out",
+                  static_cast<long long>(id64), static_cast<long long>(level64), static_cast<long long>(star64));
+            continue;
+        }
         gui::Widget* row = model->clone();
         if (!row) continue;
-        const int id = static_cast<int>(battleui::jsonInt(map, "id"));
-        const int level = static_cast<int>(battleui::jsonInt(map, "level"));
-        const int star = static_cast<int>(battleui::jsonInt(map, "star"));
+        const int id = static_cast<int>(id64);
+        const int level = static_cast<int>(level64);
+        const int star = static_cast<int>(star64);
         if (gui::ImageView* picture = dynamic_cast<gui::ImageView*>(child(row, "img_map")))
             picture->loadTexture(battleui::format("map/jyfb_%03d.jpg", id).c_str());
         setText(child(row, "lbl_mapname"), battleui::jsonString(map, "name"));

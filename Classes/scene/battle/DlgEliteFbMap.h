@@ -59,7 +59,9 @@ public:
     UIItemImageView* GetItemImageView(uint32_t templateId);
     void ClearUIItemImageView();
 
-    // Map id -> required level x 1000 + required star level.
+    // Map id -> required level x 1000 + required star level (0 to 999); a
+    // map asking for more than this level is left out of the list.
+    static constexpr int kMaxRequiredLevel = 100000;
     const std::map<int, int>& GetRequirements() const { return m_requirements; }
     size_t GetCachedIconCount() const { return m_icons.size(); }
 

@@ -1,5 +1,6 @@
 #include "Classes/scene/items/RemakeEquipment.h"
 
+#include <climits>
 #include <cstdio>
 #include <list>
 
@@ -28,6 +29,7 @@
 #include "extensions/studio/GUI/System/UIHelper.h"
 #include "extensions/studio/GUI/UIWidgets/UICheckBox.h"
 #include "extensions/studio/GUI/UIWidgets/UIImageView.h"
+#include "engine/support/WholeNumber.h"
 
 using namespace engine;
 namespace pgs = protocol::game_server;
@@ -89,7 +91,13 @@ int RemakeEquipment::PointsPerHour(uint32_t fights, uint32_t seconds, uint32_t d
     const uint32_t q = seconds / n;
     const float rate = q != 0 ? 3600.0f / static_cast<float>(q) : 3600.0f;
     const float share = static_cast<float>(drops) / static_cast<float>(n);
-    return static_cast<int>(rate * share);
+    int points = 0;
+    if (!engine::wholeNumber(static_cast<double>(rate * share), points)) {
+        CCLog("smelting: %u drops in %u fights over %u s give a points rate beyond the int range; shown as the most",
+              drops, fights, seconds);
+        return INT_MAX;
+    }
+    return points;
 }
 
 bool RemakeEquipment::init()

@@ -9,6 +9,9 @@
 
 #include <rapidjson/document.h>
 
+#include "engine/platform/CCCommon.h"
+#include "engine/support/WholeNumber.h"
+
 namespace jsonfield {
 
 inline const rapidjson::Value* member(const rapidjson::Value& object, const char* key)
@@ -22,7 +25,12 @@ inline int64_t asInt64(const rapidjson::Value& v)
 {
     if (v.IsInt64()) return v.GetInt64();
     if (v.IsUint64()) return static_cast<int64_t>(v.GetUint64());
-    if (v.IsDouble()) return static_cast<int64_t>(v.GetDouble());
+    if (v.IsDouble()) {
+        int64_t whole = 0;
+        if (engine::wholeNumber(v.GetDouble(), whole)) return whole;
+        engine::CCLog("JSON notice: the number %g is out of the 64-bit range; read as 0", v.GetDouble());
+        return 0;
+    }
     if (v.IsBool()) return v.GetBool() ? 1 : 0;
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "Classes/scene/social/LayerFaction.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Classes/DPlayerData.h"
@@ -30,6 +31,8 @@ namespace {
 gdefine<GuildBlock> g_guild;
 
 const int kTagMarker = -100;
+// The longest guild-boss countdown shown, in seconds.
+const uint32_t kMaxBossCountdown = 24 * 3600;
 
 // Fills a loading bar with the percent; 0 hides it.
 void setBar(gui::Widget* widget, uint32_t percent)
@@ -235,7 +238,10 @@ void LayerFaction::OnRecvMsgFactionBossBattleInfo(MsgData& msg)
     pgs::S2C_FactionBossBattleInfo info;
     msg.GetMsg(info);
     GuildBlock& b = guildBlock();
-    b.bossCountdown = static_cast<float>(info.timeLeft);
+    // Held to a day: the countdown runs in a float and shows as an int.
+    if (info.timeLeft > kMaxBossCountdown)
+        CCLog("guild boss: %u seconds left is more than a day; the countdown shows a day", info.timeLeft);
+    b.bossCountdown = static_cast<float>(std::min(info.timeLeft, kMaxBossCountdown));
     UpdateBossBattleTimer(m_root, static_cast<int>(b.bossCountdown));
     if (!m_root) return;
 

@@ -86,7 +86,19 @@ void CCTableView::setVerticalFillOrder(CCTableViewVerticalFillOrder fillOrder)
 
 unsigned int CCTableView::cellCount()
 {
-    return m_pDataSource ? m_pDataSource->numberOfCellsInTableView(this) : 0;
+    const unsigned int count = m_pDataSource ? m_pDataSource->numberOfCellsInTableView(this) : 0;
+    if (count <= kMaxCellCount) {
+        m_refusedCount = 0;
+        return count;
+    }
+    // Each cell has a position and a size kept: a count of billions is a
+    // fault of the data source, not a table to lay out.
+    if (count != m_refusedCount) {
+        CCLog("CCTableView: the data source counts %u cells, more than %u; the table shows none", count,
+              kMaxCellCount);
+        m_refusedCount = count;
+    }
+    return 0;
 }
 
 CCArray* CCTableView::getCellsUsed()

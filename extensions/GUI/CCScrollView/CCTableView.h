@@ -59,6 +59,8 @@ class CCTableView : public CCScrollView, public CCScrollViewDelegate {
 public:
     // The index no cell has.
     static const unsigned int kInvalidIndex = 0xFFFFFFFFu;
+    // Most cells a table lays out.
+    static const unsigned int kMaxCellCount = 1000000;
 
     // Script handler kinds.
     enum {
@@ -130,7 +132,8 @@ public:
     void ccTouchCancelled(CCTouch* pTouch, CCEvent* pEvent) override;
 
 protected:
-    // The data source's count (0 without a data source).
+    // The data source's count (0 without a data source, and 0, logged once,
+    // for a count above kMaxCellCount).
     unsigned int cellCount();
     // The count the positions were last built for; index lookups use it, so
     // scrolling does not ask the data source.
@@ -170,6 +173,7 @@ protected:
     CCTableViewDataSource* m_pDataSource;
     CCTableViewDelegate* m_pTableViewDelegate;
     CCScrollViewDirection m_eOldDirection;
+    unsigned int m_refusedCount = 0; // the refused count last logged
 };
 
 } // namespace extension

@@ -1,6 +1,8 @@
 #include "scripting/lua/engine_support/CCLuaObjcBridge.h"
 
+#include <cmath>
 #include <exception>
+#include <limits>
 
 #include "engine/platform/CCCommon.h"
 #include "scripting/lua/engine_support/CCLuaBridge.h"
@@ -29,9 +31,18 @@ void readDictionary(lua_State* L, int index, CCLuaBridgeDictionary* out)
             std::string key(text, length);
             lua_pop(L, 1);
             switch (lua_type(L, -1)) {
-            case LUA_TNUMBER:
-                (*out)[key] = CCLuaBridgeValue::number(static_cast<float>(lua_tonumber(L, -1)));
+            case LUA_TNUMBER: {
+                // Beyond the float's range the cast is undefined: such a
+                // number is kept as an infinity, which no method takes.
+                const double number = lua_tonumber(L, -1);
+                const float value = std::fabs(number) <= std::numeric_limits<float>::max()
+                                        ? static_cast<float>(number)
+                                        : number > 0 ? std::numeric_limits<float>::infinity()
+                                                     : number < 0 ? -std::numeric_limits<float>::infinity()
+                                                                  : std::numeric_limits<float>::quiet_NaN();
+                (*out)[key] = CCLuaBridgeValue::number(value);
                 break;
+            }
             case LUA_TBOOLEAN:
                 (*out)[key] = CCLuaBridgeValue::boolean(lua_toboolean(L, -1) != 0);
                 break;

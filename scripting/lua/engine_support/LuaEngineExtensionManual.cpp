@@ -9,6 +9,7 @@
 #include "scripting/lua/engine_support/CCLuaEngine.h"
 #include "scripting/lua/engine_support/LuaManualSupport.h"
 #include "scripting/lua/tolua/tolua_fix.h"
+#include "engine/support/WholeNumber.h"
 
 namespace engine {
 
@@ -180,10 +181,10 @@ unsigned int LUA_TableViewDataSource::numberOfCellsInTableView(CCTableView* tabl
     if (!count) {
         return 0;
     }
-    // A negative or not-a-number count is no count, rather than a wrapped
-    // one of billions.
+    // A negative, fractional-only or not-a-number count is no count; one
+    // beyond the table's bound is refused there.
     const double value = count->getValue();
-    return std::isfinite(value) && value > 0 ? static_cast<unsigned int>(value) : 0;
+    return value > 0 ? clampedWhole<unsigned int>(value) : 0;
 }
 
 } // namespace engine
@@ -220,7 +221,7 @@ int lua_CCScrollView_registerScriptHandler(lua_State* L)
         view->setDelegate(delegate);
     }
     const int handler = toluafix_ref_function(L, 2, 0);
-    view->registerScriptHandler(handler, static_cast<int>(tolua_tonumber(L, 3, 0)));
+    view->registerScriptHandler(handler, clampedWhole<int>(tolua_tonumber(L, 3, 0)));
     return 0;
 }
 
@@ -271,7 +272,7 @@ int lua_CCTableView_registerScriptHandler(lua_State* L)
         table->setDelegate(delegate);
     }
     const int handler = toluafix_ref_function(L, 2, 0);
-    table->registerScriptHandler(handler, static_cast<int>(tolua_tonumber(L, 3, 0)));
+    table->registerScriptHandler(handler, clampedWhole<int>(tolua_tonumber(L, 3, 0)));
     return 0;
 }
 

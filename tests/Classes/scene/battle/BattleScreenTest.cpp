@@ -4,6 +4,8 @@
 // numbers and the countdown; quick fights are bought through the server.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <string>
 #include <vector>
 
@@ -595,4 +597,44 @@ TEST_F(BattleScreenTest, HealingNumbersStaggerAndMissesCurveAwayFromTheirSide)
     const float ownStart = ownMiss->getPositionX();
     advance(1.1f);
     EXPECT_LT(ownMiss->getPositionX(), ownStart - 20) << "a miss on the player's side curves left";
+}
+
+TEST_F(BattleScreenTest, AFightJoinedFarPastItsEndIsCaughtUpAtOnce)
+{
+    startMainScene();
+    sceneMain()->ChangeState(MSS_BATTLE);
+    FightDatStruct& model = sceneMain()->GetFightPump().fight(0);
+    const S2C_SyncFightData fight = idleFight();
+    // Played counts and countdowns near 2^32: stepped one by one they would
+    // hold the main thread for minutes.
+    const struct {
+        uint32_t played, wait, left; // left: the countdown shown after, at most
+        int logs;
+    } cases[] = {
+        {0xFFFFFFFFu, 0xFFFFFFFEu, 20, 0}, // the fight's own steps (under 20) are left
+        {1000, 0xFFFFFFFEu, 0xFFFFFFFEu - (1000 - 20), 0},
+        {0xFFFFFFFFu, 3, 0, 1},
+    };
+    uint32_t turnBase = 100; // tells each case's fight apart
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.played);
+        S2C_SyncInitFightData init;
+        init.ownSide = fight.ownSide;
+        init.enemySide = fight.enemySide;
+        init.frames = fight.frames;
+        init.turnBase = ++turnBase;
+        init.fightResult = fight.fightResult;
+        init.fightResult.waitSteps = c.wait;
+        init.playedFrames = c.played;
+        const int before = log->count("past the fight's end");
+        const auto start = std::chrono::steady_clock::now();
+        fromServer(init);
+        ASSERT_TRUE(waitUntil([&] { return model.fightMsg.turnBase == turnBase; }));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        EXPECT_FALSE(model.loaded());
+        EXPECT_TRUE(model.countingDown());
+        EXPECT_LE(model.waitSeconds, c.left);
+        EXPECT_GT(uint64_t{model.waitSeconds} + 1000, c.left) << "the countdown went on from where the fight ended";
+        EXPECT_EQ(log->count("past the fight's end") - before, c.logs);
+    }
 }

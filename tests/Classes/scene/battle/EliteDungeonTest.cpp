@@ -214,6 +214,20 @@ TEST_F(EliteDungeonTest, MapListShowsRowsAndJoinsOnlyWhenLevelAndStarsAreMet)
     ASSERT_EQ(dialog<DlgEliteFbMap>(), maps);
     ASSERT_TRUE(noticeUntil("elite_maps", R"({"id":1})", [&] { return maps->GetRequirements().empty(); }));
     EXPECT_TRUE(rows(maps, "jyfbmap_list").empty());
+
+    // Requirements that do not fit the level-and-stars number (which
+    // overflowed an int) leave their map out, each with one line.
+    const int before = log->count("out of range; the map is left out");
+    ASSERT_TRUE(noticeUntil("elite_maps",
+                            R"([{"name":"Far","id":4,"level":2147483647,"star":0},)"
+                            R"({"name":"Bright","id":5,"level":10,"star":5000},)"
+                            R"({"name":"Odd","id":4294967296,"level":1,"star":0},)"
+                            R"({"name":"Low","id":7,"level":-1,"star":0},)"
+                            R"({"name":"Fine","id":6,"level":100000,"star":999}])",
+                            [&] { return maps->GetRequirements().size() == 1; }));
+    EXPECT_EQ(maps->GetRequirements().at(6), 100000999);
+    EXPECT_EQ(rows(maps, "jyfbmap_list").size(), 1u);
+    EXPECT_EQ(log->count("out of range; the map is left out") - before, 4);
 }
 
 TEST_F(EliteDungeonTest, ExtraChallengesAreSoldWithinCrystalsAndTheVipAllowance)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 
 #include "Classes/item/ItemManager.h"
 #include "Classes/protocol/FightMessages.h"
@@ -191,6 +192,13 @@ TEST_F(SmeltingTest, ResultsRefillTheSlotsAndNoticesFollowThePieces)
     stats.statistics.equipDropCount = 20;
     fromServer(stats);
     ASSERT_TRUE(waitUntil([&] { return dialog()->getPointsPerHour() == 120; }));
+    // Counts whose rate is past the int range show the most, with a line.
+    stats.statistics.fightCount = 1;
+    stats.statistics.totalSeconds = 1;
+    stats.statistics.equipDropCount = 0xFFFFFFFFu;
+    fromServer(stats);
+    ASSERT_TRUE(waitUntil([&] { return dialog()->getPointsPerHour() == INT_MAX; }));
+    EXPECT_EQ(log->count("beyond the int range"), 1);
     fromServer(propSync(pgs::SYNC_PROP_TYPE_remakeValue, 345));
     ASSERT_TRUE(waitUntil([&] { return textOf(in(dialog(), "lbl_ronglian")) == "Smelting points:  345"; }));
 

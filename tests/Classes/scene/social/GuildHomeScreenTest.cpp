@@ -198,6 +198,13 @@ TEST_F(GuildHomeTest, BossCountdownRunsOnTheStageClockAndStopsAtZero)
     EXPECT_EQ(labelText("text_time"), "0:0:0");
     EXPECT_LE(guildBlock().bossCountdown, 0.f);
 
+    // A countdown past the float's whole numbers (and the int the screen
+    // shows) counts down from a day, with one line.
+    ASSERT_TRUE(receive(bossInfo(2, 0xFFFFFFFFu, 5, 10), "24:0:0"));
+    advance(1.5f);
+    EXPECT_EQ(labelText("text_time"), "23:59:58");
+    EXPECT_EQ(log->count("more than a day"), 1);
+
     // State 0 shows the time it brought, then no longer counts.
     ASSERT_TRUE(receive(bossInfo(0, 90, 5, 10), "0:1:30"));
     advance(3.0f);
