@@ -181,6 +181,17 @@ void CCStaticRichText::clear()
     m_showingCount = 0;
 }
 
+std::string CCStaticRichText::escape(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c == '<' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out;
+}
+
 bool CCStaticRichText::setString(const std::string& text)
 {
     // The glyphs of the old text are given back only once the new text holds
@@ -198,9 +209,15 @@ bool CCStaticRichText::setString(const std::string& text)
     clear();
     m_text = text;
     if (m_text.empty()) return true;
-    // "\" followed by "n" is a line feed.
-    for (size_t at = m_text.find("\\n"); at != std::string::npos; at = m_text.find("\\n", at + 1))
-        m_text.replace(at, 2, "\n");
+    // "\" followed by "n" is a line feed; the escapes of "<" and of the
+    // backslash are the parser's.
+    for (size_t at = m_text.find('\\'); at != std::string::npos && at + 1 < m_text.size();
+         at = m_text.find('\\', at + 1)) {
+        if (m_text[at + 1] == 'n')
+            m_text.replace(at, 2, "\n");
+        else if (m_text[at + 1] == '\\' || m_text[at + 1] == '<')
+            ++at;
+    }
     if (!parse()) {
         dropSprites();
         m_units.clear();
@@ -227,6 +244,7 @@ bool CCStaticRichText::parse()
     while (i < length) {
         const unsigned char byte = static_cast<unsigned char>(text[i]);
         const Modifier& current = stack.empty() ? base : stack.back();
+        const bool escaped = byte == '\\' && i + 1 < length && (text[i + 1] == '<' || text[i + 1] == '\\');
         if (byte == '<') {
             const char* close = static_cast<const char*>(memchr(text + i + 1, '>', length - i - 1));
             if (!close) {
@@ -267,8 +285,8 @@ bool CCStaticRichText::parse()
             continue;
         }
 
-        uint32_t code = byte;
-        ++i;
+        uint32_t code = escaped ? static_cast<unsigned char>(text[i + 1]) : byte;
+        i += escaped ? 2 : 1;
         if (byte >= 0x80) {
             while (i < length && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) {
                 code = code * 256 + static_cast<unsigned char>(text[i]);

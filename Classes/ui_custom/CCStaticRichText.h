@@ -9,7 +9,9 @@
 //                      behind the descriptor the image is clickable
 //   <ani=descriptor>   an inline looping animation (no closing tag)
 //
-// A backslash followed by "n" breaks the line as a line feed does. With a
+// A backslash followed by "n" breaks the line as a line feed does; "\<"
+// and "\\" draw a "<" and a backslash (escape() writes a text in this
+// form, so a name or a server text shows as it stands). With a
 // maximum line width the text wraps at whole units (characters, spaces and
 // images); a unit wider than the line stands on a line of its own.
 //
@@ -55,6 +57,10 @@ public:
     // False when the node already holds a text or the glyph cache refuses
     // the font; otherwise the result of setString.
     bool initWithString(const std::string& text, const char* fontName, unsigned int fontSize);
+
+    // The text, shown as it stands inside markup: "<" and backslashes are
+    // escaped, so no tag and no line break can come from it.
+    static std::string escape(const std::string& text);
 
     // Parses and lays out the text. False (logged, nothing shown) for
     // malformed markup.

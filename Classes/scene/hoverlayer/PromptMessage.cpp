@@ -12,6 +12,7 @@
 #include "Classes/scene/hoverlayer/PopupMessageBox.h"
 #include "engine/platform/CCCommon.h"
 #include "libmp/mp_packer.h"
+#include "Classes/ui_custom/CCStaticRichText.h"
 
 // --- Variant -------------------------------------------------------------------------
 
@@ -368,7 +369,11 @@ const std::string& CCStringPattern::FormatString<Variant>(const std::vector<Vari
                 else if (kind == kItem)
                     replacement = itemNameOf(args[static_cast<size_t>(n)]);
                 else if (kind == kArgument)
-                    replacement = args[static_cast<size_t>(n)].to_str();
+                    // A name or text from the server is shown as it stands:
+                    // a "<" in it must not open a tag of the box's markup.
+                    replacement = args[static_cast<size_t>(n)].IsText()
+                                      ? CCStaticRichText::escape(args[static_cast<size_t>(n)].to_str())
+                                      : args[static_cast<size_t>(n)].to_str();
                 m_result.replace(open, close - open + 1, replacement);
             }
         }

@@ -26,6 +26,7 @@
 #include "extensions/studio/GUI/UIWidgets/UIButton.h"
 #include "extensions/studio/GUI/UIWidgets/UILabel.h"
 #include "extensions/studio/GUI/UIWidgets/UITextField.h"
+#include "Classes/utility/TextFormat.h"
 
 using namespace engine;
 namespace pgs = protocol::game_server;
@@ -91,7 +92,7 @@ std::string lineBlock(const ChatPlayerMsg& m, bool club)
     const VipAwardConfig* row = m.vip >= 0 ? VipAwardConfig::GetConfig(static_cast<unsigned int>(m.vip)) : nullptr;
     // A size of 0 would be a malformed size tag and blank the whole log.
     const unsigned int size = row && row->chatinfo_size ? row->chatinfo_size : kDefaultChatTextSize;
-    std::string line = format(StringTableText("VIP_CHAT_MESSAGE"), size, who.c_str(), newb.c_str(), txt.c_str());
+    std::string line = safeFormat(StringTableText("VIP_CHAT_MESSAGE"), {size, who, newb, txt});
     if (line.empty() || line.back() != '\n') line += '\n';
     return block + line;
 }

@@ -29,6 +29,7 @@
 #include "extensions/studio/GUI/UIWidgets/UIImageView.h"
 #include "extensions/studio/GUI/UIWidgets/UILabel.h"
 #include "extensions/studio/Json/JsonTextParser.h"
+#include "Classes/utility/TextFormat.h"
 
 using namespace engine;
 namespace pgs = protocol::game_server;
@@ -289,20 +290,21 @@ void DlgViewPlayer::OnRecvMsgArenaChallenge(MsgDispatcher::MsgDelegate::MsgData&
     if (notice.result != pgs::S2C_ArenaChallenge::kViewedGuildName) return;
     gui::Widget* power = optional("lbl_power");
     if (!power) return;
-    // The guild name is the server's text: an argument, never a format.
-    char line[512];
-    std::snprintf(line, sizeof line, StringTableText("SD_FACTION_NAME_VIEWP"), ChatMarkupPrefix(notice.text).c_str());
+    // The guild name is the server's text: an argument, never a format, and
+    // shown as it stands.
+    const std::string line =
+        safeFormat(StringTableText("SD_FACTION_NAME_VIEWP"), {CCStaticRichText::escape(notice.text)});
     if (UIStaticRichText* rich = dynamic_cast<UIStaticRichText*>(optional("lbl_factionName"))) {
-        rich->setText(line);
+        rich->setText(line.c_str());
         return;
     }
     gui::Widget* parent = dynamic_cast<gui::Widget*>(power->getParent());
     if (!parent) return;
     if (UIStaticRichText* old = dynamic_cast<UIStaticRichText*>(parent->getChildByName("lbl_activetip"))) {
-        old->setText(line);
+        old->setText(line.c_str());
         return;
     }
-    UIStaticRichText* rich = UIStaticRichText::createWithString(line, 0, 0);
+    UIStaticRichText* rich = UIStaticRichText::createWithString(line.c_str(), 0, 0);
     if (!rich) return;
     rich->setName("lbl_activetip");
     rich->setPosition(CCPoint(power->getPositionX() - 80, power->getPositionY() + 35));

@@ -11,6 +11,7 @@
 #include "Classes/scene/hoverlayer/PopupMessageBox.h"
 #include "engine/platform/CCCommon.h"
 #include "extensions/studio/GUI/UIWidgets/UILabel.h"
+#include "Classes/utility/TextFormat.h"
 
 using namespace engine;
 namespace pgs = protocol::game_server;
@@ -69,9 +70,7 @@ bool PopupSendSuona::init()
     DPlayerData* p = DPlayerData::GetInstance();
     for (const KindInfo& k : kKinds) {
         if (gui::Label* label = dynamic_cast<gui::Label*>(seekWidgetByName(k.label).get())) {
-            char line[256];
-            std::snprintf(line, sizeof line, StringTableText("SD_LABA_FREE_TIEM"), p->*k.freeUses);
-            label->setText(line);
+            label->setText(safeFormat(StringTableText("SD_LABA_FREE_TIEM"), {p->*k.freeUses}));
         }
     }
     return true;
@@ -82,9 +81,7 @@ bool PopupSendSuona::checkPrice(int kind)
     const KindInfo& k = kKinds[kind];
     DPlayerData* p = DPlayerData::GetInstance();
     if (p->GetCristal() >= k.price || p->*k.freeUses != 0) return true;
-    char line[256];
-    std::snprintf(line, sizeof line, StringTableText("CRISTAL_NOT"), k.price);
-    ShowMessage(line);
+    ShowMessage(safeFormat(StringTableText("CRISTAL_NOT"), {k.price}).c_str());
     close(false, false);
     return false;
 }

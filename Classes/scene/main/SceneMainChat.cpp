@@ -104,6 +104,10 @@ std::string ChatMarkupPrefix(const std::string& text)
 {
     size_t i = 0, good = 0, depth = 0;
     while (i < text.size()) {
+        if (text[i] == '\\' && i + 1 < text.size() && (text[i + 1] == '<' || text[i + 1] == '\\')) {
+            i = good = i + 2; // an escaped "<" or backslash
+            continue;
+        }
         if (text[i] != '<') {
             good = ++i;
             continue;

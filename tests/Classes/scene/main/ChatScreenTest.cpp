@@ -16,6 +16,8 @@
 #include "Classes/protocol/ItemMessages.h"
 #include "Classes/protocol/MercenaryMessages.h"
 #include "Classes/scene/main/ChatWidget.h"
+#include "Classes/scene/hoverlayer/ImplHelperOverlayer.h"
+#include "Classes/protocol/AccountMessages.h"
 #include "Classes/scene/main/DlgMailBox.h"
 #include "Classes/scene/battle/DlgBattleEnd.h"
 #include "Classes/scene/battle/DlgBattleFieldReady.h"
@@ -83,7 +85,12 @@ protected:
         SceneMain::getChatInfoList().clear();
         SceneMain::getClubChatInfoList().clear();
         SceneMain::getPrivateChatInfoMap().clear();
-        strings({{"VIP_CHAT_MESSAGE", "[%d]%s%s: %s"},
+        strings(baseStrings());
+    }
+
+    static std::vector<std::pair<std::string, std::string>> baseStrings()
+    {
+        return {{"VIP_CHAT_MESSAGE", "[%d]%s%s: %s"},
                  {"SD_CHAT_CLUB_BX", "[guild]"},
                  {"FRIENDS_SAY_NAME", " whispers"},
                  {"SD_CHAT_CLUB_ERR", "no guild"},
@@ -99,7 +106,7 @@ protected:
                  {"FRIENDS_RET_2", "friend answer two"},
                  {"SD_FACTION_NAME_VIEWP", "guild %s"},
                  {"ABILITY_TYPE_BATTLE_POWER", "Power"},
-                 {"FRIENDS_BTN_APPLY", "Apply"}});
+                 {"FRIENDS_BTN_APPLY", "Apply"}};
     }
 
     void TearDown() override
@@ -163,6 +170,21 @@ protected:
         walk(box);
         return text;
     }
+    // Characters and images the box on top draws.
+    unsigned int boxUnits()
+    {
+        UILayerEx::UIPopupLayer* box = overlay->GetPopupStack();
+        unsigned int units = 0;
+        std::function<void(engine::CCNode*)> walk = [&](engine::CCNode* n) {
+            if (UIStaticRichText* r = dynamic_cast<UIStaticRichText*>(n)) units += r->getStaticRichText()->getMaxUnitCount();
+            engine::CCArray* children = n->getChildren();
+            for (unsigned int i = 0; children && i < children->count(); ++i)
+                walk(static_cast<engine::CCNode*>(children->objectAtIndex(i)));
+        };
+        if (box) walk(box);
+        return units;
+    }
+
     void closeBoxes() { overlay->ClearPopup(); }
 
     // Floating texts queued or on screen.
@@ -331,6 +353,11 @@ TEST_F(ChatTest, MalformedAndOutOfRangeNoticesChangeNothing)
         R"({"ptype":"elite_open","data":{"status":1}})",
     };
     for (const char* n : notices) deliverJson(n);
+    // A number past the 64-bit range reads as 0, with one line.
+    p->credit = 5;
+    deliverJson(R"({"ptype":"pointexall","data":[{"type":"credit","value":-1e300}]})");
+    EXPECT_EQ(p->credit, 0u);
+    EXPECT_EQ(log->count("out of the 64-bit range"), 1);
     // A short array sets only the entries it has.
     deliverJson(R"({"ptype":"sq2abiaball","data":[5]})");
     EXPECT_EQ(p->sq2AbilityValues[0], 5u);
@@ -732,6 +759,95 @@ TEST_F(ChatTest, LoudspeakerChecksThePriceAndTheLength)
     EXPECT_EQ(p->m_labaMan, 1u) << "only the server changes the free uses";
 }
 
+// --- Texts from tables and the server -----------------------------------------------------
+
+TEST_F(ChatTest, TableTextsThatDoNotFitTheirValuesAreShownAsTheyStand)
+{
+    // An updated string table whose placeholders ask for other values than
+    // the screens have: filled by printf they would read past the values.
+    std::vector<std::pair<std::string, std::string>> texts = baseStrings();
+    for (auto& t : texts) {
+        if (t.first == "VIP_CHAT_MESSAGE") t.second = "[%s]%s%s: %s %s";
+        if (t.first == "SD_LABA_FREE_TIEM") t.second = "free %s";
+        if (t.first == "CRISTAL_NOT") t.second = "need %n diamonds";
+        if (t.first == "SD_FACTION_NAME_VIEWP") t.second = "guild %d %s";
+    }
+    strings(texts);
+    startMainScene();
+    DPlayerData* p = DPlayerData::GetInstance();
+    p->m_PlayerData.playerFullData.playerBaseData.cristal = 0;
+    p->m_labaMan = 0;
+    lend(MSS_BATTLE);
+    const int before = log->count("does not fit its arguments");
+
+    deliverJson(chatJson(500, 0, "Ann", "hello"));
+    engine::gui::ScrollView* chatLog = dynamic_cast<engine::gui::ScrollView*>(chat()->find("chat_log"));
+    ASSERT_NE(chatLog, nullptr);
+    std::string lines;
+    engine::CCArray* children = chatLog->getChildren();
+    for (unsigned int i = 0; children && i < children->count(); ++i)
+        if (auto* t = dynamic_cast<UIStaticRichText*>(children->objectAtIndex(i))) lines += t->getStringValue();
+    EXPECT_NE(lines.find("[%s]%s%s: %s %s"), std::string::npos) << lines;
+
+    PopupSendSuona::Show("hear me");
+    auto* popup = dynamic_cast<PopupSendSuona*>(sceneMain()->GetCurrentLayer()->GetPopupStack());
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(labelText("labMfree"), "free %s");
+    popup->Onbtn1_l1(nullptr);
+    EXPECT_EQ(boxText(), "need %n diamonds");
+    closeBoxes();
+
+    DlgViewPlayer::Show(sceneMain()->GetCurrentLayer(), 777);
+    auto* view = dynamic_cast<DlgViewPlayer*>(sceneMain()->GetCurrentLayer()->GetPopupStack());
+    ASSERT_NE(view, nullptr);
+    pgs::S2C_ArenaChallenge guild;
+    guild.result = pgs::S2C_ArenaChallenge::kViewedGuildName;
+    guild.text = "Knights";
+    deliver(guild);
+    Widget* power = seek(view->GetRootWidget(), "lbl_power");
+    ASSERT_NE(power, nullptr);
+    auto* guildName =
+        dynamic_cast<UIStaticRichText*>(static_cast<Widget*>(power->getParent())->getChildByName("lbl_activetip"));
+    ASSERT_NE(guildName, nullptr);
+    EXPECT_STREQ(guildName->getStringValue(), "guild %d %s");
+    // One line per text shown: the free uses stand on three labels.
+    EXPECT_EQ(log->count("does not fit its arguments") - before, 6);
+}
+
+TEST_F(ChatTest, NamesInAPromptShowAsTheyStandInItsBox)
+{
+    // The overlay reads prompts from the link it was made with; this one
+    // comes after it.
+    auto* impl = dynamic_cast<ImplHelperOverlayer*>(overlay);
+    ASSERT_NE(impl, nullptr);
+    link->RegMsgDelegate(10, impl, msgdispatch_selector(ImplHelperOverlayer::OnRecvMsgPromptMessage));
+    tabletest::TableDir dir;
+    ASSERT_TRUE(TemplateData::Instance()->prompts().LoadFromFile(
+        dir.table("prompt_message.txt", "$id\tkey\tmessage\tshowMode\titemId\taeffect\n"
+                                        "9\tK\t<c=ffcc00>{0}</> joined\t1\t\t\n").c_str()));
+    startMainScene();
+    const struct {
+        std::string name;
+        std::string shown; // the box's markup
+    } cases[] = {
+        {"Ann", "<c=ffcc00>Ann</> joined"},
+        {"<Ann>", "<c=ffcc00>\\<Ann></> joined"},
+        {"</></>", "<c=ffcc00>\\</>\\</></> joined"},
+        {"a\\nb\\", "<c=ffcc00>a\\\\nb\\\\</> joined"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        closeBoxes();
+        // Message 10, prompt 9, the name as a short text, the end mark.
+        const std::string body = testsupport::packedOf(pgs::S2C_SendPlayerPromptMessage{}).substr(0, 1) + "\x09" +
+                                 static_cast<char>(0xA0 | c.name.size()) + c.name + "\xC0";
+        server->sendFrame(testsupport::frameOfPayload(body, false));
+        ASSERT_TRUE(waitUntil([&] { return !boxText().empty(); }));
+        EXPECT_EQ(boxText(), c.shown);
+        EXPECT_EQ(boxUnits(), c.name.size() + std::string(" joined").size()) << "every character is drawn";
+    }
+}
+
 // --- Voice -----------------------------------------------------------------------------
 
 class VoiceChatTest : public ChatTest {
@@ -880,12 +996,13 @@ TEST_F(ChatTest, ViewPlayerShowsEquipmentPropertiesAndFriendActions)
 
     pgs::S2C_ArenaChallenge guild;
     guild.result = pgs::S2C_ArenaChallenge::kViewedGuildName;
-    guild.text = "%s%n Knights";
+    guild.text = "%s%n <Knights>";
     deliver(guild);
     UIStaticRichText* guildName =
         dynamic_cast<UIStaticRichText*>(static_cast<Widget*>(power->getParent())->getChildByName("lbl_activetip"));
     ASSERT_NE(guildName, nullptr);
-    EXPECT_STREQ(guildName->getStringValue(), "guild %s%n Knights");
+    EXPECT_STREQ(guildName->getStringValue(), "guild %s%n \\<Knights>") << "the name's \"<\" opens no tag";
+    EXPECT_EQ(guildName->getStaticRichText()->getMaxUnitCount(), std::string("guild %s%n <Knights>").size());
 
     deliverJson(R"({"ptype":"friendsview","data":{"online":true,"state":1}})");
     EXPECT_TRUE(shown("pnl_friend"));
