@@ -112,7 +112,7 @@ bool CCImage::_initWithWebpData(const unsigned char* data, size_t length, std::s
     }
     const int width = config.input.width;
     const int height = config.input.height;
-    if (width <= 0 || height <= 0 || width > 0xFFFF || height > 0xFFFF ||
+    if (width <= 0 || height <= 0 || width > static_cast<int>(kMaxSide) || height > static_cast<int>(kMaxSide) ||
         static_cast<unsigned long long>(width) * height > kMaxPixels) {
         *error = "the WebP image has an unusable size " + std::to_string(width) + "x" + std::to_string(height);
         return false;
@@ -145,7 +145,7 @@ bool CCImage::_initWithRawData(const unsigned char* data, size_t length, int nWi
                                int nBitsPerComponent, std::string* error)
 {
     if (nWidth <= 0 || nHeight <= 0 || nWidth > 0xFFFF || nHeight > 0xFFFF ||
-        static_cast<unsigned long long>(nWidth) * nHeight > kMaxPixels) {
+        static_cast<unsigned long long>(nWidth) * nHeight > kMaxMadePixels) {
         *error = "raw pixels need a usable size, not " + std::to_string(nWidth) + "x" + std::to_string(nHeight);
         return false;
     }

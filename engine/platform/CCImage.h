@@ -106,9 +106,15 @@ public:
     virtual unsigned short getHeight() { return m_nHeight; }
     virtual int getBitsPerComponent() { return m_nBitsPerComponent; }
 
-    // A picture holds at most this many pixels (a header asking for more is
-    // refused as corrupt) and sides of at most 65535.
-    static constexpr unsigned int kMaxPixels = 1u << 26;
+    // A decoded picture holds at most this many pixels (16 MB of RGBA) and
+    // sides of at most kMaxSide: the most a 960x640 game shows or keeps in
+    // one texture. A header asking for more is refused as corrupt before a
+    // byte is decoded, however small the file.
+    static constexpr unsigned int kMaxPixels = 2048u * 2048u;
+    static constexpr unsigned int kMaxSide = 4096;
+    // Pictures the process makes itself (raw pixels, drawn text) may be
+    // larger: this many pixels, sides of at most 65535.
+    static constexpr unsigned int kMaxMadePixels = 1u << 26;
 
 protected:
     // The decoders: each answers false with the reason in *error, leaving

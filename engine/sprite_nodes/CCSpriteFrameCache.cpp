@@ -13,6 +13,7 @@
 #include "engine/sprite_nodes/CCSpriteFrame.h"
 #include "engine/textures/CCTexture2D.h"
 #include "engine/textures/CCTextureCache.h"
+#include "engine/support/WholeNumber.h"
 
 namespace engine {
 
@@ -83,11 +84,11 @@ bool readSheetFrames(CCDictionary* dictionary, CCTexture2D* texture, std::vector
         return false;
     }
     const float formatValue = metadata ? in.number(metadata, "format", "the sheet's", 0) : 0;
-    const int format = static_cast<int>(formatValue);
     if (!in.ok()) {
         return false;
     }
-    if (formatValue != static_cast<float>(format) || format < 0 || format > 3) {
+    int format = -1;
+    if (!wholeNumber(formatValue, format) || formatValue != static_cast<float>(format) || format < 0 || format > 3) {
         in.fail("the sheet's format " + std::to_string(formatValue) + " is not one of 0, 1, 2 and 3");
         return false;
     }

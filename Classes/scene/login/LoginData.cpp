@@ -5,6 +5,7 @@
 #include <rapidjson/writer.h>
 
 #include <cctype>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -61,7 +62,26 @@ bool cellPresent(const TFReader& reader, int row, const char* field)
 bool parseVersionFile(const std::string* content, int& value)
 {
     if (!content || content->empty()) return false;
-    value = std::atoi(content->c_str());
+    // Digits only, around them blanks and line ends; a version of 0 to
+    // INT_MAX.
+    size_t begin = 0, end = content->size();
+    while (begin < end && std::isspace(static_cast<unsigned char>((*content)[begin]))) ++begin;
+    while (end > begin && std::isspace(static_cast<unsigned char>((*content)[end - 1]))) --end;
+    long long number = 0;
+    bool ok = begin < end && end - begin <= 10;
+    for (size_t i = begin; ok && i < end; ++i) {
+        const unsigned char c = static_cast<unsigned char>((*content)[i]);
+        ok = std::isdigit(c) != 0;
+        number = number * 10 + (c - '0');
+    }
+    if (!ok || number > INT_MAX) {
+        std::string shown = content->substr(0, 40);
+        for (char& c : shown)
+            if (!std::isprint(static_cast<unsigned char>(c))) c = '?';
+        CCLog("version file \"%s\" holds no version number; version %d is kept", shown.c_str(), value);
+        return false;
+    }
+    value = static_cast<int>(number);
     return true;
 }
 

@@ -31,8 +31,9 @@ struct ServerInfo {
 
 // --- Local versions and platform configuration ----------------------------------
 
-// The decimal text of "pkgVersion" or "netVersion" (atoi); false for an
-// absent or empty file, which leaves value as it was.
+// The decimal text of "pkgVersion" or "netVersion"; false for an absent or
+// empty file, and (logged) for one that holds anything but a version number
+// from 0 to INT_MAX, which leave value as it was.
 bool parseVersionFile(const std::string* content, int& value);
 
 // "platform.txt": row 0's "defaultUrl" and "loginBySdk". False (logged as

@@ -374,6 +374,13 @@ void PopupGameUpdater::UpgradeSelf(const std::string& url, unsigned target, unsi
         closeDialog();
         return;
     }
+    // One list per version is fetched and kept: a target far ahead (from a
+    // damaged or hostile answer) must not allocate billions of them.
+    if (target - local > kMaxVersionSpan) {
+        failUpdate("version " + std::to_string(target) + " is more than " + std::to_string(kMaxVersionSpan) +
+                   " versions past the local " + std::to_string(local));
+        return;
+    }
     m_baseUrl = url;
     if (m_baseUrl.empty() || m_baseUrl.back() != '/') m_baseUrl += '/';
     m_pending.clear();

@@ -89,6 +89,8 @@ public:
 
     // The layout of the dialog.
     static const char* const kLayoutFile;
+    // Most versions one update steps over (one list each).
+    static constexpr unsigned kMaxVersionSpan = 1000;
 
     // Builds the dialog and opens it modally on the owner's popup chain,
     // which then holds it; the update starts at once. Null (nothing shown,

@@ -522,7 +522,7 @@ bool CCImage::initWithStringShadowStroke(const char* pText, int nWidth, int nHei
         return false;
     }
     if (boxWidth > 0xFFFF || boxHeight > 0xFFFF ||
-        static_cast<unsigned long long>(boxWidth) * static_cast<unsigned long long>(boxHeight) > kMaxPixels) {
+        static_cast<unsigned long long>(boxWidth) * static_cast<unsigned long long>(boxHeight) > kMaxMadePixels) {
         CCLog("CCImage: text \"%.40s\" would need a picture of %lldx%lld pixels, which is too large", pText,
               boxWidth, boxHeight);
         return false;

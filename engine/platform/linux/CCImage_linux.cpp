@@ -31,7 +31,7 @@ namespace {
 
 bool usableSize(unsigned long long width, unsigned long long height)
 {
-    return width > 0 && height > 0 && width <= 0xFFFF && height <= 0xFFFF &&
+    return width > 0 && height > 0 && width <= CCImage::kMaxSide && height <= CCImage::kMaxSide &&
            width * height <= CCImage::kMaxPixels;
 }
 

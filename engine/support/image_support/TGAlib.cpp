@@ -14,7 +14,7 @@ namespace {
 
 const size_t kHeaderSize = 18;
 // Larger than any map the client draws; a header asking for more is corrupt.
-const uint64_t kMaxPixels = uint64_t(1) << 26;
+const uint64_t kMaxPixels = uint64_t(2048) * 2048;
 
 uint16_t readLE16(const unsigned char* p)
 {

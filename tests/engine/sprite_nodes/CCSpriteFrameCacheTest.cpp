@@ -199,6 +199,9 @@ TEST_F(SheetTest, MalformedSheetsLoadNothingAndLogOnce)
     const Case cases[] = {
         {"format 4", replace("<integer>2</integer>", "<integer>4</integer>"), "format 4"},
         {"format not a number", replace("<integer>2</integer>", "<string>two</string>"), "not a number"},
+        {"format past the int range", replace("<integer>2</integer>", "<real>1e30</real>"), "is not one of"},
+        {"format below the int range", replace("<integer>2</integer>", "<real>-3e9</real>"), "is not one of"},
+        {"format with a fraction", replace("<integer>2</integer>", "<real>2.5</real>"), "is not one of"},
         {"negative width", replace("{{0,0},{16,8}}", "{{0,0},{-16,8}}"), "unusable rectangle"},
         {"beyond the texture", replace("{{0,0},{16,8}}", "{{60,0},{16,8}}"), "outside its texture"},
         {"rotated beyond the texture", replace("{{16,0},{16,8}}", "{{16,50},{16,8}}"), "outside its texture"},

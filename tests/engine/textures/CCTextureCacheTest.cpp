@@ -3,11 +3,15 @@
 // and their removal, and dispose and restore bringing the live totals back.
 #include <sys/stat.h>
 
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include "engine/base_nodes/CCAtlasNode.h"
 #include "engine/platform/CCFileUtils.h"
@@ -29,6 +33,47 @@ void copyFile(const std::string& from, const std::string& to)
 {
     const std::string command = "cp '" + from + "' '" + to + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+void put32be(std::string& out, uint32_t v)
+{
+    for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((v >> shift) & 0xFF);
+}
+
+void put32le(std::string& out, uint32_t v)
+{
+    for (int shift = 0; shift <= 24; shift += 8) out += static_cast<char>((v >> shift) & 0xFF);
+}
+
+// A PNG's signature, header chunk and an empty data chunk: the size is all
+// a decoder reads first.
+std::string pngHeader(uint32_t width, uint32_t height)
+{
+    std::string chunk = "IHDR";
+    put32be(chunk, width);
+    put32be(chunk, height);
+    chunk += std::string("\x08\x06\x00\x00\x00", 5); // 8-bit RGBA
+    std::string out = "\x89PNG\r\n\x1a\n";
+    put32be(out, 13);
+    out += chunk;
+    put32be(out, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(chunk.data()), chunk.size())));
+    put32be(out, 0); // an empty data chunk: the header is read up to it
+    out += "IDAT";
+    put32be(out, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>("IDAT"), 4)));
+    return out;
+}
+
+// A lossless WebP's container and header: a few bytes naming the size.
+std::string webpHeader(uint32_t width, uint32_t height)
+{
+    std::string chunk = "VP8L";
+    put32le(chunk, 5);
+    chunk += '\x2f';
+    put32le(chunk, (width - 1) | ((height - 1) << 14) | (1u << 28));
+    chunk += '\0'; // chunks are padded to even sizes
+    std::string out = "RIFF";
+    put32le(out, static_cast<uint32_t>(4 + chunk.size()));
+    return out + "WEBP" + chunk;
 }
 
 class TextureCacheTest : public GLTest {
@@ -345,3 +390,31 @@ TEST_F(TextureCacheTest, DisposeAndRestoreBringTheLiveTotalsBack)
 }
 
 } // namespace
+
+TEST_F(TextureCacheTest, PicturesLargerThanTheGameCanShowAreRefusedBeforeDecoding)
+{
+    // Files such as an update stores: headers of a few bytes asking for
+    // pictures of hundreds of megabytes.
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"bomb.webp", webpHeader(16383, 3160)}, // 207 MB of RGBA
+        {"wide.webp", webpHeader(4097, 1)},
+        {"tall.png", pngHeader(1, 4097)},
+        {"square.png", pngHeader(2049, 2048)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(dir.file(c.name), std::ios::binary) << c.bytes;
+        testsupport::LogCapture log;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(cache->addImage(c.name), nullptr);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+        EXPECT_EQ(log.count("unusable size"), 1);
+    }
+    EXPECT_EQ(cache->count(), 0u);
+    // The longest side a texture takes is still read.
+    writePNG(dir.file("strip.png"), 4096, 1, 0xFF0000FF);
+    EXPECT_NE(cache->addImage("strip.png"), nullptr);
+}

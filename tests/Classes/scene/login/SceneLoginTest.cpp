@@ -187,6 +187,47 @@ TEST_F(SceneLoginTest, ReplyDecidesBetweenDownloadUpdateAndList)
     }
 }
 
+TEST_F(SceneLoginTest, AGarbledLocalVersionOrAVersionFarAheadIsRefusedWithOneLine)
+{
+    struct Case {
+        const char* what;
+        const char* localFile; // the writable folder's "pkgVersion"
+        int dataVersion;
+        int localVersion; // as read
+        const char* logged;
+        bool updateRefused; // the updater the reply opens fails at once
+    };
+    const Case cases[] = {
+        // Read by atoi these were -1, the "not read yet" mark.
+        {"a version past the int range", "4294967295\n", 7, 0, "holds no version number", false},
+        {"a negative version", "-1", 7, 0, "holds no version number", false},
+        {"no number", "v2", 7, 0, "holds no version number", false},
+        // One list per version would be billions of entries.
+        {"a version far ahead", "5", 0x7FFFFFFF, 5, "versions past the local", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        getServerList().clear();
+        N_SceneLogin::globals()->defaultServer = nullptr;
+        N_SceneLogin::globals()->pkgVersion = -1;
+        overlay->ClearPopup();
+        LocalHttpServer http;
+        http.route("/v/pkgver.txt", reply(versionReply(c.dataVersion, 0, 7000)));
+        testsupport::LogCapture log;
+        ASSERT_NO_FATAL_FAILURE(startLoginScene(http.url("/v"), c.localFile));
+        ASSERT_TRUE(until([&] { return log.contains("pkgVerServer ="); }));
+        EXPECT_EQ(N_SceneLogin::globals()->pkgVersion, c.localVersion);
+        EXPECT_EQ(log.count(c.logged), 1);
+        PopupGameUpdater* updater = nullptr;
+        for (UILayerEx::UIPopupLayer* p = login->GetPopupStack(); p && !updater; p = p->GetParent())
+            updater = dynamic_cast<PopupGameUpdater*>(p);
+        ASSERT_NE(updater, nullptr) << "the login goes on to the update";
+        if (c.updateRefused) {
+            EXPECT_EQ(updater->state(), PopupGameUpdater::State::Failed);
+        }
+    }
+}
+
 TEST_F(SceneLoginTest, BadRepliesAndRefusalsLeaveTheSceneIdle)
 {
     FakeGameServer server;

@@ -150,14 +150,7 @@ TEST_F(SceneReaderTest, AFileBuildsItsNodeTreeWithDefaultsAndSkipsWhatIsNotANode
     write("broken.json", "{\"classname\": \"CCNode\",");
     EXPECT_EQ(nullptr, SceneReader::sharedSceneReader()->createNodeWithSceneFile("broken.json", canvas));
     EXPECT_EQ(nullptr, load("node root class=CCSprite tag=4", canvas, "sprite.json"));
-    // Nodes nested 200,000 deep: a tree no stack could build or tear down.
-    std::string deep;
-    for (int i = 0; i < 200000; ++i) deep += R"({"classname": "CCNode", "gameobjects": [)";
-    for (int i = 0; i < 200000; ++i) deep += "]}";
-    write("deep.json", deep);
-    EXPECT_EQ(nullptr, SceneReader::sharedSceneReader()->createNodeWithSceneFile((dir + "/deep.json").c_str(), canvas));
-    EXPECT_EQ(1, log.count("nests deeper than"));
-    EXPECT_EQ(4u, log.lines().size()) << "one line per failed file";
+    EXPECT_EQ(3u, log.lines().size()) << "one line per failed file";
     EXPECT_EQ(960, canvas.width);
     EXPECT_EQ(3, SceneReader::sharedSceneReader()->getNodeByTag(3)->getTag()) << "the last good root stays";
 }
@@ -189,7 +182,10 @@ TEST_F(SceneReaderTest, ObjectsNestedPastTheDepthLimitRefuseTheWholeFile)
                   SceneReader::sharedSceneReader()->createNodeWithSceneFile((dir + "/deeper.json").c_str(), canvas));
         EXPECT_EQ(deep, SceneReader::sharedSceneReader()->getNodeByTag(0)) << "the last good root stays";
     }
-    EXPECT_EQ(2, log.count("nests its objects deeper than 200 levels"));
+    // The reader's bound holds the first; the second nests its text past
+    // what the JSON reader takes at all.
+    EXPECT_EQ(1, log.count("nests its objects deeper than 200 levels"));
+    EXPECT_EQ(1, log.count("nests deeper than 512 levels"));
     EXPECT_EQ(2u, log.lines().size());
 }
 
