@@ -435,7 +435,7 @@ inline std::map<std::string, std::string> sampleTables(const SampleOptions& opti
     for (unsigned int type = 0; type < 4; ++type)
         for (unsigned int level = 1; level <= 5; ++level)
             items.row({n(gemId(type, level)), type == 0 && level == 1 ? "#{gem_power}" : "Gem " + n(type) + "." + n(level),
-                       "A gem", "gem.png", "2", "0", n(level), "0", "", "", "", "", "", "", "", "", "", "", "", "",
+                       "A gem", "item_gem.png", "2", "0", n(level), "0", "", "", "", "", "", "", "", "", "", "", "", "",
                        "", "", "", "", n(level * 100)});
     for (unsigned int i = 0; i < options.extraItems; ++i) {
         const unsigned int type = i % 10, race = (i / 10) % 3, level = 1 + (i / 30) % kMaxPlayerLevel;

@@ -116,7 +116,7 @@ protected:
         frame("img_bg_011.png", 90, 90);
         frame("star.png", 10, 10);
         frame("bind_fang.png", 12, 12);
-        for (const char* name : {"equip_2_0.png", "equip_2_1.png", "potion.png", "gem.png", "misc.png"})
+        for (const char* name : {"equip_2_0.png", "equip_2_1.png", "potion.png", "item_gem.png", "misc.png"})
             frame(name, 60, 60);
         for (const char* name : {"sq_001.png", "k_001.png"})
             frame(name, 20, 20);
@@ -356,7 +356,7 @@ TEST_F(ItemTipTest, ListsTheSectionsInOrder)
         "Accuracy 12\n", "Dodge 6\n", "Critical 2\n", "HP 120\n", "MP 48\n", "Tenacity 1\n", "PhysRes 12\n",
         "MagRes 12\n", "<s=20>Star: damage +0.0%</>\n", "<c=ffdd00><s=20>Str +7</></>\n",
         "<c=ffdd00><s=20>Sta +9</></>\n", "<c=ff0000><s=20>Special ", "helm power", "<s=20>Next: ",
-        "<c=ff00ff><s=20>Gem 1.2 ", "<img=btn_34.png,item:gem.png::0.56> ", "<img=btn_34.png> "};
+        "<c=ff00ff><s=20>Gem 1.2 ", "<img=btn_34.png,item:item_gem.png::0.56> ", "<img=btn_34.png> "};
     const std::vector<long> at = positions(m, order);
     for (size_t i = 0; i < order.size(); ++i) {
         EXPECT_NE(at[i], -1) << "missing: " << order[i] << "\nin:\n" << m;
@@ -389,7 +389,7 @@ TEST_F(ItemTipTest, KindAndSkipChooseTheSections)
     const Case cases[] = {
         {"everything", 0, 0,
          {"<c=ff4444>", "Lv10 ", "<img=2M_icon_img_hd:star.png><img=2M_icon_img_hd:star.png><s=20>Star:", "Dex +4",
-          "Special ", "<c=ff00ff><s=20>", "<img=btn_34.png,item:gem.png::0.56> <img=btn_34.png> <img=btn_34.png> "},
+          "Special ", "<c=ff00ff><s=20>", "<img=btn_34.png,item:item_gem.png::0.56> <img=btn_34.png> <img=btn_34.png> "},
          {"Buy quality", "+0</></>"}},
         {"shop view", 0, 9, {"Star: ?", "Buy quality 0\n"}, {"Dex +4", "damage +"}},
         {"skip 3", 3, 0, {"Dex +4"}, {"Special ", "btn_34", "<c=ff00ff><s=20>#{gem_power}"}},

@@ -12,6 +12,7 @@
 #include "Classes/scene/items/LayerEquip.h"
 #include "Classes/scene/items/ReplaceEquipment.h"
 #include "Classes/scene/hoverlayer/FuncAssemble.h"
+#include "engine/sprite_nodes/CCSpriteFrameCache.h"
 #include "extensions/studio/GUI/UIWidgets/ScrollWidget/UIListView.h"
 #include "tests/support/MainSceneHarness.h"
 
@@ -19,6 +20,13 @@ using namespace mainscenetest;
 using namespace protocol::game_server;
 
 namespace {
+
+// The built bundle, in the build folder beside the local server program.
+std::string builtBundle()
+{
+    const std::string server = GAMESERVER_BINARY;
+    return server.substr(0, server.rfind('/')) + "/Resources";
+}
 
 ItemModify change(PACKAGE_TYPE package, uint64_t uid, ItemPtr item)
 {
@@ -47,16 +55,23 @@ protected:
         }
         return nullptr;
     }
-    // A touch on an icon, as the touch hub hands it to the handler the icon
-    // registered (the sample bundle draws no item pictures, so the icon has
-    // no area a tap could hit).
+    // A finger on the middle of an icon, through the layer that hosts it:
+    // the icon answers only where its picture gives it an area, so the
+    // built bundle's item sheets are loaded as the login scene loads them.
     void touch(UIItemImageView* icon)
     {
         ASSERT_NE(icon, nullptr);
-        auto* hub = dynamic_cast<FuncAssembleImpl*>(FuncAssemble::singleton());
-        ASSERT_NE(hub, nullptr);
-        EXPECT_TRUE(hub->hasTouchHandler(icon->getIconHolder()));
-        sceneMain()->OnItemImageViewClicked(icon->getIconHolder(), engine::gui::TOUCH_EVENT_ENDED);
+        ASSERT_NE(icon->getIconHolder(), nullptr);
+        pressWidget(icon->getIconHolder());
+    }
+    void SetUp() override
+    {
+        MainSceneTest::SetUp();
+        if (HasFatalFailure()) return;
+        engine::CCSpriteFrameCache* frames = engine::CCSpriteFrameCache::sharedSpriteFrameCache();
+        for (const char* sheet : {"equipment1.plist", "item.plist"})
+            frames->addSpriteFramesWithFile((builtBundle() + "/" + sheet).c_str());
+        ASSERT_NE(frames->spriteFrameByName("equip_0_0.png"), nullptr) << "the bundle has no item pictures";
     }
     UIItemImageView* slotIcon(const char* holder)
     {
