@@ -100,10 +100,15 @@ TEST_F(BattleAnswersTest, QuickFightsAreSoldWithinTheVipAllowance)
     b.totalCharge = 10; // VIP 1: one more
     EXPECT_EQ(send(quick).size(), 2u);
 
+    // No boss challenge left: the player is told, nothing is fought.
+    b.bossChallengeTimes = 0;
     C2S_RequestFight boss;
     boss.fightType = 1;
     boss.targetId = 7;
-    EXPECT_TRUE(send(boss).empty());
+    const std::vector<Reply> refused = send(boss);
+    ASSERT_EQ(refused.size(), 1u);
+    S2C_SyncFightData none;
+    EXPECT_FALSE(decodeReply(refused[0], none));
 }
 
 TEST_F(BattleAnswersTest, TheBattlegroundOpensWithItsClockAndPoints)

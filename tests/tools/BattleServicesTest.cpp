@@ -129,12 +129,21 @@ TEST_F(BattleServicesTest, BossChallengesAreSpentAndBought)
     C2S_RequestFight fight;
     fight.fightType = 1;
     fight.targetId = 1000002;
-    EXPECT_EQ(send(fight).size(), 1u);
+    // The count goes down, the boss fight follows with its rewards.
+    std::vector<Reply> fought = send(fight);
+    ASSERT_EQ(fought.size(), 3u);
+    EXPECT_EQ(idOf(fought[0]), S2C_SyncPlayerStatus::kMsgId);
+    ASSERT_EQ(idOf(fought[1]), S2C_SyncFightData::kMsgId);
+    EXPECT_GT(decode<S2C_SyncFightData>(fought[1]).enemySide.at(0).lookId, 10000u);
     EXPECT_EQ(s.character.playerFullData.playerBaseData.bossChallengeTimes, 0u);
-    EXPECT_TRUE(send(fight).empty()); // none left
+    EXPECT_EQ(s.battle.statistics.fightCount, 1u);
+    // None left: the player is told so, nothing is fought.
+    for (const Reply& r : send(fight)) EXPECT_NE(idOf(r), S2C_SyncFightData::kMsgId);
     C2S_DropItem sweep;
     sweep.targetId = 1000002;
-    EXPECT_TRUE(send(sweep).empty());
+    std::vector<Reply> refused = send(sweep);
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_NE(idOf(refused[0]), S2C_SyncPlayerStatus::kMsgId);
     C2S_BuyTimes buy;
     ASSERT_EQ(send(buy).size(), 1u);
     EXPECT_EQ(s.character.playerFullData.playerBaseData.bossChallengeTimes, 1u);

@@ -5,6 +5,7 @@
 // heartbeat; a second server process on the same account file finds the
 // character. The HTTP side serves the version list and the update files
 // (with resumed downloads) to libcurl.
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,7 @@
 #include "Classes/network/ServerLink.h"
 #include "Classes/protocol/AccountMessages.h"
 #include "Classes/protocol/ArenaMessages.h"
+#include "Classes/protocol/FightMessages.h"
 #include "Classes/protocol/ItemMessages.h"
 #include "Classes/protocol/MercenaryMessages.h"
 #include "Classes/utility/TFReader.h"
@@ -455,4 +457,65 @@ TEST_F(GameServerLinkTest, RefusesToStartOnAnUnreadableAccountFileAndLeavesItAlo
     EXPECT_EQ(1, server.waitExit());
     EXPECT_NE(std::string::npos, server.log().find(dataFile)) << server.log();
     EXPECT_EQ(before, readFile(dataFile));
+}
+
+TEST_F(GameServerLinkTest, FightsNewsAndBossChallengesComeFromTheServerProgram)
+{
+    GameServerProcess server(GAMESERVER_BINARY, {"--port", "0", "--data", dataFile});
+    ASSERT_TRUE(server.started()) << server.firstLine() << "\n" << server.log();
+    for (unsigned id : {S2C_SyncFightData::kMsgId, S2C_UpdateNews::kMsgId})
+        link.RegMsgDelegate(id, &inbox, msgdispatch_selector(Inbox::OnRecvMsg));
+    ASSERT_TRUE(g_Connect("127.0.0.1", server.wsPort()));
+    ASSERT_TRUE(waitFor(S2C_CreateChar::kMsgId)) << server.log();
+    C2S_CreateChar create;
+    create.name = "Idler";
+    create.race = RACE_TYPE_WARRIOR;
+    send(create);
+    ASSERT_TRUE(waitFor(S2C_CharacterData::kMsgId)) << server.log();
+    const S2C_CharacterData c = inbox.last<S2C_CharacterData>();
+
+    // The idle fights come by themselves, one after the other: each a win
+    // whose rewards the status follows, the next only once the client has
+    // had the time to replay the one before.
+    ASSERT_TRUE(pollUntil([&] { return inbox.count(S2C_SyncFightData::kMsgId) >= 1; }, loop.pump(), 20))
+        << server.log();
+    const auto firstAt = std::chrono::steady_clock::now();
+    const S2C_SyncFightData idle = inbox.last<S2C_SyncFightData>();
+    EXPECT_EQ(idle.fightResult.resultCode, static_cast<uint32_t>(FIGHT_RESULT_TYPE_FRT_WIN));
+    ASSERT_FALSE(idle.ownSide.empty());
+    EXPECT_EQ(idle.ownSide[0].name, "Idler");
+    ASSERT_FALSE(idle.enemySide.empty());
+    EXPECT_LT(idle.enemySide[0].lookId, 10000u) << "an idle foe is no boss";
+    EXPECT_GT(idle.fightResult.exp, 0u);
+    EXPECT_GT(idle.fightResult.money, 0u);
+    ASSERT_TRUE(waitFor(S2C_SyncPlayerStatus::kMsgId)) << server.log();
+    ASSERT_TRUE(pollUntil([&] { return inbox.count(S2C_SyncFightData::kMsgId) >= 2; }, loop.pump(), 30))
+        << server.log();
+    const double apart = std::chrono::duration<double>(std::chrono::steady_clock::now() - firstAt).count();
+    EXPECT_GE(apart + 0.6, static_cast<double>(idle.frames.size() + 1 + idle.fightResult.waitSteps))
+        << "the next fight came before the first could be replayed";
+
+    // The news button's request is answered with the news.
+    send(C2S_RequestShowNews());
+    ASSERT_TRUE(waitFor(S2C_UpdateNews::kMsgId)) << server.log();
+    const S2C_UpdateNews news = inbox.last<S2C_UpdateNews>();
+    EXPECT_EQ(news.postYear(), 2026u);
+    EXPECT_FALSE(news.text.empty());
+
+    // A boss challenge is fought at once against a boss, and costs a
+    // challenge.
+    const size_t fights = inbox.count(S2C_SyncFightData::kMsgId);
+    C2S_RequestFight boss;
+    boss.fightType = FIGHT_BATTLE_TYPE_FBT_MONSTERBOSS;
+    boss.targetId = 1000001;
+    send(boss);
+    ASSERT_TRUE(waitFor(S2C_SyncFightData::kMsgId, fights + 1)) << server.log();
+    const S2C_SyncFightData bossFight = inbox.last<S2C_SyncFightData>();
+    ASSERT_EQ(bossFight.enemySide.size(), 1u);
+    EXPECT_GT(bossFight.enemySide[0].lookId, 10000u);
+    EXPECT_EQ(bossFight.fightResult.resultCode, static_cast<uint32_t>(FIGHT_RESULT_TYPE_FRT_WIN));
+    EXPECT_NE(server.log().find("send c1 S2C_SyncPlayerStatus(13) prop19=" +
+                                std::to_string(c.playerFullData.playerBaseData.bossChallengeTimes - 1)),
+              std::string::npos)
+        << server.log();
 }

@@ -1,5 +1,7 @@
 #include "tools/gameserver/BattleAnswers.h"
 
+#include <algorithm>
+
 #include "Classes/protocol/AccountMessages.h"
 #include "tools/gameserver/ServerFrame.h"
 #include "tools/tables/SampleTables.h"
@@ -28,47 +30,115 @@ SFightObjData fighter(const std::string& name, uint32_t objId, uint32_t look, ui
     return o;
 }
 
-// A short fight the hero wins against two monsters of its level: the hero
-// strikes each round, the monsters answer, one misses, the last falls.
-S2C_SyncFightData quickFight(const S2C_CharacterData& c)
+// The hero's numbers for a fight, with a floor for a starter character
+// whose status is still empty.
+struct HeroNumbers {
+    uint32_t level, hp, mp, damage;
+};
+
+HeroNumbers heroNumbers(const S2C_CharacterData& c)
 {
     const SPlayerBaseData& b = c.playerFullData.playerBaseData;
-    const uint32_t level = b.level ? b.level : 1;
-    const uint32_t hp = c.playerStatus.abilityData[ABILITY_TYPE_HP_MAX] ? c.playerStatus.abilityData[ABILITY_TYPE_HP_MAX] : 100;
-    const uint32_t mp = c.playerStatus.abilityData[ABILITY_TYPE_MP_MAX];
-    const uint32_t damage = c.playerStatus.abilityData[ABILITY_TYPE_DAMAGE_MAX] ? c.playerStatus.abilityData[ABILITY_TYPE_DAMAGE_MAX] : 10;
+    const uint32_t* a = c.playerStatus.abilityData;
+    return {b.level ? b.level : 1, a[ABILITY_TYPE_HP_MAX] ? a[ABILITY_TYPE_HP_MAX] : 100, a[ABILITY_TYPE_MP_MAX],
+            a[ABILITY_TYPE_DAMAGE_MAX] ? a[ABILITY_TYPE_DAMAGE_MAX] : 10};
+}
+
+// A fight the hero wins: round by round the hero strikes the first foe
+// standing (every third blow a critical one of half again), and every foe
+// still standing strikes back (every third one misses), until the last foe
+// falls. The foes' object ids start at 101.
+S2C_SyncFightData heroWins(const S2C_CharacterData& c, const std::vector<SFightObjData>& foes, uint32_t exp,
+                           uint32_t money, uint32_t waitSeconds)
+{
+    const SPlayerBaseData& b = c.playerFullData.playerBaseData;
+    const HeroNumbers hero = heroNumbers(c);
     S2C_SyncFightData f;
-    f.ownSide.push_back(fighter(b.name, 1, b.race * 2 + b.sex, level, hp, mp));
-    const uint32_t monsterHp = damage * 2;
-    f.enemySide.push_back(fighter("Wolf", 101, 101, level, monsterHp, 0));
-    f.enemySide.push_back(fighter("Boar", 102, 102, level, monsterHp, 0));
+    f.ownSide.push_back(fighter(b.name, 1, b.race * 2 + b.sex, hero.level, hero.hp, hero.mp));
+    f.enemySide = foes;
     f.turnBase = 30;
-    auto hit = [](uint32_t target, uint32_t value, uint32_t result) {
+    auto frame = [](uint32_t round, uint32_t actor, uint32_t target, uint32_t value, uint32_t result) {
         SAttackData a;
         a.targetId = target;
         a.value = value;
         a.resultType = result;
-        return a;
-    };
-    auto frame = [](uint32_t round, uint32_t actor, std::vector<SAttackData> attacks) {
         SFightFrameData fr;
         fr.turn = round;
         fr.actorId = actor;
         fr.frameType = FRAME_RESULT_TYPE_FRT_ATTACK;
-        fr.attacks = std::move(attacks);
+        fr.attacks.push_back(a);
         return fr;
     };
-    f.frames.push_back(frame(1, 1, {hit(101, damage, ATTACK_RESULT_TYPE_ART_HIT)}));
-    f.frames.push_back(frame(1, 101, {hit(1, hp / 10, ATTACK_RESULT_TYPE_ART_HIT)}));
-    f.frames.push_back(frame(1, 102, {hit(1, 0, ATTACK_RESULT_TYPE_ART_MISS)}));
-    f.frames.push_back(frame(2, 1, {hit(101, damage, ATTACK_RESULT_TYPE_ART_CRIT)}));
-    f.frames.push_back(frame(2, 102, {hit(1, hp / 8, ATTACK_RESULT_TYPE_ART_HIT)}));
-    f.frames.push_back(frame(3, 1, {hit(102, monsterHp, ATTACK_RESULT_TYPE_ART_CRIT)}));
+    std::vector<uint32_t> left;
+    for (const SFightObjData& foe : foes) left.push_back(foe.hp);
+    uint32_t heroHp = hero.hp, blows = 0, answers = 0;
+    for (uint32_t round = 1; round < f.turnBase; ++round) {
+        size_t target = 0;
+        while (target < left.size() && left[target] == 0) ++target;
+        if (target == left.size()) break;
+        const bool crit = ++blows % 3 == 0;
+        const uint32_t blow = std::min(left[target], crit ? hero.damage + hero.damage / 2 : hero.damage);
+        f.frames.push_back(frame(round, 1, foes[target].objId, blow,
+                                 crit ? ATTACK_RESULT_TYPE_ART_CRIT : ATTACK_RESULT_TYPE_ART_HIT));
+        left[target] -= blow;
+        for (size_t i = 0; i < foes.size(); ++i) {
+            if (left[i] == 0) continue;
+            const bool miss = ++answers % 3 == 0;
+            const uint32_t hit = miss ? 0 : std::min(heroHp > 1 ? heroHp - 1 : 0, std::max(1u, hero.hp / 12));
+            heroHp -= hit;
+            f.frames.push_back(frame(round, foes[i].objId, 1, hit,
+                                     miss ? ATTACK_RESULT_TYPE_ART_MISS : ATTACK_RESULT_TYPE_ART_HIT));
+        }
+    }
     f.fightResult.resultCode = FIGHT_RESULT_TYPE_FRT_WIN;
-    f.fightResult.exp = 20 * level;
-    f.fightResult.money = 50 * level;
-    f.fightResult.waitSteps = 5;
+    f.fightResult.exp = exp;
+    f.fightResult.money = money;
+    f.fightResult.waitSteps = waitSeconds;
     return f;
+}
+
+// A short fight the hero wins against two monsters of its level.
+S2C_SyncFightData quickFight(const S2C_CharacterData& c)
+{
+    const HeroNumbers hero = heroNumbers(c);
+    const uint32_t monsterHp = hero.damage * 2;
+    return heroWins(c,
+                    {fighter("Wolf", 101, 101, hero.level, monsterHp, 0), fighter("Boar", 102, 102, hero.level, monsterHp, 0)},
+                    20 * hero.level, 50 * hero.level, 5);
+}
+
+// The map the hero fights on: 1 for the first.
+uint32_t mapNumber(const SPlayerBaseData& b)
+{
+    return b.sceneId > 1000000 ? b.sceneId - 1000000 : 1;
+}
+
+// Adds a won fight to the hero and to the session's statistics.
+void creditWin(Session& s, const S2C_SyncFightData& fight)
+{
+    SPlayerBaseData& b = s.character.playerFullData.playerBaseData;
+    b.exp += fight.fightResult.exp;
+    b.money += fight.fightResult.money;
+    StatisticInfo& st = s.battle.statistics;
+    ++st.fightCount;
+    ++st.winCount;
+    st.totalSeconds += replaySeconds(fight);
+    st.money += fight.fightResult.money;
+    st.exp += fight.fightResult.exp;
+}
+
+Reply rewardSync(const SPlayerBaseData& b, bool quiet)
+{
+    S2C_SyncPlayerStatus sync;
+    sync.syncFlags = quiet ? 1 : 0;
+    for (auto [type, value] : {std::pair<uint32_t, uint64_t>{SYNC_PROP_TYPE_exp, b.exp}, {SYNC_PROP_TYPE_money, b.money}}) {
+        PropModify p;
+        p.propType = type;
+        p.value = static_cast<int64_t>(value);
+        sync.props.push_back(p);
+    }
+    return Reply{packed(sync), std::string("S2C_SyncPlayerStatus(13)") + (quiet ? " quiet" : "") +
+                                   " exp=" + std::to_string(b.exp) + " money=" + std::to_string(b.money)};
 }
 
 } // namespace
@@ -90,8 +160,7 @@ std::vector<Reply> answerRequestFight(Session& s, const C2S_RequestFight& reques
     }
     ++b.quickFightTimes;
     S2C_SyncFightData fight = quickFight(s.character);
-    b.exp += fight.fightResult.exp;
-    b.money += fight.fightResult.money;
+    creditWin(s, fight);
     S2C_SyncPlayerStatus sync;
     for (auto [type, value] : {std::pair<uint32_t, uint64_t>{SYNC_PROP_TYPE_quickFightTimes, b.quickFightTimes},
                                {SYNC_PROP_TYPE_exp, b.exp},
@@ -104,6 +173,58 @@ std::vector<Reply> answerRequestFight(Session& s, const C2S_RequestFight& reques
     return {Reply{packed(sync), "S2C_SyncPlayerStatus(13) quickFightTimes=" + std::to_string(b.quickFightTimes) +
                                     " exp=" + std::to_string(b.exp) + " money=" + std::to_string(b.money)},
             Reply{packed(fight), "S2C_SyncFightData(42) quick fight won against 2 monsters"}};
+}
+
+uint32_t replaySeconds(const S2C_SyncFightData& fight)
+{
+    // One tick a frame, one for the result, then the countdown.
+    return static_cast<uint32_t>(fight.frames.size()) + 1 + fight.fightResult.waitSteps;
+}
+
+std::vector<Reply> idleFightIfDue(Session& s, std::chrono::steady_clock::time_point now)
+{
+    if (!s.inGame) return {};
+    IdleFightClock& clock = s.battle.idle;
+    if (!clock.started) {
+        // The first fight comes once the client has built its screens.
+        clock.started = true;
+        clock.next = now + std::chrono::seconds(IdleFightClock::kFirstAfterSeconds);
+        return {};
+    }
+    if (now < clock.next) return {};
+    SPlayerBaseData& b = s.character.playerFullData.playerBaseData;
+    const HeroNumbers hero = heroNumbers(s.character);
+    const uint32_t map = mapNumber(b);
+    const uint32_t monsterHp = hero.damage * (1 + map % 3);
+    std::vector<SFightObjData> foes = {fighter("Wolf", 101, 100 + map, hero.level, monsterHp, 0)};
+    if (map % 2 == 0) foes.push_back(fighter("Boar", 102, 101 + map, hero.level, monsterHp, 0));
+    S2C_SyncFightData fight = heroWins(s.character, foes, 5 * hero.level * static_cast<uint32_t>(foes.size()),
+                                       10 * hero.level * static_cast<uint32_t>(foes.size()), IdleFightClock::kWaitSeconds);
+    creditWin(s, fight);
+    // The next one starts when the client has replayed this one and
+    // counted down.
+    clock.next = now + std::chrono::seconds(replaySeconds(fight) + 1);
+    return {Reply{packed(fight), "S2C_SyncFightData(42) idle fight won against " + std::to_string(foes.size()) +
+                                     " monsters in " + std::to_string(fight.frames.size()) + " frames"},
+            rewardSync(b, true)};
+}
+
+std::vector<Reply> bossFight(Session& s, uint32_t sceneId)
+{
+    SPlayerBaseData& b = s.character.playerFullData.playerBaseData;
+    const HeroNumbers hero = heroNumbers(s.character);
+    const uint32_t map = sceneId > 1000000 ? sceneId - 1000000 : 1;
+    // A boss's look is above 10000; it stands alone with the HP of five
+    // blows.
+    S2C_SyncFightData fight = heroWins(s.character, {fighter("Boss", 101, 10000 + map, hero.level + 2, hero.damage * 5, 50)},
+                                       200, 500, IdleFightClock::kWaitSeconds);
+    creditWin(s, fight);
+    // The idle fights wait for the boss fight's replay.
+    s.battle.idle.started = true;
+    s.battle.idle.next = std::chrono::steady_clock::now() + std::chrono::seconds(replaySeconds(fight) + 1);
+    return {Reply{packed(fight), "S2C_SyncFightData(42) boss of scene " + std::to_string(sceneId) + " beaten in " +
+                                     std::to_string(fight.frames.size()) + " frames"},
+            rewardSync(b, false)};
 }
 
 bool answerBattleJson(Session&, const std::string& ptype, std::vector<Reply>* out)

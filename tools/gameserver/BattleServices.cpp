@@ -9,6 +9,7 @@
 #include <rapidjson/writer.h>
 
 #include "Classes/protocol/FightMessages.h"
+#include "tools/gameserver/BattleAnswers.h"
 #include "tools/gameserver/GameWorld.h"
 #include "tools/gameserver/Replies.h"
 #include "tools/tables/SampleTables.h"
@@ -290,21 +291,29 @@ bool handleBattleMessage(Session& s, uint64_t id, const std::string& bytes, uint
             }
         }
         if (b.bossChallengeTimes == 0) {
-            *received += " (no challenges left; no answer)";
+            *received += " (no challenges left; refused)";
+            out.push_back(prompt("\xE4\xBB\x8A\xE5\xA4\xA9\xE7\x9A\x84\xE6\x8C\x91\xE6\x88\x98\xE6\xAC\xA1\xE6\x95\xB0"
+                                 "\xE5\xB7\xB2\xE7\x94\xA8\xE5\xAE\x8C"));  // 今天的挑战次数已用完
             return true;
         }
         --b.bossChallengeTimes;
-        // The boss is beaten: a win with its gold and experience.
-        b.money += 500;
-        b.exp += 200;
-        ++st.statistics.fightCount;
-        ++st.statistics.winCount;
-        st.statistics.totalSeconds += 30;
-        st.statistics.money += 500;
-        st.statistics.exp += 200;
-        out.push_back(propSync({{SYNC_PROP_TYPE_bossChallengeTimes, b.bossChallengeTimes},
-                                {SYNC_PROP_TYPE_money, b.money},
-                                {SYNC_PROP_TYPE_exp, static_cast<int64_t>(b.exp)}}));
+        if (sweep) {
+            // A sweep is the boss beaten without a fight to watch.
+            b.money += 500;
+            b.exp += 200;
+            ++st.statistics.fightCount;
+            ++st.statistics.winCount;
+            st.statistics.totalSeconds += 30;
+            st.statistics.money += 500;
+            st.statistics.exp += 200;
+            out.push_back(propSync({{SYNC_PROP_TYPE_bossChallengeTimes, b.bossChallengeTimes},
+                                    {SYNC_PROP_TYPE_money, b.money},
+                                    {SYNC_PROP_TYPE_exp, static_cast<int64_t>(b.exp)}}));
+            return true;
+        }
+        out.push_back(propSync({{SYNC_PROP_TYPE_bossChallengeTimes, b.bossChallengeTimes}}));
+        // The boss fight, to be watched on the battle screen.
+        for (Reply& r : bossFight(s, static_cast<uint32_t>(target))) out.push_back(std::move(r));
         return true;
     }
     case C2S_BuyTimes::kMsgId: {

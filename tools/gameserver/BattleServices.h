@@ -8,6 +8,7 @@
 // with its team. Everything is kept per session; the battleground and the
 // group fight are always in their sign-up phase here, counting down to a
 // start that comes round every half hour.
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,6 +24,14 @@ namespace gameserver {
 struct Reply;
 struct Session;
 
+// When the session's next idle fight is due.
+struct IdleFightClock {
+    static const uint32_t kFirstAfterSeconds = 3; // after the character data
+    static const uint32_t kWaitSeconds = 5;       // the countdown between fights
+    bool started = false;
+    std::chrono::steady_clock::time_point next;
+};
+
 struct BattleSessionState {
     // Battleground.
     bool bfSigned = false;
@@ -35,6 +44,7 @@ struct BattleSessionState {
     std::vector<protocol::game_server::GroupTeamerInfo> team;
     // Fight statistics of the session.
     protocol::game_server::StatisticInfo statistics;
+    IdleFightClock idle;
 };
 
 // The battleground's limits as the "bf_cfg" notice gives them.

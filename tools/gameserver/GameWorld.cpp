@@ -284,6 +284,7 @@ S2C_CharacterData GameWorld::buildCharacter(const CharacterRecord& r)
     b.packageCapacity = 60;
     b.quickFightTimes = 1; // quick fights used today: two of the three of VIP 0 are left
     b.arenaChallengeTimes = 5;
+    b.bossChallengeTimes = 3; // boss challenges left today
     b.selfIntroduce = "";
     const uint32_t mallGoods[6] = {kSupplementBase + 1, kSupplementBase + 2, kSupplementBase + 3,
                                    kMiscBase + 1,       kMiscBase + 2,       equipmentId(0, r.race, 10)};
@@ -470,6 +471,11 @@ Reply GameWorld::Prompt(const std::string& text)
     return prompt(text);
 }
 
+std::vector<Reply> GameWorld::tick(Session& s, std::chrono::steady_clock::time_point now)
+{
+    return idleFightIfDue(s, now);
+}
+
 std::vector<Reply> GameWorld::handle(Session& s, const std::string& bytes, std::string* received)
 {
     uint32_t pos = 0;
@@ -604,6 +610,16 @@ std::vector<Reply> GameWorld::handle(Session& s, const std::string& bytes, std::
         sync.items.push_back(itemChange(PACKAGE_TYPE_INVENTORY, item->uniqueId, item));
         return {reply(sync, "S2C_SyncPlayerStatus(13) item " + std::to_string(item->uniqueId) + " worn in slot " +
                                 std::to_string(slot))};
+    }
+    case C2S_RequestShowNews::kMsgId: {
+        *received = "C2S_RequestShowNews(96)";
+        // The server's one news item, posted on the first of December.
+        S2C_UpdateNews news;
+        news.newsId = 2026120101;
+        news.text = "\xE6\x9C\xAC\xE6\x9C\x8D\xE5\xB7\xB2\xE5\xBC\x80\xE6\x94\xBE\xEF\xBC\x8C"
+                    "\xE6\xAF\x8F\xE6\x97\xA5\xE7\x99\xBB\xE5\xBD\x95\xE5\x8F\xAF\xE9\xA2\x86"
+                    "\xE5\x8F\x96\xE5\xA5\x96\xE5\x8A\xB1\xE3\x80\x82";  // 本服已开放，每日登录可领取奖励。
+        return {reply(news, "S2C_UpdateNews(39) news=" + std::to_string(news.newsId))};
     }
     case C2S_RequestMailList::kMsgId: {
         *received = "C2S_RequestMailList(24)";

@@ -6,6 +6,7 @@
 // characters (kept in the account store), a starter character built from
 // the sample tables' ids, the mail box of a session, equipment moves and
 // item use within a session, charge queries and receipts.
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -75,6 +76,9 @@ public:
     // Handles one client message (the packed bytes, id first). The log text
     // of the message goes to *received; the answers, in order, are returned.
     std::vector<Reply> handle(Session& session, const std::string& bytes, std::string* received);
+    // What the server sends a session on its own at this moment (the idle
+    // fights); called a few times a second.
+    std::vector<Reply> tick(Session& session, std::chrono::steady_clock::time_point now);
 
     // The starter character of a record, as the character data carries it.
     static protocol::game_server::S2C_CharacterData buildCharacter(const CharacterRecord& record);

@@ -1,5 +1,6 @@
 #include "tools/gameserver/WsServer.h"
 
+#include <chrono>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -49,12 +50,40 @@ struct WsServer::Impl {
 
     static std::string tag(const Connection& c) { return "c" + std::to_string(c.session.id); }
 
+    // Wakes the service loop twice a second for what the world sends on its
+    // own (the idle fights). The list entry comes first, so the callback
+    // finds its server from it.
+    struct Ticker {
+        lws_sorted_usec_list_t sul;
+        Impl* owner;
+    } ticker{};
+
+    static void onTick(lws_sorted_usec_list_t* sul)
+    {
+        Impl* self = reinterpret_cast<Ticker*>(sul)->owner;
+        const auto now = std::chrono::steady_clock::now();
+        for (auto& [wsi, c] : self->connections)
+            if (!c->refused) self->queue(wsi, *c, self->world.tick(c->session, now));
+        self->scheduleTick();
+    }
+
+    void scheduleTick()
+    {
+        ticker.owner = this;
+        lws_sul_schedule(context, 0, &ticker.sul, &Impl::onTick, LWS_US_PER_SEC / 2);
+    }
+
     void onMessage(lws* wsi, Connection& c)
     {
         std::string received;
         std::vector<Reply> replies = world.handle(c.session, c.partial, &received);
         logLine("recv " + tag(c) + " " + received);
-        for (Reply& r : replies) {
+        queue(wsi, c, replies);
+    }
+
+    void queue(lws* wsi, Connection& c, const std::vector<Reply>& replies)
+    {
+        for (const Reply& r : replies) {
             const std::string frame = serverFrame(r.payload);
             logLine("send " + tag(c) + " " + r.description + (frame[0] == 1 ? " [snappy " : " [") +
                     std::to_string(frame.size()) + " bytes]");
@@ -179,6 +208,7 @@ bool WsServer::start(unsigned short port, std::string* error)
         *error = "the WebSocket side has no listening port";
         return false;
     }
+    d.scheduleTick();
     return true;
 }
 

@@ -44,11 +44,12 @@ const pgs::SPlayerBaseData& base()
 // from 1.
 const unsigned int kFirstSceneId = 999999;
 
+// A disabled widget is neither drawn nor touched; enabling it again shows
+// it, so whoever enables one later (the boss line from the map) needs no
+// knowledge of this screen.
 void enable(gui::Widget* w, bool on)
 {
-    if (!w) return;
-    w->setEnabled(on);
-    w->setVisible(on);
+    if (w) w->setEnabled(on);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Classes/DPlayerData.h"
+#include "Classes/scene/battle/BattelStatistics.h"
 #include "Classes/TemplateData.h"
 #include "Classes/TemplateData/GuildSkillVipTables.h"
 #include "Classes/network/ServerLink.h"
@@ -235,8 +236,8 @@ void Chat_Widget::onClickBtn(CCObject* sender, gui::TouchEventType event)
         }
     } else if (name == "btn_battle_statistics") {
         if (m_hostMode == kModeBattle || m_hostMode == kModeElite) {
-            // The statistics query belongs to the battle screens.
-            CCLog("Chat_Widget: the fight statistics of state %d are not in this client yet", m_hostMode);
+            // The server's answer opens the statistics.
+            SendQueryStatistics(true);
         } else if (m_hostMode == kModeBattleField && root) {
             root->ShowBattleStatistics(m_host);
         }

@@ -6,8 +6,10 @@
 #include "Classes/DPlayerData.h"
 #include "Classes/SpriteBuilders.h"
 #include "Classes/TemplateData.h"
+#include "Classes/TemplateData/GuildSkillVipTables.h"
 #include "Classes/network/ServerLink.h"
 #include "Classes/protocol/AccountMessages.h"
+#include "Classes/protocol/MercenaryMessages.h"
 #include "Classes/scene/activities/DlgActivityList.h"
 #include "Classes/scene/main/ChatWidget.h"
 #include "Classes/scene/social/DlgBattlePowerRank.h"
@@ -352,10 +354,20 @@ void LayerRoot::OnAbilityUpdate(pgs::ABILITY_TYPE ability, unsigned int oldValue
     pushFloat(line);
 }
 
-void LayerRoot::CheckShowNewSkill(unsigned int, unsigned int)
+void LayerRoot::CheckShowNewSkill(unsigned int oldLevel, unsigned int newLevel)
 {
-    // The skill list arrives with the skill screen; until then no level
-    // change announces a skill.
+    // A new skill shows as a badge on the skill button when the level change
+    // reaches a skill of the player's race that the old level did not.
+    unsigned int before = 0, after = 0;
+    for (unsigned int id : SkillAndBuffManager::GetSkillList(base().race)) {
+        const SSkillCfg* skill = SkillAndBuffManager::GetSkillCfg(id);
+        if (!skill) continue;
+        if (skill->skillsLv <= oldLevel) ++before;
+        if (skill->skillsLv <= newLevel) ++after;
+    }
+    if (before != after) {
+        if (SceneMain* s = SceneMain::sharedSceneMain()) s->HaveNewSkill(true);
+    }
 }
 
 void LayerRoot::ShowBtnGuide(const char* name, bool show)
@@ -370,7 +382,11 @@ void LayerRoot::ShowNewIconTips()
     const pgs::SPlayerBaseData& b = p->m_PlayerData.playerFullData.playerBaseData;
     const bool event =
         (b.level <= 9 && (p->m_quickFightTip || p->m_winRate != 0)) || b.bossChallengeTimes != 0 || b.quickFightTimes != 0;
-    if (SceneMain* s = SceneMain::sharedSceneMain()) s->HaveBattleEvent(event);
+    if (SceneMain* s = SceneMain::sharedSceneMain()) {
+        s->HaveBattleEvent(event);
+        s->ShowQuickFightTip();
+        s->ShowBattleWinRateTip();
+    }
     OnVipLevelChangedShow(!p->isVipGiftStateAllGetd());
 }
 
@@ -438,10 +454,16 @@ void LayerRoot::OnButtonClick(CCObject* sender, gui::TouchEventType event)
     } else if (name == "btn_haoyou") {
         if (b.level >= TemplateFriendLimit::m_data.level) DlgLayerFriendMain::Show(this);
         else ShowMessage(StringTableText("ROOT_NOT_OPEN"));
+        OnFriendNew(false);
+        return;
+    } else if (name == "btn_getnews") {
+        // The server answers with the current news, which shows even when
+        // it was seen before.
+        DPlayerData::GetInstance()->m_bNewsCheck = false;
+        pgs::C2S_RequestShowNews request;
+        g_SendMsg(&request);
         return;
     }
-    // The dialogs these buttons open are not in this client yet.
-    CCLog("LayerRoot: \"%s\" opens a dialog that this client does not have yet", name.c_str());
 }
 
 void LayerRoot::ButtonNewShow(gui::Widget* widget, bool show, const CCPoint& point)

@@ -144,7 +144,14 @@ TEST_F(BattleMapTest, BossChallengeGoesToTheServerAndTheBattleScreenSaysWhatIsNe
     EXPECT_EQ(fight.targetId, 1000002u);
     engine::gui::Widget* state = UIHelperOverlayer::seekWidgetByName(battle->getRootWidget(), "lbl_state").get();
     ASSERT_NE(state, nullptr);
-    EXPECT_TRUE(state->isEnabled());
+    // Drawn: every node up to the scene visible, every widget enabled (the
+    // toolkit draws no disabled widget).
+    for (engine::CCNode* n = state; n; n = n->getParent()) {
+        EXPECT_TRUE(n->isVisible()) << "a hidden node above the boss line";
+        if (auto* w = dynamic_cast<engine::gui::Widget*>(n)) {
+            EXPECT_TRUE(w->isEnabled()) << w->getName();
+        }
+    }
     auto* rich = dynamic_cast<UIStaticRichText*>(state);
     ASSERT_NE(rich, nullptr);
     EXPECT_EQ(std::string(rich->getStringValue()), "Next: the boss of Dark Forest");

@@ -4,8 +4,8 @@
 // numbers and the countdown; quick fights are bought through the server.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
-
 #include <string>
 #include <vector>
 
@@ -18,6 +18,8 @@
 #include "Classes/ui_custom/CCStaticRichText.h"
 #include "Classes/ui_custom/UIEnergyBar.h"
 #include "engine/label_nodes/CCLabelAtlas.h"
+#include "engine/label_nodes/CCLabelBMFont.h"
+#include "engine/platform/CCFileUtils.h"
 #include "extensions/studio/GUI/System/UIHelper.h"
 #include "extensions/studio/GUI/UIWidgets/UILoadingBar.h"
 #include "extensions/studio/GUI/UIWidgets/ScrollWidget/UIScrollView.h"
@@ -638,3 +640,88 @@ TEST_F(BattleScreenTest, AFightJoinedFarPastItsEndIsCaughtUpAtOnce)
         EXPECT_EQ(log->count("past the fight's end") - before, c.logs);
     }
 }
+
+namespace {
+
+// The built bundle, in the build folder beside the local server program.
+std::string builtBundle()
+{
+    const std::string server = GAMESERVER_BINARY;
+    return server.substr(0, server.rfind('/')) + "/Resources";
+}
+
+// The battle screen with the built bundle's texts and number fonts, as a
+// player sees a fight the server sends.
+class BundleFightTest : public MainSceneTest {
+protected:
+    void SetUp() override
+    {
+        MainSceneTest::SetUp();
+        if (HasFatalFailure()) return;
+        engine::CCFileUtils::sharedFileUtils()->addSearchPath((builtBundle() + "/").c_str());
+    }
+
+    // The floating numbers beside the fighter panels, as their texts.
+    std::vector<std::string> floatingNumbers()
+    {
+        std::vector<std::string> out;
+        engine::gui::Widget* area = widget("Panel_121");
+        if (engine::CCArray* nodes = area ? area->getNodes() : nullptr) {
+            for (unsigned int i = 0; i < nodes->count(); ++i) {
+                auto* node = static_cast<engine::CCNode*>(nodes->objectAtIndex(i));
+                if (auto* label = dynamic_cast<engine::CCLabelBMFont*>(node)) out.push_back(label->getString());
+            }
+        }
+        return out;
+    }
+
+    std::string shownLog()
+    {
+        auto* view = dynamic_cast<engine::gui::ScrollView*>(widget("battle_log"));
+        if (!view || !view->getChildren() || view->getChildren()->count() == 0) return "";
+        auto* t = dynamic_cast<UIStaticRichText*>(static_cast<engine::CCNode*>(view->getChildren()->objectAtIndex(0)));
+        return t ? t->getStringValue() : "";
+    }
+};
+
+TEST_F(BundleFightTest, AFightShowsItsDamageAndEndsSayingWhoWonAndWhatWasGained)
+{
+    startMainScene();
+    sceneMain()->ChangeState(MSS_BATTLE);
+    S2C_SyncFightData m;
+    m.ownSide = {fighter("Hero", 1, 100, 40, 3)};
+    m.enemySide = {fighter("Wolf", 11, 50, 0, 105)};
+    m.turnBase = 30;
+    m.frames = {fights::frame(1, 1, 0, 0, {attack(11, 20, 0)}), fights::frame(1, 11, 0, 0, {attack(1, 7, 0)}),
+                fights::frame(2, 1, 0, 0, {attack(11, 30, 2)})};
+    m.fightResult.resultCode = 0;
+    m.fightResult.exp = 40;
+    m.fightResult.money = 75;
+    m.fightResult.waitSteps = 3;
+    fromServer(m);
+    FightPump& pump = sceneMain()->GetFightPump();
+    ASSERT_TRUE(waitUntil([&] { return pump.queued(0) == 1 || pump.fight(0).loaded(); }));
+    if (!pump.fight(0).loaded()) sceneMain()->ShowFightMsg();
+
+    // Each blow floats its damage over the one struck; the log tells it.
+    std::vector<std::string> seen;
+    for (int i = 0; i < 3; ++i) {
+        sceneMain()->ShowFightMsg();
+        for (const std::string& n : floatingNumbers()) seen.push_back(n);
+    }
+    EXPECT_NE(std::find(seen.begin(), seen.end(), "-20"), seen.end());
+    EXPECT_NE(std::find(seen.begin(), seen.end(), "-7"), seen.end());
+    EXPECT_NE(std::find(seen.begin(), seen.end(), "-30"), seen.end()) << "the critical blow";
+    EXPECT_NE(shownLog().find("Wolf"), std::string::npos) << shownLog();
+    EXPECT_NE(shownLog().find("20 damage"), std::string::npos) << shownLog();
+
+    // The end: who won, what was gained and when the next fight comes.
+    sceneMain()->ShowFightMsg();
+    const std::string log = shownLog();
+    EXPECT_NE(log.find("Victory!"), std::string::npos) << log;
+    EXPECT_NE(log.find("Gained 40 experience"), std::string::npos) << log;
+    EXPECT_NE(log.find("Gained 75 gold"), std::string::npos) << log;
+    EXPECT_NE(log.find("Next fight in 3 s"), std::string::npos) << log;
+}
+
+} // namespace

@@ -53,14 +53,19 @@ protected:
         return l ? l->getStringValue() : "?";
     }
 
-    // A row of the screen as "skill <id> <name> <mp> <order touchable>",
-    // "empty" or "locked <text>".
+    // A row of the screen as "skill <id> <name> <mp> <order button>",
+    // "empty" or "locked <text>". The order button is "movable" when it can
+    // be pressed and shows, "fixed" when it neither shows nor takes a touch;
+    // anything else is a button that misleads the player.
     static std::string describe(engine::gui::Widget* row)
     {
         if (std::string(row->getName()) == "skill_item") {
             engine::gui::Widget* order = part(row, "btn_order");
-            return "skill " + std::to_string(order->getTag()) + " " + text(row, "txt_mp") +
-                   (order->isTouchEnabled() ? " movable" : " fixed");
+            const engine::CCSize size = order->getSize();
+            const bool drawn = order->isVisible() && order->isEnabled() && size.width > 0 && size.height > 0;
+            const char* state = order->isTouchEnabled() ? (drawn ? " movable" : " invisible but movable")
+                                                        : (drawn ? " shown but dead" : " fixed");
+            return "skill " + std::to_string(order->getTag()) + " " + text(row, "txt_mp") + state;
         }
         if (part(row, "img_lock")->isVisible()) return "locked " + text(row, "txt_info");
         return "empty";
@@ -128,9 +133,10 @@ TEST_F(SkillScreenTest, MovingASkillUpWaitsForTheServersSetAndRedraws)
     pgs::C2S_SetSkillOrder order;
     ASSERT_TRUE(toServer(order));
     EXPECT_EQ(order.skillOrder, 1003u);
-    // No second request before the answer; the list is unchanged.
+    // No second request before the answer (the pressed button shows but
+    // waits); the list is unchanged.
     EXPECT_FALSE(up->isTouchEnabled());
-    EXPECT_EQ(screenRows()[2], "skill 1003 MP 30 fixed");
+    EXPECT_EQ(screenRows()[2], "skill 1003 MP 30 shown but dead");
 
     // Two ids rewrite entries 0 and 1 and keep 2 and 3.
     pgs::S2C_SetSkill set;

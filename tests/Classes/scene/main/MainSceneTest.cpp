@@ -16,6 +16,9 @@
 #include "Classes/scene/social/LayerMall.h"
 #include "Classes/scene/social/LayerMallBuyCoin.h"
 #include "Classes/scene/TaggedNodes.h"
+#include "Classes/protocol/FightMessages.h"
+#include "Classes/protocol/MercenaryMessages.h"
+#include "Classes/scene/battle/BattelStatistics.h"
 #include "tests/support/MainSceneHarness.h"
 
 using namespace mainscenetest;
@@ -386,4 +389,96 @@ TEST_F(MainSceneTest, ARefusedStateKeepsTheScreenButThePressedButtonTakesTheHigh
     EXPECT_EQ(sceneMain()->GetCurrentLayer(), bag);
     EXPECT_EQ(sceneMain()->GetHighlightedButton(), "btn_hire");
     ASSERT_NE(overlay->GetPopupStack(), nullptr); // the refusal's message box
+}
+
+TEST_F(MainSceneTest, HudNewsFriendAndSkillBadgesDoWhatTheyShow)
+{
+    using namespace protocol::game_server;
+    auto sync = [](SYNC_PROP_TYPE type, int64_t value) {
+        S2C_SyncPlayerStatus m;
+        PropModify p;
+        p.propType = type;
+        p.value = value;
+        m.props.push_back(p);
+        return m;
+    };
+    auto character = chartest::sampleCharacter();
+    character.playerFullData.playerBaseData.level = 4; // the race's first skill needs level 5
+    startMainScene(nullptr, character);
+    engine::gui::Widget* skill = sceneMain()->GetMainBar()->getChildByName("btn_skill");
+    ASSERT_NE(skill, nullptr);
+
+    // The news button asks for the news, which then shows even when it was
+    // seen before.
+    DPlayerData* p = DPlayerData::GetInstance();
+    p->SetNewsId(2026120101);
+    press("btn_getnews");
+    C2S_RequestShowNews ask;
+    ASSERT_TRUE(toServer(ask));
+    EXPECT_FALSE(p->m_bNewsCheck);
+    S2C_UpdateNews news;
+    news.newsId = 2026120101;
+    news.text = "Servers open";
+    fromServer(news);
+    ASSERT_TRUE(waitUntil([&] { return messageText().find("Servers open") != std::string::npos; }));
+    EXPECT_NE(messageText().find("2026-12-01"), std::string::npos) << messageText();
+    answerMessage(true);
+
+    // The friend badge goes with the press that opens the friends.
+    LayerRoot::sharedLayerRoot()->OnFriendNew(true);
+    ASSERT_NE(tagged::find(widget("btn_haoyou"), -9530), nullptr);
+    press("btn_haoyou");
+    EXPECT_EQ(tagged::find(widget("btn_haoyou"), -9530), nullptr);
+    if (messageBox()) answerMessage(true);
+
+    // A level that reaches a new skill marks the skill button; one that
+    // reaches none leaves it as it is.
+    struct Case {
+        int64_t level;
+        bool badge;
+    } cases[] = {{5, true}, {6, false}, {15, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        if (tagged::find(skill, -200)) {
+            press("btn_skill");
+            press("btn_main");
+        }
+        ASSERT_EQ(tagged::find(skill, -200), nullptr);
+        fromServer(sync(SYNC_PROP_TYPE_level, c.level));
+        ASSERT_TRUE(waitUntil([&] { return labelText("lbl_lv") == std::to_string(c.level); }));
+        EXPECT_EQ(tagged::find(skill, -200) != nullptr, c.badge);
+    }
+}
+
+TEST_F(MainSceneTest, TheBattleScreenFollowsQuickFightsAndItsChatAsksForTheStatistics)
+{
+    using namespace protocol::game_server;
+    startMainScene(); // two quick fights left
+    press("btn_battle");
+    ASSERT_EQ(sceneMain()->GetCurrentState(), MSS_BATTLE);
+    auto quickFights = [](int64_t used) {
+        S2C_SyncPlayerStatus m;
+        PropModify p;
+        p.propType = SYNC_PROP_TYPE_quickFightTimes;
+        p.value = used;
+        m.props.push_back(p);
+        return m;
+    };
+    // The quick fight's mark follows what is left, as the server counts it.
+    for (auto [used, mark] : {std::pair<int64_t, bool>{99, false}, {0, true}}) {
+        fromServer(quickFights(used));
+        EXPECT_TRUE(waitUntil([&, mark = mark] { return shown("button_quick_battle:img_new_chat") == mark; }))
+            << used << " used";
+    }
+
+    // The chat panel's statistics button asks the server, whose answer opens
+    // the statistics.
+    press("btn_battle_statistics");
+    C2S_QueryStatistics query;
+    ASSERT_TRUE(toServer(query));
+    S2C_AnswerStatistics answer;
+    answer.statistics.fightCount = 12;
+    answer.statistics.winCount = 9;
+    fromServer(answer);
+    EXPECT_TRUE(waitUntil([&] { return dialog<BattelStatistics>() != nullptr; }));
 }
