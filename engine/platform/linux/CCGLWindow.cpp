@@ -443,6 +443,13 @@ bool CCGLWindow::postFocusLost()
     return pushEvent(event, "window");
 }
 
+bool CCGLWindow::postQuit()
+{
+    SDL_Event event{};
+    event.type = SDL_QUIT;
+    return pushEvent(event, "quit");
+}
+
 bool CCGLWindow::postWindowEvent(WindowEvent which)
 {
     static const Uint8 kEvents[] = {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED,

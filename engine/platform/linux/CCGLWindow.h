@@ -76,6 +76,9 @@ public:
     enum PointerAction { kPointerDown, kPointerMove, kPointerUp };
     bool postMouseEvent(PointerAction action, int x, int y);
     bool postFingerEvent(PointerAction action, long long device, long long finger, float x, float y);
+    // Puts the quit event into the queue, as the window system sends it when
+    // the player closes the window.
+    bool postQuit();
     // Puts a focus-lost event for the window into the queue.
     bool postFocusLost();
     // Puts a window event into the queue, as the window system would send it.

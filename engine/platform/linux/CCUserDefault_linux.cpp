@@ -1,16 +1,22 @@
 // User defaults on Linux. The platform store is a property list in the data
 // folder ("UserDefaults.plist"), loaded on first use and written atomically
-// by flush; each value keeps its kind (<true/>/<false/>, <integer>, <real>,
+// by flush, shortly after each change and at exit; each value keeps its kind (<true/>/<false/>, <integer>, <real>,
 // <string>). The legacy "UserDefault.xml" in the Caches folder migrates into
 // it key by key.
 #include "engine/support/user_default/CCUserDefault.h"
 
+#include <pthread.h>
+
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 #include <tinyxml2.h>
@@ -34,8 +40,17 @@ namespace engine {
 
 namespace {
 
-// The platform store: one typed value per key, kept in memory and written to
-// the data folder on synchronize.
+// The platform store: one typed value per key, kept in memory. A change
+// reaches the disk by itself: a writer thread saves the store a moment after
+// the last change (well within a second), and the process saves what is
+// still unsaved when it ends normally (exit, or a return from main after the
+// window loop ended on a close or on SIGTERM or SIGINT). Every save replaces
+// the file atomically and durably. flush() saves at once.
+//
+// The values are engine objects, whose reference counts belong to the main
+// thread: the writer thread only reads them (the property-list writer walks
+// the dictionary without retaining anything), under the same lock the main
+// thread takes to change them.
 class PlatformStore {
 public:
     static PlatformStore& standard()
@@ -48,6 +63,7 @@ public:
 
     CCObject* objectForKey(const char* key)
     {
+        std::lock_guard<std::mutex> lock(m_mutex);
         load();
         return m_values->objectForKey(std::string(key));
     }
@@ -55,20 +71,143 @@ public:
     // Takes over the caller's reference to value.
     void setObject(CCObject* value, const char* key)
     {
-        load();
-        m_values->setObject(value, std::string(key));
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            load();
+            m_values->setObject(value, std::string(key));
+            ++m_changes;
+            startWriter();
+        }
         value->release();
+        m_wake.notify_one();
     }
 
-    bool synchronize()
+    // Saves now; false when the file could not be written. With
+    // createFolder, a missing data folder is made first; without, a missing
+    // folder (a data folder removed under a running process) is left alone.
+    bool synchronize(bool createFolder = true)
     {
-        load();
-        if (!ccCreateDirectories(CCFileUtilsLinux::getDataDirectory()))
-            return false;
-        return ccWriteFileAtomically(m_path, plist::serialize(m_values, plist::NumberMode::AsBoxed));
+        std::lock_guard<std::mutex> saving(m_saveMutex);
+        if (m_closed)
+            return true;
+        return saveLocked(createFolder);
     }
 
 private:
+    PlatformStore()
+    {
+        // A child made by fork has only the thread that forked: no writer,
+        // and locks that the parent's other threads held. The locks are taken
+        // around the fork so that both sides start with them free.
+        ::pthread_atfork([] { standard().lockForFork(); }, [] { standard().unlockAfterFork(false); },
+                         [] { standard().unlockAfterFork(true); });
+        std::atexit([] { standard().saveAtExit(); });
+    }
+
+    void lockForFork()
+    {
+        m_saveMutex.lock();
+        m_mutex.lock();
+    }
+
+    void unlockAfterFork(bool child)
+    {
+        if (child)
+            m_writerRunning = false;
+        m_mutex.unlock();
+        m_saveMutex.unlock();
+    }
+
+    // Caller holds m_saveMutex.
+    bool saveLocked(bool createFolder)
+    {
+        std::string text;
+        std::string path;
+        unsigned long long changes = 0;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            load();
+            text = plist::serialize(m_values, plist::NumberMode::AsBoxed);
+            path = m_path;
+            changes = m_changes;
+            m_attempted = changes;
+        }
+        const std::string folder = path.substr(0, path.rfind('/') + 1);
+        if (createFolder) {
+            if (!ccCreateDirectories(folder))
+                return false;
+        } else {
+            struct stat info {};
+            if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+                CCLog("user defaults: the data folder \"%s\" is gone; the settings are not saved", folder.c_str());
+                return false;
+            }
+        }
+        if (!ccWriteFileAtomically(path, text))
+            return false;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_saved = changes;
+        return true;
+    }
+
+    bool unsaved()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_changes != m_saved;
+    }
+
+    // Caller holds m_mutex.
+    void startWriter()
+    {
+        if (m_writerRunning || m_closed)
+            return;
+        m_writerRunning = true;
+        std::thread([this] { writerLoop(); }).detach();
+    }
+
+    void writerLoop()
+    {
+        const auto delay = std::chrono::milliseconds(250);
+        for (;;) {
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_wake.wait(lock, [this] { return m_changes != m_attempted || !m_writerRunning; });
+                if (!m_writerRunning)
+                    return;
+                // Let a burst of changes settle into one save.
+                m_wake.wait_for(lock, delay, [this] { return !m_writerRunning; });
+                if (!m_writerRunning)
+                    return;
+            }
+            std::lock_guard<std::mutex> saving(m_saveMutex);
+            if (m_closed)
+                return;
+            // A failed save is logged and tried again on the next change,
+            // flush or exit, not in a loop.
+            if (unsaved())
+                saveLocked(false);
+        }
+    }
+
+    // The last save, from exit: the writer is stopped first, so nothing
+    // writes after it.
+    void saveAtExit()
+    {
+        std::lock_guard<std::mutex> saving(m_saveMutex);
+        if (m_closed)
+            return;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_writerRunning = false;
+        }
+        m_wake.notify_all();
+        if (m_values && unsaved())
+            saveLocked(false);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_closed = true;
+    }
+
+    // Caller holds m_mutex.
     void load()
     {
         if (m_values)
@@ -86,7 +225,7 @@ private:
         struct stat info {};
         if (::stat(m_path.c_str(), &info) == 0) {
             // Keep the unreadable file for inspection rather than overwrite
-            // it with the next flush.
+            // it with the next save.
             std::string kept = m_path + ".bad";
             if (std::rename(m_path.c_str(), kept.c_str()) == 0)
                 CCLog("user defaults: starting empty; the unreadable file was kept as \"%s\"", kept.c_str());
@@ -96,8 +235,16 @@ private:
         }
     }
 
+    std::mutex m_mutex;       // guards the values, the path and the counters
+    std::mutex m_saveMutex;   // one save at a time; taken before m_mutex
+    std::condition_variable m_wake;
     CCDictionary* m_values = nullptr;
     std::string m_path;
+    unsigned long long m_changes = 0;  // changes made
+    unsigned long long m_attempted = 0;  // changes made when the last save began
+    unsigned long long m_saved = 0;      // changes made when the last good save began
+    bool m_writerRunning = false;
+    bool m_closed = false;  // the exit save has run: nothing more is written (set under both locks)
 };
 
 // Readings of the stored kinds as other kinds.

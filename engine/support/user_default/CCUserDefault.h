@@ -2,7 +2,9 @@
 
 // The engine's persistent store of small settings (account, last server,
 // per-player switches). Values live in the platform's user-defaults store;
-// setters change it in memory and flush writes it to disk.
+// setters change it in memory, and the store reaches the disk by itself: a
+// moment after the last change (within a second) and when the process ends
+// normally. flush writes it at once.
 //
 // An older form of the store, the XML file "UserDefault.xml" in the Caches
 // folder, is still honoured: a value found there moves into the platform
@@ -40,7 +42,7 @@ public:
     void setDoubleForKey(const char* key, double value);
     void setStringForKey(const char* key, const std::string& value);
 
-    // Writes the store to disk (atomically).
+    // Writes the store to disk now (atomically and durably).
     void flush();
 
     static CCUserDefault* sharedUserDefault();
