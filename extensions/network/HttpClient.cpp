@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <climits>
 #include <cstring>
 
 #include "engine/CCScheduler.h"
@@ -78,22 +79,45 @@ const char* methodName(CCHttpRequest::HttpRequestType type)
     }
 }
 
-// Body writer: keeps the bytes and publishes the running total.
+// Header bytes kept for one transfer, redirects included.
+const size_t kMaxHeaderBytes = 256 * 1024;
+
+// What the writers of one transfer share.
+struct Transfer {
+    CCHttpResponse* response;
+    size_t maxBody;
+    bool bodyTooLarge = false;
+    bool headerTooLarge = false;
+};
+
+// Body writer: keeps the bytes and publishes the running total. A body
+// that would pass its limit ends the transfer (libcurl stops on a short
+// write) with the bytes before it kept.
 size_t writeData(void* ptr, size_t size, size_t nmemb, void* stream)
 {
-    auto* response = static_cast<CCHttpResponse*>(stream);
+    auto* transfer = static_cast<Transfer*>(stream);
+    CCHttpResponse* response = transfer->response;
     std::vector<char>* data = response->getResponseData();
     size_t n = size * nmemb;
+    if (n > transfer->maxBody - data->size()) {
+        transfer->bodyTooLarge = true;
+        return 0;
+    }
     data->insert(data->end(), static_cast<char*>(ptr), static_cast<char*>(ptr) + n);
-    response->getHttpRequest()->setDownloadedBytes(static_cast<int>(data->size()));
+    const size_t total = data->size();
+    response->getHttpRequest()->setDownloadedBytes(total > INT_MAX ? INT_MAX : static_cast<int>(total));
     return n;
 }
 
 size_t writeHeaderData(void* ptr, size_t size, size_t nmemb, void* stream)
 {
-    auto* response = static_cast<CCHttpResponse*>(stream);
-    std::vector<char>* header = response->getResponseHeader();
+    auto* transfer = static_cast<Transfer*>(stream);
+    std::vector<char>* header = transfer->response->getResponseHeader();
     size_t n = size * nmemb;
+    if (n > kMaxHeaderBytes - header->size()) {
+        transfer->headerTooLarge = true;
+        return 0;
+    }
     header->insert(header->end(), static_cast<char*>(ptr), static_cast<char*>(ptr) + n);
     return n;
 }
@@ -170,6 +194,8 @@ void CCHttpClient::send(CCHttpRequest* request)
                         request->getRequestData() + request->getRequestDataSize());
     job.headers = request->getHeaders();
     job.caFile = m_caFile;
+    job.maxBody = request->getMaxResponseSize() > 0 ? request->getMaxResponseSize() : m_maxResponseSize.load();
+    job.slowAllowed = request->isSlowTransferAllowed();
 
     ++m_pendingCount;
     {
@@ -216,6 +242,7 @@ void CCHttpClient::performJob(Job& job)
     }
 
     char errorBuffer[CURL_ERROR_SIZE] = {};
+    Transfer transfer{response, job.maxBody};
     CURL* curl = curl_easy_init();
     curl_slist* headerList = nullptr;
     bool configured = curl != nullptr;
@@ -223,7 +250,11 @@ void CCHttpClient::performJob(Job& job)
 
     if (curl) {
         set(curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer));
-        set(curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(m_timeoutForRead.load())));
+        // A transfer that stalls is cut; one that is slow but moving is cut
+        // only by the whole-transfer limit, which a long download lifts.
+        set(curl_easy_setopt(curl, CURLOPT_TIMEOUT, job.slowAllowed ? 0L : static_cast<long>(m_timeoutForRead.load())));
+        set(curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(m_lowSpeedBytes.load())));
+        set(curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(m_lowSpeedSeconds.load())));
         set(curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT,
                              static_cast<long>(m_timeoutForConnect.load())));
         // Peers and host names are always verified: downloads include code.
@@ -246,9 +277,9 @@ void CCHttpClient::performJob(Job& job)
         }
         set(curl_easy_setopt(curl, CURLOPT_URL, job.url.c_str()));
         set(curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeData));
-        set(curl_easy_setopt(curl, CURLOPT_WRITEDATA, response));
+        set(curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer));
         set(curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, writeHeaderData));
-        set(curl_easy_setopt(curl, CURLOPT_HEADERDATA, response));
+        set(curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer));
 
         switch (job.type) {
         case CCHttpRequest::kHttpGet:
@@ -281,7 +312,11 @@ void CCHttpClient::performJob(Job& job)
         CURLcode info = curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
         if (info != CURLE_OK)
             status = 0;
-        if (result != CURLE_OK)
+        if (transfer.bodyTooLarge)
+            error = "the response body is larger than " + std::to_string(job.maxBody) + " bytes";
+        else if (transfer.headerTooLarge)
+            error = "the response headers are larger than " + std::to_string(kMaxHeaderBytes) + " bytes";
+        else if (result != CURLE_OK)
             error = errorBuffer[0] ? errorBuffer : curl_easy_strerror(result);
         else if (info != CURLE_OK)
             error = "no response status";

@@ -37,11 +37,27 @@ public:
     // release its own reference right after. A null request does nothing.
     void send(CCHttpRequest* request);
 
-    // Seconds allowed to connect, and for a whole transfer.
+    // Seconds allowed to connect, and for a whole transfer (a request that
+    // allows a slow transfer is not bound by the latter).
     void setTimeoutForConnect(int value) { m_timeoutForConnect = value; }
     int getTimeoutForConnect() const { return m_timeoutForConnect; }
     void setTimeoutForRead(int value) { m_timeoutForRead = value; }
     int getTimeoutForRead() const { return m_timeoutForRead; }
+
+    // A transfer that brings fewer than bytesPerSecond a second over
+    // `seconds` seconds has stalled and is cut (default: 1024 bytes a second
+    // over 30 seconds). Applies to every request.
+    void setLowSpeedLimit(int bytesPerSecond, int seconds)
+    {
+        m_lowSpeedBytes = bytesPerSecond;
+        m_lowSpeedSeconds = seconds;
+    }
+
+    // The largest response body kept in memory for a request that sets no
+    // limit of its own (default 16 MiB). A larger body ends the transfer as
+    // a failure, with the bytes before the limit kept.
+    void setMaxResponseSize(size_t bytes) { m_maxResponseSize = bytes; }
+    size_t getMaxResponseSize() const { return m_maxResponseSize; }
 
     // Main thread, once per frame while requests are pending: hands the first
     // finished response to its request's callback and releases it.
@@ -67,6 +83,8 @@ private:
         std::vector<char> data;
         std::vector<std::string> headers;
         std::string caFile;
+        size_t maxBody = 0;
+        bool slowAllowed = false;
     };
 
     CCHttpClient();
@@ -95,6 +113,9 @@ private:
 
     std::atomic<int> m_timeoutForConnect{30};
     std::atomic<int> m_timeoutForRead{60};
+    std::atomic<int> m_lowSpeedBytes{1024};
+    std::atomic<int> m_lowSpeedSeconds{30};
+    std::atomic<size_t> m_maxResponseSize{16u * 1024 * 1024};
     int m_pendingCount = 0;  // main thread only
     DispatchState m_dispatchState = kDispatchUnscheduled;
     engine::CCScheduler* m_scheduler = nullptr;  // retained while scheduled

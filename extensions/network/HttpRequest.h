@@ -58,6 +58,17 @@ public:
     void setHeaders(const std::vector<std::string>& headers) { m_headers = headers; }
     std::vector<std::string> getHeaders() const { return m_headers; }
 
+    // The largest response body kept for this request; 0 (the default)
+    // takes the client's limit. A larger body fails the request.
+    void setMaxResponseSize(size_t bytes) { m_maxResponseSize = bytes; }
+    size_t getMaxResponseSize() const { return m_maxResponseSize; }
+
+    // A download that may take longer than the client's whole-transfer
+    // timeout as long as it keeps moving (a large file on a slow link): only
+    // the client's low-speed limit cuts it.
+    void setSlowTransferAllowed(bool allowed) { m_slowTransferAllowed = allowed; }
+    bool isSlowTransferAllowed() const { return m_slowTransferAllowed; }
+
     // Response body bytes received so far for this request. Written by the
     // client's worker thread while the transfer runs; safe to read at any time.
     int getDownloadedBytes() const { return m_downloadedBytes.load(std::memory_order_relaxed); }
@@ -72,6 +83,8 @@ protected:
     SEL_HttpResponse m_pSelector = nullptr;
     void* m_pUserData = nullptr;
     std::vector<std::string> m_headers;
+    size_t m_maxResponseSize = 0;
+    bool m_slowTransferAllowed = false;
     std::atomic<int> m_downloadedBytes{0};
 };
 

@@ -104,6 +104,21 @@ public:
         return true;
     }
 
+    // Waits, sending nothing, until the peer closes the connection or the
+    // server stops.
+    void waitForPeerToClose()
+    {
+        char sink[4096];
+        while (!m_stop) {
+            pollfd p{m_fd, POLLIN, 0};
+            const int r = ::poll(&p, 1, 50);
+            if (r < 0)
+                return;
+            if (r > 0 && ::recv(m_fd, sink, sizeof sink, 0) <= 0)
+                return;
+        }
+    }
+
 private:
     bool waitReadable(int timeoutMs)
     {
@@ -349,6 +364,8 @@ void LocalHttpServer::serve(int fd)
             return;
         sent += n;
     }
+    if (route.stallAtCut && limit < body.size())
+        conn.waitForPeerToClose();
 }
 
 namespace {

@@ -25,6 +25,9 @@ struct HttpRoute {
     // Close the connection after this many body bytes (the Content-Length
     // still announces the whole body).
     size_t cutAfter = static_cast<size_t>(-1);
+    // At the cut, keep the connection open and send nothing more (a stalled
+    // link) until the client gives up.
+    bool stallAtCut = false;
     // Wait before the status line, and between body chunks.
     int headerDelayMs = 0;
     int chunkDelayMs = 0;

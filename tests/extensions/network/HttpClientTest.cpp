@@ -489,6 +489,103 @@ TEST_F(HttpClientTest, OnlyHttpAndHttpsAreFetched)
     EXPECT_TRUE(receiver->got[0].body.empty());
 }
 
+// A body held in memory stops at its limit (the client's, or the
+// request's own): the transfer fails with the reason, never holding more.
+TEST_F(HttpClientTest, BodiesHeldInMemoryStopAtTheirLimit)
+{
+    LocalHttpServer server;
+    const std::string body = bodyOf(100000);
+    HttpRoute big;
+    big.body = body;
+    big.chunkSize = 1000;
+    server.route("/big", big);
+    client->setMaxResponseSize(50000);
+    const struct {
+        const char* name;
+        size_t requestLimit;  // 0: the client's
+        bool succeed;
+        size_t limit;
+    } cases[] = {
+        {"client's limit", 0, false, 50000},
+        {"request's smaller limit", 20000, false, 20000},
+        {"request's limit above the body", 200000, true, 100000},
+        {"request's limit exactly the body", 100000, true, 100000},
+    };
+    testsupport::LogCapture log;
+    for (const auto& c : cases) {
+        CCHttpRequest* r = makeRequest(server.url("/big"), c.name);
+        r->setMaxResponseSize(c.requestLimit);
+        sendAndRelease(r);
+    }
+    ASSERT_TRUE(waitForResponses(std::size(cases)));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        const Received& r = receiver->got[i];
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.succeed, r.succeed);
+        EXPECT_LE(r.body.size(), c.limit);
+        EXPECT_EQ(r.body, body.substr(0, r.body.size())) << "the bytes before the limit are kept";
+        if (c.succeed) {
+            EXPECT_EQ(body.size(), r.body.size());
+        } else {
+            EXPECT_NE(std::string::npos, r.error.find("larger than " + std::to_string(c.limit) + " bytes")) << r.error;
+        }
+    }
+}
+
+// A transfer that stops moving is cut by the low-speed limit; one that is
+// slow but moving runs past the whole-transfer timeout when its request
+// allows a slow transfer, and is cut at that timeout when it does not.
+TEST_F(HttpClientTest, StalledTransfersAreCutSlowOnesRunWhenAllowed)
+{
+    LocalHttpServer server;
+    const std::string body = bodyOf(60000);
+    HttpRoute stalled;
+    stalled.body = body;
+    stalled.cutAfter = 20000;
+    stalled.stallAtCut = true;
+    server.route("/stalled", stalled);
+    HttpRoute slow;
+    slow.body = body;
+    slow.chunkSize = 6000;
+    slow.chunkDelayMs = 250;  // 24 KB a second, 2.5 s in all
+    server.route("/slow", slow);
+    client->setTimeoutForRead(1);
+    client->setLowSpeedLimit(1024, 1);
+    const struct {
+        const char* name;
+        const char* path;
+        bool slowAllowed;
+        bool succeed;
+        size_t bytes;
+        const char* errorHas;
+    } cases[] = {
+        {"stalled, slow allowed", "/stalled", true, false, 20000, "too slow"},
+        {"slow, allowed", "/slow", true, true, 60000, ""},
+        {"slow, not allowed", "/slow", false, false, 0, "imed out"},
+    };
+    for (const auto& c : cases) {
+        CCHttpRequest* r = makeRequest(server.url(c.path), c.name);
+        r->setSlowTransferAllowed(c.slowAllowed);
+        sendAndRelease(r);
+    }
+    ASSERT_TRUE(waitForResponses(std::size(cases)));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        const Received& r = receiver->got[i];
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.succeed, r.succeed);
+        if (c.bytes > 0) {
+            EXPECT_EQ(c.bytes, r.body.size());
+        }
+        if (c.succeed) {
+            EXPECT_TRUE(r.body == body);
+        } else {
+            EXPECT_NE(std::string::npos, r.error.find(c.errorHas)) << r.error;
+        }
+    }
+}
+
 // With a scheduler, the dispatch runs as its selector: every frame while
 // something is pending, paused when nothing is.
 TEST(HttpClientScheduling, ResponsesArriveThroughTheSchedulerOnePerFrame)
