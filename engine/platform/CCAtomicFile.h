@@ -22,6 +22,12 @@ inline bool ccWriteFileAtomically(const std::string& path, const std::string& te
     return ccWriteFileAtomically(path, text.data(), text.size());
 }
 
+// Flushes a folder's entries (names made, renamed or removed in it) to the
+// disk, so that a rename or unlink done there survives a power loss. False
+// when the folder can not be opened or the file system refuses; callers that
+// can not do better go on.
+bool ccSyncFolder(const std::string& folder);
+
 // Called, when set, between the flush of the temporary file and the rename,
 // with both paths. For tests that need to stop a writer at that point.
 // Returns the previous hook; pass null to remove it.

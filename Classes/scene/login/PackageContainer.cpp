@@ -150,7 +150,7 @@ bool DecodeDownloadCache(const std::vector<char>& file, const std::string& key, 
     if (l > kMaxCacheKeyLength || size < 8 + l) return false;
     if (l != key.size() || std::memcmp(p + 4, key.data(), l) != 0) return false;
     const uint32_t m = readLe32(p + 4 + l);
-    if (m > kMaxCacheDataLength || size - 8 - l < m) return false;
+    if (size - 8 - l < m) return false;
     data->assign(file.begin() + static_cast<long>(8 + l), file.begin() + static_cast<long>(8 + l + m));
     return true;
 }

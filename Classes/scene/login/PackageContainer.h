@@ -9,7 +9,7 @@
 // other first bytes is no container and is used as it is.
 //
 // Cache file: "DC", the key length L (16 bits, below 256), the key, the
-// number m of bytes held (32 bits, below 2^24), then those bytes from the
+// number m of bytes held (32 bits, any size), then those bytes from the
 // start of the served file. The key names the file's target path (with "@"
 // for "/") together with its version folder, CRCs and size, so that bytes
 // of another revision of the same path are never resumed.
@@ -53,7 +53,8 @@ private:
 std::vector<char> PackPackage(const void* data, size_t length, int level = 6);
 
 constexpr size_t kMaxCacheKeyLength = 255;
-constexpr uint32_t kMaxCacheDataLength = (1u << 24) - 1;
+// A part of any file the list can name (its size is 32 bits) is kept.
+constexpr uint32_t kMaxCacheDataLength = 0xFFFFFFFFu;
 
 // The key of a file's cache entry.
 std::string DownloadCacheKey(const std::string& target, unsigned version, uint32_t finalCrc, uint32_t downloadCrc,

@@ -22,6 +22,7 @@
 #include "Classes/scene/hoverlayer/PopupMessageBox.h"
 #include "Classes/ui_custom/CCStaticRichText.h"
 #include "engine/base/CCString.h"
+#include "engine/platform/CCAtomicFile.h"
 #include "engine/platform/CCCommon.h"
 #include "engine/platform/CCFileUtils.h"
 #include "extensions/network/HttpClient.h"
@@ -95,7 +96,9 @@ bool readWholeFile(const std::string& path, std::vector<char>* out)
     return ok;
 }
 
-// Writes the bytes to a fresh file; false (and the file removed) on failure.
+// Writes the bytes to a fresh file and flushes them to the disk, so that a
+// rename that puts the file in place never names data that is not there
+// yet; false (and the file removed) on failure.
 bool writeNewFile(const std::string& path, const void* data, size_t length, std::string* failure)
 {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -117,12 +120,40 @@ bool writeNewFile(const std::string& path, const void* data, size_t length, std:
         p += n;
         left -= static_cast<size_t>(n);
     }
+    if (::fsync(fd) != 0) {
+        engine::CCLog("could not flush %s to the disk: %s", path.c_str(), std::strerror(errno));
+        ::close(fd);
+        ::unlink(path.c_str());
+        *failure = "fwrite";
+        return false;
+    }
     if (::close(fd) != 0) {
         ::unlink(path.c_str());
         *failure = "fwrite";
         return false;
     }
     return true;
+}
+
+// The path with every byte other than the unreserved characters of a URL
+// and "/" written as %XX: a list's path names a file, and "#", "?", "%" or
+// a space in it must reach the server as part of that name.
+std::string percentEncodedPath(const std::string& path)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(path.size());
+    for (const unsigned char c : path) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+            c == '_' || c == '~' || c == '/') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
 }
 
 std::string realPath(const std::string& path)
@@ -420,6 +451,15 @@ void PopupGameUpdater::sendCurrent(const std::string& url, const char* tag)
     request->setRequestType(CCHttpRequest::kHttpGet);
     request->setResponseCallback(this, httpresponse_selector(PopupGameUpdater::OnHttpRequestCompleted));
     request->setTag(tag);
+    if (std::strcmp(tag, "file") == 0) {
+        // A large file on a slow link takes as long as it takes while it
+        // moves; the client cuts it only when it stalls. Its body is bounded
+        // by the listed size (a whole answer to a ranged request is that
+        // size too).
+        request->setSlowTransferAllowed(true);
+        if (m_expectedSize > 0) request->setMaxResponseSize(m_expectedSize);
+    }
+    m_heldAtSend = m_downloadBuffer.size();
     if (!m_downloadBuffer.empty()) {
         char range[48];
         std::snprintf(range, sizeof range, "Range: bytes=%zu-", m_downloadBuffer.size());
@@ -705,6 +745,7 @@ void PopupGameUpdater::BeginUpgrade()
             ++it;
             continue;
         }
+        syncFoldersUpTo(path, root);
         it = m_pending.erase(it);
     }
     auto first = std::find_if(m_pending.begin(), m_pending.end(),
@@ -722,7 +763,7 @@ void PopupGameUpdater::fetchEntry(const std::string& target)
     char folder[32];
     std::snprintf(folder, sizeof folder, "assets_v%06u/", info.version);
     m_expectedSize = info.size;
-    m_retryUrl = m_baseUrl + folder + info.downloadPath;
+    m_retryUrl = m_baseUrl + folder + percentEncodedPath(info.downloadPath);
     DownloadFile(m_retryUrl, "file", &target);
 }
 
@@ -764,11 +805,20 @@ void PopupGameUpdater::OnFileReply(CCHttpResponse* response)
         OnFileDownload(true, std::string());
         return;
     }
+    // An attempt that brought new bytes starts the count again: only
+    // attempts in a row that brought nothing give up on the file, so a
+    // large file on a slow or often broken link still finishes.
     const bool worthRetry = code != 404 && (mismatch || !bodyEmpty) && m_downloadBuffer.size() < m_expectedSize;
-    if (worthRetry && m_retries < m_maxRetries) {
+    if (m_downloadBuffer.size() > m_heldAtSend) {
+        m_retries = 0;
+    } else if (worthRetry) {
         ++m_retries;
+    }
+    if (worthRetry && m_retries <= m_maxRetries) {
         m_retryPending = true;
-        m_retryAt = m_time + m_retryBaseDelay * std::ldexp(1.0, m_retries - 1);
+        // Back off after attempts that brought nothing; go on at once after
+        // one that moved.
+        m_retryAt = m_retries == 0 ? m_time : m_time + m_retryBaseDelay * std::ldexp(1.0, m_retries - 1);
         return;
     }
     OnFileDownload(false, mismatch ? std::string("ranged answer out of place") : response->getErrorBuffer());
@@ -887,7 +937,23 @@ bool PopupGameUpdater::storeFile(const std::string& target, const unsigned char*
         *failure = "rename";
         return false;
     }
+    syncFoldersUpTo(path, root);
     return true;
+}
+
+void PopupGameUpdater::syncFoldersUpTo(const std::string& path, const std::string& root) const
+{
+    // The file's folder holds its new name; the folders above it hold the
+    // names of folders made for it. The version mark is written only after
+    // this, so it never names files that a power loss can take back.
+    std::string folder = path.substr(0, path.rfind('/'));
+    const std::string top = root.substr(0, root.size() - 1);
+    for (;;) {
+        if (!engine::ccSyncFolder(folder))
+            engine::CCLog("could not flush the folder %s to the disk: %s", folder.c_str(), std::strerror(errno));
+        if (folder.size() <= top.size()) break;
+        folder = folder.substr(0, folder.rfind('/'));
+    }
 }
 
 void PopupGameUpdater::removeStalePartials()
@@ -906,6 +972,17 @@ bool PopupGameUpdater::checkDownloadCache(const std::string& target, const Updat
 {
     m_downloadBuffer.clear();
     const std::string path = assetsRoot() + kStagingFolder + updater::DownloadCacheFileName(target);
+    // The writable folder is not trusted: a cache file larger than the
+    // header and the listed size can hold is refused before it is read.
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return false;
+    if (!S_ISREG(st.st_mode) ||
+        static_cast<uint64_t>(st.st_size) > 8 + updater::kMaxCacheKeyLength + static_cast<uint64_t>(info.size)) {
+        engine::CCLog("download cache %s is not a cache of %s (%lld bytes): deleted", path.c_str(), target.c_str(),
+                      static_cast<long long>(st.st_size));
+        ::unlink(path.c_str());
+        return false;
+    }
     std::vector<char> file;
     if (!readWholeFile(path, &file)) return false;
     ::unlink(path.c_str());
@@ -931,7 +1008,9 @@ void PopupGameUpdater::writeDownloadCache(const std::string& target, const Updat
     if (!writeNewFile(temp, file.data(), file.size(), &failure) || ::rename(temp.c_str(), path.c_str()) != 0) {
         engine::CCLog("could not keep the partial download of %s", target.c_str());
         ::unlink(temp.c_str());
+        return;
     }
+    syncFoldersUpTo(path, root);
 }
 
 bool PopupGameUpdater::writeVersionMark()
@@ -946,9 +1025,11 @@ bool PopupGameUpdater::writeVersionMark()
     std::string failure;
     if (!writeNewFile(temp, text.data(), text.size(), &failure)) return false;
     if (::rename(temp.c_str(), (root + "pkgVersion").c_str()) != 0) {
+        engine::CCLog("rename to %spkgVersion: %s", root.c_str(), std::strerror(errno));
         ::unlink(temp.c_str());
         return false;
     }
+    syncFoldersUpTo(root + "pkgVersion", root);
     return true;
 }
 

@@ -134,8 +134,10 @@ public:
     const engine::CCPoint& rootPosition() const { return m_rootPosition; }
     bool busy() const { return m_currentRequest != nullptr || m_retryPending; }
 
-    // Retry policy of a broken transfer: at most maxRetries further requests
-    // per file, the n-th after baseDelay * 2^(n-1) seconds.
+    // Retry policy of a broken transfer: a transfer that brought new bytes
+    // is resumed at once, however often; after one that brought none, at
+    // most maxRetries further requests in a row, the n-th after
+    // baseDelay * 2^(n-1) seconds.
     void setRetryPolicy(int maxRetries, float baseDelay)
     {
         m_maxRetries = maxRetries;
@@ -163,6 +165,9 @@ private:
     bool folderInsideAssets(const std::string& path) const;
     bool storeFile(const std::string& target, const unsigned char* data, size_t length, std::string* failure);
     bool writeVersionMark();
+    // Flushes the folder of path and each folder above it up to root (the
+    // assets folder, with its slash) to the disk.
+    void syncFoldersUpTo(const std::string& path, const std::string& root) const;
     void failList(const std::string& url, const std::string& reason);
     void failUpdate(const std::string& reason);
     void report(std::map<std::string, std::string> values);
@@ -214,7 +219,8 @@ private:
 
     int m_maxRetries = 5;
     float m_retryBaseDelay = 0.5f;
-    int m_retries = 0;
+    int m_retries = 0;          // attempts in a row that brought no new bytes
+    size_t m_heldAtSend = 0;    // bytes held when the current request went out
     bool m_retryPending = false;
     double m_retryAt = 0;
     double m_time = 0;

@@ -43,16 +43,17 @@ bool writeAll(int fd, const unsigned char* data, size_t size)
     return true;
 }
 
-void syncFolder(const std::string& folder)
+} // namespace
+
+bool ccSyncFolder(const std::string& folder)
 {
     int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);  // best effort: some file systems refuse it on folders
-        ::close(dfd);
-    }
+    if (dfd < 0)
+        return false;
+    const bool ok = ::fsync(dfd) == 0;  // some file systems refuse it on folders
+    ::close(dfd);
+    return ok;
 }
-
-} // namespace
 
 CCAtomicWriteHook ccAtomicWriteSetHook(CCAtomicWriteHook hook)
 {
@@ -116,7 +117,7 @@ bool ccWriteFileAtomically(const std::string& path, const void* data, size_t siz
               std::strerror(savedErrno));
         return false;
     }
-    syncFolder(folderOf(path));
+    ccSyncFolder(folderOf(path));
     return true;
 }
 

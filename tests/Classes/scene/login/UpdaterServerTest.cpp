@@ -4,7 +4,10 @@
 // half way.
 #include "tests/Classes/scene/login/UpdaterTestSupport.h"
 
+#include <set>
+
 #include "Classes/scene/login/PackageContainer.h"
+#include "tests/Classes/scene/login/FileSyncJournal.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/NginxServer.h"
 
@@ -598,6 +601,108 @@ TEST_F(UpdaterNginxTest, KilledAnywhereThenRunAgainEndsInTheNewTree)
     EXPECT_GT(caughtHalfWay, 0) << "no kill landed inside an update";
 }
 
+// What a power loss can take back: a file's bytes until the file is
+// synced, a new name or a removal until its folder is synced. The version
+// mark must name nothing that can still be taken back: every stored file's
+// bytes reach the disk before its rename, and every folder touched (the
+// file's and those made above it, and those of deleted files) is synced
+// after the change and before the mark's rename, which is synced in turn.
+TEST_F(UpdaterNginxTest, VersionMarkNamesOnlyFilesAlreadyOnTheDisk)
+{
+    const Tree v0 = {{"old.txt", "to be deleted"}, {"keep/a.txt", "a"}};
+    const Tree v1 = {{"keep/a.txt", "a, version one"}, {"new/deep/b.bin", randomBytes(70000, 41)}, {"c.txt", "c"}};
+    buildVersion(v0, v1, 1, true);
+    setLocal(v0, 0);
+    const std::string assets = fs::path(m_assets).lexically_normal().string();
+    const std::string top = assets.substr(0, assets.size() - 1);
+    testsupport::FileSyncJournal::start();
+    open(nginx.url("/"), 1);
+    const bool settled = settle();
+    const std::vector<testsupport::FileSyncEvent> events = testsupport::FileSyncJournal::stop();
+    ASSERT_TRUE(settled);
+    ASSERT_EQ(State::Closed, m_updater->state()) << "step " << m_updater->step();
+    ASSERT_EQ(v1, readTree(m_assets));
+
+    using Event = testsupport::FileSyncEvent;
+    auto first = [&](size_t from, Event::Kind kind, const std::string& path) {
+        for (size_t i = from; i < events.size(); ++i)
+            if (events[i].kind == kind && events[i].path == path) return i;
+        return events.size();
+    };
+    auto folderOf = [](const std::string& path) { return path.substr(0, path.rfind('/')); };
+    const size_t mark = first(0, Event::kRename, assets + "pkgVersion");
+    ASSERT_LT(mark, events.size()) << "the version mark was not renamed into place";
+    EXPECT_LT(first(0, Event::kSync, events[mark].from), mark) << "the mark's bytes are not synced before its rename";
+    EXPECT_LT(first(mark, Event::kSync, top), events.size()) << "the mark's rename is not synced";
+
+    std::set<std::string> stored, removed;
+    for (size_t i = 0; i < mark; ++i) {
+        const Event& e = events[i];
+        if (e.path.compare(0, assets.size(), assets) != 0 || e.path.rfind(assets + "downloadCache/", 0) == 0) continue;
+        if (e.kind == Event::kRename) {
+            stored.insert(e.path.substr(assets.size()));
+            EXPECT_LT(first(0, Event::kSync, e.from), i) << e.path << ": its bytes are not synced before the rename";
+        }
+        if (e.kind == Event::kUnlink) removed.insert(e.path.substr(assets.size()));
+        if (e.kind == Event::kRename || e.kind == Event::kUnlink) {
+            // Its folder and each folder up to the assets folder.
+            for (std::string folder = folderOf(e.path); folder.size() >= top.size(); folder = folderOf(folder)) {
+                EXPECT_LT(first(i, Event::kSync, folder), mark) << e.path << ": " << folder << " is not synced in time";
+                if (folder == top) break;
+            }
+        }
+    }
+    EXPECT_EQ((std::set<std::string>{"keep/a.txt", "new/deep/b.bin", "c.txt"}), stored);
+    EXPECT_EQ((std::set<std::string>{"old.txt"}), removed);
+}
+
+// Names with characters that mean something in a URL reach the server as
+// names: each file arrives whole and under its own name.
+TEST_F(UpdaterNginxTest, FileNamesReachTheServerPercentEncoded)
+{
+    const Tree v1 = {{"sp ace.txt", "1"}, {"hash#1.txt", "2"}, {"q?x.txt", "3"}, {"pct%41.txt", "4"},
+                     {"dir with space/a+b.txt", "5"}, {"\xE4\xB8\xAD.txt", "6"}};
+    buildVersion({}, v1, 1, false);
+    setLocal({}, 0);
+    open(nginx.url("/"), 1);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(State::Closed, m_updater->state()) << "step " << m_updater->step();
+    EXPECT_EQ(v1, readTree(m_assets));
+    const std::string log = nginx.accessLog();
+    for (const char* sent : {"/sp%20ace.txt ", "/hash%231.txt ", "/q%3Fx.txt ", "/pct%2541.txt ",
+                             "/dir%20with%20space/a%2Bb.txt ", "/%E4%B8%AD.txt "})
+        EXPECT_NE(std::string::npos, log.find(sent)) << sent << " in\n" << log;
+}
+
+// A large file on a slow but steady link: the transfer takes many times
+// the client's whole-transfer timeout and is never cut, so it finishes in
+// one attempt. (Cut at that timeout, five attempts would bring only 20 of
+// the 24 MiB.)
+TEST_F(UpdaterNginxTest, LargeFileOnASlowLinkFinishesInOneTransfer)
+{
+    startNginx("limit_rate 4m;");
+    if (IsSkipped()) return;
+    const size_t size = 24u << 20;
+    const std::string big = randomBytes(size, 35);
+    buildVersion({}, {{"big.bin", big}}, 1, false);
+    setLocal({}, 0);
+    auto* client = engine::extension::CCHttpClient::getInstance();
+    client->setTimeoutForRead(1);
+    client->setLowSpeedLimit(1024, 2);
+    const auto start = std::chrono::steady_clock::now();
+    open(nginx.url("/"), 1);
+    ASSERT_TRUE(settle(120));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(State::Closed, m_updater->state()) << "step " << m_updater->step();
+    EXPECT_TRUE(readFile(m_assets + "big.bin") == big) << "the stored bytes differ from the served file";
+    const std::string log = nginx.accessLog();
+    EXPECT_NE(std::string::npos, log.find("big.bin HTTP/1.1 200 - " + std::to_string(size))) << log;
+    EXPECT_EQ(std::string::npos, log.find("big.bin HTTP/1.1 206")) << "no second attempt";
+    EXPECT_GT(seconds, 3.0) << "the link was not slow";
+    std::printf("[ figures  ] %zu MiB at 4 MiB/s with a 1 s whole-transfer timeout: 1 attempt, %.1f s\n",
+                size >> 20, seconds);
+}
+
 // The test's own server for what nginx will not do: break a transfer off
 // half way, and answer a range with bytes from elsewhere.
 class UpdaterCutTransferTest : public UpdaterRig {};
@@ -660,33 +765,104 @@ TEST_F(UpdaterCutTransferTest, RangedAnswerFromElsewhereIsNotAppended)
     EXPECT_EQ("", requests[2].header("Range")) << "after an answer out of place the file is fetched whole";
 }
 
-TEST_F(UpdaterCutTransferTest, RetriesAreCappedAndThePartIsKept)
+// A link that breaks every transfer after a part of the file, by closing
+// it or by going silent: each attempt brings new bytes, so the updater
+// goes on from where it stopped until the file is whole, however many
+// attempts that takes (more than the retry cap).
+TEST_F(UpdaterCutTransferTest, LinkThatBreaksEveryTransferStillFinishes)
+{
+    const size_t size = 12u << 20, part = 2u << 20;
+    const std::string big = randomBytes(size, 33);
+    const struct {
+        const char* name;
+        bool stall;
+    } links[] = {{"closed after each part", false}, {"silent after each part", true}};
+    for (const auto& link : links) {
+        SCOPED_TRACE(link.name);
+        testsupport::LocalHttpServer server;
+        serveListOf(server, "big.bin", big);
+        testsupport::HttpRoute file;
+        file.body = big;
+        file.ranged = true;
+        file.cutAfter = part;
+        file.stallAtCut = link.stall;
+        file.chunkSize = 256 * 1024;
+        server.route("/assets_v000001/big.bin", file);
+        // A silent link is given up after a second, not thirty.
+        engine::extension::CCHttpClient::getInstance()->setLowSpeedLimit(1024, 1);
+        setLocal({}, 0);
+        const auto start = std::chrono::steady_clock::now();
+        open(server.url("/"), 1);
+        ASSERT_TRUE(settle(60));
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_EQ(State::Closed, m_updater->state()) << "step " << m_updater->step();
+        EXPECT_TRUE(readFile(m_assets + "big.bin") == big) << "the stored bytes differ from the served file";
+        const auto requests = server.requests();
+        ASSERT_EQ(1u + size / part, requests.size()) << "the list, then one attempt per part";
+        for (size_t i = 1; i < requests.size(); ++i)
+            EXPECT_EQ(i == 1 ? "" : "bytes=" + std::to_string((i - 1) * part) + "-", requests[i].header("Range"));
+        std::printf("[ figures  ] %s: %zu MiB in %zu attempts of %zu MiB, %.1f s\n", link.name, size >> 20,
+                    requests.size() - 1, part >> 20, seconds);
+        engine::extension::CCHttpClient::destroyInstance();
+    }
+}
+
+// A body larger than the list says is not taken in: the transfer stops at
+// the listed size and the file fails.
+TEST_F(UpdaterCutTransferTest, BodyLargerThanTheListedSizeIsCutOff)
 {
     testsupport::LocalHttpServer server;
-    const std::string big = randomBytes(100000, 33);
+    const std::string listed = randomBytes(1000, 36);
+    serveListOf(server, "small.bin", listed);
+    testsupport::HttpRoute file;
+    file.body = listed + randomBytes(8u << 20, 37);
+    server.route("/assets_v000001/small.bin", file);
+    setLocal({}, 0);
+    open(server.url("/"), 1);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(State::Failed, m_updater->state());
+    EXPECT_FALSE(fs::exists(m_assets + "small.bin"));
+    ASSERT_FALSE(reports().empty());
+    EXPECT_NE(std::string::npos, reports().front().at("reason").find("larger than 1000 bytes"))
+        << reports().front().at("reason");
+}
+
+// Attempts in a row that bring nothing new give up on the file, and the
+// part held, larger than 16 MiB, waits in the download cache: the next
+// update asks only for the rest.
+TEST_F(UpdaterCutTransferTest, AttemptsWithoutNewBytesGiveUpAndALargePartIsKept)
+{
+    const size_t size = 20u << 20, held = 17u << 20;
+    const std::string big = randomBytes(size, 34);
+    testsupport::LocalHttpServer server;
     serveListOf(server, "big.bin", big);
-    // Every answer breaks off after 1000 bytes.
+    // Ranges ignored and every answer broken off at the same place: after
+    // the first, no attempt brings a new byte.
     testsupport::HttpRoute file;
     file.body = big;
-    file.ranged = true;
-    file.cutAfter = 1000;
+    file.cutAfter = held;
+    file.chunkSize = 1u << 20;
     server.route("/assets_v000001/big.bin", file);
     setLocal({}, 0);
     open(server.url("/"), 1);
     ASSERT_TRUE(settle());
     EXPECT_EQ(State::Failed, m_updater->state());
-    EXPECT_EQ(1u + 1u + 4u, server.requests().size()) << "the first try and four retries";
+    EXPECT_EQ(1u + 2u + 4u, server.requests().size())
+        << "the list, the try that brought the part, one that brought nothing and four retries after it";
     EXPECT_EQ("download", reports().front().at("state"));
     EXPECT_FALSE(fs::exists(m_assets + "big.bin"));
-    // The bytes held wait in the cache for the next attempt.
-    const std::string cache = readFile(m_assets + "downloadCache/big.bin");
-    std::vector<char> held;
-    ASSERT_TRUE(updater::DecodeDownloadCache(std::vector<char>(cache.begin(), cache.end()),
-                                             updater::DownloadCacheKey("big.bin", 1, Crc32Append(0, big.data(), big.size()),
-                                                                       Crc32Append(0, big.data(), big.size()), 100000),
-                                             &held));
-    EXPECT_EQ(5000u, held.size());
-    EXPECT_EQ(big.substr(0, 5000), std::string(held.begin(), held.end()));
+
+    file.ranged = true;
+    file.cutAfter = static_cast<size_t>(-1);
+    server.route("/assets_v000001/big.bin", file);
+    open(server.url("/"), 1);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(State::Closed, m_updater->state()) << "step " << m_updater->step();
+    EXPECT_TRUE(readFile(m_assets + "big.bin") == big) << "the stored bytes differ from the served file";
+    const auto requests = server.requests();
+    ASSERT_EQ(9u, requests.size());
+    EXPECT_EQ("bytes=" + std::to_string(held) + "-", requests.back().header("Range"));
+    EXPECT_FALSE(fs::exists(m_assets + "downloadCache/big.bin"));
 }
 
 } // namespace

@@ -1,0 +1,26 @@
+#pragma once
+
+// A journal of the calls that decide what survives a power loss: fsync (of
+// files and of folders), rename and unlink, with the paths they touched, in
+// the order the process made them. The test program that links this file
+// routes every such call through it (its definitions stand in front of the
+// C library's, then do the same system call); nothing is recorded until a
+// test starts the journal.
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+struct FileSyncEvent {
+    enum Kind { kSync, kRename, kUnlink } kind;
+    std::string path;  // the synced file or folder, the new name, the removed name
+    std::string from;  // a rename's old name
+};
+
+class FileSyncJournal {
+public:
+    static void start();  // forgets what was recorded and records from now on
+    static std::vector<FileSyncEvent> stop();  // stops and hands the record over
+};
+
+} // namespace testsupport
