@@ -11,7 +11,8 @@ public:
     static int getDPI();
     // Opens the address in the desktop's browser when there is a display to
     // show it on; otherwise (or when that fails) only logs it. True when
-    // the browser was asked.
+    // the browser was asked. Only http and https addresses are opened;
+    // any other is refused with a log line.
     static bool openURL(const char* url);
     // The text on the desktop's clipboard; empty when it holds none (or
     // there is no video to reach it through).

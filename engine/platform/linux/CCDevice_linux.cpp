@@ -2,7 +2,9 @@
 
 #include <SDL.h>
 
+#include <cctype>
 #include <cstdlib>
+#include <string>
 
 #include "engine/platform/CCCommon.h"
 
@@ -24,10 +26,37 @@ int CCDevice::getDPI()
     return g_dpi;
 }
 
+namespace {
+
+// "http://" or "https://" (in any case) followed by a host, and no blank
+// or control character anywhere.
+bool isWebAddress(const char* url)
+{
+    const std::string text(url);
+    for (const unsigned char c : text)
+        if (c <= ' ' || c == 0x7f) return false;
+    std::string lower;
+    for (size_t i = 0; i < text.size() && i < 8; ++i)
+        lower += static_cast<char>(std::tolower(static_cast<unsigned char>(text[i])));
+    size_t rest = 0;
+    if (lower.compare(0, 7, "http://") == 0) rest = 7;
+    else if (lower.compare(0, 8, "https://") == 0) rest = 8;
+    else return false;
+    return text.size() > rest && text[rest] != '/';
+}
+
+} // namespace
+
 bool CCDevice::openURL(const char* url)
 {
     if (!url || !*url) {
         CCLog("CCDevice::openURL: no address to open");
+        return false;
+    }
+    // Addresses come from the game server: only web pages are opened, never
+    // local files or another program's scheme.
+    if (!isWebAddress(url)) {
+        CCLog("CCDevice::openURL: \"%.200s\" is not an http or https address: not opened", url);
         return false;
     }
     const char* x11 = std::getenv("DISPLAY");

@@ -228,6 +228,43 @@ TEST_F(SceneLoginTest, AGarbledLocalVersionOrAVersionFarAheadIsRefusedWithOneLin
     }
 }
 
+// The version server names the pages of a too old application: they are
+// opened only as web addresses, never as local files or other programs'
+// schemes.
+TEST_F(SceneLoginTest, ServerGivenPagesOpenOnlyAsWebAddresses)
+{
+    const struct {
+        const char* page;
+        bool refused;
+    } cases[] = {
+        {"file:///etc/passwd", true},
+        {"javascript:alert(1)", true},
+        {"steam://run/1", true},
+        {"http://bad page", true},
+        {"HTTPS://127.0.0.1/page", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        getServerList().clear();
+        N_SceneLogin::globals()->defaultServer = nullptr;
+        N_SceneLogin::globals()->pkgVersion = -1;
+        std::string text = versionReply(7, 1 << 30, 7000);
+        const std::string page = "\thttp://page\t";
+        text.replace(text.find(page), page.size(), std::string("\t") + c.page + "\t");
+        LocalHttpServer http;
+        http.route("/v/pkgver.txt", reply(text));
+        testsupport::LogCapture log;
+        ASSERT_NO_FATAL_FAILURE(startScene(http, 5));
+        ASSERT_TRUE(until([&] { return onChain<PopupApkDownloader>(); }));
+        PopupApkDownloader* dialog = nullptr;
+        for (UILayerEx::UIPopupLayer* p = login->GetPopupStack(); p && !dialog; p = p->GetParent())
+            dialog = dynamic_cast<PopupApkDownloader*>(p);
+        ASSERT_NE(nullptr, dialog);
+        dialog->OnbtnGiveup(nullptr, engine::gui::TOUCH_EVENT_ENDED);
+        EXPECT_EQ(c.refused ? 1 : 0, log.count("is not an http or https address: not opened")) << c.page;
+    }
+}
+
 TEST_F(SceneLoginTest, BadRepliesAndRefusalsLeaveTheSceneIdle)
 {
     FakeGameServer server;
