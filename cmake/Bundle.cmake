@@ -20,7 +20,25 @@ add_custom_command(
   DEPENDS ${bundle_inputs} gen_sample_tables gen_colour_picker_sheet gen_picture gen_layout
   COMMENT "Making the data bundle in ${BUNDLE_DIR}"
   VERBATIM)
-add_custom_target(bundle ALL DEPENDS ${BUNDLE_STAMP})
+# A newer data version for the local game server to offer (its --updates
+# folder; scripts/run.sh passes it with RPG_OFFER_UPDATE=1): version 1 of
+# the data, over the bundle's version 0, brings the files of
+# tools/bundle/update/, served in the package container.
+set(BUNDLE_UPDATE_SOURCE_DIR ${BUNDLE_SOURCE_DIR}/update)
+set(BUNDLE_UPDATE_DIR ${CMAKE_BINARY_DIR}/updates)
+set(BUNDLE_UPDATE_STAMP ${CMAKE_BINARY_DIR}/updates.stamp)
+file(GLOB_RECURSE bundle_update_inputs CONFIGURE_DEPENDS ${BUNDLE_UPDATE_SOURCE_DIR}/*)
+add_custom_command(
+  OUTPUT ${BUNDLE_UPDATE_STAMP}
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${BUNDLE_UPDATE_DIR}
+  COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0
+          $<TARGET_FILE:updpack> - ${BUNDLE_UPDATE_SOURCE_DIR} ${BUNDLE_UPDATE_DIR} 1 --pack
+  COMMAND ${CMAKE_COMMAND} -E touch ${BUNDLE_UPDATE_STAMP}
+  DEPENDS ${bundle_update_inputs} updpack
+  COMMENT "Making the data update offered by the local server in ${BUNDLE_UPDATE_DIR}"
+  VERBATIM)
+
+add_custom_target(bundle ALL DEPENDS ${BUNDLE_STAMP} ${BUNDLE_UPDATE_STAMP})
 
 # The texts are Chinese: the client draws them with a CJK face that it
 # finds through fontconfig (scripts/setup.sh installs one).

@@ -18,6 +18,10 @@
 #
 #   RPG_BUILD_DIR=DIR   the build folder (default: build/ in the source tree)
 #   RPG_SKIP_BUILD=1    run what is built, without setup and build
+#   RPG_OFFER_UPDATE=1  the server offers the newer data version the build
+#                       makes (build/updates/): the client fetches it at the
+#                       login, and the automatic login first confirms the
+#                       updater's closing message
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${RPG_BUILD_DIR:-$root/build}
@@ -47,8 +51,9 @@ for ((i = 0; i < ${#args[@]}; i++)); do
   esac
 done
 login=()
+autologin="$root/scripts/autologin.txt"
 if [ -z "$own_input" ] && [ "${RPG_AUTOLOGIN:-1}" != 0 ]; then
-  login=(--input "$root/scripts/autologin.txt")
+  login=(--input "$autologin")
 fi
 if [ -z "$data" ]; then
   if [[ ${XDG_DATA_HOME:-} == /* ]]; then
@@ -108,7 +113,23 @@ trap stop_server EXIT
 trap 'on_signal 130' INT
 trap 'on_signal 143' TERM
 
-"$server_program" --data "$state/accounts.json" >"$ports_file" 2>"$server_log" &
+updates=()
+if [ "${RPG_OFFER_UPDATE:-0}" = 1 ]; then
+  if [ ! -d "$build/updates" ]; then
+    say "RPG_OFFER_UPDATE=1: there is no $build/updates to offer (the bundle target makes it)"
+    exit 1
+  fi
+  updates=(--updates "$build/updates")
+  if [ ${#login[@]} -gt 0 ]; then
+    # The update ends with a message box; the login goes on once it is
+    # confirmed.
+    update_login="$state/autologin-update.txt"
+    { echo "press-if-shown btn_close 6"; cat "$autologin"; } >"$update_login"
+    login=(--input "$update_login")
+  fi
+fi
+
+"$server_program" --data "$state/accounts.json" "${updates[@]}" >"$ports_file" 2>"$server_log" &
 server_pid=$!
 
 # The server's first line names its ports.

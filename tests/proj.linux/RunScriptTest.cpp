@@ -119,6 +119,28 @@ TEST_F(RunScriptTest, TheClientLogsInByItselfAndReachesTheMainSceneOnEveryRun)
     EXPECT_EQ(serverLog().find("C2S_CreateChar(3)"), std::string::npos) << "the second run made no character";
 }
 
+// The server offers the newer data version the build makes: the client
+// fetches it at the login, confirms the updater's closing message, logs in
+// and reaches the main scene; the next run finds the data current.
+TEST_F(RunScriptTest, OfferedUpdateIsFetchedAndTheClientGoesOnToTheMainScene)
+{
+    const std::string assets = dir + "/data/Documents/assets/";
+    ASSERT_EQ(run("--frames 900", "RPG_OFFER_UPDATE=1"), 0) << output();
+    std::string out = output();
+    EXPECT_NE(out.find("UpdateCompeleted"), std::string::npos) << out;
+    EXPECT_NE(out.find("input script: pressed \"btn_close\""), std::string::npos) << out;
+    EXPECT_NE(out.find("ChangeState"), std::string::npos) << "the main scene took its home state\n" << out;
+    EXPECT_EQ("1", fileText(assets + "pkgVersion"));
+    EXPECT_EQ(fileText(std::string(TEST_SOURCE_DIR) + "/tools/bundle/update/notes/update.txt"),
+              fileText(assets + "notes/update.txt"));
+    EXPECT_NE(serverLog().find("/assets_v000001/modify.lst"), std::string::npos) << serverLog();
+
+    ASSERT_EQ(run("--frames 900", "RPG_OFFER_UPDATE=1"), 0) << output();
+    out = output();
+    EXPECT_EQ(out.find("UpdateCompeleted"), std::string::npos) << "nothing more to fetch\n" << out;
+    EXPECT_NE(out.find("ChangeState"), std::string::npos) << out;
+}
+
 TEST_F(RunScriptTest, AutomaticLoginCanBeLeftToThePlayer)
 {
     ASSERT_EQ(run("--frames 120", "RPG_AUTOLOGIN=0"), 0) << output();
