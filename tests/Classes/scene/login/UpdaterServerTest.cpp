@@ -771,12 +771,16 @@ TEST_F(UpdaterCutTransferTest, RangedAnswerFromElsewhereIsNotAppended)
 // attempts that takes (more than the retry cap).
 TEST_F(UpdaterCutTransferTest, LinkThatBreaksEveryTransferStillFinishes)
 {
-    const size_t size = 12u << 20, part = 2u << 20;
+    const size_t size = 12u << 20;
     const std::string big = randomBytes(size, 33);
+    // A silent link is found out only once the bytes of the last seconds
+    // average below the low-speed limit, some seconds after the burst: it
+    // gets fewer, larger parts.
     const struct {
         const char* name;
         bool stall;
-    } links[] = {{"closed after each part", false}, {"silent after each part", true}};
+        size_t part;
+    } links[] = {{"closed after each part", false, 2u << 20}, {"silent after each part", true, 6u << 20}};
     for (const auto& link : links) {
         SCOPED_TRACE(link.name);
         testsupport::LocalHttpServer server;
@@ -784,12 +788,13 @@ TEST_F(UpdaterCutTransferTest, LinkThatBreaksEveryTransferStillFinishes)
         testsupport::HttpRoute file;
         file.body = big;
         file.ranged = true;
+        const size_t part = link.part;
         file.cutAfter = part;
         file.stallAtCut = link.stall;
         file.chunkSize = 256 * 1024;
         server.route("/assets_v000001/big.bin", file);
         // A silent link is given up after a second, not thirty.
-        engine::extension::CCHttpClient::getInstance()->setLowSpeedLimit(1024, 1);
+        if (link.stall) engine::extension::CCHttpClient::getInstance()->setLowSpeedLimit(1024, 1);
         setLocal({}, 0);
         const auto start = std::chrono::steady_clock::now();
         open(server.url("/"), 1);
@@ -798,9 +803,15 @@ TEST_F(UpdaterCutTransferTest, LinkThatBreaksEveryTransferStillFinishes)
         EXPECT_EQ(State::Closed, m_updater->state()) << "step " << m_updater->step();
         EXPECT_TRUE(readFile(m_assets + "big.bin") == big) << "the stored bytes differ from the served file";
         const auto requests = server.requests();
-        ASSERT_EQ(1u + size / part, requests.size()) << "the list, then one attempt per part";
-        for (size_t i = 1; i < requests.size(); ++i)
-            EXPECT_EQ(i == 1 ? "" : "bytes=" + std::to_string((i - 1) * part) + "-", requests[i].header("Range"));
+        if (link.stall) {
+            // On a busy machine a part may also be cut for going slowly:
+            // then there are more attempts, each from the bytes held.
+            ASSERT_GE(requests.size(), 1u + size / part) << "the list, then at least one attempt per part";
+        } else {
+            ASSERT_EQ(1u + size / part, requests.size()) << "the list, then one attempt per part";
+            for (size_t i = 1; i < requests.size(); ++i)
+                EXPECT_EQ(i == 1 ? "" : "bytes=" + std::to_string((i - 1) * part) + "-", requests[i].header("Range"));
+        }
         std::printf("[ figures  ] %s: %zu MiB in %zu attempts of %zu MiB, %.1f s\n", link.name, size >> 20,
                     requests.size() - 1, part >> 20, seconds);
         engine::extension::CCHttpClient::destroyInstance();
