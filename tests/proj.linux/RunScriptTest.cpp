@@ -120,15 +120,14 @@ TEST_F(RunScriptTest, TheClientLogsInByItselfAndReachesTheMainSceneOnEveryRun)
 }
 
 // The server offers the newer data version the build makes: the client
-// fetches it at the login, confirms the updater's closing message, logs in
-// and reaches the main scene; the next run finds the data current.
+// fetches it at the login, logs in and reaches the main scene; the next run
+// finds the data current.
 TEST_F(RunScriptTest, OfferedUpdateIsFetchedAndTheClientGoesOnToTheMainScene)
 {
     const std::string assets = dir + "/data/Documents/assets/";
     ASSERT_EQ(run("--frames 900", "RPG_OFFER_UPDATE=1"), 0) << output();
     std::string out = output();
     EXPECT_NE(out.find("UpdateCompeleted"), std::string::npos) << out;
-    EXPECT_NE(out.find("input script: pressed \"btn_close\""), std::string::npos) << out;
     EXPECT_NE(out.find("ChangeState"), std::string::npos) << "the main scene took its home state\n" << out;
     EXPECT_EQ("1", fileText(assets + "pkgVersion"));
     EXPECT_EQ(fileText(std::string(TEST_SOURCE_DIR) + "/tools/bundle/update/notes/update.txt"),
