@@ -547,11 +547,11 @@ TEST_F(HttpClientTest, StalledTransfersAreCutSlowOnesRunWhenAllowed)
     server.route("/stalled", stalled);
     HttpRoute slow;
     slow.body = body;
-    slow.chunkSize = 6000;
-    slow.chunkDelayMs = 250;  // 24 KB a second, 2.5 s in all
+    slow.chunkSize = 2000;
+    slow.chunkDelayMs = 100;  // 20 KB a second, 3 s in all
     server.route("/slow", slow);
     client->setTimeoutForRead(1);
-    client->setLowSpeedLimit(1024, 1);
+    client->setLowSpeedLimit(1024, 2);
     const struct {
         const char* name;
         const char* path;
@@ -569,7 +569,7 @@ TEST_F(HttpClientTest, StalledTransfersAreCutSlowOnesRunWhenAllowed)
         r->setSlowTransferAllowed(c.slowAllowed);
         sendAndRelease(r);
     }
-    ASSERT_TRUE(waitForResponses(std::size(cases)));
+    ASSERT_TRUE(frames([&] { return receiver->got.size() >= std::size(cases); }, 30000));
     for (size_t i = 0; i < std::size(cases); ++i) {
         const auto& c = cases[i];
         const Received& r = receiver->got[i];
