@@ -207,13 +207,8 @@ bool SMercenaryManager::LoadMercenaryFromFile(const char* path)
         r.Read(row, "name", c.name);
         r.Read(row, "openLv", c.openLv);
         r.Read(row, "skill", c.skill);
-        // A mercenary read again replaces the earlier row where it stands.
-        auto earlier = std::find_if(g_tables->mercenaries.begin(), g_tables->mercenaries.end(),
-                                    [&](const SMercenaryCfg& m) { return m.id == c.id; });
-        if (earlier != g_tables->mercenaries.end())
-            *earlier = c;
-        else
-            g_tables->mercenaries.push_back(c);
+        // Rows stay in file order, a repeated id included: the lookup by id finds the first.
+        g_tables->mercenaries.push_back(c);
     }
     return true;
 }

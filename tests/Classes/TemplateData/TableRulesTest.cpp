@@ -65,13 +65,15 @@ TEST(GuildSkillVipTables, RulesOfTheSmallTables)
     EXPECT_EQ(SMercenaryManager::GetMercenaryEnForceCfg(1)->cost, 20u);
     EXPECT_EQ(SMercenaryManager::GetMercenaryEnForceCfg(0)->cost, 0u);
     EXPECT_EQ(SMercenaryManager::GetMercenaryOpenLv(), 4294967295u) << "no mercenary rows";
-    // A mercenary read again replaces its row where it stands.
+    // Mercenary rows stay in file order, a repeated id too: the id finds the first, the index counts all.
     ASSERT_TRUE(SMercenaryManager::LoadMercenaryFromFile(
         dir.table("m.txt", "$id\trace\tname\topenLv\tskill\n1\t0\ta\t15\t0\n2\t1\tb\t20\t0\n1\t0\tc\t16\t0\n").c_str()));
-    EXPECT_EQ(SMercenaryManager::GetMercenaryCfg(1)->name, "c");
-    EXPECT_EQ(SMercenaryManager::GetMercenaryCfgIndex(0)->name, "c");
-    EXPECT_EQ(SMercenaryManager::GetMercenaryCfgIndex(2), nullptr);
-    EXPECT_EQ(SMercenaryManager::GetMercenaryOpenLv(), 16u);
+    EXPECT_EQ(SMercenaryManager::GetMercenaryCfg(1)->name, "a");
+    EXPECT_EQ(SMercenaryManager::GetMercenaryCfgIndex(0)->name, "a");
+    ASSERT_NE(SMercenaryManager::GetMercenaryCfgIndex(2), nullptr);
+    EXPECT_EQ(SMercenaryManager::GetMercenaryCfgIndex(2)->name, "c");
+    EXPECT_EQ(SMercenaryManager::GetMercenaryCfgIndex(3), nullptr);
+    EXPECT_EQ(SMercenaryManager::GetMercenaryOpenLv(), 15u);
 
     ASSERT_TRUE(SFactionLevelConfig::LoadFromFile(dir.table("l.txt", "$level\texp\tmemberCount\n4\t1\t10\n4\t2\t20\n").c_str()));
     EXPECT_EQ(SFactionLevelConfig::GetMaxLevel(), 1u);
