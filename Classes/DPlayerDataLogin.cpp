@@ -61,7 +61,7 @@ void DPlayerData::InitData(const S2C_CharacterData& data)
 
     const SPlayerBaseData& b = base();
     engine::CCLog("reporting the character to analytics");
-    gamedata::reportAnalytics(std::to_string(b.roleId), static_cast<int>(b.level));
+    gamedata::reportAnalytics(static_cast<int>(b.level));
     engine::CCLog("reported the character to analytics");
     gamedata::submitGameInfo(1, gamedata::curServerId(), gamedata::curServerName(), b.roleId, b.name,
                              static_cast<int>(b.level));

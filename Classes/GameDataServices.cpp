@@ -95,13 +95,13 @@ void submitGameInfo(int kind, int serverId, const std::string& serverName, uint6
                   static_cast<unsigned long long>(roleId), roleName.c_str(), level);
 }
 
-void reportAnalytics(const std::string& account, int level)
+void reportAnalytics(int level)
 {
     if (g_services.reportAnalytics) {
-        g_services.reportAnalytics(account, level);
+        g_services.reportAnalytics(level);
         return;
     }
-    engine::CCLog("analytics: account %s, level %d", account.c_str(), level);
+    engine::CCLog("analytics: level %d", level);
 }
 
 void updateCount(int type, int value)

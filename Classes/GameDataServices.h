@@ -41,8 +41,9 @@ struct GameDataServices {
     std::function<void(int kind, int serverId, const std::string& serverName, uint64_t roleId,
                        const std::string& roleName, int level)>
         submitGameInfo;
-    // The analytics account and level of the character. Default: logged.
-    std::function<void(const std::string& account, int level)> reportAnalytics;
+    // The character's level for the analytics package, whose account is
+    // the device's identifier. Default: logged.
+    std::function<void(int level)> reportAnalytics;
 
     // --- Counter badges --------------------------------------------------------------------
     // UICFunCounter::UpdateCount / GetCount. Default: no badges (nothing
@@ -90,7 +91,7 @@ std::string curServerName();
 void setServerPlayerInfo(int level, int race);
 void submitGameInfo(int kind, int serverId, const std::string& serverName, uint64_t roleId,
                     const std::string& roleName, int level);
-void reportAnalytics(const std::string& account, int level);
+void reportAnalytics(int level);
 void updateCount(int type, int value);
 int getCount(int type);
 } // namespace gamedata

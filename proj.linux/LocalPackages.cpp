@@ -168,6 +168,31 @@ void LocalAnalytics::record(const std::string& event, const std::string& label)
     engine::CCLog("analytics: %s %s", event.c_str(), label.c_str());
 }
 
+void LocalAnalytics::setAccount(const std::string& accountId)
+{
+    record("setAccount", accountId);
+}
+
+void LocalAnalytics::setAccountType(int type)
+{
+    record("setAccountType", std::to_string(type));
+}
+
+void LocalAnalytics::setAccountName(const std::string& name)
+{
+    record("setAccountName", name);
+}
+
+void LocalAnalytics::setGameServer(const std::string& server)
+{
+    record("setGameServer", server);
+}
+
+void LocalAnalytics::setLevel(int level)
+{
+    record("setLevel", std::to_string(level));
+}
+
 const std::vector<std::string>& LocalAnalytics::events()
 {
     return analyticsEvents();

@@ -52,6 +52,13 @@ class LocalAnalytics {
 public:
     static void start(const char* appKey, const char* channelId);
     static void record(const std::string& event, const std::string& label);
+    // The account object: the player's account id, its type, its name, the
+    // game server and the level; each call is one recorded event.
+    static void setAccount(const std::string& accountId);
+    static void setAccountType(int type);
+    static void setAccountName(const std::string& name);
+    static void setGameServer(const std::string& server);
+    static void setLevel(int level);
     static const std::vector<std::string>& events(); // "event|label"
     static void reset();
 };

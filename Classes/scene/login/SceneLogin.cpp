@@ -9,6 +9,7 @@
 #include "Classes/GameDataServices.h"
 #include "Classes/TemplateData.h"
 #include "Classes/gdefine.h"
+#include "Classes/item/ItemManager.h"
 #include "Classes/network/NetServices.h"
 #include "Classes/network/ServerLink.h"
 #include "Classes/scene/login/AccountInput.h"
@@ -35,6 +36,7 @@
 #include "extensions/studio/GUI/UIWidgets/UIButton.h"
 #include "extensions/studio/GUI/UIWidgets/UIImageView.h"
 #include "extensions/studio/GUI/UIWidgets/UILabel.h"
+#include "proj.linux/LocalPackages.h"
 #include "proj.linux/PlatformBridge.h"
 #include "Classes/CCAutoSearchPath.h"
 
@@ -96,6 +98,16 @@ void updatePushTag()
     replacePushlineTag(old.c_str(), id);
     defaults()->setStringForKey("serverId", id);
     defaults()->flush();
+}
+
+// The login for the analytics package: the device is the account, of the
+// game's account type 1, with the account name and the game server.
+void reportLoginAnalytics(const std::string& accountName, const std::string& gameServer)
+{
+    LocalAnalytics::setAccount(DeviceIdentifier::get());
+    LocalAnalytics::setAccountType(1);
+    LocalAnalytics::setAccountName(accountName);
+    LocalAnalytics::setGameServer(gameServer);
 }
 
 Widget* seek(Widget* root, const char* path)
@@ -451,6 +463,18 @@ void SceneLogin::OnOtherButtonClick(engine::CCObject* sender, TouchEventType typ
         loginStep();
     } else if (name == "LoginPanel") {
         OnOpenDoor();
+        // The first opening slides the server plate into view and gives the
+        // select button its pictures; the button's tag remembers it.
+        Widget* select = seek(m_root, "imgLogin:btnSelect");
+        if (select && select->getTag() != 1) {
+            select->setTag(1);
+            if (Widget* plate = seek(m_root, "imgLogin:PanelSelect:imgSelect"))
+                plate->runAction(CPMoveTo::create(0.1f, engine::CCPoint(0, 142)));
+            if (auto* button = dynamic_cast<engine::gui::Button*>(select)) {
+                button->loadTextureNormal("login_select_btn1.png", engine::gui::UI_TEX_TYPE_PLIST);
+                button->loadTexturePressed("login_select_btn2.png", engine::gui::UI_TEX_TYPE_PLIST);
+            }
+        }
     }
 }
 
@@ -510,6 +534,7 @@ void SceneLogin::update(float dt)
                 g->loginState = -1;
                 return;
             }
+            UIHelperOverlayer::EnableRotation(true);
             if (failed == 0) {
                 g->globalAccount = userId;
                 defaults()->setStringForKey("account", userId);
@@ -622,6 +647,8 @@ void SceneLogin::SendLoginMessage()
     }
     g_SendMsg(&g->loginMsg);
     if (!g->loginBySdk) defaults()->setStringForKey("signstr", "");
+    const ServerInfo* server = g->defaultServer;
+    reportLoginAnalytics(g->loginMsg.account, server ? server->name : "default");
     g->isConnecting = false;
 }
 
@@ -669,7 +696,9 @@ void SceneLogin::OnRecvMsgCharacterData(MsgData& msg)
 {
     AppDelegate::LoadGameData();
     updatePushTag();
-    DPlayerData::GetInstance()->InitData(msg);
+    DPlayerData* player = DPlayerData::GetInstance();
+    player->InitData(msg);
+    ItemManager::GetInstance()->RecvOnlineData(player->m_PlayerData.playerPackage);
     if (SceneMain::sharedSceneMain()) return;
     if (engine::CCScriptEngineProtocol* script = engine::CCScriptEngineManager::sharedManager()->getScriptEngine())
         script->executeString("dofile'init.lua'");
@@ -681,6 +710,7 @@ void SceneLogin::OnRecvMsgCharacterData(MsgData& msg)
         director->replaceScene(engine::CCTransitionFade::create(1.0f, next));
     else
         director->replaceScene(next);
+    SceneMain::ShowLoginTip();
 }
 
 void SceneLogin::OnRecvJsonMsg(MsgData& msg)
@@ -799,6 +829,10 @@ void installLoginScene()
     g.curServerId = [] { return getCurServerId(); };
     g.curServerName = [] { return getCurServerName(); };
     g.setServerPlayerInfo = [](int level, int race) { setServerPlayerInfo(level, race); };
+    g.reportAnalytics = [](int level) {
+        LocalAnalytics::setAccount(DeviceIdentifier::get());
+        LocalAnalytics::setLevel(level);
+    };
     g.submitGameInfo = [](int kind, int serverId, const std::string& serverName, uint64_t roleId,
                           const std::string& roleName, int level) {
         ::submitGameInfo(kind, serverId, serverName.c_str(), static_cast<unsigned int>(roleId & 0xFFFFFFFFu),

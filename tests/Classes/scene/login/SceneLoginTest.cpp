@@ -25,6 +25,7 @@
 #include "engine/support/user_default/CCUserDefault.h"
 #include "extensions/studio/GUI/UIWidgets/UITextField.h"
 #include "extensions/network/HttpClient.h"
+#include "extensions/studio/GUI/UIWidgets/UIButton.h"
 #include "extensions/studio/GUI/UIWidgets/UILabel.h"
 #include "tests/Classes/CharacterDataSample.h"
 #include "tests/Classes/GameDataTestSupport.h"
@@ -34,6 +35,8 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/NetTestUtil.h"
 #include "tests/support/PollUntil.h"
+#include "proj.linux/LocalPackages.h"
+#include "proj.linux/RootViewController.h"
 
 using namespace protocol::game_server;
 using testsupport::FakeGameServer;
@@ -308,9 +311,23 @@ TEST_F(SceneLoginTest, WholeFlowByTouchesAndTypedText)
     std::vector<std::vector<unsigned char>> shots;
     shots.push_back(screenshot());
 
-    // The door, then the full server list on the layout's template.
+    // The door, then the full server list on the layout's template. The
+    // first opening slides the server plate in and dresses the select
+    // button; a second tap leaves both as they are.
+    engine::gui::Widget* plate = seek(login->rootWidget(), "imgLogin:PanelSelect:imgSelect");
+    auto* selectButton = dynamic_cast<engine::gui::Button*>(seek(login->rootWidget(), "imgLogin:btnSelect"));
+    ASSERT_NE(plate, nullptr);
+    ASSERT_NE(selectButton, nullptr);
     tap(login, seek(login->rootWidget(), "LoginPanel"));
     step(1.0f);
+    EXPECT_EQ(plate->getPosition().x, 0.0f);
+    EXPECT_EQ(plate->getPosition().y, 142.0f);
+    EXPECT_EQ(selectButton->getTag(), 1);
+    plate->setPosition(engine::CCPoint(5, 5));
+    tap(login, seek(login->rootWidget(), "LoginPanel"));
+    step(1.0f);
+    EXPECT_EQ(plate->getPosition().y, 5.0f) << "only the first opening moves the plate";
+    plate->setPosition(engine::CCPoint(0, 142));
     shots.push_back(screenshot());
     tap(login, seek(login->rootWidget(), "btn_choose"));
     auto* list = head<PopupSelectServerEx>();
@@ -371,6 +388,7 @@ TEST_F(SceneLoginTest, WholeFlowByTouchesAndTypedText)
             EXPECT_EQ(m.name, "Rolled");
         })
         .send(chartest::sampleCharacter());
+    LocalAnalytics::reset();
     tap(login, account->seekWidgetByName("btn_login").get());
 
     // The server has no character: the creation screen with the offered name.
@@ -408,6 +426,16 @@ TEST_F(SceneLoginTest, WholeFlowByTouchesAndTypedText)
     frame();
     shots.push_back(screenshot());
 
+    // The analytics package heard of the login (the device as the account,
+    // the game's account type, the name sent, the server) and then of the
+    // character's level; the main scene is told to show its login tip.
+    const std::string device = DeviceIdentifier::get();
+    ASSERT_EQ(device.size(), 32u);
+    EXPECT_EQ(LocalAnalytics::events(),
+              (std::vector<std::string>{"setAccount|" + device, "setAccountType|1", "setAccountName|player.one",
+                                        "setGameServer|Dusk", "setAccount|" + device, "setLevel|25"}));
+    EXPECT_TRUE(SceneMain::GetLoginTip());
+
     // The character is remembered for this account on this server.
     engine::CCUserDefault* d = engine::CCUserDefault::sharedUserDefault();
     EXPECT_EQ(d->getStringForKey(playerLevelKey("Player.One", "Dusk").c_str()), "25");
@@ -417,6 +445,37 @@ TEST_F(SceneLoginTest, WholeFlowByTouchesAndTypedText)
         EXPECT_TRUE(drawn(shots[i])) << "screen " << i;
         for (size_t j = 0; j < i; ++j) EXPECT_TRUE(shots[i] != shots[j]) << "screens " << j << " and " << i;
     }
+}
+
+// A channel login that answers gives the screen back its freedom to turn;
+// one closed without an answer leaves it fixed.
+TEST_F(SceneLoginTest, ChannelLoginAnswerLetsTheScreenTurnAgain)
+{
+    LocalHttpServer http;
+    http.route("/v/pkgver.txt", reply(versionReply(5, 0, 1)));
+    ASSERT_NO_FATAL_FAILURE(startScene(http, 5));
+    // The version check done, its dialog closed (which frees the rotation).
+    ASSERT_TRUE(until([this] { return !getServerList().empty() && !login->GetPopupStack(); }));
+    N_SceneLogin::G_SceneLogin* g = N_SceneLogin::globals();
+    g->loginBySdk = true;
+    g->platform = "pc";
+    const struct {
+        const char* account;
+        bool turns;
+    } cases[] = {{"", false}, {"chan", true}};
+    for (const auto& c : cases) {
+        LocalChannel::setLoginHook([&] { return std::string(c.account); });
+        UIHelperOverlayer::EnableRotation(false);
+        g->loginState = -1;
+        tap(login, seek(login->rootWidget(), "LoginPanel"));
+        frame();
+        EXPECT_NE(g->loginState, 0) << c.account;
+        EXPECT_EQ(RootViewController::canAutoRotate(), c.turns) << c.account;
+    }
+    LocalChannel::reset();
+    g->loginBySdk = false;
+    g->loginState = -1;
+    UIHelperOverlayer::EnableRotation(true);
 }
 
 TEST_F(SceneLoginTest, LoginRepliesAndALostConnection)
