@@ -3,6 +3,7 @@
 #include "Classes/AppDelegate.h"
 #include "engine/platform/CCCommon.h"
 #include "engine/platform/CCDevice.h"
+#include "engine/platform/linux/CCGLWindow.h"
 
 namespace {
 
@@ -28,8 +29,13 @@ void RootViewController::lockScreenOrientation(int index)
     else if (index == 3)
         orientation = 4; // landscape right
     s_requested = orientation;
-    // A desktop window does not turn: the orientation is the window's, set
-    // at launch; the request is recorded only.
+    // The window stands in for the device: with one open it turns to the
+    // orientation asked for, as a device answering the request would, and
+    // the game hears of it as of any turn. Without a window the request is
+    // only recorded.
+    if (!engine::CCGLWindow::sharedGLWindow())
+        return;
+    willRotateToInterfaceOrientation(orientation);
     engine::CCLog("############# setOrientation %d", orientation);
 }
 

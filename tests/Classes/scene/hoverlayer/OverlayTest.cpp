@@ -489,4 +489,25 @@ TEST_F(OverlayTest, RotationSwapsTheWindowTurnsTheSceneAndTellsScreensOnce)
     offStage->release();
 }
 
+// The platform's orientation lock (the channel login asks for portrait
+// with it) turns the open window as a device turn would.
+TEST_F(OverlayTest, OrientationLockTurnsTheOpenWindow)
+{
+    InstallOverlayServices(); // as the application does at launch
+    step(0);
+    CCEGLView* view = director->getOpenGLView();
+    ASSERT_NE(view, nullptr);
+    const struct {
+        int index;
+        int orientation;
+        float width;
+    } cases[] = {{0, 0, 640}, {1, 1, 960}, {2, 0, 640}, {3, 1, 960}};
+    for (const auto& c : cases) {
+        lockScreenOrientation(c.index);
+        impl->update(1.0f / 24);
+        EXPECT_EQ(impl->GetCurDeviceOrientation(), c.orientation) << "index " << c.index;
+        EXPECT_EQ(view->getFrameSize().width, c.width) << "index " << c.index;
+    }
+}
+
 } // namespace
