@@ -163,7 +163,7 @@ ConfigSearchPathScope::~ConfigSearchPathScope()
 const char* StringTableText(const char* key)
 {
     engine::CCString* s = TemplateData::Instance()->GetString(key);
-    return s ? s->getCString() : key;
+    return s ? s->getCString() : "";
 }
 
 void LoadGlobalStrings()

@@ -70,8 +70,9 @@ public:
     ConfigSearchPathScope& operator=(const ConfigSearchPathScope&) = delete;
 };
 
-// The string table's text of the key; the key itself when the table has
-// none. The text lives as long as the table.
+// The string table's text of the key; empty when the table has none (or is
+// not loaded), as TemplateData::GetString gives it. The text lives as long
+// as the table.
 const char* StringTableText(const char* key);
 
 // The start-up load under the table search paths.

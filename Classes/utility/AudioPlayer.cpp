@@ -278,17 +278,19 @@ void StopAudioTrack(int track)
 
 int PlayWavFile(const char* path, int loops, bool ducking, const engine::CCPoint* position)
 {
+    (void)loops;  // the track plays once whatever the count
     g_AudioReleaseFinished();
     const char* name = path ? path : "";
     const int volume = 100;  // the level the mixer gives every track
+    WaveStream* stream = new WaveStream(name);
     if (position) {
         // The listener stands at the origin; the position is only reported.
         CCLog("%s pos = ( %d/%d ) ( %d/%d ) volume = %d", name, static_cast<int>(position->x),
               static_cast<int>(position->y), 0, 0, volume);
     } else {
-        CCLog("%s length = %d volume = %d", name, loops, volume);
+        // The length is the stream's, in samples; the loop count plays no part.
+        CCLog("%s length = %d volume = %d", name, static_cast<int>(stream->length()), volume);
     }
-    WaveStream* stream = new WaveStream(name);
     AudioTrack* track = new AudioTrack(stream, ducking);
     track->setLevel(0);  // the mixer sets the level before every buffer
     track->play();

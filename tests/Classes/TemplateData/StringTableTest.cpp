@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "Classes/TemplateData.h"
 #include "Classes/TemplateData/GlobalStringDefineManager.h"
 #include "Classes/TemplateData/GlobalStringDefineTableManager.h"
 #include "Classes/TemplateData/TemplatePromptMessageManager.h"
@@ -184,6 +185,13 @@ TEST(StringDefinitions, KeysGiveTextsAndFailuresGiveEmptyText)
     EXPECT_STREQ(defs.GetString("ok")->getCString(), "");
     EXPECT_STREQ(defs.GetString("absent")->getCString(), "");
     EXPECT_EQ(log.count("string definitions are not loaded"), 1);
+
+    // The game's shorthand reads the same: an absent key is empty text, never
+    // the key shown to the player.
+    ASSERT_TRUE(TemplateData::Instance()->stringDefines().LoadDataFromFile(plist.c_str()));
+    EXPECT_STREQ(StringTableText("ok"), "\xE7\xA1\xAE\xE5\xAE\x9A");
+    EXPECT_STREQ(StringTableText("absent"), "");
+    TemplateData::purge();
 }
 
 TEST(PromptMessages, RowsLoadUntilABadId)

@@ -311,7 +311,7 @@ TEST_F(MixerTest, EffectsAndMusicByKey)
     int effect = g_PlayEffect("nothing", "click", nullptr);
     EXPECT_GT(effect, 0) << "the fallback key plays";
     EXPECT_EQ(searchPathsSeen(), std::vector<std::string>{"music"});
-    EXPECT_TRUE(log.contains("click.wav length = 3 volume = 100"));
+    EXPECT_TRUE(log.contains("click.wav length = 2000 volume = 100")) << "the stream's samples, not the loop count";
 
     engine::CCPoint where(12.7f, -3.2f);
     int placed = g_PlayEffect("click", nullptr, &where);
