@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 
@@ -182,17 +183,12 @@ Widget* GUIReader::widgetFromJsonFile(const char* fileName)
 
     unsigned long size = 0;
     unsigned char* bytes = files->getFileData(fullPath.c_str(), "r", &size);
-    if (!bytes) {
-        // The file layer reports what it could not read, but not a missing
-        // file.
-        if (!files->isFileExist(fullPath)) {
-            CCLog("read json file[%s] error! (no such file)", name);
-        }
-        return nullptr;
-    }
-    if (size == 0 || bytes[0] == '\0') {
+    if (!bytes || size == 0 || bytes[0] == '\0') {
+        // Missing, unreadable or empty: the layout tools read this line on
+        // standard output.
         delete[] bytes;
-        CCLog("read json file[%s] error! (the file is empty)", name);
+        std::printf("read json file[%s] error!\n", name);
+        std::fflush(stdout);
         return nullptr;
     }
 
@@ -245,9 +241,9 @@ Widget* WidgetPropertiesReader::createWidget(const Value& root, const char* json
     const float designWidth = number(root, "designWidth");
     const float designHeight = number(root, "designHeight");
     if (!(designWidth > 0 && designHeight > 0)) {
-        CCLog("Read design size error! (layout file %s has no positive designWidth and designHeight; a root "
-              "without a size of its own takes %g x %g)",
-              fileName, designWidth, designHeight);
+        // The load goes on; a root without a size of its own takes the values read.
+        std::printf("Read design size error!\n");
+        std::fflush(stdout);
     }
 
     Widget* widget = widgetFromJsonDictionary(dic()->getSubDictionary_json(root, "widgetTree"));

@@ -109,11 +109,12 @@ Panel root
     ASSERT_NE(sized, nullptr);
     EXPECT_TRUE(sized->getSize().equals(CCSize(50, 60)));
 
-    // Without a design size the load goes on, saying so once.
-    testsupport::LogCapture log;
+    // Without a design size the load goes on, saying so once in the exact
+    // words, on standard output.
+    testing::internal::CaptureStdout();
     Widget* undesigned = load(layout("layout undesigned\nPanel root\n", Generation::Newer));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Read design size error!\n");
     ASSERT_NE(undesigned, nullptr);
-    EXPECT_EQ(log.count("Read design size error!"), 1);
 }
 
 TEST_F(LayoutReaderTest, NamedAnimationsPlayWithTheirKeyFramesOnTime)
@@ -369,7 +370,7 @@ TEST_F(LayoutReaderTest, ValuesOfTheWrongTypeReadAsTheirDefaults)
     EXPECT_STREQ(static_cast<LabelBMFont*>(find(root, "bm"))->getStringValue(), "");
 }
 
-TEST_F(LayoutReaderTest, MalformedFilesFailWithOneLogLine)
+TEST_F(LayoutReaderTest, MalformedFilesFailWithOneMessage)
 {
     std::string deepTree = R"({"widgetTree": )";
     std::string closing;
@@ -381,11 +382,11 @@ TEST_F(LayoutReaderTest, MalformedFilesFailWithOneLogLine)
 
     struct Case {
         std::string bytes;
-        const char* log;
+        const char* log; // null: the exact unreadable-file line on standard output instead
     };
     const Case cases[] = {
-        {"", "read json file["},
-        {std::string("\0{}", 3), "read json file["},
+        {"", nullptr},
+        {std::string("\0{}", 3), nullptr},
         {"{\"widgetTree\": {\"classname\": \"Panel\"", "is no valid JSON"},
         {"{\"widgetTree\": {\"classname\": \"Panel\"}} trailing", "is no valid JSON"},
         {std::string("{\"a\": \"\0\"}", 10), "is no valid JSON"},
@@ -399,20 +400,29 @@ TEST_F(LayoutReaderTest, MalformedFilesFailWithOneLogLine)
     };
     int i = 0;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.log);
-        const std::string path = write("bad" + std::to_string(i++) + ".json", c.bytes);
+        SCOPED_TRACE(c.log ? c.log : "unreadable");
+        const std::string name = "bad" + std::to_string(i++) + ".json";
+        const std::string path = write(name, c.bytes);
         testsupport::LogCapture log;
+        testing::internal::CaptureStdout();
         EXPECT_EQ(load(path), nullptr);
-        EXPECT_EQ(log.count(c.log), 1);
-        EXPECT_EQ(log.lines().size() - log.count("Read design size error!"), 1u);
+        const std::string out = testing::internal::GetCapturedStdout();
+        if (c.log) {
+            EXPECT_EQ(log.count(c.log), 1);
+            EXPECT_EQ(log.lines().size(), 1u);
+        } else {
+            EXPECT_EQ(out, "read json file[" + path + "] error!\n");
+            EXPECT_EQ(log.lines().size(), 0u);
+        }
         CCPoolManager::sharedPoolManager()->pop();
     }
 
-    // A file that is not there, and a folder.
+    // A file that is not there, and a folder: the same line on standard
+    // output, with the name as asked for.
     for (const std::string& path : {dir + "missing.json", dir}) {
-        testsupport::LogCapture log;
+        testing::internal::CaptureStdout();
         EXPECT_EQ(load(path), nullptr);
-        EXPECT_EQ(log.lines().size(), 1u) << path;
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "read json file[" + path + "] error!\n");
     }
     EXPECT_EQ(GUIReader::shareReader()->getFilePath(), dir) << "the folder of the last file asked for";
     EXPECT_EQ(load("bare-name-nowhere.json"), nullptr);
