@@ -137,8 +137,22 @@ void BindButtons::operator()(CCCopying* node)
 
 // ---- FuncAssembleImpl -----------------------------------------------------------
 
+namespace {
+// The hub that hears of destroyed widgets.
+FuncAssembleImpl* s_liveHub = nullptr;
+}
+
+void FuncAssembleImpl::forgetDestroyedWidget(Widget* widget)
+{
+    if (!s_liveHub) return;
+    s_liveHub->m_touchHandlers.erase(widget);
+    s_liveHub->m_pageViewHandlers.erase(widget);
+}
+
 FuncAssembleImpl::FuncAssembleImpl()
 {
+    s_liveHub = this;
+    Widget::setDestroyListener(&FuncAssembleImpl::forgetDestroyedWidget);
     CCAutoSearchPath config("config");
     unsigned long size = 0;
     unsigned char* data = CCFileUtils::sharedFileUtils()->getFileData("movablemap.txt", "rt", &size);
@@ -159,6 +173,10 @@ FuncAssembleImpl::FuncAssembleImpl()
 
 FuncAssembleImpl::~FuncAssembleImpl()
 {
+    if (s_liveHub == this) {
+        s_liveHub = nullptr;
+        Widget::setDestroyListener(nullptr);
+    }
     for (auto& entry : m_cache) {
         UnloadWidget(entry.second);
         entry.second->release();

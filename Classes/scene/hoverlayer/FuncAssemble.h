@@ -145,6 +145,8 @@ public:
 
 private:
     void flashRenderer(engine::gui::Widget* widget);
+    // A widget going away takes its handlers along.
+    static void forgetDestroyedWidget(engine::gui::Widget* widget);
 
     TouchMap m_touchHandlers;
     PageViewMap m_pageViewHandlers;

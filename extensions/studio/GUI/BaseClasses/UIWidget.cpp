@@ -36,8 +36,18 @@ Widget::Widget()
 {
 }
 
+namespace {
+Widget::DestroyListener s_destroyListener = nullptr;
+}
+
+void Widget::setDestroyListener(DestroyListener listener)
+{
+    s_destroyListener = listener;
+}
+
 Widget::~Widget()
 {
+    if (s_destroyListener) s_destroyListener(this);
     // The user object may be a listener of this widget: it goes while the
     // widget is still whole enough to take it off.
     setUserObject(nullptr);

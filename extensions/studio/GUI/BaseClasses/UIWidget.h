@@ -77,6 +77,11 @@ public:
     static Widget* create();
     bool init() override;
 
+    // One function told of every widget as its destruction begins, so that
+    // a table keyed by widgets can forget it; null for none.
+    typedef void (*DestroyListener)(Widget* widget);
+    static void setDestroyListener(DestroyListener listener);
+
     // ---- States ---------------------------------------------------------
     // A disabled widget is neither drawn nor hit; the value goes down to
     // every widget child.

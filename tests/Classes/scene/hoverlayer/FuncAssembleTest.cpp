@@ -275,6 +275,31 @@ TEST_F(FuncAssembleTest, ADestroyedScreenTakesItsHandlersAlong)
     hub->EventDispatcher(ok, gui::TOUCH_EVENT_ENDED);  // reaches nobody, and nothing dangles
 }
 
+// A widget destroyed while its screen lives takes its handlers along at
+// once: no entry is left for a later widget at the same address to inherit.
+TEST_F(FuncAssembleTest, ADestroyedWidgetTakesItsHandlersAlong)
+{
+    Widget* root = show();
+    ASSERT_NE(root, nullptr);
+    gui::Button* button = gui::Button::create();
+    Widget* pages = Widget::create(); // a page-view entry on a plain widget
+    button->retain();
+    pages->retain();
+    hub->RegTouchEvent(seek(root, "ok"), screen, kOnTouch);
+    hub->RegTouchEvent(button, screen, kOnTouch);
+    hub->RegPageViewEvent(pages, screen, nullptr);
+    ASSERT_TRUE(hub->hasTouchHandler(button));
+    ASSERT_TRUE(hub->hasPageViewHandler(pages));
+    const CCObject* buttonAddress = button;
+    const CCObject* pagesAddress = pages;
+    button->release();
+    pages->release();
+    drain();
+    EXPECT_FALSE(hub->hasTouchHandler(const_cast<CCObject*>(buttonAddress)));
+    EXPECT_FALSE(hub->hasPageViewHandler(const_cast<CCObject*>(pagesAddress)));
+    EXPECT_TRUE(hub->hasTouchHandler(seek(root, "ok"))) << "the screen's living widgets keep theirs";
+}
+
 TEST_F(FuncAssembleTest, BindButtonsTakesButtonsOnlyAndCanSpareBoundOnes)
 {
     Widget* root = show();
