@@ -124,6 +124,14 @@ const HelpTips* TemplateHelpTips::GetData(const char* key)
     return it == m.end() ? nullptr : &it->second;
 }
 
+void TemplateHelpTips::SetData(const std::string& key, const HelpTips* tips)
+{
+    if (tips)
+        g_tables->helpTips[key] = *tips;
+    else
+        g_tables->helpTips.erase(key);
+}
+
 bool TemplateAudioManager::TextLess::operator()(const TFReader::const_ref_string& a,
                                                 const TFReader::const_ref_string& b) const
 {

@@ -75,8 +75,11 @@ struct HelpTips {
 
 class TemplateHelpTips {
 public:
-    // No file fills this table: always null.
+    // No file fills this table: null unless a record was set.
     static const HelpTips* GetData(const char* key);
+    // Puts a copy of the record under the key, or with null takes the key's
+    // record out (tools and tests; the game's files bring none).
+    static void SetData(const std::string& key, const HelpTips* tips);
 };
 
 class TemplateAudioManager {

@@ -5,6 +5,7 @@
 #include "Classes/TemplateData/PlayerAndSceneTables.h"
 #include "Classes/scene/hoverlayer/FuncAssemble.h"
 #include "Classes/scene/hoverlayer/PopupMessageBox.h"
+#include "Classes/scene/hoverlayer/UIHelperOverlayer.h"
 #include "Classes/ui_custom/CCStaticRichText.h"
 
 using namespace engine;
@@ -17,9 +18,13 @@ void PopupHelpTips::ShowHelpTips(const std::string& key)
         delete popup;
         return;
     }
-    // Nothing in the game opens a help popup on a layer yet (the table has
-    // no records); it is kept above everything else once it is.
-    popup->setZOrder(5000);
+    // The help opens on the overlay, above everything else there.
+    if (UILayerEx* owner = UIHelperOverlayer::sharedLayerEx()) {
+        popup->doModle(owner);
+        popup->setZOrder(5000);
+    } else {
+        CCLog("help tip %s not shown (no overlay)", key.c_str());
+    }
     popup->release();
 }
 

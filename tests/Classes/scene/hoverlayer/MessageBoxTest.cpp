@@ -8,6 +8,7 @@
 #include <set>
 
 #include "Classes/GameDataServices.h"
+#include "Classes/TemplateData/PlayerAndSceneTables.h"
 #include "Classes/network/NetServices.h"
 #include "Classes/scene/hoverlayer/ActivityHooks.h"
 #include "Classes/scene/hoverlayer/MainSceneHooks.h"
@@ -319,6 +320,23 @@ TEST_F(MessageBoxTest, HelpTipsWithoutARecordShowTheKey)
     EXPECT_EQ(box->GetParent(), nullptr) << "no help popup stays behind";
     EXPECT_STREQ(message(box)->getStringValue(), "bag:btn_sort");
     EXPECT_EQ(visibleButtons(box), std::set<std::string>{"btn_close"});
+}
+
+TEST_F(MessageBoxTest, HelpTipsWithARecordOpenOnTheOverlayAndCloseOnATouch)
+{
+    HelpTips tips;
+    tips.kind = 0;
+    tips.path = layout(uifwtest::dialogDescription(), layoutgen::Generation::Newer);
+    TemplateHelpTips::SetData("bag:btn_sort", &tips);
+    PopupHelpTips::ShowHelpTips("bag:btn_sort");
+    TemplateHelpTips::SetData("bag:btn_sort", nullptr);
+    auto* popup = dynamic_cast<PopupHelpTips*>(overlay->GetPopupStack());
+    ASSERT_NE(popup, nullptr) << "the help is open, not dropped";
+    EXPECT_EQ(popup->getZOrder(), 5000);
+    EXPECT_NE(popup->GetRootWidget(), nullptr);
+    popup->OnTouchOutSide(popup, gui::TOUCH_EVENT_ENDED);
+    step(0.5f);
+    EXPECT_EQ(overlay->GetPopupStack(), nullptr);
 }
 
 TEST_F(MessageBoxTest, MissingLayoutShowsNothingAndKeepsNothing)
