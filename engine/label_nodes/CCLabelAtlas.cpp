@@ -64,7 +64,8 @@ bool CCLabelAtlas::initWithString(const char* string, CCTexture2D* texture, unsi
                                   unsigned int itemHeight, unsigned int startCharMap)
 {
     if (string == nullptr) {
-        CCLog("CCLabelAtlas: no text given; showing none");
+        // A fixed marker line; the label then shows no text.
+        CCLog("===============================dsjkfkajsdfkljasdklfjaklsdfj");
         string = "";
     }
     if (itemWidth == 0 || itemHeight == 0) {

@@ -74,6 +74,13 @@ TEST_F(LabelAtlasTest, QuadsFollowTheLongestText)
     label->setString("");
     EXPECT_EQ(label->getQuadsToDraw(), 0u);
     EXPECT_TRUE(label->getContentSize().equals(CCSize(0, 8)));
+
+    // No text at all: the one fixed log line, and a label that shows nothing.
+    testsupport::LogCapture log;
+    CCLabelAtlas* blank = CCLabelAtlas::create(nullptr, map.c_str(), 8, 8, '0');
+    ASSERT_NE(blank, nullptr);
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"===============================dsjkfkajsdfkljasdklfjaklsdfj"});
+    EXPECT_EQ(blank->getQuadsToDraw(), 0u);
 }
 
 TEST_F(LabelAtlasTest, PropertyListFormAndUnusableMaps)
