@@ -32,7 +32,14 @@ bool CCComController::init()
 
 void CCComController::onEnter() {}
 
-void CCComController::onExit() {}
+void CCComController::onExit()
+{
+    // Taken off its node, or its node is going: no input may reach it any
+    // more, and no dispatcher may keep it alive.
+    setTouchEnabled(false);
+    setKeypadEnabled(false);
+    setAccelerometerEnabled(false);
+}
 
 void CCComController::update(float delta)
 {

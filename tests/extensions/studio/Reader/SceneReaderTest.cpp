@@ -12,6 +12,7 @@
 #include <string>
 
 #include "engine/base/CCArray.h"
+#include "engine/base/CCAutoreleasePool.h"
 #include "engine/platform/CCFileUtils.h"
 #include "engine/sprite_nodes/CCSprite.h"
 #include "engine/sprite_nodes/CCSpriteFrameCache.h"
@@ -368,6 +369,35 @@ TEST_F(SceneReaderTest, AControllerRegistersItsTouchesAsItsModeSays)
     EXPECT_EQ(0, standard->getPriority()) << "all at once always at priority 0";
     controller->setTouchEnabled(false);
     EXPECT_EQ(nullptr, dispatcher->findHandler(controller));
+
+    // A controller on a node that takes it off, or that goes itself, leaves
+    // the dispatcher: it swallows no more touches and is not kept alive.
+    for (bool nodeGoes : {false, true}) {
+        SCOPED_TRACE(nodeGoes ? "the node goes" : "taken off its node");
+        CCNode* node = new CCNode();
+        node->init();
+        CCComController* owned = CCComController::create();
+        owned->retain();
+        ASSERT_TRUE(node->addComponent(owned));
+        owned->setTouchMode(kCCTouchesOneByOne);
+        owned->setTouchEnabled(true);
+        ASSERT_NE(nullptr, dispatcher->findHandler(owned));
+        if (nodeGoes) {
+            // The node leaves its parent, cleaned up, and nothing else holds it.
+            CCNode* parent = CCNode::create();
+            parent->addChild(node);
+            node->release();
+            parent->removeChild(node, true);
+        } else {
+            node->removeComponent("CCComController");
+        }
+        EXPECT_EQ(nullptr, dispatcher->findHandler(owned));
+        EXPECT_FALSE(owned->isTouchEnabled());
+        CCPoolManager::sharedPoolManager()->pop();
+        EXPECT_EQ(1u, owned->retainCount()) << "only the test holds it";
+        owned->release();
+        if (!nodeGoes) node->release();
+    }
 }
 
 TEST_F(SceneReaderTest, TriggersGoToTheScriptsOrAreBuiltNatively)
