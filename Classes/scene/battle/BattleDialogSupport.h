@@ -104,7 +104,7 @@ inline std::string clockText(uint32_t seconds)
 inline int64_t jsonInt(const rapidjson::Value& v)
 {
     if (v.IsInt64()) return v.GetInt64();
-    if (v.IsUint64()) return static_cast<int64_t>(v.GetUint64());
+    if (v.IsUint64()) return INT64_MAX; // only values above INT64_MAX get here
     if (v.IsDouble()) {
         const double d = v.GetDouble();
         if (!(d > -9223372036854775808.0)) return INT64_MIN;

@@ -218,9 +218,11 @@ void DlgBattleFieldReady::OnEncon()
 void DlgBattleFieldReady::update(float dt)
 {
     if (m_timeLeft == 0) return;
+    // The part of a second past the tick is kept: dropping it would run
+    // the clock slow by a frame every second.
     m_tick += dt;
     if (m_tick <= 1.0f) return;
-    m_tick = 0;
+    m_tick -= 1.0f;
     if (m_timeLeft >= 1) --m_timeLeft;
     setText(seekWidgetByName("text_time").get(), battleui::clockText(static_cast<uint32_t>(m_timeLeft)));
     if (m_timeLeft == 0) close(false, false);

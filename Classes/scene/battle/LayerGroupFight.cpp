@@ -1,5 +1,7 @@
 #include "Classes/scene/battle/LayerGroupFight.h"
 
+#include <algorithm>
+
 #include "Classes/CPSprite.h"
 #include "Classes/TemplateData/GuildSkillVipTables.h"
 #include "Classes/scene/battle/BattleDialogSupport.h"
@@ -94,9 +96,11 @@ void LayerGroupFight::OnSyncOpenGroupFight(MsgDispatcher::MsgDelegate::MsgData& 
 void LayerGroupFight::update(float dt)
 {
     if (!m_received || m_state.inFight != 0) return;
+    // The part of a second past the tick is kept: dropping it would run
+    // the clock slow by a frame every second.
     m_tick += dt;
     if (m_tick <= 1.0f) return;
-    m_tick = 0;
+    m_tick -= 1.0f;
     if (m_state.secondsLeft > 0) --m_state.secondsLeft;
     setText(seekWidgetByName("txt_time").get(), m_state.countdownText());
 }
@@ -192,9 +196,11 @@ void GroupTeamDetail::UpdateTime()
 
 void GroupTeamDetail::update(float dt)
 {
+    // The part of a second past the tick is kept: dropping it would run
+    // the clock slow by a frame every second.
     m_tick += dt;
     if (m_tick <= 1.0f) return;
-    m_tick = 0;
+    m_tick -= 1.0f;
     if (m_secondsLeft > 0) --m_secondsLeft;
     UpdateTime();
 }
@@ -285,25 +291,36 @@ void GroupTeamDetail::OnKick(CCObject* sender, gui::TouchEventType event)
     gui::Widget* button = dynamic_cast<gui::Widget*>(sender);
     if (!button) return;
     m_kickRow = button->getTag();
+    auto chosen = m_rowRoles.find(m_kickRow);
+    m_kickChosen = chosen != m_rowRoles.end();
+    m_kickRole = m_kickChosen ? chosen->second : 0;
     ShowMessage(battleui::textOf("GF_TEAM_KICKTIP").c_str(), this,
                 static_cast<SEL_CallFunc>(&GroupTeamDetail::ConfirmKick), MBT_OKCANCEL);
 }
 
 void GroupTeamDetail::ConfirmKick()
 {
-    auto it = m_rowRoles.find(m_kickRow);
+    // The member chosen, wherever the list as it stands now shows him.
+    auto it = m_rowRoles.end();
+    if (m_kickChosen) {
+        it = std::find_if(m_rowRoles.begin(), m_rowRoles.end(),
+                          [&](const std::pair<const int, uint64_t>& row) { return row.second == m_kickRole; });
+    }
+    m_kickChosen = false;
     if (it == m_rowRoles.end()) {
-        CCLog("group fight: row %d is no longer in the member list; nobody is removed", m_kickRow);
+        CCLog("group fight: the member chosen is no longer in the member list; nobody is removed");
         return;
     }
+    const int rowTag = it->first;
     pgs::C2S_KickGroupTeamer kick;
     kick.roleId = it->second;
+    m_rowRoles.erase(it);
     g_SendMsg(&kick);
     gui::ListView* list = dynamic_cast<gui::ListView*>(seekWidgetByName("ListPlayer").get());
     CCArray* items = list ? list->getItems() : nullptr;
     for (unsigned int i = 0; items && i < items->count(); ++i) {
         gui::Widget* row = dynamic_cast<gui::Widget*>(items->objectAtIndex(i));
-        if (row && row->getTag() == m_kickRow) {
+        if (row && row->getTag() == rowTag) {
             list->removeItem(static_cast<int>(i));
             break;
         }

@@ -76,6 +76,10 @@ private:
     std::map<int, uint64_t> m_rowRoles;
     bool m_leader = false;
     int m_kickRow = 0;
+    // The member chosen for removal, kept from the choice to the
+    // confirmation (a list arriving in between renumbers the rows).
+    uint64_t m_kickRole = 0;
+    bool m_kickChosen = false;
     uint32_t m_secondsLeft = 0;
     float m_tick = 0;
 };

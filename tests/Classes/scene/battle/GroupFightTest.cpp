@@ -128,6 +128,11 @@ TEST_F(GroupFightTest, LobbyCountsDownAfterTheFirstStateAndStopsAtZero)
     EXPECT_LE(lobby->GetState().secondsLeft, before - 1);
     EXPECT_GE(lobby->GetState().secondsLeft, before - 2);
     EXPECT_EQ(dialogText(lobby, "txt_time"), pgs::S2C_OpenGroupFight(lobby->GetState()).countdownText());
+    // Frames of 0.3 s for twelve seconds count eleven or twelve, not ten.
+    const uint32_t start = lobby->GetState().secondsLeft;
+    for (int i = 0; i < 40; ++i) lobby->update(0.3f);
+    EXPECT_GE(start - lobby->GetState().secondsLeft, 11u);
+    EXPECT_LE(start - lobby->GetState().secondsLeft, 12u);
     fromServer(state(0, 0, 1));
     ASSERT_TRUE(waitUntil([&] { return lobby->GetState().secondsLeft == 1; }));
     advance(3.5f);
@@ -223,6 +228,57 @@ TEST_F(GroupFightTest, LeaderSeesTheMembersAndRemovesOne)
     EXPECT_EQ(dialogText(detail, "lbl_strength"), "3 members");
 }
 
+// A member list arriving between the choice and the confirmation renumbers
+// the rows: the member chosen is the one removed, or nobody once he left.
+TEST_F(GroupFightTest, KickRemovesTheMemberChosenWhateverListCameSince)
+{
+    LayerGroupFight* lobby = openLobby();
+    ASSERT_NE(lobby, nullptr);
+    fromServer(state(0, 3, 600));
+    ASSERT_TRUE(reached(lobby, 3));
+    pressIn(lobby, "btn_manage");
+    advance(0.2f);
+    auto* detail = dynamic_cast<GroupTeamDetail*>(topDialog());
+    ASSERT_NE(detail, nullptr);
+    struct Case {
+        const char* what;
+        std::vector<pgs::GroupTeamerInfo> since;
+        bool sent;
+        std::vector<std::string> left; // the rows' names after the confirmation
+    };
+    const Case cases[] = {
+        {"moved down a row",
+         {member("Me", kSelf, 1, {}), member("Lira", 78, 201, {}), member("Kade", 77, 101, {})},
+         true,
+         {"Lv30 Me", "Lv30 Lira"}},
+        {"left the team", {member("Me", kSelf, 1, {}), member("Lira", 78, 201, {})}, false, {"Lv30 Me", "Lv30 Lira"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pgs::S2C_RequestGroupTeamer first;
+        first.members = {member("Me", kSelf, 1, {}), member("Kade", 77, 101, {}), member("Lira", 78, 201, {})};
+        fromServer(first);
+        ASSERT_TRUE(waitUntil([&] { return rows(detail).size() == 3u; }));
+        pressWidget(part(rows(detail)[1], "btn_out")); // Kade
+        pgs::S2C_RequestGroupTeamer since;
+        since.members = c.since;
+        fromServer(since);
+        ASSERT_TRUE(waitUntil([&] { return rows(detail).size() == c.since.size() &&
+                                           text(rows(detail)[1], "lbl_name") == "Lv30 Lira"; }));
+        answerMessage(true);
+        if (c.sent) {
+            pgs::C2S_KickGroupTeamer kick;
+            ASSERT_TRUE(toServer(kick));
+            EXPECT_EQ(kick.roleId, 77u);
+        } else {
+            EXPECT_FALSE(sentSince<pgs::C2S_KickGroupTeamer>());
+        }
+        std::vector<std::string> names;
+        for (engine::gui::Widget* row : rows(detail)) names.push_back(text(row, "lbl_name"));
+        EXPECT_EQ(names, c.left);
+    }
+}
+
 TEST_F(GroupFightTest, MemberSeesNoRemovalAndCannotRefresh)
 {
     LayerGroupFight* lobby = openLobby();
@@ -250,6 +306,11 @@ TEST_F(GroupFightTest, MemberSeesNoRemovalAndCannotRefresh)
     advance(1.05f);
     EXPECT_LE(detail->GetSecondsLeft(), before - 1);
     EXPECT_GE(detail->GetSecondsLeft(), before - 2);
+    // Frames of 0.3 s for twelve seconds count eleven or twelve, not ten.
+    const uint32_t start = detail->GetSecondsLeft();
+    for (int i = 0; i < 40; ++i) detail->update(0.3f);
+    EXPECT_GE(start - detail->GetSecondsLeft(), 11u);
+    EXPECT_LE(start - detail->GetSecondsLeft(), 12u);
 }
 
 TEST(GroupTeamerPicture, NumbersExchangeOneAndThree)

@@ -195,6 +195,12 @@ TEST_F(PvpDialogsTest, SignUpFollowsTheServersAnswers)
     EXPECT_TRUE(dialogWidget(sign, "btn_apply")->isEnabled());
     advance(1.1f);
     EXPECT_EQ(dialogText(sign, "txt_time"), "01:01:00");
+    // Frames of 0.3 s for twelve seconds: the clock counts eleven or twelve
+    // (dropping each tick's fraction it would count ten).
+    const int signStart = sign->GetTimeLeft();
+    for (int i = 0; i < 40; ++i) sign->update(0.3f);
+    EXPECT_GE(signStart - sign->GetTimeLeft(), 11);
+    EXPECT_LE(signStart - sign->GetTimeLeft(), 12);
 
     // Too little battle power for a first sign-up.
     pressIn(sign, "btn_apply");
@@ -328,6 +334,11 @@ TEST_F(ReadyDialogTest, OpeningDataFillsTheDialog)
     EXPECT_FALSE(dialogWidget(ready, "lab_bet_value")->isEnabled());
     advance(1.0f);
     EXPECT_EQ(dialogText(ready, "text_time"), "01:02:04");
+    // Frames of 0.3 s for twelve seconds count eleven or twelve, not ten.
+    const int start = ready->GetTimeLeft();
+    for (int i = 0; i < 40; ++i) ready->update(0.3f);
+    EXPECT_GE(start - ready->GetTimeLeft(), 11);
+    EXPECT_LE(start - ready->GetTimeLeft(), 12);
     // Inspired to the maximum.
     pressIn(ready, "btn_inspire");
     EXPECT_EQ(messageText(), "Fully inspired");
