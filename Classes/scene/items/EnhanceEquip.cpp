@@ -76,6 +76,7 @@ bool EnhanceEquip::init(unsigned long long uniqueId)
     }
     m_wornByHero = place == workshop::kWornByHero;
     m_quality = m_templateLevel = m_enhancement = 0;
+    m_drawn = false;
     updateDetail(item);
     addButtonHandler("btn_close", static_cast<SEL_WidgetHandler>(&EnhanceEquip::Onbtn_close));
     addButtonHandler("btn_enforce", static_cast<SEL_WidgetHandler>(&EnhanceEquip::Onbtn_enforce));
@@ -117,8 +118,10 @@ void EnhanceEquip::updateDetail(const ItemPtr& item)
     if (!e) return;
     const ItemDataStruct* row = TemplateData::Instance()->GetItemData(e->templateId);
     const uint32_t level = row ? row->level : 0;
-    if (e->m_randomPropertyCount == m_quality && level == m_templateLevel && e->m_enhancedLevel == m_enhancement)
+    if (m_drawn && e->m_randomPropertyCount == m_quality && level == m_templateLevel &&
+        e->m_enhancedLevel == m_enhancement)
         return;
+    m_drawn = true;
     m_quality = e->m_randomPropertyCount;
     m_templateLevel = level;
     m_enhancement = e->m_enhancedLevel;

@@ -65,4 +65,6 @@ private:
     uint32_t m_quality = 0;
     uint32_t m_templateLevel = 0;
     uint32_t m_enhancement = 0;
+    // The first draw happens whatever the cached values are.
+    bool m_drawn = false;
 };

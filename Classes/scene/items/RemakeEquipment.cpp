@@ -8,6 +8,7 @@
 #include "Classes/CPSprite.h"
 #include "Classes/DPlayerData.h"
 #include "Classes/TemplateData.h"
+#include "Classes/scene/battle/BattelStatistics.h"
 #include "Classes/scene/items/CreditMakeEquipment.h"
 #include "Classes/TemplateData/GuildSkillVipTables.h"
 #include "Classes/item/ItemManager.h"
@@ -103,9 +104,8 @@ int RemakeEquipment::PointsPerHour(uint32_t fights, uint32_t seconds, uint32_t d
 bool RemakeEquipment::init()
 {
     // The statistics answer gives the points an hour; the statistics popup
-    // is not asked for.
-    pgs::C2S_QueryStatistics query;
-    g_SendMsg(&query);
+    // is not asked for (nor shown for an earlier query's answer).
+    SendQueryStatistics(false);
     m_betterListShown = false;
     if (!UIPopupLayer::init()) return false;
     if (!initRootWidget(kLayout, false)) {

@@ -145,6 +145,21 @@ TEST_F(WorkshopTest, EnhanceShowsItsPriceAndFollowsTheItemsNotices)
     EXPECT_EQ(top<EnhanceEquip>(), nullptr);
 }
 
+// A piece whose quality, template level and enhancement are all 0 is drawn
+// and priced on opening like any other.
+TEST_F(WorkshopTest, EnhanceDrawsAPieceOfNothingButZerosOnOpening)
+{
+    startMainScene();
+    const uint64_t kPlain = 6099;
+    ASSERT_TRUE(ItemManager::GetInstance()->AddItem(chartest::equipment(kPlain, 999999)));
+    ShowEnhanceEquip(owner(), kPlain);
+    EnhanceEquip* popup = top<EnhanceEquip>();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(textOf(in(popup, "lbl_msg")), "Each level adds 2% to the attributes");
+    EXPECT_EQ(textOf(in(popup, "lbl_coin")), "Gold 0 (you have 5000)");
+    EXPECT_EQ(textOf(in(popup, "lbl_jinghua")), "Essence 1 (you have 0)");
+}
+
 TEST_F(WorkshopTest, RefreshRedrawsFromNoticesAndClosesWhenThePieceGoes)
 {
     startMainScene();

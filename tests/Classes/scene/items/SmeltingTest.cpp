@@ -10,6 +10,7 @@
 #include "Classes/item/ItemManager.h"
 #include "Classes/protocol/FightMessages.h"
 #include "Classes/protocol/MercenaryMessages.h"
+#include "Classes/scene/battle/BattelStatistics.h"
 #include "Classes/scene/items/ChangeGoodEquipment.h"
 #include "Classes/scene/items/RemakeEquipment.h"
 #include "extensions/studio/GUI/UIWidgets/ScrollWidget/UIListView.h"
@@ -155,8 +156,12 @@ TEST_F(SmeltingTest, SlotsAreEmptiedOrFilledThroughThePickerAndSmeltingSendsThem
 TEST_F(SmeltingTest, ResultsRefillTheSlotsAndNoticesFollowThePieces)
 {
     startMainScene();
+    // An earlier statistics query asked for its popup; the smelting
+    // dialog's own query asks for none, so no popup follows its answer.
+    BattelStatistics::NeedShow = true;
     RemakeEquipment::Show(owner());
     ASSERT_NE(dialog(), nullptr);
+    EXPECT_FALSE(BattelStatistics::NeedShow);
     const std::vector<unsigned long long> before = slots();
     // A slotted piece leaving empties its slot only; other packages do
     // nothing.
@@ -199,6 +204,9 @@ TEST_F(SmeltingTest, ResultsRefillTheSlotsAndNoticesFollowThePieces)
     fromServer(stats);
     ASSERT_TRUE(waitUntil([&] { return dialog()->getPointsPerHour() == INT_MAX; }));
     EXPECT_EQ(log->count("beyond the int range"), 1);
+    for (UILayerEx* layer : {owner(), sceneMain()->GetCurrentLayer()})
+        for (UILayerEx::UIPopupLayer* p = layer ? layer->GetPopupStack() : nullptr; p; p = p->GetParent())
+            EXPECT_EQ(dynamic_cast<BattelStatistics*>(p), nullptr) << "no statistics popup";
     fromServer(propSync(pgs::SYNC_PROP_TYPE_remakeValue, 345));
     ASSERT_TRUE(waitUntil([&] { return textOf(in(dialog(), "lbl_ronglian")) == "Smelting points:  345"; }));
 
