@@ -508,7 +508,7 @@ void LayerRoot::UpdateFactionBattleNotify()
     if (!button) return;
     const bool on = LayerFaction::GetBattleEventNotify();
     if (on && !tagged::find(button, -100)) {
-        if (CCNode* badge = makeNewBadge()) tagged::add(button, badge, 10, -100);
+        replaceNewBadgeAtCentre(button, -100, 10, true);
     } else if (!on) {
         tagged::remove(button, -100);
     }

@@ -111,7 +111,10 @@ void DlgFactionRank::OnRecvMsgFactionRankList(MsgData& msg)
     gui::Widget* root = GetRootWidget();
     social::setText(social::find(root, "lbl_myrank"), myRank == 0 ? std::string(StringTableText("SD02_FACTION_NO_RANK"))
                                                                   : social::keyText("SD02_FACTION_MY_RANK", myRank));
-    const std::string& leader = guildBlock().leaderName;
+    // The leader of the guild the player belongs to now: the home screen's
+    // last data speak of a guild left since only while it is still his.
+    const GuildBlock& block = guildBlock();
+    const std::string leader = own != 0 && block.factionId == own ? block.leaderName : std::string();
     // The popup's own label, not the rows' labels of the same name.
     social::setText(root->getChildByName("lbl_leader"),
                     leader.empty() ? std::string(" ") : social::keyText("SD02_FACTION_LEADER_NAME", leader.c_str()));

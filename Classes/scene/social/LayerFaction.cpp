@@ -300,7 +300,7 @@ void LayerFaction::UpdateFactionBattleNotify()
     if (!button) return;
     CCNode* marker = tagged::find(button, kTagMarker);
     if (guildBlock().battleEvent && !marker) {
-        if (CCNode* badge = makeNewBadge()) tagged::add(button, badge, 10, kTagMarker);
+        replaceNewBadgeAtCentre(button, kTagMarker, 10, true);
     } else if (!guildBlock().battleEvent && marker) {
         tagged::remove(button, kTagMarker);
     }

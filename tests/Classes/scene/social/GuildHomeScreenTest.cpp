@@ -264,12 +264,18 @@ TEST_F(GuildHomeTest, BattleEventMarksTheHudAndHomeButtonsUntilTheManorBattleClo
     // Set while the home screen is off stage: only the HUD is marked.
     fromServer(pgs::S2C_FactionBattleEventNotify());
     ASSERT_TRUE(waitUntil([&] { return LayerFaction::GetBattleEventNotify(); }));
-    EXPECT_NE(tagged::find(hudButton, -100), nullptr);
+    // Each marker sits at the centre of its button.
+    auto centred = [](engine::gui::Widget* button) {
+        engine::CCNode* marker = tagged::find(button, -100);
+        const engine::CCSize size = button->getSize();
+        return marker && marker->getPosition().equals(engine::CCPoint(size.width / 2, size.height / 2));
+    };
+    EXPECT_TRUE(centred(hudButton));
 
     // Entering the home screen shows the marker there too, and keeps it.
     enterHome();
     ASSERT_NE(widget("btn_bossin"), nullptr);
-    EXPECT_NE(tagged::find(widget("btn_bossin"), -100), nullptr);
+    EXPECT_TRUE(centred(widget("btn_bossin")));
     LayerFaction::SetBattleEventNofity(true);
     EXPECT_NE(tagged::find(widget("btn_bossin"), -100), nullptr);
 

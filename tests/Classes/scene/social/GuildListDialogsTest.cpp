@@ -89,13 +89,15 @@ TEST_F(GuildListsTest, RankingMarksTheGuildThePlayerIsInNow)
         g.leaderName = id == 9 ? "" : "boss";
         list.factions.push_back(g);
     }
+    // Rank and leader both follow the guild the player is in now.
     struct Case {
         uint64_t currentGuild;
         const char* myRank;
+        const char* leader;
     } cases[] = {
-        {77, "rank 2"},
-        {0, "no rank"},  // left the guild: the block's stale id no longer ranks
-        {12, "no rank"},
+        {77, "rank 2", "led by Ann"},
+        {0, "no rank", " "},  // left the guild: the block's stale guild neither ranks nor leads
+        {12, "no rank", " "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.currentGuild);
@@ -112,7 +114,7 @@ TEST_F(GuildListsTest, RankingMarksTheGuildThePlayerIsInNow)
         EXPECT_EQ(textOf(r[1], "lbl_name"), "G77");
         EXPECT_EQ(textOf(r[2], "lbl_leader"), " ");
         EXPECT_EQ(textOf(topDialog<DlgFactionRank>()->GetRootWidget()->getChildByName("lbl_leader"), "lbl_leader"),
-                  "led by Ann");
+                  c.leader);
         closeTop();
     }
 }
