@@ -58,10 +58,21 @@ DPlayerData* DPlayerData::GetInstance()
     return g_player.get();
 }
 
+int DPlayerData::GetActiveMercenaryIndex()
+{
+    const DPlayerData* p = GetInstance();
+    const unsigned int active = p->base().activeMercenary;
+    if (active == 0) return 0;
+    const std::vector<protocol::game_server::SMercenaryData>& list = p->m_PlayerData.mercenaryList.mercenaries;
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].baseData.id == active) return static_cast<int>(i);
+    return -1;
+}
+
 unsigned DPlayerData::GetactiveMercenaryRaceType()
 {
-    const unsigned int active = GetInstance()->base().activeMercenary;
-    return active == 0 ? 0 : active - 1;
+    const int index = GetActiveMercenaryIndex();
+    return index < 0 ? 0 : static_cast<unsigned>(index);
 }
 
 uint64_t DPlayerData::GetLocalPlayerid() const { return base().roleId; }

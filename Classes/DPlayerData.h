@@ -35,7 +35,16 @@ public:
     DPlayerData();
 
     static DPlayerData* GetInstance();
-    // activeMercenary - 1, or 0 when no mercenary is active.
+    // activeMercenary is the id of the fighting mercenary (the id the
+    // server was asked to make current); its place in the mercenary list is
+    // found by that id. In the list, ids are 1-based places, one per race.
+    //
+    // The list position of the record whose id is activeMercenary; 0 when
+    // activeMercenary is 0 (the first place stands in), -1 when no record
+    // has the id.
+    static int GetActiveMercenaryIndex();
+    // The race (list place) of the fighting mercenary: its position, or 0
+    // when there is none.
     static unsigned GetactiveMercenaryRaceType();
 
     uint64_t GetLocalPlayerid() const;

@@ -161,3 +161,29 @@ TEST(PlayerData, VipLevelsAndGifts)
     p->CacQuickFightTip();
     EXPECT_FALSE(p->m_quickFightTip);
 }
+
+// The fighting mercenary is named by its id; its place in the list is found
+// by that id, whatever order the list comes in.
+TEST(PlayerData, FightingMercenaryIsFoundByItsId)
+{
+    DPlayerData* p = loggedIn();
+    std::vector<protocol::game_server::SMercenaryData>& list = p->m_PlayerData.mercenaryList.mercenaries;
+    ASSERT_GE(list.size(), 3u);
+    list.resize(3);
+    const struct {
+        std::vector<uint32_t> ids; // the list's ids in order
+        uint32_t active;
+        int index;
+        unsigned race;
+    } cases[] = {
+        {{1, 2, 3}, 2, 1, 1}, {{2, 1, 3}, 1, 1, 1}, {{2, 1, 3}, 2, 0, 0},
+        {{1, 2, 3}, 0, 0, 0}, {{1, 2, 3}, 9, -1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.active);
+        for (size_t i = 0; i < 3; ++i) list[i].baseData.id = c.ids[i];
+        p->m_PlayerData.playerFullData.playerBaseData.activeMercenary = c.active;
+        EXPECT_EQ(DPlayerData::GetActiveMercenaryIndex(), c.index);
+        EXPECT_EQ(DPlayerData::GetactiveMercenaryRaceType(), c.race);
+    }
+}

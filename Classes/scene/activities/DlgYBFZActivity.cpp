@@ -135,5 +135,5 @@ void DlgYBFZActivity::Onbtn_peiyang(gui::Widget*)
     UILayerEx* owner = GetRootLayer();
     close(false, false);
     // The training checks the position against the mercenary list itself.
-    PetEnforce::Show(owner, b.activeMercenary ? static_cast<int>(b.activeMercenary - 1) : 0);
+    PetEnforce::Show(owner, DPlayerData::GetActiveMercenaryIndex());
 }

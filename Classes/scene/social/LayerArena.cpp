@@ -177,12 +177,12 @@ void LayerArena::OnRecvMsgArenaRankPlayer(MsgData& msg)
         }
     }
 
-    // The fighting mercenary's battle power: activeMercenary counts from 1,
-    // and only a position inside the list has one.
+    // The fighting mercenary's battle power; none without one.
     const std::vector<pgs::SMercenaryData>& list = player->m_PlayerData.mercenaryList.mercenaries;
-    const size_t index = b.activeMercenary ? b.activeMercenary - 1 : 0;
-    const uint32_t mercenaryPower =
-        index < list.size() ? list[index].statusData.abilityData[pgs::ABILITY_TYPE_BATTLE_POWER] : 0;
+    const int index = DPlayerData::GetActiveMercenaryIndex();
+    const uint32_t mercenaryPower = index >= 0 && static_cast<size_t>(index) < list.size()
+                                        ? list[static_cast<size_t>(index)].statusData.abilityData[pgs::ABILITY_TYPE_BATTLE_POWER]
+                                        : 0;
 
     if (!rank.isRanked()) {
         if (infoText)

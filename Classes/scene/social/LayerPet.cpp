@@ -80,8 +80,7 @@ bool LayerPet::init()
 {
     if (!UILayerEx::init()) return false;
     setInitialized();
-    const unsigned int active = base().activeMercenary;
-    m_selected = active == 0 ? 0 : static_cast<int>(active - 1);
+    m_selected = DPlayerData::GetActiveMercenaryIndex();
     m_root = nullptr;
     return true;
 }

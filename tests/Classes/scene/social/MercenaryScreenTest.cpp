@@ -658,4 +658,14 @@ TEST_F(MercenaryScreenTest, TrainingRebateShowsTheRebatesAndLeadsToTraining)
             overlay->ClearPopup();
         }
     }
+    // The fighting mercenary is found by its id, not by taking it for a place.
+    hud->ClearPopup();
+    std::vector<SMercenaryData>& list = DPlayerData::GetInstance()->m_PlayerData.mercenaryList.mercenaries;
+    std::swap(list[0], list[1]); // ids 2, 1, 3
+    DPlayerData::GetInstance()->m_PlayerData.playerFullData.playerBaseData.activeMercenary = 1;
+    DlgYBFZActivity::Show(hud);
+    press("btn_peiyang");
+    advance(0.5f);
+    ASSERT_NE(popup<PetEnforce>(), nullptr);
+    EXPECT_EQ(popup<PetEnforce>()->mercenaryIndex(), 1);
 }
