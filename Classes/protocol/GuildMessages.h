@@ -147,40 +147,6 @@ struct C2S_FactionSearch : Message<C2S_FactionSearch, 109> {
     uint32_t idHigh = 0;
     uint32_t idLow = 0;
     PROTOCOL_FIELDS(idHigh, idLow)
-
-    // Takes the typed text: two decimal numbers separated by "-", both
-    // non-zero and within 32 bits. Anything else is refused (false) and
-    // leaves the message as it was.
-    bool setFromText(const std::string& text)
-    {
-        const std::size_t dash = text.find('-');
-        if (dash == std::string::npos)
-            return false;
-        uint32_t high = 0;
-        uint32_t low = 0;
-        if (!parseId(text.substr(0, dash), high) || !parseId(text.substr(dash + 1), low))
-            return false;
-        idHigh = high;
-        idLow = low;
-        return true;
-    }
-
-private:
-    static bool parseId(const std::string& digits, uint32_t& out)
-    {
-        if (digits.empty() || digits.size() > 10)
-            return false;
-        uint64_t v = 0;
-        for (char c : digits) {
-            if (c < '0' || c > '9')
-                return false;
-            v = v * 10 + static_cast<uint64_t>(c - '0');
-        }
-        if (v == 0 || v > UINT32_MAX)
-            return false;
-        out = static_cast<uint32_t>(v);
-        return true;
-    }
 };
 
 struct C2S_RequestJoinFaction : Message<C2S_RequestJoinFaction, 39> {

@@ -359,7 +359,6 @@ inline std::map<std::string, std::string> sampleTables(const SampleOptions& opti
         "\t<key>SD_DISMISS_CLUB_TIP1</key>\n\t<string>Your guild was dismissed</string>\n"
         "\t<key>SD_DISMISS_CLUB_TIP2</key>\n\t<string>You dismissed the guild</string>\n"
         "\t<key>SD02_FACTION_JOIN_CONDITION</key>\n\t<string>Joins from battle power %u</string>\n"
-        "\t<key>SD02_FACTION_BAD_JOIN_CONDITION</key>\n\t<string>Type a battle power from 0 to 4294967295</string>\n"
         "\t<key>SD_DISMISS_CLUB_TIP</key>\n\t<string>Dismiss the guild? Every member leaves it.</string>\n"
         "\t<key>SD02_FACTION_NO_RANK</key>\n\t<string>Your guild is not ranked</string>\n"
         "\t<key>SD02_FACTION_MY_RANK</key>\n\t<string>Your guild ranks %d</string>\n"

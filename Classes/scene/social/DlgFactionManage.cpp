@@ -180,13 +180,9 @@ void DlgFactionSetJoinCondition::Onbtn_set(gui::Widget*)
     if (!field) return;
     const std::string text = fieldText(field);
     pgs::C2S_FactionSetJoinCondition condition;
-    if (!social::parseTypedU32(text, condition.minBattlePower)) {
-        // A negative number or one too large for the server's field is
-        // refused rather than wrapped; the editor stays open to correct it.
-        CCLog("DlgFactionSetJoinCondition: \"%s\" is not a battle power from 0 to 4294967295; not sent", text.c_str());
-        ShowMessage(StringTableText("SD02_FACTION_BAD_JOIN_CONDITION"));
-        return;
-    }
+    // A negative number or one too large for the server's field is held to
+    // the field's range rather than wrapped round.
+    condition.minBattlePower = social::typedU32Held(text);
     social::send(condition);
     close(false, false);
 }

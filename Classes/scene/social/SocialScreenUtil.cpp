@@ -89,6 +89,15 @@ bool parseTypedU32(const std::string& text, uint32_t& out)
     return true;
 }
 
+uint32_t typedU32Held(const std::string& text)
+{
+    uint32_t value = 0;
+    if (parseTypedU32(text, value)) return value;
+    // Refused: negative or too large. The first sign tells which.
+    const size_t first = text.find_first_not_of(" \t\n\v\f\r");
+    return first != std::string::npos && text[first] == '-' ? 0 : UINT32_MAX;
+}
+
 void send(protocol::ProtocolBase& msg)
 {
     g_SendMsg(&msg);

@@ -48,6 +48,9 @@ void showEnabled(engine::gui::Widget* widget, bool on);
 // reads 0), but refuses (false) a negative value and one whose digits do
 // not fit 32 bits instead of wrapping it.
 bool parseTypedU32(const std::string& text, uint32_t& out);
+// The same reading held to 0..4294967295: a negative value gives 0, one too
+// large for 32 bits gives 4294967295, never a wrapped value.
+uint32_t typedU32Held(const std::string& text);
 
 // Sends a message to the game server.
 void send(protocol::ProtocolBase& msg);

@@ -92,7 +92,7 @@ TEST(GuildMessages, BossHpPercentGuardsZeroMaximumAndOverflow)
     }
 }
 
-TEST(GuildMessages, SearchTextGivesTheTwoHalvesOfTheGuildId)
+TEST(GuildMessages, SearchCarriesTheTwoHalvesOfTheGuildId)
 {
     SFactionInfoClient own;
     own.factionId = (5ull << 32) | 7;
@@ -100,20 +100,9 @@ TEST(GuildMessages, SearchTextGivesTheTwoHalvesOfTheGuildId)
     EXPECT_EQ(own.factionIdLow(), 7u);
 
     C2S_FactionSearch search;
-    ASSERT_TRUE(search.setFromText("5-7"));
+    search.idHigh = own.factionIdHigh();
+    search.idLow = own.factionIdLow();
     EXPECT_EQ(messageHex(search), "6D 05 07");
-    ASSERT_TRUE(search.setFromText("4294967295-1"));
-    EXPECT_EQ(search.idHigh, 0xFFFFFFFFu);
-
-    // Refused texts leave the message as it was.
-    for (const char* bad : {"5-0", "0-7", "57", "", "-", "-7", "5-", "5-x", "5 -7", "4294967296-1", "5-7-1"}) {
-        SCOPED_TRACE(bad);
-        C2S_FactionSearch kept;
-        kept.idHigh = 1, kept.idLow = 2;
-        EXPECT_FALSE(kept.setFromText(bad));
-        EXPECT_EQ(kept.idHigh, 1u);
-        EXPECT_EQ(kept.idLow, 2u);
-    }
 }
 
 TEST(GuildMessages, MemberDialogOrderAndNames)

@@ -3,6 +3,8 @@
 // notices, and what the leader alone may do.
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include "Classes/DPlayerData.h"
 #include "Classes/protocol/ArenaMessages.h"
 #include "Classes/protocol/ItemMessages.h"
@@ -213,38 +215,30 @@ TEST_F(GuildMemberTest, ManagementShowsTheBlockEditsItAndLetsOnlyTheLeaderDismis
     press("btn_dismiss");
     EXPECT_EQ(messageBox(), nullptr);
 
-    // The join condition as typed: atoi's reading, but nothing that does
-    // not fit the message's unsigned 32 bits.
+    // The join condition as typed: atoi's reading, held to the message's
+    // unsigned 32 bits instead of wrapped round.
     struct Case {
         const char* text;
-        bool sent;
         uint32_t value;
     } cases[] = {
-        {"1500abc", true, 1500}, {"", true, 0}, {"4294967295", true, 4294967295u},
-        {"-5", false, 0},        {"4294967296", false, 0}, {"99999999999999999999", false, 0},
+        {"1500abc", 1500}, {"", 0}, {"4294967295", 4294967295u}, {"-5", 0},
+        {"  -7x", 0},      {"4294967296", 4294967295u},          {"99999999999999999999", 4294967295u},
     };
-    size_t sent = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         press("btn_setzhanli");
         ASSERT_NE(topDialog<DlgFactionSetJoinCondition>(), nullptr);
         type("textBattlePower", c.text);
         press("btn_set");
-        if (c.sent) {
-            pgs::C2S_FactionSetJoinCondition condition;
-            ASSERT_TRUE(toServer(condition));
-            EXPECT_EQ(condition.minBattlePower, c.value);
-            EXPECT_EQ(topDialog<DlgFactionSetJoinCondition>(), nullptr);
-            ++sent;
-        } else {
-            answerMessage(true);
-            EXPECT_NE(topDialog<DlgFactionSetJoinCondition>(), nullptr) << "the editor stays for a correction";
-            closeTop();
-        }
+        pgs::C2S_FactionSetJoinCondition condition;
+        ASSERT_TRUE(toServer(condition));
+        EXPECT_EQ(condition.minBattlePower, c.value);
+        EXPECT_EQ(topDialog<DlgFactionSetJoinCondition>(), nullptr);
+        EXPECT_EQ(messageBox(), nullptr);
         advance(0.5f);
         ASSERT_NE(topDialog<DlgFactionManage>(), nullptr);
     }
-    EXPECT_EQ(sentCount<pgs::C2S_FactionSetJoinCondition>(), sent);
+    EXPECT_EQ(sentCount<pgs::C2S_FactionSetJoinCondition>(), std::size(cases));
 
     // The notice goes unchanged, cut to 38 characters by the field.
     struct Notice {
