@@ -9,6 +9,7 @@
 #include "Classes/scene/hoverlayer/UIHelperOverlayer.h"
 #include "Classes/ui_custom/CCStaticRichText.h"
 #include "Classes/utility/TextFormat.h"
+#include "engine/platform/CCCommon.h"
 #include "extensions/studio/GUI/System/UIHelper.h"
 #include "extensions/studio/GUI/UIWidgets/UIButton.h"
 #include "extensions/studio/GUI/UIWidgets/UIImageView.h"
@@ -118,8 +119,13 @@ gui::Widget* buildTierRow(gui::Widget* rowTemplate, const rapidjson::Value& tier
         for (rapidjson::SizeType i = 0; i < awards->Size() && slot <= 3; ++i) {
             const rapidjson::Value& a = (*awards)[i];
             if (!a.IsObject()) continue;
-            if (fillAwardSlot(row, slot, ActivityDialog::IntMember(a, "type"), ActivityDialog::IntMember(a, "value"), ActivityDialog::IntMember(a, "parm"))) ++slot;
+            if (fillAwardSlot(row, slot, ActivityDialog::IntMember(a, "type"), ActivityDialog::IntMember(a, "value"),
+                              ActivityDialog::IntMember(a, "parm")))
+                ++slot;
         }
+        if (awards->Size() > 3)
+            CCLog("activity: a tier carries %u awards; the row shows the first 3",
+                  static_cast<unsigned int>(awards->Size()));
     }
     hideAwardSlots(row, slot, 3);
     return row;

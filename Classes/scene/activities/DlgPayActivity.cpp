@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "Classes/TemplateData.h"
+#include "Classes/scene/activities/ActivityRows.h"
 #include "Classes/scene/activities/AwardImage.h"
 #include "Classes/scene/social/MercenaryArenaHelpers.h"
 #include "Classes/scene/hoverlayer/ActivityHooks.h"
@@ -18,18 +19,7 @@ using namespace engine;
 
 namespace {
 
-// The awards a row has room for.
-constexpr int kAwardSlots = 3;
-
-std::string tableText(const char* key, std::initializer_list<FmtArg> args)
-{
-    return safeFormat(StringTableText(key), args);
-}
-
-gui::Widget* rowPart(gui::Widget* row, const std::string& path)
-{
-    return UIHelperOverlayer::seekWidgetByName(row, path.c_str()).get();
-}
+using activityui::tableText;
 
 // The page flag: an unsigned number kept to its low 32 bits (0 when
 // missing or not a whole number).
@@ -124,54 +114,11 @@ void DlgTierActivity::GenList(const rapidjson::Document& reply)
     for (rapidjson::SizeType i = 0; rowTemplate && i < items->Size(); ++i) {
         const rapidjson::Value& tier = (*items)[i];
         if (!tier.IsObject()) continue;
-        const int canGet = IntMember(tier, "canGet");
-        if (canGet == 2) continue;
-        gui::Widget* row = rowTemplate->clone();
-        if (!row) continue;
-        const int chargeDay = IntMember(tier, "chargeDay");
-        const int key = m_kind.keyedByIdx ? IntMember(tier, "idx") : chargeDay;
-        row->setTag(key);
-        if (gui::Button* claim = dynamic_cast<gui::Button*>(rowPart(row, "btn_click"))) {
-            claim->setTag(key);
-            claim->setEnabled(true);
-            claim->setTouchEnabled(canGet == 1);
-            if (canGet == 1) {
-                FuncAssemble::singleton()->RegTouchEvent(
-                    claim, this, static_cast<FuncAssemble::SEL_Touch>(&DlgTierActivity::OnClickRequestAward));
-                claim->loadTextureDisabled("btn_lqjl_1.png", gui::UI_TEX_TYPE_PLIST);
-                claim->loadTextureNormal("btn_lqjl_1.png", gui::UI_TEX_TYPE_PLIST);
-                claim->loadTexturePressed("btn_lqjl_1.png", gui::UI_TEX_TYPE_PLIST);
-            } else if (canGet == 0) {
-                claim->loadTextureDisabled("btn_lqjl_2.png", gui::UI_TEX_TYPE_PLIST);
-                claim->loadTextureNormal("btn_lqjl_2.png", gui::UI_TEX_TYPE_PLIST);
-                claim->loadTexturePressed("btn_lqjl_2.png", gui::UI_TEX_TYPE_PLIST);
-            }
-        }
-        petarena::setText(rowPart(row, "ImageTitle"), tableText(m_kind.titleKey, {chargeDay}));
-        const rapidjson::Value* awards = Member(tier, "itemList");
-        int shown = 0;
-        if (awards && awards->IsArray()) {
-            for (rapidjson::SizeType k = 0; k < awards->Size() && shown < kAwardSlots; ++k) {
-                const rapidjson::Value& award = (*awards)[k];
-                if (!award.IsObject()) continue;
-                ++shown;
-                const std::string slot = "ImgItem_" + std::to_string(shown);
-                gui::ImageView* icon = dynamic_cast<gui::ImageView*>(rowPart(row, slot + ":itemImg"));
-                if (icon) {
-                    icon->removeAllChildren();
-                    icon->removeAllNodes();
-                }
-                const std::string caption = LoadAwardImage(IntMember(award, "type"), IntMember(award, "value"),
-                                                           IntMember(award, "parm"), icon);
-                petarena::setText(rowPart(row, slot + ":lab_dec"), caption);
-            }
-            if (awards->Size() > static_cast<rapidjson::SizeType>(kAwardSlots))
-                CCLog("%s: a tier carries %u awards; the row shows the first %d", m_kind.list,
-                      static_cast<unsigned int>(awards->Size()), kAwardSlots);
-        }
-        for (int k = shown + 1; k <= kAwardSlots; ++k)
-            if (gui::Widget* slot = rowPart(row, "ImgItem_" + std::to_string(k))) slot->setEnabled(false);
-        list->pushBackCustomItem(row);
+        const int key = m_kind.keyedByIdx ? IntMember(tier, "idx") : IntMember(tier, "chargeDay");
+        if (gui::Widget* row = activityui::buildTierRow(
+                rowTemplate, tier, key, m_kind.titleKey, this,
+                static_cast<FuncAssemble::SEL_Touch>(&DlgTierActivity::OnClickRequestAward)))
+            list->pushBackCustomItem(row);
     }
     m_nextIndex = IntMember(data, "idx");
     m_more = BoolMember(data, "more");
