@@ -262,35 +262,41 @@ void PopupMessageBox::call(const MessageBoxHandler& handler)
 
 void PopupMessageBox::Onbtn_close(Widget*)
 {
+    if (isClosing()) return; // answered already
     close(false, false);
     call(m_ok);
 }
 
 void PopupMessageBox::Onbtn_cancel(Widget*)
 {
+    if (isClosing()) return; // answered already
     close(false, false);
     call(m_cancel);
 }
 
 void PopupMessageBox::Onbtn_custom(Widget*)
 {
+    if (isClosing()) return; // answered already
     close(false, false);
     call(m_custom);
 }
 
 void PopupMessageBox::Onbtn_xx(Widget*)
 {
+    if (isClosing()) return; // answered already
     close(false, false);
 }
 
 void PopupMessageBox::Onbtn_gift(Widget*)
 {
+    if (isClosing()) return; // answered already
     close(false, false);
     if (UILayerEx* layer = mainscene::CurrentStateLayer()) ShowDlgGift(layer);
 }
 
 void PopupMessageBox::Onbtn_charge(Widget*)
 {
+    if (isClosing()) return; // answered already
     close(false, false);
     if (UILayerEx* layer = mainscene::CurrentStateLayer()) ShowCharge(layer);
 }

@@ -53,6 +53,8 @@ UIPopupLayer::~UIPopupLayer()
     m_scriptHandlers.clear();
     m_scriptHandlerMap.clear();
     m_widgetScriptHandlers.clear();
+    for (Widget* widget : m_touchesTaken) widget->release();
+    m_touchesTaken.clear();
 }
 
 UIPopupLayer* UIPopupLayer::create()
@@ -106,6 +108,7 @@ bool UIPopupLayer::initRootWidget(const char* jsonFile, bool clone)
 void UIPopupLayer::doModle(UILayerEx* owner)
 {
     if (m_pParentPopup || m_pRootLayer || !owner) return;
+    giveTouchesBack();
     initLua();
     m_pRootLayer = owner;
     m_pParentPopup = owner->m_pPopupStack;
@@ -132,6 +135,8 @@ void UIPopupLayer::close(bool immediate, bool silent)
         dialog->setZOrder(100);
         dialog->onClose();
         dialog->m_pRootLayer = nullptr;
+        // While it fades out (or stays, closed silently) a tap goes past it.
+        dialog->takeTouchesAway();
         layer->m_pPopupStack = dialog->m_pParentPopup;
         if (!immediate) {
             if (silent) {
@@ -149,6 +154,45 @@ void UIPopupLayer::close(bool immediate, bool silent)
     }
 }
 
+void UIPopupLayer::takeTouchesAway()
+{
+    if (m_bClosing) return;
+    m_bClosing = true;
+    std::vector<Widget*> pending{this};
+    while (!pending.empty()) {
+        Widget* widget = pending.back();
+        pending.pop_back();
+        if (widget->isTouchEnabled()) {
+            widget->setTouchEnabled(false);
+            if (widget == this) {
+                m_bSelfTouchTaken = true;
+            } else {
+                widget->retain();
+                m_touchesTaken.push_back(widget);
+            }
+        }
+        // The widgets a touch is offered to: those the touch group visits.
+        if (CCArray* children = widget->getChildren()) {
+            for (unsigned int i = 0; i < children->count(); ++i) {
+                if (auto* child = dynamic_cast<Widget*>(children->objectAtIndex(i))) pending.push_back(child);
+            }
+        }
+    }
+}
+
+void UIPopupLayer::giveTouchesBack()
+{
+    m_bClosing = false;
+    if (m_bSelfTouchTaken) setTouchEnabled(true);
+    m_bSelfTouchTaken = false;
+    std::vector<Widget*> taken;
+    taken.swap(m_touchesTaken);
+    for (Widget* widget : taken) {
+        widget->setTouchEnabled(true);
+        widget->release();
+    }
+}
+
 void UIPopupLayer::OutClickClose()
 {
     if (m_pRootWidget) m_pRootWidget->setTouchEnabled(false);
@@ -158,7 +202,7 @@ void UIPopupLayer::OutClickClose()
 
 void UIPopupLayer::OnSelfClicked(CCObject*, gui::TouchEventType event)
 {
-    if (event == gui::TOUCH_EVENT_ENDED) close(false, false);
+    if (event == gui::TOUCH_EVENT_ENDED && !m_bClosing) close(false, false);
 }
 
 gui::WidgetPtr UIPopupLayer::seekWidgetByName(const char* name)
@@ -235,7 +279,7 @@ void UIPopupLayer::callScriptHandler(int handler, Widget* widget)
 
 void UIPopupLayer::OnTouchEvent(CCObject* sender, gui::TouchEventType event)
 {
-    if (event != gui::TOUCH_EVENT_ENDED) return;
+    if (event != gui::TOUCH_EVENT_ENDED || m_bClosing) return;
     Widget* widget = dynamic_cast<Widget*>(sender);
     if (!widget) return;
     // A handler may close this dialog (and with it the widget) at once.
@@ -276,5 +320,5 @@ void UIPopupLayer::draw()
 
 bool UIPopupLayer::hitTest(const CCPoint&)
 {
-    return true;
+    return !m_bClosing;
 }

@@ -67,6 +67,10 @@ public:
     void draw() override;
     bool hitTest(const engine::CCPoint& pt) override;
 
+    // From the moment close() takes the dialog off its chain until it is
+    // opened again: it and its widgets take no touch, and no handler runs.
+    bool isClosing() const { return m_bClosing; }
+
     UIPopupLayer* GetParent() const { return m_pParentPopup; }
     UILayerEx* GetRootLayer() const { return m_pRootLayer; }
     engine::gui::Widget* GetRootWidget() const { return m_pRootWidget; }
@@ -86,6 +90,10 @@ private:
     // Removes the handler from the script engine (when it has one).
     static void removeScriptHandler(int handler);
     static void callScriptHandler(int handler, engine::gui::Widget* widget);
+    // Turns off the touch of the dialog and of every widget under it, and
+    // remembers which were on; giveTouchesBack turns those on again.
+    void takeTouchesAway();
+    void giveTouchesBack();
 
     UIPopupLayer* m_pParentPopup = nullptr;
     UILayerEx* m_pRootLayer = nullptr;
@@ -95,4 +103,7 @@ private:
     std::vector<ScriptEntry> m_scriptHandlers;
     std::map<unsigned long, size_t> m_scriptHandlerMap;
     std::map<unsigned long, int> m_widgetScriptHandlers;
+    bool m_bClosing = false;
+    bool m_bSelfTouchTaken = false;
+    std::vector<engine::gui::Widget*> m_touchesTaken; // each retained
 };

@@ -188,6 +188,37 @@ TEST_F(MessageBoxTest, TouchOutsideTheButtonsCancels)
     EXPECT_EQ(target->calls, std::vector<std::string>{"cancel"});
 }
 
+TEST_F(MessageBoxTest, OnlyTheFirstTouchAnswersAClosingBox)
+{
+    // Touches that follow within the box's fade-out answer nothing more.
+    const struct {
+        std::vector<const char*> taps;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {{"btn_yes", "btn_yes", "outside"}, {"ok"}},
+        {{"outside", "btn_yes", "outside"}, {"cancel"}},
+        {{"btn_cancel", "btn_yes", "btn_cancel"}, {"cancel"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.taps[0]);
+        target->calls.clear();
+        PopupMessageBox* box = show(MBT_OKCANCEL);
+        ASSERT_NE(box, nullptr);
+        step(0.3f);
+        for (const char* name : c.taps) {
+            if (std::string(name) == "outside")
+                tapAt(overlay, 3, 3);
+            else
+                tap(overlay, box->seekWidgetByName(name));
+            step(0); // one frame of the fade
+        }
+        EXPECT_EQ(target->calls, c.calls);
+        EXPECT_EQ(top(), nullptr);
+        step(0.3f);
+        drain();
+    }
+}
+
 TEST_F(MessageBoxTest, TallMessageScrollsAndTheBoxGrowsAtMost600)
 {
     std::string text;

@@ -215,6 +215,29 @@ TEST_F(PopupLayerTest, DialogClosedFromItsOwnHandlerStaysAliveForTheCall)
     EXPECT_EQ(g_dialogsAlive, 0);
 }
 
+TEST_F(PopupLayerTest, AClosingDialogTakesNoTouchAndRunsNoHandler)
+{
+    // B over A, with the same layout at the same place. B closes by a touch
+    // outside its buttons and fades out; meanwhile the touches go past it:
+    // a second touch outside does nothing, and a touch on B's button runs
+    // nothing of B's and reaches A's button below.
+    TestDialog* a = TestDialog::open(layer, file.c_str());
+    TestDialog* b = TestDialog::open(layer, file.c_str());
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    b->OutClickClose();
+    step(0.3f);
+    tapAt(layer, 5, 5);
+    ASSERT_EQ(layer->GetPopupStack(), a);
+    ASSERT_TRUE(b->isClosing());
+    tapAt(layer, 5, 5);
+    tap(layer, b->seekWidgetByName("pnl_a:ok"));
+    EXPECT_TRUE(b->pressed.empty());
+    EXPECT_EQ(a->pressed, std::vector<Widget*>{a->seekWidgetByName("pnl_a:ok")});
+    EXPECT_EQ(layer->GetPopupStack(), a);
+    EXPECT_EQ(b->numberOfRunningActions(), 2u) << "still fading";
+}
+
 TEST_F(PopupLayerTest, OutClickCloseClosesOnATouchAnywhere)
 {
     TestDialog* a = TestDialog::open(layer, file.c_str());
