@@ -625,8 +625,10 @@ void CCDirector::setNextScene(void)
     m_pNextScene->retain();
     m_pNextScene = nullptr;
 
-    // A transition going out has made the incoming scene's enter calls.
-    if (!runningIsTransition && m_pRunningScene) {
+    // A transition that hands over to its in-scene has made that scene's
+    // enter calls; any other incoming scene (one that replaces a transition
+    // still running, say) is entered here.
+    if (m_pRunningScene && !(runningIsTransition && m_pRunningScene->isRunning())) {
         m_pRunningScene->onEnter();
         m_pRunningScene->onEnterTransitionDidFinish();
     }

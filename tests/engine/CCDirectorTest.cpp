@@ -224,8 +224,9 @@ TEST_F(DirectorTest, TransitionScenesMakeTheEnterAndExitCallsThemselves)
 
     director->replaceScene(TraceScene::create("B"));
     frame();
-    // The incoming scene's enter calls are the transition's business.
-    EXPECT_EQ(takeTrace(), (Lines{"T onExitTransitionDidStart", "T onExit", "T cleanup", "T destroyed", "B draw"}));
+    // B is not a scene the transition entered: the director enters it.
+    EXPECT_EQ(takeTrace(), (Lines{"T onExitTransitionDidStart", "T onExit", "T cleanup", "T destroyed", "B onEnter",
+                                  "B onEnterTransitionDidFinish", "B draw"}));
 }
 
 TEST_F(DirectorTest, PopToRootExitsEveryPoppedSceneExactlyOnce)

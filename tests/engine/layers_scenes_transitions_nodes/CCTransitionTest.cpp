@@ -5,6 +5,7 @@
 // slide offsets, and a transition that can not make its render texture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -311,20 +312,43 @@ TEST_F(TransitionTest, SlideMovesByTheWindowLessHalfAPoint)
     EXPECT_LT(in->getPosition().x, 480);
 }
 
-TEST_F(TransitionTest, ATransitionReplacedWhileRunningStopsBothScenes)
+TEST_F(TransitionTest, ASceneThatReplacesARunningTransitionIsEnteredAndRuns)
 {
-    director->runWithScene(TraceScene::create("A"));
-    frame();
-    director->replaceScene(CCTransitionFade::create(1, TraceScene::create("B")));
-    frame();
-    frame();
-    takeTrace();
-    director->replaceScene(TraceScene::create("C"));
-    frame();
-    EXPECT_EQ(lifeCycle(takeTrace()),
-              (Lines{"A onExit", "B onEnterTransitionDidFinish", "B onExit", "B cleanup", "A cleanup",
-                     "B destroyed", "A destroyed"}));
-    EXPECT_TRUE(touchesOn());
+    // A transition is replaced half way, once by a plain scene and once by
+    // another transition: both scenes of the replaced one stop and go, and
+    // what replaced it is entered, ends on the stage and takes touches.
+    struct Case {
+        const char* name;
+        bool throughTransition;
+        Lines lifeCycle; // the frame of the replacement
+    } cases[] = {
+        {"plain scene", false,
+         {"A onExit", "B onEnterTransitionDidFinish", "B onExit", "B cleanup", "A cleanup", "B destroyed",
+          "A destroyed", "C onEnter", "C onEnterTransitionDidFinish"}},
+        {"transition", true, {"C onEnter"}},
+    };
+    director->runWithScene(CCScene::create());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        director->replaceScene(TraceScene::create("A"));
+        frame();
+        director->replaceScene(CCTransitionFade::create(1, TraceScene::create("B")));
+        frame();
+        frame();
+        takeTrace();
+        TraceScene* in = TraceScene::create("C");
+        director->replaceScene(c.throughTransition ? static_cast<CCScene*>(CCTransitionFade::create(0.5f, in)) : in);
+        frame();
+        EXPECT_EQ(lifeCycle(takeTrace()), c.lifeCycle);
+        for (int i = 0; i < 60 && director->getRunningScene() != in; ++i) frame();
+        const Lines rest = lifeCycle(takeTrace());
+        EXPECT_EQ(director->getRunningScene(), in);
+        EXPECT_TRUE(in->isRunning());
+        EXPECT_TRUE(touchesOn());
+        for (const char* gone : {"A destroyed", "B destroyed"})
+            if (c.throughTransition)
+                EXPECT_NE(std::find(rest.begin(), rest.end(), gone), rest.end()) << gone;
+    }
 }
 
 TEST_F(TransitionTest, FadesWithoutTheirColourLayerFinishAtOnce)
