@@ -15,6 +15,7 @@
 #include "Classes/scene/hoverlayer/FuncAssemble.h"
 #include "Classes/scene/hoverlayer/UIFrameworkServices.h"
 #include "Classes/scene/hoverlayer/ImplHelperOverlayer.h"
+#include "Classes/scene/hoverlayer/UIHelperOverlayer.h"
 #include "Classes/ui_custom/CCTTFTextureManager.h"
 #include "Classes/utility/AudioPlayer.h"
 #include "engine/CCDirector.h"
@@ -23,7 +24,6 @@
 #include "engine/platform/CCCommon.h"
 #include "engine/platform/CCEGLView.h"
 #include "engine/platform/CCFileUtils.h"
-#include "engine/platform/CCGL.h"
 #include "engine/textures/CCTexture2D.h"
 #include "extensions/network/HttpClient.h"
 #include "Classes/scene/main/QuickBattleInfo.h"
@@ -98,12 +98,14 @@ bool AppDelegate::applicationDidFinishLaunching()
     installLoginScene();
     LoadGlobalStrings(); // with the configuration search paths for the while
 
-    // The first scene: the boot scene, replaced by the login scene once the
-    // game has one.
-    director->runWithScene(engine::CCScene::create());
-    CC_GL(ClearColor)(0.1f, 0.2f, 0.3f, 1.0f); // the boot scene's background
-    if (netServices().enterLoginScene)
-        netServices().enterLoginScene();
+    // The first scene is the login scene that asks for the server notice;
+    // a return to the login screen later makes one that does not.
+    // The overlay is made here, so that it lies over the first scene from
+    // the first frame on (and moves to every later scene).
+    UIHelperOverlayer::sharedOverlayer();
+    engine::CCScene* first = SceneLogin::scene(true);
+    UIHelperOverlayer::attachToScene(first);
+    director->runWithScene(first);
 
     engine::CCLog("!!! get token is %s", getToken());
     startScriptHost();

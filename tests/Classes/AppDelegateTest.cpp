@@ -13,6 +13,10 @@
 #include "Classes/network/NetServices.h"
 #include "Classes/network/PopupDisconnectNotify.h"
 #include "Classes/protocol/AccountMessages.h"
+#include "Classes/scene/hoverlayer/UIHelperOverlayer.h"
+#include "Classes/scene/login/SceneLogin.h"
+#include "engine/layers_scenes_transitions_nodes/CCScene.h"
+#include "engine/platform/CCGL.h"
 #include "engine/CCDirector.h"
 #include "engine/platform/CCEGLView.h"
 #include "engine/platform/linux/CCGLWindow.h"
@@ -94,6 +98,27 @@ TEST(AppDelegateLaunchTest, TheGameShadersAreBuiltOnceAndRebuiltInPlace)
         EXPECT_EQ(programs[i], engine::CCShaderCache::sharedShaderCache()->programForKey(sources[i].key));
         EXPECT_NE(0u, programs[i]->getProgram());
     }
+}
+
+TEST(AppDelegateLaunchTest, TheFirstSceneIsTheLoginSceneThatAsksForTheNoticeUnderTheOverlay)
+{
+    LaunchedDelegate launch(1);
+    ASSERT_TRUE(launch.launched);
+    engine::CCDirector* director = engine::CCDirector::sharedDirector();
+    director->mainLoop();
+    engine::CCScene* running = director->getRunningScene();
+    ASSERT_NE(running, nullptr);
+    EXPECT_EQ(director->getSceneStack()->count(), 1u) << "no scene below the login scene";
+    ASSERT_NE(SceneLogin::sharedSceneLogin(), nullptr);
+    EXPECT_EQ(SceneLogin::sharedSceneLogin()->getParent(), running);
+    EXPECT_TRUE(N_SceneLogin::globals()->requestNotice);
+    // The overlay is there from the start, so a message box of the login
+    // scene shows at once.
+    ASSERT_TRUE(UIHelperOverlayer::isInitialized());
+    EXPECT_EQ(static_cast<engine::CCNode*>(UIHelperOverlayer::sharedLayerEx())->getParent(), running);
+    GLfloat clear[4] = {1, 1, 1, 1};
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+    EXPECT_EQ((std::vector<GLfloat>{0, 0, 0, 1}), std::vector<GLfloat>(clear, clear + 4)) << "the director's colour";
 }
 
 TEST(AppDelegateLaunchTest, GameDataLoadsOnce)

@@ -147,6 +147,12 @@ TEST_F(RunScriptTest, AutomaticLoginCanBeLeftToThePlayer)
     EXPECT_EQ(serverLog().find("C2S_Login(2)"), std::string::npos) << serverLog();
 }
 
+TEST_F(RunScriptTest, TheFirstLoginSceneAsksForTheServersNotice)
+{
+    ASSERT_EQ(run("--frames 72", "RPG_AUTOLOGIN=0"), 0) << output();
+    EXPECT_NE(serverLog().find("/notice.txt"), std::string::npos) << serverLog();
+}
+
 TEST_F(RunScriptTest, TheClientsFailureIsPassedOnAndTheServerStillStops)
 {
     EXPECT_EQ(run("--frames zero"), 2);
