@@ -102,6 +102,32 @@ TEST_F(Bundle, EveryTableIsPackedAndReadable)
     }
 }
 
+TEST_F(Bundle, TheLoginTextsAreThereWithTheirPlaceholders)
+{
+    // The message boxes of the login screen show these texts; each needs
+    // its words and exactly its placeholders.
+    engine::CCDictionary* strings =
+        engine::CCFileUtils::sharedFileUtils()->createCCDictionaryWithContentsOfFile("config/stringdefine.plist");
+    ASSERT_NE(strings, nullptr);
+    const struct {
+        const char* key;
+        const char* placeholders;
+    } texts[] = {
+        {"SD_Acount_Null", ""},      {"SD_Acount_Invalid", ""},        {"SD_Login_Refused", ""},
+        {"SD_ServerMaintain", ""},   {"NeedFullUpdate", ""},           {"BADREGINFO", ""},
+        {"SD_Input_Character_Tip", ""}, {"SD_INVALID_NAME", ""},
+    };
+    for (const auto& t : texts) {
+        const std::string text = strings->valueForKey(t.key)->getCString();
+        EXPECT_GT(text.size(), 4u) << t.key;
+        std::string placeholders;
+        for (size_t at = text.find('%'); at != std::string::npos && at + 1 < text.size(); at = text.find('%', at + 2))
+            placeholders += text.substr(at, 2);
+        EXPECT_EQ(placeholders, t.placeholders) << t.key << ": " << text;
+    }
+    strings->release();
+}
+
 TEST_F(Bundle, TheFirstScriptCompilesAndEveryPictureDecodes)
 {
     lua_State* L = luaL_newstate();

@@ -122,6 +122,14 @@ inline std::map<std::string, std::string> sampleTables(const SampleOptions& opti
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "<plist version=\"1.0\">\n<dict>\n"
         "\t<key>GUIDE_TITLE</key>\n\t<string>\xE6\x96\xB0\xE6\x89\x8B\xE6\x8C\x87\xE5\xBC\x95</string>\n"  // 新手指引
+        // The login screen's refusals.
+        "\t<key>SD_Acount_Null</key>\n\t<string>Enter your account name first</string>\n"
+        "\t<key>SD_Acount_Invalid</key>\n\t<string>An account name may hold only letters, digits, '.', '@' and '_'</string>\n"
+        "\t<key>SD_Login_Refused</key>\n\t<string>The account name or the password is wrong</string>\n"
+        "\t<key>SD_ServerMaintain</key>\n\t<string>This server is under maintenance. Please choose another one</string>\n"
+        "\t<key>NeedFullUpdate</key>\n\t<string>This version is too old. Please install the new version of the game</string>\n"
+        "\t<key>BADREGINFO</key>\n\t<string>Fill in every field: an account name of at least 4 characters, a contact, and a password of at least 6 characters typed twice</string>\n"
+        "\t<key>SD_Input_Character_Tip</key>\n\t<string>Enter a name for your character</string>\n"
         "\t<key>ROOT_NOT_OPEN</key>\n\t<string>Opens at level %d</string>\n"
         "\t<key>VIP_TIP</key>\n\t<string>Charge %u more to reach VIP %u</string>\n"
         "\t<key>VIP_TIP_MAX</key>\n\t<string>You are at the top VIP level</string>\n"

@@ -193,6 +193,19 @@ void AccountRegInput::OnTFEvent(engine::CCObject* sender, engine::gui::TextFiled
 
 void AccountRegInput::Onbtn_login(Widget*)
 {
+    // The field still being typed in is checked before the form is judged:
+    // its keyboard closes now, and the check that would follow on the next
+    // frame runs at once.
+    for (const char* path : {"pnl_username:txt_username", "pnl_contact:txt_contact", "pnl_password:txt_password",
+                             "pnl_password_1:txt_password_1"}) {
+        auto* field = dynamic_cast<engine::gui::TextField*>(seekWidgetByName(path).get());
+        if (!field) continue;
+        if (g_activeTextField && g_activeTextField == field->getVirtualRenderer()) field->didNotSelectSelf();
+        if (field->getDetachWithIME()) {
+            field->setDetachWithIME(false);
+            OnTFEvent(field, engine::gui::TEXTFIELD_EVENT_DETACH_WITH_IME);
+        }
+    }
     if (m_account.empty() || m_password.empty() || m_contact.empty()) {
         engine::CCString* text = TemplateData::Instance()->GetString("BADREGINFO");
         ShowMessage(text ? text->getCString() : "BADREGINFO");

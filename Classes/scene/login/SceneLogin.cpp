@@ -678,6 +678,11 @@ void SceneLogin::OnRecvMsgLogin(MsgData& msg)
             message("NeedFullUpdate");
         else
             ShowPopupGameUpdater(reply.updateUrl, reply.pkgVerServer, reply.apkVerServer, this);
+    } else if (reply.result == protocol::game_server::LOGIN_RESULT_AUTHORIZE_FAILED) {
+        // The account or its password was refused; the account dialog stays
+        // open for another try.
+        globals()->loginState = -1;
+        message("SD_Login_Refused");
     }
 }
 

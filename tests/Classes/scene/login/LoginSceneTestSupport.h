@@ -44,7 +44,8 @@ protected:
                                  "login-account-reg.txt", "main_btn.txt", "main-main.txt", "main-main_H.txt"})
             layout(sample(name), layoutgen::Generation::Newer);
         strings({{"SD_Acount_Null", "no account"}, {"SD_Acount_Invalid", "bad account"},
-                 {"SD_ServerMaintain", "maintenance"}, {"NeedFullUpdate", "full update"}});
+                 {"SD_ServerMaintain", "maintenance"}, {"NeedFullUpdate", "full update"},
+                 {"SD_Login_Refused", "refused"}, {"BADREGINFO", "fill in every field"}});
         N_SceneLogin::globals()->pkgVersion = -1;
         engine::CCUserDefault* d = engine::CCUserDefault::sharedUserDefault();
         for (const char* key : {"account", "signstr", "server"}) d->setStringForKey(key, "");

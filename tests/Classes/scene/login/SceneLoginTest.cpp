@@ -13,6 +13,7 @@
 #include "Classes/network/ServerLink.h"
 #include "Classes/protocol/AccountMessages.h"
 #include "Classes/protocol/ArenaMessages.h"
+#include "Classes/scene/hoverlayer/PopupMessageBox.h"
 #include "Classes/scene/login/AccountInput.h"
 #include "Classes/scene/login/PopupCheckUpdate.h"
 #include "Classes/scene/login/PopupCreateChar.h"
@@ -74,6 +75,16 @@ protected:
     {
         auto* text = dynamic_cast<UIStaticRichText*>(seek(login->rootWidget(), path));
         return text && text->getStringValue() ? text->getStringValue() : "<none>";
+    }
+
+    // The text of the message box at the head of the overlay's chain.
+    std::string boxText()
+    {
+        auto* box = dynamic_cast<PopupMessageBox*>(overlay->GetPopupStack());
+        engine::gui::Widget* panel = box ? box->seekWidgetByName("pnl_message").get() : nullptr;
+        engine::CCObject* child = panel && panel->getChildren() ? panel->getChildren()->lastObject() : nullptr;
+        auto* text = dynamic_cast<UIStaticRichText*>(child);
+        return text && text->getStringValue() ? text->getStringValue() : "<no box>";
     }
 
     // Whether a dialog of that class is on the login layer's chain.
@@ -490,7 +501,7 @@ TEST_F(SceneLoginTest, LoginRepliesAndALostConnection)
     };
     const Case cases[] = {
         {"logged in", 0, 0, false, false, false},
-        {"refused (the scripts answer it)", 1, 0, false, false, false},
+        {"refused", 1, 0, true, false, false},
         {"needs a new application", 2, -1, true, false, true},
         {"needs a data update", 2, 9, false, true, true},
     };
@@ -549,6 +560,130 @@ TEST_F(SceneLoginTest, LoginRepliesAndALostConnection)
     EXPECT_TRUE(getIsConnecting());
     ASSERT_TRUE(until([] { return !getIsConnecting(); }));
     EXPECT_EQ(N_SceneLogin::globals()->loginState, -1);
+}
+
+TEST_F(SceneLoginTest, EveryRefusalOfTheAccountDialogShowsItsBoxAndText)
+{
+    // By touches and typed text on the account dialog: an empty account, an
+    // account the check refuses, and a password the server refuses. Each
+    // ends in the message box of its text on the overlay, above the running
+    // scene, with the account dialog still open for another try.
+    FakeGameServer server;
+    LocalHttpServer http;
+    http.route("/v/pkgver.txt", reply(versionReply(5, 0, server.port())));
+    ASSERT_NO_FATAL_FAILURE(startScene(http, 5));
+    ASSERT_TRUE(until([] { return !getServerList().empty(); }));
+    const struct {
+        const char* account;
+        const char* password;
+        bool refusedByServer;
+        const char* text;
+    } cases[] = {
+        {"", "pw", false, "no account"},
+        {"bad name", "pw", false, "bad account"},
+        {"player", "wrong", true, "refused"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        if (c.refusedByServer) {
+            S2C_Login refusal;
+            refusal.result = 1;
+            server.expect<C2S_Login>().send(refusal);
+        }
+        tap(login, seek(login->rootWidget(), "btn_change_account"));
+        auto* account = head<AccountInput>();
+        ASSERT_NE(account, nullptr);
+        step(0.5f);
+        auto* name = dynamic_cast<engine::gui::TextField*>(account->seekWidgetByName("txt_username").get());
+        ASSERT_NE(name, nullptr);
+        name->setText("");
+        if (*c.account) {
+            tapMiddle(account->seekWidgetByName("pnl_username").get());
+            type(c.account);
+        }
+        tapMiddle(account->seekWidgetByName("pnl_password").get());
+        type(c.password);
+        tap(login, account->seekWidgetByName("btn_login").get());
+        ASSERT_TRUE(until([&] { return dynamic_cast<PopupMessageBox*>(overlay->GetPopupStack()) != nullptr; }))
+            << server.failureText();
+        EXPECT_EQ(boxText(), c.text);
+        EXPECT_EQ(overlay->getParent(), director->getRunningScene());
+        EXPECT_EQ(head<AccountInput>(), account);
+        EXPECT_EQ(N_SceneLogin::globals()->loginState, -1);
+        overlay->ClearPopup();
+        login->ClearPopup();
+        step(0.5f);
+        frame();
+    }
+    ASSERT_TRUE(until([&] { return server.done(); })) << server.failureText();
+    EXPECT_TRUE(server.failures().empty()) << server.failureText();
+}
+
+TEST_F(SceneLoginTest, RegisteringStraightFromTheRepeatedPasswordChecksItFirst)
+{
+    // The player types every field and presses the button while the
+    // repeated password still has the keyboard: the form is complete, and
+    // the registration goes out. Without a contact the box says what is
+    // missing.
+    FakeGameServer server;
+    LocalHttpServer http;
+    http.route("/v/pkgver.txt", reply(versionReply(5, 0, server.port())));
+    ASSERT_NO_FATAL_FAILURE(startScene(http, 5));
+    ASSERT_TRUE(until([] { return !getServerList().empty(); }));
+    for (bool withContact : {false, true}) {
+        SCOPED_TRACE(withContact ? "complete" : "no contact");
+        tap(login, seek(login->rootWidget(), "btn_change_account"));
+        auto* account = head<AccountInput>();
+        ASSERT_NE(account, nullptr);
+        step(0.5f);
+        tap(login, account->seekWidgetByName("btn_reg").get());
+        auto* reg = head<AccountRegInput>();
+        ASSERT_NE(reg, nullptr);
+        step(0.5f);
+        frame();
+        const std::pair<const char*, const char*> fields[] = {
+            {"pnl_username", "new.user"}, {"pnl_contact", withContact ? "me@x" : ""},
+            {"pnl_password", "secret1"}, {"pnl_password_1", "secret1"}};
+        for (const auto& f : fields) {
+            if (!*f.second) continue;
+            tapMiddle(reg->seekWidgetByName(f.first).get());
+            frame();
+            type(f.second);
+        }
+        tap(login, reg->seekWidgetByName("chk_agree").get());
+        if (withContact)
+            server.expect<C2S_Login>([](const C2S_Login& m) {
+                EXPECT_EQ(m.account, "new.user");
+                EXPECT_EQ(m.password, makeSignString(getGPlatformStr(), "secret1", "me@x"));
+            });
+        tap(login, reg->seekWidgetByName("btn_login").get());
+        if (withContact) {
+            ASSERT_TRUE(until([&] { return server.done(); })) << server.failureText();
+            EXPECT_TRUE(server.failures().empty()) << server.failureText();
+            EXPECT_EQ(overlay->GetPopupStack(), nullptr);
+        } else {
+            EXPECT_EQ(boxText(), "fill in every field");
+            overlay->ClearPopup();
+            login->ClearPopup();
+            step(0.5f);
+            frame();
+        }
+    }
+}
+
+TEST_F(SceneLoginTest, TheStartPromptOpensTheDoor)
+{
+    LocalHttpServer http;
+    http.route("/v/pkgver.txt", reply(versionReply(5, 0, 7000)));
+    ASSERT_NO_FATAL_FAILURE(startScene(http, 5));
+    ASSERT_TRUE(until([] { return !getServerList().empty(); }));
+    step(3.5f); // the splash is gone
+    frame();
+    engine::gui::Widget* panel = seek(login->rootWidget(), "imgLogin");
+    ASSERT_NE(panel, nullptr);
+    ASSERT_FALSE(panel->isEnabled());
+    tapMiddle(seek(login->rootWidget(), "imgStartGame"));
+    EXPECT_TRUE(panel->isEnabled()) << "the door opened";
 }
 
 TEST_F(SceneLoginTest, ServerChoiceShowsWhatIsRememberedAndBuildsTheListOnTheLoginTemplate)
