@@ -1,6 +1,7 @@
 #include "Classes/network/NetServices.h"
 
 #include <chrono>
+#include <cstring>
 
 #include "Classes/protocol/AccountMessages.h"
 #include "engine/platform/CCCommon.h"
@@ -41,9 +42,26 @@ double netGameTime()
 
 std::string netString(const char* key)
 {
-    if (g_services.getString)
-        return g_services.getString(key);
-    return key ? key : "";
+    std::string text = g_services.getString ? g_services.getString(key) : std::string();
+    if (!text.empty())
+        return text;
+    // A string table without the link's own texts still gets a readable
+    // popup: these stand in, with the same placeholders.
+    static const struct {
+        const char* key;
+        const char* text;
+    } builtIn[] = {
+        {"SD_ConnectToServer_Error", "Cannot connect to the server"},
+        {"SD_Disconnected", "The connection to the server was lost"},
+        {"SD_NetError00", "%s. Reconnecting..."},
+        {"SD_NetError01", "Could not reconnect to the server. Try again?"},
+        {"SD_NetError03", "Reconnecting... %d s left"},
+        {"SD_NetError04", "Reconnected. Logging in again..."},
+    };
+    for (const auto& entry : builtIn)
+        if (key && std::strcmp(key, entry.key) == 0)
+            return entry.text;
+    return g_services.getString ? text : (key ? key : "");
 }
 
 protocol::game_server::C2S_Login* netSavedLogin()

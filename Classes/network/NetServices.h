@@ -89,6 +89,8 @@ void resetNetServices();
 // The script hook after every dispatched message.
 void onMsgComing(unsigned int id, const void* data, unsigned long length, unsigned long bodyStart);
 double netGameTime();
+// The text of a key; for the six texts of the connection popup and its boxes
+// a built-in one when the table has none (or no table is installed).
 std::string netString(const char* key);
 // The saved login message, or null.
 protocol::game_server::C2S_Login* netSavedLogin();

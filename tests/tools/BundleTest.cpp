@@ -102,10 +102,10 @@ TEST_F(Bundle, EveryTableIsPackedAndReadable)
     }
 }
 
-TEST_F(Bundle, TheLoginTextsAreThereWithTheirPlaceholders)
+TEST_F(Bundle, TheLoginAndConnectionTextsAreThereWithTheirPlaceholders)
 {
-    // The message boxes of the login screen show these texts; each needs
-    // its words and exactly its placeholders.
+    // The message boxes of the login screen and the connection popup show
+    // these texts; each needs its words and exactly its placeholders.
     engine::CCDictionary* strings =
         engine::CCFileUtils::sharedFileUtils()->createCCDictionaryWithContentsOfFile("config/stringdefine.plist");
     ASSERT_NE(strings, nullptr);
@@ -115,7 +115,9 @@ TEST_F(Bundle, TheLoginTextsAreThereWithTheirPlaceholders)
     } texts[] = {
         {"SD_Acount_Null", ""},      {"SD_Acount_Invalid", ""},        {"SD_Login_Refused", ""},
         {"SD_ServerMaintain", ""},   {"NeedFullUpdate", ""},           {"BADREGINFO", ""},
-        {"SD_Input_Character_Tip", ""}, {"SD_INVALID_NAME", ""},
+        {"SD_Input_Character_Tip", ""}, {"SD_INVALID_NAME", ""},       {"SD_ConnectToServer_Error", ""},
+        {"SD_Disconnected", ""},     {"SD_NetError00", "%s"},          {"SD_NetError01", ""},
+        {"SD_NetError03", "%d"},     {"SD_NetError04", ""},
     };
     for (const auto& t : texts) {
         const std::string text = strings->valueForKey(t.key)->getCString();

@@ -130,6 +130,13 @@ inline std::map<std::string, std::string> sampleTables(const SampleOptions& opti
         "\t<key>NeedFullUpdate</key>\n\t<string>This version is too old. Please install the new version of the game</string>\n"
         "\t<key>BADREGINFO</key>\n\t<string>Fill in every field: an account name of at least 4 characters, a contact, and a password of at least 6 characters typed twice</string>\n"
         "\t<key>SD_Input_Character_Tip</key>\n\t<string>Enter a name for your character</string>\n"
+        // The connection's texts.
+        "\t<key>SD_ConnectToServer_Error</key>\n\t<string>Cannot connect to the server</string>\n"
+        "\t<key>SD_Disconnected</key>\n\t<string>The connection to the server was lost</string>\n"
+        "\t<key>SD_NetError00</key>\n\t<string>%s. Reconnecting...</string>\n"
+        "\t<key>SD_NetError01</key>\n\t<string>Could not reconnect to the server. Try again?</string>\n"
+        "\t<key>SD_NetError03</key>\n\t<string>Reconnecting... %d s left</string>\n"
+        "\t<key>SD_NetError04</key>\n\t<string>Reconnected. Logging in again...</string>\n"
         "\t<key>ROOT_NOT_OPEN</key>\n\t<string>Opens at level %d</string>\n"
         "\t<key>VIP_TIP</key>\n\t<string>Charge %u more to reach VIP %u</string>\n"
         "\t<key>VIP_TIP_MAX</key>\n\t<string>You are at the top VIP level</string>\n"

@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <functional>
 #include <memory>
 #include <string>
@@ -424,6 +426,31 @@ TEST_F(ServerLinkTest, AReconnectAfterACutSendsTheSavedLoginAgainHalfASecondLate
     EXPECT_TRUE(g_IsConnected());
 }
 
+TEST_F(ServerLinkTest, OverATableWithoutItsTextsThePopupStillSaysWhatHappens)
+{
+    netServices().getString = [](const char*) { return std::string(); }; // the table lacks them
+    FakeGameServer server;
+    savedPort = server.port();
+    loginScene = false;
+    server.expect<C2S_Login>();
+    ASSERT_TRUE(g_Connect("127.0.0.1", server.port()));
+    ASSERT_TRUE(settle());
+    g_SendMsg(&login);
+    ASSERT_TRUE(pollUntil([&] { return server.done(); }, still()));
+    {
+        FakeGameServer gone;
+        savedPort = gone.port(); // every attempt is refused
+    }
+    server.close();
+    ASSERT_TRUE(pollUntil([&] { return count("0") == 1; }, still()));
+    ASSERT_TRUE(runClockUntil([&] { return !messageBoxes.empty(); }, 15));
+    ASSERT_FALSE(popup.empty());
+    EXPECT_EQ("open The connection to the server was lost. Reconnecting...", popup[0]);
+    EXPECT_NE(std::find(popup.begin(), popup.end(), "Reconnecting... 5 s left"), popup.end())
+        << ::testing::PrintToString(popup);
+    EXPECT_EQ((std::vector<std::string>{"Could not reconnect to the server. Try again?"}), messageBoxes);
+}
+
 TEST_F(ServerLinkTest, BackgroundDropsQuietlyAndForegroundReconnectsAtOnce)
 {
     FakeGameServer server;
@@ -611,3 +638,90 @@ TEST(FormatNetTextTest, SubstitutesOneArgumentAndNothingElse)
     EXPECT_EQ("100% 7 %d %n", formatNetText("100%% %d %d %n", "7"));
     EXPECT_EQ("no slot", formatNetText("no slot", "7"));
 }
+
+// The same drops with the game's clock running on its own, as in the game:
+// the server closes the popup's reconnection as soon as it is accepted,
+// during the popup's half-second wait before the login, or after that
+// login went out, and then keeps the next connection. The client ends
+// connected with its login sent on that connection, or shows the
+// disconnect.
+enum class CloseAt { Accept, Wait, AfterLogin };
+
+struct CloseCase {
+    const char* name;
+    CloseAt when;
+};
+
+class CloseOnTheGameClockTest : public ServerLinkTest, public ::testing::WithParamInterface<CloseCase> {
+protected:
+    void SetUp() override
+    {
+        ServerLinkTest::SetUp();
+        start = last = Clock::now();
+        netServices().gameTime = [this] { return std::chrono::duration<double>(Clock::now() - start).count(); };
+    }
+    // One frame of about 1/60 s of real time.
+    void realFrame()
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(16));
+        const Clock::time_point t = Clock::now();
+        loop.step(std::chrono::duration<float>(t - last).count());
+        last = t;
+    }
+    bool runUntil(const std::function<bool()>& done, double seconds)
+    {
+        const Clock::time_point end = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                         std::chrono::duration<double>(seconds));
+        while (!done()) {
+            if (Clock::now() > end)
+                return false;
+            realFrame();
+        }
+        return true;
+    }
+    typedef std::chrono::steady_clock Clock;
+    Clock::time_point start, last;
+};
+
+TEST_P(CloseOnTheGameClockTest, EndsConnectedWithItsLoginSentOrShowsTheDisconnect)
+{
+    const CloseAt when = GetParam().when;
+    FakeGameServer server;
+    savedPort = server.port();
+    loginScene = false;
+    server.expect<C2S_Login>();
+    ASSERT_TRUE(g_Connect("127.0.0.1", server.port()));
+    ASSERT_TRUE(runUntil([] { return g_IsConnected(); }, 10));
+    g_SendMsg(&login);
+    ASSERT_TRUE(runUntil([&] { return server.done(); }, 10));
+
+    server.close(); // the drop: the popup opens and reconnects 2 s later
+    if (when == CloseAt::Accept)
+        server.close();
+    if (when == CloseAt::AfterLogin)
+        server.expect<C2S_Login>().close();
+    if (when == CloseAt::Wait) {
+        ASSERT_TRUE(runUntil([&] { return !popup.empty() && popup.back() == "reconnected"; }, 10))
+            << ::testing::PrintToString(popup);
+        const Clock::time_point reconnected = Clock::now();
+        ASSERT_TRUE(runUntil([&] { return Clock::now() - reconnected > std::chrono::milliseconds(250); }, 1));
+        server.close();
+    }
+    server.expect<C2S_Login>([](const C2S_Login& m) { EXPECT_EQ("alice", m.account); });
+
+    // Reconnected with the login sent, or the retry box of the disconnect.
+    ASSERT_TRUE(runUntil(
+        [&] { return (server.done() && PopupDisconnectNotify::current() == nullptr) || !messageBoxes.empty(); }, 30))
+        << "attempts " << attempts.size() << ", popup " << ::testing::PrintToString(popup) << ", connected "
+        << g_IsConnected() << ", " << server.failureText();
+    EXPECT_TRUE(messageBoxes.empty()) << ::testing::PrintToString(messageBoxes);
+    EXPECT_TRUE(server.failures().empty()) << server.failureText();
+    EXPECT_TRUE(g_IsConnected());
+    EXPECT_EQ(server.connectionCount(), server.received().back().connection);
+    EXPECT_EQ("closed", popup.back());
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, CloseOnTheGameClockTest,
+                         ::testing::Values(CloseCase{"AtAccept", CloseAt::Accept}, CloseCase{"DuringTheWait", CloseAt::Wait},
+                                           CloseCase{"AfterTheLogin", CloseAt::AfterLogin}),
+                         [](const ::testing::TestParamInfo<CloseCase>& info) { return info.param.name; });
