@@ -345,9 +345,10 @@ TEST_F(TransitionTest, ASceneThatReplacesARunningTransitionIsEnteredAndRuns)
         EXPECT_EQ(director->getRunningScene(), in);
         EXPECT_TRUE(in->isRunning());
         EXPECT_TRUE(touchesOn());
-        for (const char* gone : {"A destroyed", "B destroyed"})
-            if (c.throughTransition)
+        if (c.throughTransition) {
+            for (const char* gone : {"A destroyed", "B destroyed"})
                 EXPECT_NE(std::find(rest.begin(), rest.end(), gone), rest.end()) << gone;
+        }
     }
 }
 
