@@ -124,6 +124,17 @@ inline int64_t jsonInt(const rapidjson::Value& object, const char* key)
     return jsonInt(it->value);
 }
 
+// A member of a JSON object as an unsigned 64-bit id (player and role ids
+// use the whole range); 0 when the value is not an object, lacks the
+// member, or the member is not a whole number from 0 to 2^64 - 1.
+inline uint64_t jsonId(const rapidjson::Value& object, const char* key)
+{
+    if (!object.IsObject()) return 0;
+    rapidjson::Value::ConstMemberIterator it = object.FindMember(key);
+    if (it == object.MemberEnd() || !it->value.IsUint64()) return 0;
+    return it->value.GetUint64();
+}
+
 // Whether a plain value is an integer of the JSON text.
 inline bool jsonIsInt(const rapidjson::Value& v)
 {

@@ -237,7 +237,7 @@ void DlgBattlePowerRank::ApplyReply(const std::string& text)
             head->setTouchEnabled(true);
             FuncAssemble::singleton()->RegTouchEvent(head, this, view);
             head->setUserObject(
-                CCUint64::create(static_cast<unsigned long long>(battleui::jsonInt(entry, "playerId"))));
+                CCUint64::create(static_cast<unsigned long long>(battleui::jsonId(entry, "playerId"))));
         }
         setText(petarena::find(row, "lab_merbp"), keyText("SD2_MercBattlePower", intOf(entry, "merBattlePower")));
         setText(petarena::find(row, "Label_70"), levelAndName(intOf(entry, "level"), jsonString(entry, "name")));
