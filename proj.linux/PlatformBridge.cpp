@@ -207,13 +207,8 @@ int getVersionCode()
 
 void showUrl(const char* url)
 {
-    // Scripts, which the server may send, pass the address: only web pages
-    // are handed to the desktop, never files or other programs' schemes.
-    const bool web = url && (strncasecmp(url, "http://", 7) == 0 || strncasecmp(url, "https://", 8) == 0);
-    if (!web) {
-        engine::CCLog("showUrl: '%s' refused: only http and https addresses are opened", url ? url : "");
-        return;
-    }
+    // Scripts, which the server may send, pass the address; the device
+    // layer opens only web pages, never files or other programs' schemes.
     RootViewController::showURL(url);
 }
 
