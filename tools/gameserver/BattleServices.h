@@ -26,8 +26,8 @@ struct Session;
 
 // When the session's next idle fight is due.
 struct IdleFightClock {
-    static const uint32_t kFirstAfterSeconds = 3; // after the character data
-    static const uint32_t kWaitSeconds = 5;       // the countdown between fights
+    static constexpr uint32_t kFirstAfterSeconds = 3; // after the character data
+    static constexpr uint32_t kWaitSeconds = 5;       // the countdown between fights
     bool started = false;
     std::chrono::steady_clock::time_point next;
 };
@@ -49,12 +49,12 @@ struct BattleSessionState {
 
 // The battleground's limits as the "bf_cfg" notice gives them.
 struct BattlegroundConfig {
-    static const uint32_t kMaxInspirations = 5;
-    static const uint32_t kHpPerInspiration = 5;
-    static const uint32_t kDamagePerInspiration = 3;
-    static const uint32_t kInspirationCost = 20;
-    static const uint32_t kSignUpLimit = 30;
-    static const uint32_t kSignUpPower = 1000;
+    static constexpr uint32_t kMaxInspirations = 5;
+    static constexpr uint32_t kHpPerInspiration = 5;
+    static constexpr uint32_t kDamagePerInspiration = 3;
+    static constexpr uint32_t kInspirationCost = 20;
+    static constexpr uint32_t kSignUpLimit = 30;
+    static constexpr uint32_t kSignUpPower = 1000;
 };
 
 // Handles a battle message (id first at bytes, body from bodyStart); false

@@ -50,12 +50,12 @@ struct EliteSessionState {
 };
 
 struct EliteConfig {
-    static const uint32_t kDailyChallenges = 3;
-    static const uint32_t kBuyCost = 20;
-    static const uint32_t kKickCost = 10;
-    static const uint32_t kAutoStartVip = 3;
-    static const uint32_t kTeamSize = 3;
-    static const uint32_t kPageSize = 3;
+    static constexpr uint32_t kDailyChallenges = 3;
+    static constexpr uint32_t kBuyCost = 20;
+    static constexpr uint32_t kKickCost = 10;
+    static constexpr uint32_t kAutoStartVip = 3;
+    static constexpr uint32_t kTeamSize = 3;
+    static constexpr uint32_t kPageSize = 3;
 };
 
 // Handles a JSON request of the elite dialogs; false for another ptype.
