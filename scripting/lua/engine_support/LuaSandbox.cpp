@@ -265,12 +265,21 @@ int checkedCast(lua_State* L)
     if (!isBoundTypeName(L, target))
         return luaL_error(L, "tolua.cast: '%s' is not a bound type", target);
     void* object = *static_cast<void**>(lua_touserdata(L, 1));
+    bool refused = false;
     if (object && !isA(L, type, target) && LuaSandbox::untrustedCodeRunning()) {
         const bool engineObjects = isA(L, type, "CCObject") && isA(L, target, "CCObject");
         const std::string real = engineObjects ? realBoundType(L, static_cast<CCObject*>(object)) : std::string();
-        if (real.empty() || !isA(L, real.c_str(), target))
-            return luaL_error(L, "tolua.cast: a %s is no %s", real.empty() ? type : real.c_str(), target);
+        if (real.empty() || !isA(L, real.c_str(), target)) {
+            luaL_where(L, 1);
+            lua_pushfstring(L, "tolua.cast: a %s is no %s", real.empty() ? type : real.c_str(), target);
+            lua_concat(L, 2);
+            refused = true;
+        }
     }
+    // Raised once the C++ objects above are gone: the error does not unwind
+    // them.
+    if (refused)
+        return lua_error(L);
     lua_settop(L, 2);
     lua_pushvalue(L, lua_upvalueindex(1));
     lua_insert(L, 1);
