@@ -6,8 +6,6 @@
 #include <memory>
 #include <random>
 
-#include <strings.h>
-
 #include "Classes/AppDelegate.h"
 #include "Classes/utility/AudioDevice.h"
 #include "engine/CCDirector.h"

@@ -21,6 +21,8 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include "engine/support/WholeNumber.h"
+
 #include "Classes/DPlayerData.h"
 #include "Classes/TemplateData.h"
 #include "Classes/network/ServerLink.h"
@@ -105,12 +107,7 @@ inline int64_t jsonInt(const rapidjson::Value& v)
 {
     if (v.IsInt64()) return v.GetInt64();
     if (v.IsUint64()) return INT64_MAX; // only values above INT64_MAX get here
-    if (v.IsDouble()) {
-        const double d = v.GetDouble();
-        if (!(d > -9223372036854775808.0)) return INT64_MIN;
-        if (!(d < 9223372036854775808.0)) return INT64_MAX;
-        return static_cast<int64_t>(d);
-    }
+    if (v.IsDouble()) return engine::clampedWhole<int64_t>(v.GetDouble());
     return 0;
 }
 

@@ -260,44 +260,45 @@ void PopupMessageBox::call(const MessageBoxHandler& handler)
     }
 }
 
+bool PopupMessageBox::closeToAnswer()
+{
+    if (isClosing()) return false; // answered already
+    close(false, false);
+    return true;
+}
+
 void PopupMessageBox::Onbtn_close(Widget*)
 {
-    if (isClosing()) return; // answered already
-    close(false, false);
+    if (!closeToAnswer()) return;
     call(m_ok);
 }
 
 void PopupMessageBox::Onbtn_cancel(Widget*)
 {
-    if (isClosing()) return; // answered already
-    close(false, false);
+    if (!closeToAnswer()) return;
     call(m_cancel);
 }
 
 void PopupMessageBox::Onbtn_custom(Widget*)
 {
-    if (isClosing()) return; // answered already
-    close(false, false);
+    if (!closeToAnswer()) return;
     call(m_custom);
 }
 
 void PopupMessageBox::Onbtn_xx(Widget*)
 {
-    if (isClosing()) return; // answered already
-    close(false, false);
+    closeToAnswer();
 }
 
 void PopupMessageBox::Onbtn_gift(Widget*)
 {
-    if (isClosing()) return; // answered already
-    close(false, false);
+    if (!closeToAnswer()) return;
     if (UILayerEx* layer = mainscene::CurrentStateLayer()) ShowDlgGift(layer);
 }
 
 void PopupMessageBox::Onbtn_charge(Widget*)
 {
-    if (isClosing()) return; // answered already
-    close(false, false);
+    if (!closeToAnswer()) return;
     if (UILayerEx* layer = mainscene::CurrentStateLayer()) ShowCharge(layer);
 }
 

@@ -75,6 +75,9 @@ private:
     PopupMessageBox() = default;
     using UIPopupLayer::init;
     void call(const MessageBoxHandler& handler);
+    // Starts closing the box for the answer of a button; false when it is
+    // closing already (a box answers once).
+    bool closeToAnswer();
     void setUpTitle(const char* title, int& titleShrink);
     void setUpMessage(const char* text, int& widthGrowth, int& heightGrowth);
     void setUpButtons(const char* customCaption);

@@ -35,11 +35,10 @@ void readDictionary(lua_State* L, int index, CCLuaBridgeDictionary* out)
                 // Beyond the float's range the cast is undefined: such a
                 // number is kept as an infinity, which no method takes.
                 const double number = lua_tonumber(L, -1);
-                const float value = std::fabs(number) <= std::numeric_limits<float>::max()
+                const float value = std::isnan(number) || std::fabs(number) <= std::numeric_limits<float>::max()
                                         ? static_cast<float>(number)
-                                        : number > 0 ? std::numeric_limits<float>::infinity()
-                                                     : number < 0 ? -std::numeric_limits<float>::infinity()
-                                                                  : std::numeric_limits<float>::quiet_NaN();
+                                        : std::copysign(std::numeric_limits<float>::infinity(),
+                                                        static_cast<float>(number > 0 ? 1 : -1));
                 (*out)[key] = CCLuaBridgeValue::number(value);
                 break;
             }
