@@ -16,7 +16,9 @@
 #include "Classes/scene/main/LayerRoot.h"
 #include "Classes/scene/login/SceneLogin.h"
 #include "Classes/scene/main/SceneMain.h"
+#include "Classes/scene/social/LayerFaction.h"
 #include "Classes/scene/social/LayerMall.h"
+#include "Classes/scene/battle/LayerBattle.h"
 #include "Classes/scene/hoverlayer/FuncAssemble.h"
 #include "Classes/scene/hoverlayer/ImplHelperOverlayer.h"
 #include "Classes/scene/hoverlayer/PopupHelpTips.h"
@@ -50,6 +52,8 @@ typedef int LUA_FUNCTION;
 using namespace engine;
 using namespace engine::gui;
 typedef UILayerEx::UIPopupLayer UIPopupLayer;
+typedef ExVersion<engine::CCLayer> CCLayerEx;
+typedef ExVersion<engine::gui::Widget> UIWidgetEx;
 using protocol::game_server::ItemPtr;
 using protocol::game_server::S2C_CharacterData;
 using protocol::game_server::SMallItem;

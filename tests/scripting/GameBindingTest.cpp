@@ -16,6 +16,7 @@
 #include "Classes/ScriptEntryPoints.h"
 #include "Classes/item/ItemManager.h"
 #include "Classes/scene/hoverlayer/FuncAssemble.h"
+#include "Classes/scene/hoverlayer/UIHelperOverlayer.h"
 #include "Classes/ui_custom/CCTTFTextureManager.h"
 #include "Classes/network/MsgDispatcher.h"
 #include "Classes/network/NetServices.h"
@@ -164,8 +165,9 @@ const Snippet kSnippets[] = {
      "UIItemImageView 6001 1099511627777 same ItemEquipLua nil"},
     {"scene singletons while no scene runs", "",
      "table.concat({tostring(SceneMain:sharedSceneMain()), tostring(SceneLogin:sharedSceneLogin()), "
-     "tostring(LayerRoot:sharedLayerRoot()), type(LayerMall.sharedLayerMall)}, ' ')",
-     "nil nil nil function"},
+     "tostring(LayerRoot:sharedLayerRoot()), type(LayerMall.sharedLayerMall), tostring(LayerFaction:sharedInstance()), "
+     "tostring(LayerBattle:sharedLayerBattle())}, ' ')",
+     "nil nil nil function nil nil"},
     {"dialogs and the loader", "d = UIPopupLayer:create(); d:addLuaHandler('ok', function() end)",
      "table.concat({tolua.type(d), tostring(d:GetRootWidget()), tostring(d:GetParent()), "
      "tolua.type(FuncAssemble:singleton()), tostring(FuncAssemble:singleton():LoadWidgetFromJsonFile('none.json'))}, "
@@ -636,6 +638,33 @@ TEST_F(GameBindingTest, ScriptsPackSendAndUnpackMessagesAgainstTheServer)
     EXPECT_EQ(0, flag);
     EXPECT_EQ("ok", std::string(text, textLength));
     EXPECT_EQ(n, pos);
+    g_Disconnect();
+}
+
+TEST_F(GameBindingTest, AScriptAsksForARechargeOnceWhileTheFirstAskIsPending)
+{
+    testsupport::NetFrameLoop loop;
+    ServerLink link;
+    testsupport::FakeGameServer server;
+    server.expect<protocol::game_server::C2S_QueryCharge>([](const protocol::game_server::C2S_QueryCharge& m) {
+        EXPECT_EQ(60u, m.amount);
+        EXPECT_EQ("gems-60", m.productInfo);
+    });
+    ASSERT_TRUE(g_Connect("127.0.0.1", server.port()));
+    ASSERT_TRUE(testsupport::pollUntil([] { return g_IsConnected(); }, loop.pump()));
+    overlayGlobals().purchaseBusy = false;
+    overlayGlobals().purchaseGuardUntil = 0;
+    run("UIHelperOverlayer:showPayView(60, 'gems-60'); UIHelperOverlayer:showPayView(61, 'gems-61')");
+    ASSERT_TRUE(testsupport::pollUntil([&] { return server.done(); }, loop.pump()));
+    loop.step(0.1f);
+    EXPECT_TRUE(server.failures().empty()) << server.failureText();
+    size_t queries = 0;
+    for (const auto& f : server.received()) {
+        queries += !f.bytes.empty() && f.bytes[0] == protocol::game_server::C2S_QueryCharge::kMsgId;
+    }
+    EXPECT_EQ(1u, queries) << "the second ask waits for the first";
+    EXPECT_NE(std::string::npos, errorOf("UIHelperOverlayer:showPayView('x', 'y', 3)").find("showPayView"));
+    overlayGlobals().purchaseBusy = false;
     g_Disconnect();
 }
 

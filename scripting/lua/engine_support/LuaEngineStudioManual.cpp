@@ -3,10 +3,12 @@
 #include <cstdio>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "engine/platform/CCCommon.h"
 #include "engine/script_support/CCScriptSupport.h"
 #include "extensions/studio/GUI/Layouts/UILayoutParameter.h"
+#include "extensions/studio/armature/animation/CCArmatureAnimation.h"
 #include "extensions/studio/armature/utils/CCArmatureDataManager.h"
 #include "scripting/lua/engine_support/CCLuaEngine.h"
 #include "scripting/lua/engine_support/LuaManualSupport.h"
@@ -470,6 +472,99 @@ int lua_CCArmatureDataManager_addArmatureFileInfoAsync(lua_State* L)
     return 0;
 }
 
+// ---- Movement lists ------------------------------------------------------------------------
+
+// The longest movement list a script may hand over; a longer one is refused.
+constexpr size_t kMaxMovementList = 1024;
+
+enum class ListEntry { kName, kIndex };
+
+bool isListEntry(lua_State* L, int index, ListEntry kind)
+{
+    if (kind == ListEntry::kName) {
+        return lua_type(L, index) == LUA_TSTRING;
+    }
+    if (lua_type(L, index) != LUA_TNUMBER) {
+        return false;
+    }
+    const lua_Number n = lua_tonumber(L, index);
+    return n == static_cast<lua_Number>(static_cast<long long>(n)) && n >= -2147483648.0 && n <= 2147483647.0;
+}
+
+// animation:playWithNames({names}, durationTo = -1, loop = true) and
+// animation:playWithIndexes({indexes}, ...): the list is read from the
+// table's entries 1..n. Every check comes before any C++ object is made,
+// since a binding error unwinds the call.
+int playMovementList(lua_State* L, const char* function, ListEntry kind)
+{
+    tolua_Error err;
+    bool ok = tolua_isusertype(L, 1, "CCArmatureAnimation", 0, &err) && tolua_istable(L, 2, 0, &err) &&
+              tolua_isnumber(L, 3, 1, &err) && tolua_isboolean(L, 4, 1, &err) && tolua_isnoobj(L, 5, &err);
+    const size_t count = ok ? lua_objlen(L, 2) : 0;
+    for (size_t i = 1; ok && i <= count && i <= kMaxMovementList; ++i) {
+        lua_rawgeti(L, 2, static_cast<int>(i));
+        ok = isListEntry(L, -1, kind);
+        lua_pop(L, 1);
+        if (!ok) {
+            err.index = 2;
+            err.array = 0;
+            err.type = kind == ListEntry::kName ? "table of names" : "table of whole numbers";
+        }
+    }
+    if (!ok) {
+        char message[128];
+        std::snprintf(message, sizeof message, "#ferror in function '%s'.", function);
+        tolua_error(L, message, &err);
+        return 0;
+    }
+    CCArmatureAnimation* animation = static_cast<CCArmatureAnimation*>(tolua_tousertype(L, 1, 0));
+    if (!animation) {
+        char message[128];
+        std::snprintf(message, sizeof message, "invalid 'self' in function '%s'", function);
+        tolua_error(L, message, nullptr);
+        return 0;
+    }
+    if (count > kMaxMovementList) {
+        CCLog("%s: a list of %zu movements is longer than %zu; nothing is played", function, count,
+              kMaxMovementList);
+        return 0;
+    }
+    const int durationTo = static_cast<int>(tolua_tonumber(L, 3, -1));
+    const bool loop = tolua_toboolean(L, 4, 1) != 0;
+    if (kind == ListEntry::kName) {
+        std::vector<std::string> names;
+        names.reserve(count);
+        for (size_t i = 1; i <= count; ++i) {
+            lua_rawgeti(L, 2, static_cast<int>(i));
+            size_t length = 0;
+            const char* text = lua_tolstring(L, -1, &length);
+            names.emplace_back(text, length);
+            lua_pop(L, 1);
+        }
+        animation->playWithNames(names, durationTo, loop);
+    } else {
+        std::vector<int> indexes;
+        indexes.reserve(count);
+        for (size_t i = 1; i <= count; ++i) {
+            lua_rawgeti(L, 2, static_cast<int>(i));
+            indexes.push_back(static_cast<int>(lua_tonumber(L, -1)));
+            lua_pop(L, 1);
+        }
+        animation->playWithIndexes(indexes, durationTo, loop);
+    }
+    return 0;
+}
+
+int lua_CCArmatureAnimation_playWithNames(lua_State* L)
+{
+    return playMovementList(L, "playWithNames", ListEntry::kName);
+}
+
+int lua_CCArmatureAnimation_playWithIndexes(lua_State* L)
+{
+    return playMovementList(L, "playWithIndexes", ListEntry::kIndex);
+}
+
 } // namespace
 
 int register_all_engine_studio_manual(lua_State* L)
@@ -497,6 +592,8 @@ int register_all_engine_studio_manual(lua_State* L)
     static const luaL_Reg animation[] = {
         {"setMovementEventCallFunc", lua_CCArmatureAnimation_setMovementEventCallFunc},
         {"setFrameEventCallFunc", lua_CCArmatureAnimation_setFrameEventCallFunc},
+        {"playWithNames", lua_CCArmatureAnimation_playWithNames},
+        {"playWithIndexes", lua_CCArmatureAnimation_playWithIndexes},
         {nullptr, nullptr},
     };
     static const luaL_Reg manager[] = {

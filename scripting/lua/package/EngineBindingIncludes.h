@@ -68,6 +68,8 @@
 #include "engine/textures/CCTextureCache.h"
 #include "extensions/GUI/CCControlExtension/CCControlButton.h"
 #include "extensions/GUI/CCControlExtension/CCControlColourPicker.h"
+#include "extensions/GUI/CCControlExtension/CCControlHuePicker.h"
+#include "extensions/GUI/CCControlExtension/CCControlSaturationBrightnessPicker.h"
 #include "extensions/GUI/CCControlExtension/CCControlPotentiometer.h"
 #include "extensions/GUI/CCControlExtension/CCControlSlider.h"
 #include "extensions/GUI/CCControlExtension/CCControlStepper.h"

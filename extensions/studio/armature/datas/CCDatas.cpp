@@ -230,6 +230,9 @@ void CCMovementBoneData::addFrameData(CCFrameData* frameData)
 
 CCFrameData* CCMovementBoneData::getFrameData(int index)
 {
+    if (index < 0 || static_cast<unsigned int>(index) >= frameList.count()) {
+        return nullptr;
+    }
     return static_cast<CCFrameData*>(frameList.objectAtIndex(index));
 }
 
