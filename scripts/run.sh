@@ -22,6 +22,9 @@
 #                       makes (build/updates/): the client fetches it at the
 #                       login, and the automatic login first confirms the
 #                       updater's closing message
+#   RPG_EXTENSION_TOUR=1  the sample data's init.lua shows each script-only
+#                       engine extension once, above the game, once the main
+#                       scene is reached (tools/bundle/files/script/)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${RPG_BUILD_DIR:-$root/build}
@@ -83,6 +86,14 @@ elif [ ! -f "$assets/versionMark" ] || [ -s "$assets/versionMark" ]; then
   rm -rf "$assets"
   mkdir -p "$assets"
   : >"$assets/versionMark"
+fi
+# The sample data's init.lua shows its tour of the script-only extensions
+# when it finds this mark in the writable folder; a run that does not ask
+# leaves none behind.
+if [ "${RPG_EXTENSION_TOUR:-0}" = 1 ]; then
+  : >"$assets/extension_tour.on"
+else
+  rm -f "$assets/extension_tour.on"
 fi
 
 state="$data/localserver"

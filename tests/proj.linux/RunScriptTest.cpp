@@ -17,6 +17,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -105,6 +106,8 @@ TEST_F(RunScriptTest, TheClientLogsInByItselfAndReachesTheMainSceneOnEveryRun)
         const std::string out = output();
         EXPECT_NE(out.find("input script: pressed \"btn_login\""), std::string::npos) << out;
         EXPECT_NE(out.find("ChangeState"), std::string::npos) << "the main scene took its home state\n" << out;
+        EXPECT_NE(out.find("init.lua: the sample scripts are loaded"), std::string::npos) << out;
+        EXPECT_EQ(out.find("extension tour"), std::string::npos) << "a player's start shows no tour\n" << out;
         const std::string log = serverLog();
         EXPECT_NE(log.find("C2S_Login(2) account=player "), std::string::npos) << log;
         EXPECT_NE(log.find("S2C_CharacterData(7)"), std::string::npos) << log;
@@ -122,6 +125,97 @@ TEST_F(RunScriptTest, TheClientLogsInByItselfAndReachesTheMainSceneOnEveryRun)
 // The server offers the newer data version the build makes: the client
 // fetches it at the login, logs in and reaches the main scene; the next run
 // finds the data current.
+// A picture read back as RGBA rows, top row first.
+struct Picture {
+    unsigned width = 0, height = 0;
+    std::vector<unsigned char> pixels;
+    bool read(const std::string& path)
+    {
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        if (!png_image_begin_read_from_file(&image, path.c_str())) {
+            return false;
+        }
+        image.format = PNG_FORMAT_RGBA;
+        width = image.width;
+        height = image.height;
+        pixels.assign(PNG_IMAGE_SIZE(image), 0);
+        return png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) != 0;
+    }
+    // The colour at the scene point (x, y), origin at the lower left.
+    std::string at(int x, int y) const
+    {
+        const size_t i = (static_cast<size_t>(height - 1 - y) * width + x) * 4;
+        return std::to_string(pixels[i]) + "," + std::to_string(pixels[i + 1]) + "," + std::to_string(pixels[i + 2]);
+    }
+    // Whether a pixel within d points of (x, y) is near the colour.
+    bool near(int x, int y, int d, int r, int g, int b) const
+    {
+        for (int dy = -d; dy <= d; ++dy) {
+            for (int dx = -d; dx <= d; ++dx) {
+                const size_t i = (static_cast<size_t>(height - 1 - (y + dy)) * width + (x + dx)) * 4;
+                if (std::abs(pixels[i] - r) <= 24 && std::abs(pixels[i + 1] - g) <= 24 &&
+                    std::abs(pixels[i + 2] - b) <= 24) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+};
+
+// Asked for, the sample data's init.lua shows every script-only extension
+// in the real client on the built bundle: the log says what each answered,
+// and the picture shows the armature with the display it was given at run
+// time and its collider polygon drawn beside it.
+TEST_F(RunScriptTest, AskedForTheTourOfTheScriptOnlyExtensionsShowsItAboveTheGame)
+{
+    const std::string shot = dir + "/tour.png";
+    ASSERT_EQ(run("--frames 720 --screenshot '" + shot + "'", "RPG_EXTENSION_TOUR=1"), 0) << output();
+    const std::string out = output();
+    for (const char* line : {
+             "extension tour: armature display: lamp shows beacon_glow.png as display 1",
+             "extension tour: armature: movement 0 flash, frame lamp flash, movement 1 flash, movement 0 dim, "
+             "movement 1 dim",
+             "extension tour: collider bodies: 1 body, corners ",
+             "extension tour: table view: 3 cells made for 1000 rows 40 high",
+             "extension tour: controls: button heard 1 event(s), margins 8 and 2",
+             "extension tour: colour picker: hue 180, saturation 1, brightness 1",
+             "extension tour: value controls: slider 4 (",
+             "extension tour: edit box: holds 'tour'",
+             "extension tour: scene: canvas 480x320, 1 child node(s)",
+             "extension tour: components: CCComAttribute CCComController",
+             "extension tour: triggers: 1 configuration call(s)",
+             "extension tour: layout: btn_close of newgui/alert-yesnook.json with margin 1 2 3 4",
+         }) {
+        EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+    }
+    EXPECT_EQ(out.find("[LUA ERROR]"), std::string::npos) << out;
+    EXPECT_EQ(out.find(": failed: "), std::string::npos) << out;
+    EXPECT_EQ(out.find("skipped,"), std::string::npos) << out;
+
+    // Where the tour put the armature: its box, twice the lamp post's size
+    // (the post 16 x 80 under the 32 x 32 lamp).
+    int x = 0, y = 0, w = 0, h = 0;
+    const size_t at = out.find("extension tour: armature box: ");
+    ASSERT_NE(at, std::string::npos) << out;
+    ASSERT_EQ(4, std::sscanf(out.c_str() + at, "extension tour: armature box: %d,%d %dx%d", &x, &y, &w, &h)) << out;
+    EXPECT_EQ("32x96", std::to_string(w) + "x" + std::to_string(h));
+    Picture picture;
+    ASSERT_TRUE(picture.read(shot)) << out;
+    ASSERT_EQ(960u, picture.width);
+    const int middle = x + w / 2;
+    // The armature tool's fill colours: the post's, and the glow's, which
+    // the lamp shows in place of its own; beside the post, the backdrop.
+    EXPECT_EQ("60,140,100", picture.at(middle, y + 30)) << "the post";
+    EXPECT_EQ("254,254,166", picture.at(middle, y + h - 16)) << "the glow added at run time";
+    EXPECT_EQ("16,16,24", picture.at(middle - 40, y + 30)) << "the backdrop";
+    // The post's contour, 120 points to the right: the outline in the
+    // drawing colour, the inside clear.
+    EXPECT_TRUE(picture.near(middle + 120 - 8, y + 40, 2, 255, 255, 255)) << picture.at(middle + 112, y + 40);
+    EXPECT_EQ("16,16,24", picture.at(middle + 120, y + 40)) << "inside the drawn polygon";
+}
+
 TEST_F(RunScriptTest, OfferedUpdateIsFetchedAndTheClientGoesOnToTheMainScene)
 {
     const std::string assets = dir + "/data/Documents/assets/";

@@ -2,8 +2,9 @@
 // started as at launch, "init.lua" through the game's dofile) on a running
 // scene, with the files its tour of the script-only extensions reads made by
 // the tools: an armature from the armature tool and a scene file from the
-// scene tool (as the bundle carries them) and a layout from the layout tool.
-// Each extension answers once.
+// scene tool (as the bundle carries them), a layout from the layout tool and
+// the colour picker's sheet. Asked for, each extension answers once; a
+// start that does not ask runs no tour.
 #include <unistd.h>
 
 #include <chrono>
@@ -28,6 +29,7 @@
 #include "tests/support/LogCapture.h"
 #include "tools/armature/ArmatureFileWriter.h"
 #include "tools/layout/LayoutFileWriter.h"
+#include "tools/colour_picker/ColourPickerSheet.h"
 #include "tools/scene/SceneFileWriter.h"
 
 namespace fs = std::filesystem;
@@ -109,6 +111,13 @@ protected:
     // The sample data's scripts and the files their tour reads: the
     // armature and the scene as the bundle carries them, the layout as the
     // layout tool writes it.
+    // The mark with which a run asks for the tour.
+    void askForTheTour()
+    {
+        const std::string assets = CCFileUtils::sharedFileUtils()->getWritablePath() + "assets/";
+        fs::create_directories(assets);
+        std::ofstream(assets + "extension_tour.on");
+    }
     void writeSampleData()
     {
         for (const char* file : {"script/init.lua", "script/extension_tour.lua", "armature/beacon.ExportJson",
@@ -123,6 +132,7 @@ protected:
             writeSheetImage("newgui/" + sheet.name + ".png", sheet);
         }
         write("newgui/alert-yesnook.json", layoutgen::writeLayout(layout, layoutgen::Generation::Newer));
+        ASSERT_TRUE(colourpicker::writeSheet(m_bundle));
     }
     std::string result(const std::string& name)
     {
@@ -156,15 +166,15 @@ protected:
 TEST_F(InitScriptTest, TheSampleDataShowsEachScriptOnlyExtensionOnce)
 {
     writeSampleData();
+    askForTheTour();
     testsupport::LogCapture log;
     runInitScript();
-    framesUntil("armature", "movement 1");
+    framesUntil("collider bodies", "drawn");
     framesUntil("widget listener", "event");
-    // The hidden tour takes no touches; shown and listening, its layout's
-    // button hears a tap.
+    // The tour takes no touches; listening, its layout's button hears a tap.
     tap(240, 40);
     EXPECT_EQ("<none>", result("widget touch"));
-    m_stack->executeString("extension_tour.holder:setVisible(true); extension_tour.touchGroup:setTouchEnabled(true)");
+    m_stack->executeString("extension_tour.touchGroup:setTouchEnabled(true)");
     tap(240, 40);
     struct Expected {
         const char* extension;
@@ -173,11 +183,16 @@ TEST_F(InitScriptTest, TheSampleDataShowsEachScriptOnlyExtensionOnce)
     const Expected expected[] = {
         {"node setters", "anchor 0.25,1 size 40x30, both forms alike"},
         {"scroll view", "scrolled 1 time(s) to -50"},
-        {"table view", "3 cells made for 5 rows 40 high in a view 100 high"},
-        {"controls", "button heard 1 event(s)"},
+        {"table view", "3 cells made for 1000 rows 40 high in a view 100 high; 6 rows asked for, the last 499"},
+        {"controls", "button heard 1 event(s), margins 8 and 2"},
+        {"colour picker", "hue 180, saturation 1, brightness 1"},
+        {"value controls", "slider 4 (2), potentiometer 0.5 (1), stepper 15 (1), switch false (1)"},
         {"edit box", "holds 'tour'"},
         {"armature loading", "progress 1"},
-        {"armature", "movement 0 flash, frame lamp flash, movement 1 flash"},
+        {"armature", "movement 0 flash, frame lamp flash, movement 1 flash, movement 0 dim, movement 1 dim"},
+        {"armature display", "lamp shows beacon_glow.png as display 1"},
+        {"armature box", "640,200 32x96"},
+        {"collider bodies", "1 body, corners 648,200 664,200 664,280 648,280, drawn 120 to the right"},
         {"scene", "canvas 480x320, 1 child node(s)"},
         {"components", "CCComAttribute CCComController"},
         {"triggers", "1 configuration call(s)"},
@@ -206,16 +221,29 @@ TEST(InitScriptData, TheToursArmatureAndSceneAreTheToolsOutput)
               readFile(kSourceRoot + "tools/bundle/files/scene/tour.json"));
 }
 
+TEST_F(InitScriptTest, AStartThatDoesNotAskRunsNoTour)
+{
+    writeSampleData();
+    testsupport::LogCapture log;
+    runInitScript();
+    EXPECT_EQ("<no tour>", result("edit box"));
+    EXPECT_EQ(0u, scene->getChildrenCount()) << "nothing was added over the game";
+    EXPECT_TRUE(log.contains("init.lua: the sample scripts are loaded")) << joined(log);
+    EXPECT_FALSE(log.contains("extension tour")) << joined(log);
+}
+
 TEST_F(InitScriptTest, WithoutItsFilesTheTourSkipsThoseParts)
 {
     for (const char* script : {"init.lua", "extension_tour.lua"}) {
         write(std::string("script/") + script, readFile(kSourceRoot + "tools/bundle/files/script/" + script));
     }
+    askForTheTour();
     testsupport::LogCapture log;
     runInitScript();
     EXPECT_EQ("skipped, armature/beacon.ExportJson is not in the data", result("armature"));
     EXPECT_EQ("skipped, scene/tour.json is not in the data", result("scene"));
     EXPECT_EQ("skipped, newgui/alert-yesnook.json is not in the data", result("layout"));
+    EXPECT_EQ("skipped, extensions/CCControlColourPickerSpriteSheet.plist is not in the data", result("value controls"));
     EXPECT_EQ("holds 'tour'", result("edit box"));
     EXPECT_FALSE(log.contains("[LUA ERROR]")) << joined(log);
 }

@@ -1,15 +1,27 @@
--- A tour of the script-only engine extensions, run once from init.lua: each
--- extension is used once, off screen, on a hidden node of the running scene,
--- and what it answered goes into extension_tour.results under the
--- extension's name (and is printed). The answers of the asynchronous armature
--- load, the armature's events and the list's listener arrive on the frames
--- that follow. A file the data lacks skips its part with one line.
+-- A tour of the script-only engine extensions, run from init.lua when a run
+-- asks for it: each extension is used once, as a script author would, on a
+-- node shown above the game on a dark backdrop (on the overlay, or the running
+-- scene when there is none), and
+-- what it answered goes into extension_tour.results under the extension's
+-- name (and is printed). The answers of the asynchronous armature load, the
+-- armature's events, its collider bodies and the list's listener arrive on
+-- the frames that follow. A file the data lacks skips its part with one line.
+--
+-- What is shown where (scene points, origin at the lower left): the lamp post
+-- armature twice its size with its lower left corner at armatureAt, and its
+-- collider polygons drawn contourShift points to its right; the controls
+-- along the top; the table view and the edit box on the right; the scene
+-- file's nodes and the layout at the lower left.
 local M = {
     results = {},
+    armatureAt = {x = 640, y = 200},
+    contourShift = 120,
     files = {
         armature = "armature/beacon.ExportJson",
         armatureName = "beacon",
-        armatureMovement = "flash",
+        armatureMovements = {"flash", "dim"},
+        armatureGlow = "beacon_glow.png",
+        pickerSheet = "extensions/CCControlColourPickerSpriteSheet.plist",
         layout = "newgui/alert-yesnook.json",
         layoutButton = "btn_close",
         scene = "scene/tour.json",
@@ -53,18 +65,22 @@ local function scrollView(holder)
     local calls = 0
     view:registerScriptHandler(function() calls = calls + 1 end, kScrollViewScroll)
     holder:addChild(view)
-    -- A view under a hidden node would still take the touches on its frame.
+    -- The view would take the touches on its frame, over the screen below.
     view:setTouchEnabled(false)
     view:setContentOffset(CCPoint(0, -50))
     note("scroll view", "scrolled " .. calls .. " time(s) to " .. view:getContentOffset().y)
 end
 
+-- A list of a thousand rows: the view makes only the cells that fit and
+-- asks only for the rows that come into sight.
 local function tableView(holder)
     local view = CCTableView:create(CCSize(100, 100))
-    local made = 0
-    view:registerScriptHandler(function() return 5 end, CCTableView.kNumberOfCellsInTableView)
+    local made, asked, highest = 0, 0, -1
+    view:registerScriptHandler(function() return 1000 end, CCTableView.kNumberOfCellsInTableView)
     view:registerScriptHandler(function() return 40, 100 end, CCTableView.kTableCellSizeForIndex)
     view:registerScriptHandler(function(table, index)
+        asked = asked + 1
+        highest = math.max(highest, index)
         local cell = table:dequeueCell()
         if cell == nil then
             made = made + 1
@@ -73,31 +89,128 @@ local function tableView(holder)
         return cell
     end, CCTableView.kTableCellSizeAtIndex)
     view:setVerticalFillOrder(kCCTableViewFillTopDown)
+    view:setPosition(820, 300)
     holder:addChild(view)
     view:setTouchEnabled(false)
     view:reloadData()
-    note("table view", made .. " cells made for 5 rows 40 high in a view 100 high")
+    -- Halfway down the list: the rows around 500 come into sight.
+    view:setContentOffset(CCPoint(0, -20000))
+    note("table view", made .. " cells made for 1000 rows 40 high in a view 100 high; " .. asked ..
+        " rows asked for, the last " .. highest)
 end
 
 local function controls(holder)
     local button = CCControlButton:create("tour", "sans", 12)
     local heard = 0
     button:addHandleOfControlEvent(function() heard = heard + 1 end, CCControlEventTouchUpInside)
+    button:setPosition(60, 600)
     holder:addChild(button)
     button:sendActionsForControlEvents(CCControlEventTouchUpInside)
-    note("controls", "button heard " .. heard .. " event(s)")
+    note("controls", "button heard " .. heard .. " event(s), margins " .. CCControlButtonMarginLR .. " and " ..
+        CCControlButtonMarginTB)
+end
+
+-- Each value control of the family, its value set once by the script; the
+-- colour picker first, whose sprite sheet gives the others their sprites.
+local function valueControls(holder)
+    if not have(M.files.pickerSheet) then
+        note("value controls", "skipped, " .. M.files.pickerSheet .. " is not in the data")
+        return
+    end
+    local heard = {}
+    local function listen(control, name)
+        control:addHandleOfControlEvent(function() heard[name] = (heard[name] or 0) + 1 end,
+            CCControlEventValueChanged)
+        control:setTouchEnabled(false)
+    end
+    local picker = CCControlColourPicker:create()
+    picker:setPosition(240, 560)
+    holder:addChild(picker)
+    listen(picker, "picker")
+    picker:setColor(ccc3(0, 255, 255))
+    local hue, disc = picker:getHuePicker(), picker:getcolourPicker()
+    hue:setTouchEnabled(false)
+    disc:setTouchEnabled(false)
+    note("colour picker", "hue " .. hue:getHue() .. ", saturation " .. disc:getSaturation() .. ", brightness " ..
+        disc:getBrightness())
+
+    local function sprite(name) return CCSprite:createWithSpriteFrameName(name) end
+    local slider = CCControlSlider:create(sprite("huePickerBackground.png"), sprite("colourPickerShadow.png"),
+        sprite("colourPicker.png"))
+    slider:setPosition(440, 600)
+    holder:addChild(slider)
+    listen(slider, "slider")
+    slider:setMaximumValue(10)
+    slider:setValue(4)
+
+    local sheet = (string.gsub(M.files.pickerSheet, "%.plist$", ".png"))
+    local dial = CCControlPotentiometer:create(sheet, sheet, sheet)
+    dial:setScale(0.1)
+    dial:setPosition(560, 600)
+    holder:addChild(dial)
+    listen(dial, "potentiometer")
+    dial:setValue(0.5)
+
+    local stepper = CCControlStepper:create(sprite("colourPicker.png"), sprite("colourPicker.png"))
+    stepper:setPosition(640, 600)
+    holder:addChild(stepper)
+    listen(stepper, "stepper")
+    stepper:setStepValue(5)
+    stepper:setValue(15)
+
+    local switch = CCControlSwitch:create(sprite("colourPickerShadow.png"), sprite("colourPickerOverlay.png"),
+        sprite("colourPickerBackground.png"), sprite("colourPicker.png"))
+    switch:setPosition(720, 600)
+    holder:addChild(switch)
+    listen(switch, "switch")
+    switch:setOn(false)
+
+    note("value controls", "slider " .. slider:getValue() .. " (" .. (heard.slider or 0) .. "), potentiometer " ..
+        dial:getValue() .. " (" .. (heard.potentiometer or 0) .. "), stepper " .. stepper:getValue() .. " (" ..
+        (heard.stepper or 0) .. "), switch " .. tostring(switch:isOn()) .. " (" .. (heard.switch or 0) .. ")")
 end
 
 local function editBox(holder)
     local box = CCEditBox:create(CCSize(120, 24), CCScale9Sprite:create())
     box:registerScriptEditBoxHandler(function() end)
+    box:setPosition(820, 120)
     holder:addChild(box)
+    box:setTouchEnabled(false)
     box:setText("tour")
     note("edit box", "holds '" .. box:getText() .. "'")
 end
 
+-- The armature's collider bodies once its movements are over: their corners
+-- read, and their polygons drawn into a render texture shown beside it.
+local function colliders(holder, figure)
+    local bodies = figure:getBone("post"):getColliderBodyList()
+    if bodies == nil then
+        note("collider bodies", "none")
+        return
+    end
+    local corners = {}
+    for i = 0, bodies:count() - 1 do
+        local list = tolua.cast(bodies:objectAtIndex(i), "ColliderBody"):getCalculatedVertexList()
+        for j = 0, list:count() - 1 do
+            local v = tolua.cast(list:objectAtIndex(j), "CCContourVertex2")
+            corners[#corners + 1] = math.floor(v.x + 0.5) .. "," .. math.floor(v.y + 0.5)
+        end
+    end
+    local size = CCDirector:sharedDirector():getWinSize()
+    local canvas = CCRenderTexture:create(size.width, size.height)
+    canvas:setPosition(size.width / 2 + M.contourShift, size.height / 2)
+    holder:addChild(canvas, 2)
+    canvas:beginWithClear(0, 0, 0, 0)
+    figure:drawContour()
+    canvas:endToLua()
+    note("collider bodies", bodies:count() .. " body, corners " .. table.concat(corners, " ") .. ", drawn " ..
+        M.contourShift .. " to the right")
+end
+
 -- Loads the armature file on the loader thread; once loaded, an armature
--- plays a movement and reports each of its movement and frame events once.
+-- shows a display added at run time on its lamp, plays a list of two
+-- movements and reports each of its movement and frame events once; after
+-- the last movement its collider bodies are read and drawn.
 local function armature(holder)
     if not have(M.files.armature) then
         note("armature", "skipped, " .. M.files.armature .. " is not in the data")
@@ -120,11 +233,35 @@ local function armature(holder)
                     note("armature", table.concat(order, ", "))
                 end
             end
+            local last = M.files.armatureMovements[#M.files.armatureMovements]
             local animation = figure:getAnimation()
-            animation:setMovementEventCallFunc(function(_, kind, id) saw("movement " .. kind .. " " .. id) end)
+            animation:setMovementEventCallFunc(function(_, kind, id)
+                saw("movement " .. kind .. " " .. id)
+                if kind == COMPLETE and id == last then
+                    part("collider bodies", function() colliders(holder, figure) end)
+                end
+            end)
             animation:setFrameEventCallFunc(function(bone, event) saw("frame " .. bone:getName() .. " " .. event) end)
-            holder:addChild(figure)
-            animation:play(M.files.armatureMovement)
+            figure:setScale(2)
+            holder:addChild(figure, 1)
+
+            -- A display the data does not name, added to the lamp and shown
+            -- whatever the key frames say.
+            local lamp = figure:getBone("lamp")
+            local glow = CCSkin:createWithSpriteFrameName(M.files.armatureGlow)
+            local index = lamp:getDisplayManager():getDecorativeDisplayList():count()
+            lamp:addDisplay(glow, index)
+            lamp:changeDisplayWithIndex(index, true)
+            note("armature display", "lamp shows " .. tolua.cast(lamp:getDisplayRenderNode(), "CCSkin"):getDisplayName() ..
+                " as display " .. lamp:getDisplayManager():getCurrentDisplayIndex())
+
+            animation:playWithNames(M.files.armatureMovements, 0, false)
+            local box = figure:boundingBox()
+            figure:setPosition(figure:getPositionX() + M.armatureAt.x - box.origin.x,
+                figure:getPositionY() + M.armatureAt.y - box.origin.y)
+            box = figure:boundingBox()
+            note("armature box", math.floor(box.origin.x + 0.5) .. "," .. math.floor(box.origin.y + 0.5) .. " " ..
+                math.floor(box.size.width + 0.5) .. "x" .. math.floor(box.size.height + 0.5))
         end)
     end)
 end
@@ -176,8 +313,8 @@ end
 -- extension_tour.touchGroup is touch-enabled and the holder shown) and a
 -- margin, and a list that scrolls by itself telling its listener.
 local function widgets(holder)
-    -- Hidden widgets still take touches: the group listens to none, so that
-    -- the screen under the tour keeps its own.
+    -- The group listens to no touches, so that the screen under the tour
+    -- keeps its own.
     local group = TouchGroup:create()
     M.touchGroup = group
     holder:addChild(group)
@@ -220,14 +357,22 @@ function M.run()
         print("extension tour: no running scene, nothing to show the extensions on")
         return M
     end
+    -- On the game's overlay when there is one: it moves on with every scene
+    -- change (the main scene follows the login's), so the tour stays above.
+    local overlay = ImplHelperOverlayer and ImplHelperOverlayer:sharedImplOverlayer()
     local holder = CCNode:create()
-    holder:setVisible(false)
-    scene:addChild(holder)
+    if overlay ~= nil then
+        overlay:addChild(holder, 10000)
+    else
+        scene:addChild(holder, 10000)
+    end
+    holder:addChild(CCLayerColor:create(ccc4(16, 16, 24, 255)), -1)
     M.holder = holder
     part("node setters", nodeSetters)
     part("scroll view", function() scrollView(holder) end)
     part("table view", function() tableView(holder) end)
     part("controls", function() controls(holder) end)
+    part("value controls", function() valueControls(holder) end)
     part("edit box", function() editBox(holder) end)
     part("armature", function() armature(holder) end)
     part("scene", function() sceneFile(holder) end)
