@@ -215,6 +215,7 @@ TEST_F(ArmatureBindingTest, EveryArmatureFunctionSurvivesWrongArguments)
                     pcall(f) pcall(f, nil, nil, nil) pcall(f, _G[name], nil, nil) pcall(f, {}, {}, {})
                     for _, self in ipairs(selves) do
                         pcall(f, self) pcall(f, self, -1, true) pcall(f, self, 99, 99) pcall(f, self, 'x', {})
+                        pcall(f, self, nil) pcall(f, self, nil, 0) pcall(f, self, 'x', nil) pcall(f, self, nil, nil, 'x')
                     end
                 end
             end
@@ -222,7 +223,65 @@ TEST_F(ArmatureBindingTest, EveryArmatureFunctionSurvivesWrongArguments)
     )");
     step(2);
     render();
-    EXPECT_EQ("walker hand", eval("a:getName() .. ' ' .. a:getBone('hand'):getName()"));
+    // The armature is still whole (the calls may have renamed it).
+    EXPECT_EQ("4 true", eval("a:getBoneDic():count() .. ' ' .. tostring(a:getAnimation() ~= nil)"));
+    // An object the engine would follow is required; where null means none,
+    // nil is taken.
+    run("a = CCArmature:create('walker')");
+    EXPECT_NE(std::string::npos,
+              errorOf("a:getBone('hand'):setBoneData(nil)").find("argument #2 ('boneData') of 'setBoneData' is nil"));
+    EXPECT_NE(std::string::npos, errorOf("CCBoneData:create():addDisplayData(nil)").find("is nil"));
+    EXPECT_EQ("", errorOf("a:getBone('hand'):setChildArmature(nil); a:setBatchNode(nil)"));
+}
+
+// Bones a script links into a loop or a tree too deep for the per-frame
+// walk are refused with a line, and the armature goes on.
+TEST_F(ArmatureBindingTest, BoneLoopsAndTreesTooDeepAreRefused)
+{
+    testsupport::LogCapture log;
+    run(R"(
+        hand, torso = a:getBone('hand'), a:getBone('torso')
+        hand:addChildBone(torso)
+        a:changeBoneParent(torso, 'hand')
+        root = CCBone:create('b0')
+        local last = root
+        for i = 1, 300 do
+            local bone = CCBone:create('b' .. i)
+            last:addChildBone(bone)
+            last = bone
+        end
+        local data = CCArmatureData:create()
+        data.name = 'tall'
+        -- Children first: each bone's ancestors are made before it.
+        for i = 300, 0, -1 do
+            local bone = CCBoneData:create()
+            bone.name = 'b' .. i
+            if i > 0 then bone.parentName = 'b' .. (i - 1) end
+            data:addBoneData(bone)
+        end
+        local manager = CCArmatureDataManager:sharedArmatureDataManager()
+        manager:addArmatureData('tall', data)
+        local animation = CCAnimationData:create()
+        animation.name = 'tall'
+        manager:addAnimationData('tall', animation)
+        tall = CCArmature:create('tall')
+    )");
+    EXPECT_TRUE(log.contains("bone \"torso\" is an ancestor of bone \"hand\" and can not be its child"));
+    EXPECT_TRUE(log.contains("bone \"b256\" under bone \"b255\" would make a bone tree deeper than 256"));
+    EXPECT_TRUE(log.contains("has more than 256 ancestors; the bone is left out"));
+    run(R"(
+        function levels(bone)
+            local children = bone:getChildren()
+            if children == nil or children:count() == 0 then return 1 end
+            return 1 + levels(tolua.cast(children:objectAtIndex(0), 'CCBone'))
+        end
+    )");
+    EXPECT_EQ("top 256", eval("(torso:getParentBone() == nil and 'top' or 'moved') .. ' ' .. levels(root)"));
+    EXPECT_EQ("257 256", eval("tall:getBoneDic():count() .. ' ' .. levels(tall:getBone('b0'))"))
+        << "the bones with too many ancestors are left out, and a tree too deep is cut";
+    step(2);
+    render();
+    EXPECT_EQ("torso", eval("a:getBone('torso'):getName()")) << "the walker still updates and draws";
 }
 
 class ControlBindingTest : public testsupport::LuaTestOn<armaturestage::ArmatureStage> {

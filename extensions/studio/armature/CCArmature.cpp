@@ -308,6 +308,11 @@ CCBone* CCArmature::createBone(const char* boneName)
         // A chain of parents that comes back to a bone being created would
         // never end; it is refused at the bone that closes it.
         static std::set<std::string> s_creating;
+        if (s_creating.size() >= static_cast<size_t>(CCBone::kMaxBoneDepth)) {
+            CCLog("CCArmature: bone \"%s\" of armature \"%s\" has more than %d ancestors; the bone is left out",
+                  name.c_str(), m_strName.c_str(), CCBone::kMaxBoneDepth);
+            return nullptr;
+        }
         if (!s_creating.insert(name).second) {
             CCLog("CCArmature: bone \"%s\" of armature \"%s\" is its own ancestor; the bone is left out", name.c_str(),
                   m_strName.c_str());
@@ -344,7 +349,8 @@ void CCArmature::addBone(CCBone* bone, const char* parentName)
     }
     if (parent) {
         parent->addChildBone(bone);
-    } else {
+    }
+    if (!parent || bone->getParentBone() != parent) {
         m_pTopBoneList->addObject(bone);
     }
     bone->setArmature(this);
@@ -394,6 +400,8 @@ void CCArmature::changeBoneParent(CCBone* bone, const char* parentName)
         CCBone* parent = static_cast<CCBone*>(m_pBoneDic->objectForKey(std::string(parentName)));
         if (parent) {
             parent->addChildBone(bone);
+        }
+        if (parent && bone->getParentBone() == parent) {
             if (m_pTopBoneList->containsObject(bone)) {
                 m_pTopBoneList->removeObject(bone);
             }

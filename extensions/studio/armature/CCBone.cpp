@@ -156,8 +156,36 @@ void CCBone::addChildBone(CCBone* child)
     if (m_pChildBones->containsObject(child)) {
         return;
     }
+    // Every frame walks the bone tree by recursion: a child that is one of
+    // this bone's ancestors would close a loop, and a tree deeper than
+    // kMaxBoneDepth would run the stack out.
+    int depth = 0;
+    for (CCBone* ancestor = this; ancestor; ancestor = ancestor->getParentBone()) {
+        if (ancestor == child) {
+            CCLog("CCBone: bone \"%s\" is an ancestor of bone \"%s\" and can not be its child", child->getName().c_str(),
+                  m_strName.c_str());
+            return;
+        }
+        ++depth;
+    }
+    if (depth + child->subtreeHeight() > kMaxBoneDepth) {
+        CCLog("CCBone: bone \"%s\" under bone \"%s\" would make a bone tree deeper than %d; it is not added",
+              child->getName().c_str(), m_strName.c_str(), kMaxBoneDepth);
+        return;
+    }
     m_pChildBones->addObject(child);
     child->setParentBone(this);
+}
+
+int CCBone::subtreeHeight() const
+{
+    int height = 0;
+    CCObject* object = nullptr;
+    CCARRAY_FOREACH(m_pChildBones, object)
+    {
+        height = std::max(height, static_cast<CCBone*>(object)->subtreeHeight());
+    }
+    return height + 1;
 }
 
 void CCBone::removeChildBone(CCBone* bone, bool recursion)

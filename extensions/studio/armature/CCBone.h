@@ -41,7 +41,12 @@ public:
     virtual void setArmature(CCArmature* armature);
     virtual CCArmature* getArmature() { return m_pArmature; }
 
+    // Refused (with a line) when the child is this bone or one of its
+    // ancestors, or when the tree would get deeper than kMaxBoneDepth.
     void addChildBone(CCBone* child);
+    // Levels of bones from this one down to its deepest descendant.
+    int subtreeHeight() const;
+    static constexpr int kMaxBoneDepth = 256;
     void removeChildBone(CCBone* bone, bool recursion);
     void removeFromParent(bool recursion);
     using CCNode::removeFromParent;

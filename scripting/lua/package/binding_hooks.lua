@@ -16,7 +16,10 @@
 --     structure, and keeps the structure alive while it lives;
 --   * a parameter of an enumerated type takes only the values of the
 --     enumeration: any other number is an argument error, as a wrong type
---     is, rather than a value the engine can not hold.
+--     is, rather than a value the engine can not hold;
+--   * the object parameters of the armature classes must name an object
+--     (nil there is an argument error, not a null the engine would follow),
+--     except where the engine takes null as "none".
 
 _base_push_functions['CCObject'] = 'tolua_pushccobject'
 _push_functions['Widget'] = 'tolua_pushwidget'
@@ -106,6 +109,51 @@ local function guardEnumerations(code)
     return string.sub(code, 1, at) .. table.concat(checks) .. string.sub(code, at + 1)
 end
 
+local NIL_CHECKED = {}
+for _, class in ipairs({'CCBaseData', 'CCDisplayData', 'CCSpriteDisplayData', 'CCArmatureDisplayData',
+                        'CCParticleDisplayData', 'CCBoneData', 'CCArmatureData', 'CCFrameData', 'CCMovementBoneData',
+                        'CCMovementData', 'CCAnimationData', 'CCContourData', 'CCTextureData', 'ColliderBody',
+                        'CCColliderDetector', 'CCDecorativeDisplay', 'CCDisplayManager', 'CCSkin', 'CCBatchNode',
+                        'CCBone', 'CCProcessBase', 'CCTween', 'CCArmatureAnimation', 'CCArmature',
+                        'CCArmatureDataManager'}) do
+    NIL_CHECKED[class] = true
+end
+-- Where null means "none" to the engine.
+local NIL_ALLOWED = {}
+for _, f in ipairs({'CCBone:setChildArmature', 'CCBone:setArmature', 'CCArmature:setBatchNode',
+                    'CCArmature:setParentBone', 'CCArmature:create', 'CCArmatureAnimation:setUserObject',
+                    'CCDecorativeDisplay:setDisplay', 'CCDecorativeDisplay:setColliderDetector',
+                    'CCColliderDetector:create', 'CCColliderDetector:setBone',
+                    'CCColliderDetector:addContourDataList'}) do
+    NIL_ALLOWED[f] = true
+end
+
+local function requireObjects(code)
+    return (string.gsub(code, '(static int (tolua_[%w_]+)%(lua_State%* tolua_S%)\n{.-\n}\n)', function(body, wrapper)
+        local class, name = string.match(wrapper, '^tolua_[%w]+_([%w]+)_([%w]+)%d%d$')
+        if not class or not NIL_CHECKED[class] or NIL_ALLOWED[class .. ':' .. name] then
+            return nil
+        end
+        -- The error unwinds the call: nothing may need a destructor then.
+        if string.find(body, 'std::string', 1, true) then
+            return nil
+        end
+        local function check(indent, qualifier, type, param, index)
+            if param == 'self' then
+                return nil
+            end
+            return '\n' .. indent .. qualifier .. type .. '* ' .. param .. ' = ((' .. qualifier .. type ..
+                '*)  tolua_tousertype(tolua_S,' .. index .. ',0));\n' .. indent .. 'if (!' .. param ..
+                ') return luaL_error(tolua_S,"' .. "argument #" .. index .. " ('" .. param .. "') of '" .. name ..
+                "' is nil" .. '");'
+        end
+        body = string.gsub(body, '\n(%s*)const ([%w_]+)%* ([%w_]+) = %(%(const %2%*%)  tolua_tousertype%(tolua_S,(%d+),0%)%);',
+            function(indent, type, param, index) return check(indent, 'const ', type, param, index) end)
+        return (string.gsub(body, '\n(%s*)([%w_]+)%* ([%w_]+) = %(%(%2%*%)  tolua_tousertype%(tolua_S,(%d+),0%)%);',
+            function(indent, type, param, index) return check(indent, '', type, param, index) end))
+    end))
+end
+
 function post_output_hook(package)
     local name = flags['o']
     if not name then
@@ -118,6 +166,6 @@ function post_output_hook(package)
     local code = file:read('*a')
     file:close()
     file = assert(io.open(name, 'wb'))
-    file:write(guardEnumerations(rewrite(code)))
+    file:write(requireObjects(guardEnumerations(rewrite(code))))
     file:close()
 end
