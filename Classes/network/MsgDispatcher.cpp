@@ -61,7 +61,7 @@ char* SnappyClass::Decompress(char* frame, unsigned long length, unsigned long* 
 
 // --- MsgData -------------------------------------------------------------------------
 
-MsgDispatcher::MsgData::~MsgData()
+MsgDispatcher::MsgDelegate::MsgData::~MsgData()
 {
     ReleaseData();
 }

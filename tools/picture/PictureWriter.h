@@ -478,9 +478,11 @@ private:
 
     static void checkKeys(const std::map<std::string, std::string>& given, std::initializer_list<const char*> known)
     {
-        for (const auto& [key, value] : given)
-            if (std::none_of(known.begin(), known.end(), [&](const char* k) { return key == k; }))
+        for (const auto& option : given) {
+            const std::string& key = option.first;
+            if (std::none_of(known.begin(), known.end(), [&key](const char* k) { return key == k; }))
                 throw std::runtime_error("unknown option \"" + key + "\"");
+        }
     }
 
     static std::string safePath(const std::string& path, bool jpegToo)
