@@ -41,8 +41,9 @@ public:
     } EImageFormat;
 
     // High nibble vertical (1 top, 2 bottom, 3 centre), low nibble
-    // horizontal (1 left, 2 right, 3 centre).
-    typedef enum {
+    // horizontal (1 left, 2 right, 3 centre). Its type holds any int, so an
+    // alignment made from a number is a value the renderer can check.
+    typedef enum : int {
         kAlignCenter = 0x33,
         kAlignTop = 0x13,
         kAlignTopRight = 0x12,

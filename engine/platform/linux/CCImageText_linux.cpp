@@ -452,6 +452,14 @@ bool CCImage::initWithStringShadowStroke(const char* pText, int nWidth, int nHei
         CCLog("CCImage: can not render text at font size %d", nSize);
         return false;
     }
+    const int alignment = static_cast<int>(eAlignMask);
+    const int vertical = alignment >> 4;
+    const int horizontal = alignment & 0x0F;
+    if (alignment < 0 || vertical < 1 || vertical > 3 || horizontal < 1 || horizontal > 3) {
+        CCLog("CCImage: can not render text with alignment 0x%x: it is none of the nine placements",
+              static_cast<unsigned>(alignment));
+        return false;
+    }
 
     std::lock_guard<std::mutex> hold(g_renderLock);
     FaceCache& cache = faces();
@@ -494,8 +502,6 @@ bool CCImage::initWithStringShadowStroke(const char* pText, int nWidth, int nHei
     }
     const long long textWidth = static_cast<long long>(std::ceil(widest));
 
-    const int vertical = (eAlignMask >> 4) & 0x0F;
-    const int horizontal = eAlignMask & 0x0F;
     int offsetY = 0;
     if (nHeight > textHeight) {
         if (vertical == 1)

@@ -253,17 +253,25 @@ TEST(TextRender, RefusalsAreLogged)
         const char* text;
         int width, height, size;
         const char* log;
+        int align = CCImage::kAlignCenter;
     } cases[] = {
         {"no text", nullptr, 0, 0, 20, "without a text"},
         {"font size 0", "a", 0, 0, 0, "font size 0"},
         {"empty text, no size", "", 0, 0, 20, "empty picture"},
         {"too large", "a", 60000, 60000, 20, "too large"},
+        // Alignments made from numbers that are none of the nine placements.
+        {"no placement", "a", 40, 40, 20, "alignment 0x0:", 0x00},
+        {"placement 4", "a", 40, 40, 20, "alignment 0x44:", 0x44},
+        {"no horizontal part", "a", 40, 40, 20, "alignment 0x30:", 0x30},
+        {"beyond a byte", "a", 40, 40, 20, "alignment 0x133:", 0x133},
+        {"negative", "a", 40, 40, 20, "alignment 0xffffffcd:", -0x33},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         testsupport::LogCapture log;
         Image img;
-        EXPECT_FALSE(img->initWithString(c.text, c.width, c.height, CCImage::kAlignCenter, kFont, c.size));
+        EXPECT_FALSE(img->initWithString(c.text, c.width, c.height, static_cast<CCImage::ETextAlign>(c.align), kFont,
+                                         c.size));
         EXPECT_EQ(img->getData(), nullptr);
         EXPECT_EQ(log.lines().size(), 1u);
         EXPECT_TRUE(log.contains(c.log)) << (log.lines().empty() ? "" : log.lines()[0]);
