@@ -1,7 +1,9 @@
 // Feeds arbitrary texts to the client's reading of the JSON side channel
 // (the recharge notice). Whatever the text, values of the wrong type must
 // read as absent: nothing may reach the JSON library's assertions, and a
-// notice that is not a recharge must be left for later handlers.
+// notice that is not a recharge must be left for later handlers. Inputs go up
+// to a megabyte, past the parser's nesting limit.
+// fuzz-max-len: 1048576
 #include <cstdint>
 #include <cstdlib>
 #include <string>

@@ -4,6 +4,7 @@
 // layer size and the orientation, and the rest, base64-encoded, becomes the
 // data of one layer, so that the base64, gzip and zlib paths are explored
 // directly.
+// fuzz-max-len: 262144
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -38,7 +39,12 @@ uint32_t walk(CCTMXMapInfo* info)
             {
                 CCTMXTilesetInfo* tileset = static_cast<CCTMXTilesetInfo*>(set);
                 tileset->m_tImageSize = CCSize(static_cast<float>(i % 97), 64);
-                sum += static_cast<uint32_t>(tileset->rectForGID(gid).origin.y);
+                // Any GID gives a whole tile's rectangle; where it lies may
+                // be beyond any number a coordinate converts to.
+                const CCRect rect = tileset->rectForGID(gid);
+                if (rect.size.width != tileset->m_tTileSize.width || rect.size.height != tileset->m_tTileSize.height)
+                    __builtin_trap();
+                sum += rect.origin.y > 0 ? 1 : 0;
             }
         }
     }
@@ -49,7 +55,7 @@ uint32_t walk(CCTMXMapInfo* info)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size > (1u << 16))
+    if (size > (1u << 18))
         return 0;
     CCPoolManager::sharedPoolManager()->push();
     if (size > 0 && data[0] == '<') {

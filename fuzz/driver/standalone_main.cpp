@@ -3,7 +3,11 @@
 // and mutations of the corpus). Used where clang's libFuzzer is not linked, so
 // that the sanitizer build still exercises every target.
 //
-//   fuzz_x [-runs=N] [-max_len=N] [corpus-dir-or-file ...]
+// An input that runs longer than the time limit (-timeout=N seconds, 25 by
+// default) ends the run as a failure, so that a freeze does not pass.
+//
+//   fuzz_x [-runs=N] [-max_len=N] [-timeout=N] [corpus-dir-or-file ...]
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +17,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
@@ -21,13 +26,24 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
+unsigned g_timeout = 25;
+
+void onTimeout(int)
+{
+    static const char message[] = "fuzz driver: one input ran past the time limit\n";
+    (void)!write(2, message, sizeof message - 1);
+    _exit(70);
+}
+
 void runOne(const Bytes& input)
 {
+    alarm(g_timeout);
     // Copy into an exactly sized heap block so reads past the end are caught.
     auto* copy = static_cast<uint8_t*>(std::malloc(input.empty() ? 1 : input.size()));
     if (!input.empty())
         std::memcpy(copy, input.data(), input.size());
     LLVMFuzzerTestOneInput(copy, input.size());
+    alarm(0);
     std::free(copy);
 }
 
@@ -60,9 +76,11 @@ int main(int argc, char** argv)
     long runs = 1000;
     size_t maxLen = 4096;
     std::vector<Bytes> corpus;
+    std::signal(SIGALRM, onTimeout);
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "-runs=", 6) == 0) { runs = std::atol(argv[i] + 6); continue; }
         if (std::strncmp(argv[i], "-max_len=", 9) == 0) { maxLen = static_cast<size_t>(std::atol(argv[i] + 9)); continue; }
+        if (std::strncmp(argv[i], "-timeout=", 9) == 0) { g_timeout = static_cast<unsigned>(std::atol(argv[i] + 9)); continue; }
         if (argv[i][0] == '-') continue; // libFuzzer flags that mean nothing here
         std::filesystem::path p(argv[i]);
         std::error_code ec;
