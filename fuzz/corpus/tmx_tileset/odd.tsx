@@ -1,0 +1,1 @@
+<tileset name="again" source="set.tsx" tilewidth="0" tileheight="-16"><image source="../../x.png" width="1e30" height="nan"/></tileset>
