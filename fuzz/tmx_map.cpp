@@ -18,8 +18,9 @@ using namespace engine;
 
 namespace {
 
-// Reads every tile of every layer and every tile rectangle, so that a layer
-// whose array is shorter than its size shows up under the sanitizers.
+// Reads every tile of every layer, so that a layer whose array is shorter
+// than its size shows up under the sanitizers, and the tile rectangles of
+// some.
 uint32_t walk(CCTMXMapInfo* info)
 {
     uint32_t sum = 0;
@@ -34,6 +35,11 @@ uint32_t walk(CCTMXMapInfo* info)
         for (size_t i = 0; i < cells; ++i) {
             const uint32_t gid = layer->m_pTiles[i];
             sum += gid;
+            // Rectangles for the first cells and the last: a layer may hold
+            // millions.
+            if (i >= 4096 && i + 1 != cells) {
+                continue;
+            }
             CCObject* set = nullptr;
             CCARRAY_FOREACH(info->getTilesets(), set)
             {

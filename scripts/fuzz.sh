@@ -51,6 +51,8 @@ run_one() {
   local name=$1 work=$dir/fuzz-work/$1
   # The largest input a target takes is its own cap, where it has one above
   # libFuzzer's default (the largest corpus file, at least 4096 bytes).
+  # Generated inputs start small and grow; corpus files of any size up to the
+  # cap run as they are, so that a short run reaches the size checks.
   local cap
   cap=$(sed -n 's|^// fuzz-max-len: *\([0-9]*\).*|\1|p' "fuzz/$name.cpp")
   mkdir -p "$work"
