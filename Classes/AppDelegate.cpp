@@ -84,7 +84,10 @@ bool AppDelegate::applicationDidFinishLaunching()
     const int orientation = g_appState->screenOrientation;
     const bool portrait = orientation == 0 || orientation == 2;
     view->setDesignResolutionSize(portrait ? 640 : 960, portrait ? 960 : 640, engine::kResolutionShowAll);
-    setAnimationInterval(1.0 / 24);
+    // The director keeps the interval: its start with the first scene hands
+    // its own value to the display link, so setting the link alone would not
+    // last past runWithScene.
+    director->setAnimationInterval(1.0 / 24);
 
     engine::CCFileUtils* files = engine::CCFileUtils::sharedFileUtils();
     for (const char* path : {"newgui", "oldgui", "equip", "item", "effects", "monster", "skill", "script"})

@@ -18,6 +18,8 @@
 #include "engine/layers_scenes_transitions_nodes/CCScene.h"
 #include "engine/platform/CCGL.h"
 #include "engine/CCDirector.h"
+#include "engine/platform/CCApplication.h"
+#include "engine/platform/CCDirectorCaller.h"
 #include "engine/platform/CCEGLView.h"
 #include "engine/platform/linux/CCGLWindow.h"
 #include "engine/shaders/CCGLProgram.h"
@@ -119,6 +121,46 @@ TEST(AppDelegateLaunchTest, TheFirstSceneIsTheLoginSceneThatAsksForTheNoticeUnde
     GLfloat clear[4] = {1, 1, 1, 1};
     glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
     EXPECT_EQ((std::vector<GLfloat>{0, 0, 0, 1}), std::vector<GLfloat>(clear, clear + 4)) << "the director's colour";
+}
+
+namespace {
+
+// Moves only when the application loop sleeps, landing on the time asked.
+class SteppedClock : public engine::CCRefreshClock {
+public:
+    double now() override { return m_now; }
+    void sleepUntil(double seconds) override { m_now = seconds > m_now ? seconds : m_now; }
+
+private:
+    double m_now = 0;
+};
+
+} // namespace
+
+TEST(AppDelegateLaunchTest, TheFrameIntervalAskedAtLaunchOutlastsTheFirstScene)
+{
+    // The whole start as the process runs it: launch, the login scene's
+    // start, then the loop on a 60 Hz clock for four frames.
+    SteppedClock clock;
+    engine::CCApplication::setRefreshClock(&clock);
+    engine::CCApplication::setFrameLimit(4);
+    engine::CCGLWindow* window = engine::CCGLWindow::create("delegate", 320, 200, false);
+    ASSERT_NE(window, nullptr);
+    AppDelegate* app = new AppDelegate(1);
+    EXPECT_EQ(0, app->run());
+
+    engine::CCDirector* director = engine::CCDirector::sharedDirector();
+    EXPECT_DOUBLE_EQ(1.0 / 24, director->getAnimationInterval());
+    EXPECT_EQ(2, engine::CCDirectorCaller::sharedDirectorCaller()->getInterval());
+    // Four frames, one every second refresh: the eighth refresh.
+    EXPECT_NEAR(8.0 / 60, clock.now(), 1e-9);
+
+    engine::CCApplication::setRefreshClock(nullptr);
+    engine::CCApplication::setFrameLimit(0);
+    director->purgeDirector();
+    delete engine::CCApplication::existingApplication();
+    engine::CCDirectorCaller::destroy();
+    engine::CCGLWindow::destroy();
 }
 
 TEST(AppDelegateLaunchTest, GameDataLoadsOnce)
