@@ -182,6 +182,7 @@ bool CCGLWindow::open(const char* title, int width, int height, bool visible)
     SDL_GL_GetAttribute(SDL_GL_STENCIL_SIZE, &m_stencilBits);
     // Present at the pace of the application loop, not the monitor's.
     SDL_GL_SetSwapInterval(0);
+    m_offscreen = drawsOffscreen();
     ccGLLoadExtensions(&getProcAddress);
     CCLog("engine: surface size: %dx%d", m_width, m_height);
     CHECK_GL_ERROR_DEBUG();
@@ -210,6 +211,13 @@ void CCGLWindow::swapBuffers()
         if (!writeFramebufferToPNG(path)) {
             ++s_captureFailures;
         }
+    }
+    if (m_offscreen) {
+        // An offscreen surface's swap presents nothing and hands nothing to
+        // the driver, which would keep every frame's recorded commands and
+        // the memory they hold. The frame is drawn to the end here, as a
+        // presented one is.
+        CC_GL(Finish)();
     }
     SDL_GL_SwapWindow(m_window);
 }

@@ -49,7 +49,9 @@ public:
     int getDepthBits() const { return m_depthBits; }
     int getStencilBits() const { return m_stencilBits; }
 
-    // Presents the frame; a pending capture is written first.
+    // Presents the frame; a pending capture is written first. Without a
+    // screen the frame is finished first, so that each frame's work is done
+    // and let go of before the next one starts.
     void swapBuffers();
     // Writes the frame about to be presented at the next swap to a PNG file.
     void captureNextSwap(const std::string& pngPath);
@@ -111,6 +113,8 @@ private:
     int m_stencilBits = 0;
     bool m_quit = false;
     bool m_visible = true;
+    // Set at opening: nothing is shown on a screen (drawsOffscreen).
+    bool m_offscreen = false;
     bool m_mouseDown = false;
     float m_mouseX = 0;
     float m_mouseY = 0;
