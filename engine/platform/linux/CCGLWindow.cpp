@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include <unistd.h>
+
 #include <SDL2/SDL.h>
 #include <png.h>
 
@@ -183,6 +185,7 @@ bool CCGLWindow::open(const char* title, int width, int height, bool visible)
     // Present at the pace of the application loop, not the monitor's.
     SDL_GL_SetSwapInterval(0);
     m_offscreen = drawsOffscreen();
+    m_openedBy = ::getpid();
     ccGLLoadExtensions(&getProcAddress);
     CCLog("engine: surface size: %dx%d", m_width, m_height);
     CHECK_GL_ERROR_DEBUG();
@@ -212,11 +215,12 @@ void CCGLWindow::swapBuffers()
             ++s_captureFailures;
         }
     }
-    if (m_offscreen) {
+    if (m_offscreen && ::getpid() == m_openedBy) {
         // An offscreen surface's swap presents nothing and hands nothing to
         // the driver, which would keep every frame's recorded commands and
         // the memory they hold. The frame is drawn to the end here, as a
-        // presented one is.
+        // presented one is. Not in a child made by fork: it has none of the
+        // driver's worker threads, and waiting for them would never end.
         CC_GL(Finish)();
     }
     SDL_GL_SwapWindow(m_window);

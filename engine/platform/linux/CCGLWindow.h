@@ -115,6 +115,7 @@ private:
     bool m_visible = true;
     // Set at opening: nothing is shown on a screen (drawsOffscreen).
     bool m_offscreen = false;
+    int m_openedBy = 0; // the process that opened the window
     bool m_mouseDown = false;
     float m_mouseX = 0;
     float m_mouseY = 0;
