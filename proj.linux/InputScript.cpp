@@ -1,5 +1,7 @@
 #include "proj.linux/InputScript.h"
 
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -12,7 +14,11 @@
 #include "engine/platform/CCCommon.h"
 #include "engine/platform/CCEGLView.h"
 #include "engine/platform/linux/CCDesktopInput.h"
+#include "Classes/network/ServerLink.h"
+#include "Classes/scene/hoverlayer/UIPopupLayer.h"
+#include "engine/platform/linux/CCGLWindow.h"
 #include "extensions/studio/GUI/BaseClasses/UIWidget.h"
+#include "proj.linux/ScreenCheck.h"
 
 namespace {
 
@@ -78,6 +84,20 @@ void collect(engine::CCNode* node, const std::vector<std::string>& parts, engine
         collect(static_cast<engine::CCNode*>(children->objectAtIndex(i)), parts, found);
 }
 
+// Log lines written since the script began, to tell whether a press had an
+// effect; the hook in place before is still called.
+std::atomic<unsigned long> g_logLines{0};
+engine::CCLogHook g_previousHook = nullptr;
+
+void countLogLine(const char* message)
+{
+    ++g_logLines;
+    if (g_previousHook) g_previousHook(message);
+}
+
+// The time a press of the walk waits for the screen to settle and answer.
+const float kJudgeAfter = 1.0f;
+
 } // namespace
 
 bool InputScript::parse(const std::string& text, std::vector<Step>* steps, std::string* error)
@@ -124,6 +144,36 @@ bool InputScript::parse(const std::string& text, std::vector<Step>* steps, std::
             const unsigned long n = std::strtoul(count.c_str(), &end, 10);
             if (*end != '\0' || count[0] == '-' || n == 0 || n > 1000) return fail("erase wants a count of 1 to 1000");
             step.count = static_cast<unsigned>(n);
+        } else if (command == "back" || command == "close" || command == "quit" || command == "dump") {
+            step.kind = command == "back" ? Step::Back
+                      : command == "close" ? Step::Close
+                      : command == "quit"  ? Step::Quit
+                                           : Step::Dump;
+        } else if (command == "leave") {
+            step.kind = Step::Leave;
+            if (!(words >> step.name)) return fail("leave needs a widget name");
+        } else if (command == "press-each") {
+            step.kind = Step::PressEach;
+            words >> step.name;
+        } else if (command == "timeout") {
+            step.kind = Step::Timeout;
+            std::string seconds;
+            if (!(words >> seconds) || !parseSeconds(seconds, &step.seconds) || step.seconds <= 0)
+                return fail("timeout needs seconds");
+        } else if (command == "shot") {
+            step.kind = Step::Shot;
+            if (!(words >> step.name)) return fail("shot needs a screen name");
+            if (step.name.find('/') != std::string::npos || step.name[0] == '.')
+                return fail("a screen name is a file name in the working folder (no \"/\", no leading \".\")");
+        } else if (command == "no-action") {
+            step.kind = Step::NoAction;
+            if (!(words >> step.name)) return fail("no-action needs a button name and a reason");
+            std::getline(words, step.text);
+            const size_t from = step.text.find_first_not_of(" \t");
+            if (from == std::string::npos) return fail("no-action needs a button name and a reason");
+            step.text = step.text.substr(from);
+            out.push_back(step);
+            continue;
         } else if (command == "wait") {
             step.kind = Step::Wait;
             std::string seconds;
@@ -159,7 +209,14 @@ void InputScript::play(std::vector<Step> steps)
     script->release();
 }
 
-InputScript::InputScript(std::vector<Step> steps) : m_steps(std::move(steps)) {}
+InputScript::InputScript(std::vector<Step> steps) : m_steps(std::move(steps)), m_pressTimeout(kPressTimeout)
+{
+    static bool hooked = false;
+    if (!hooked) {
+        hooked = true;
+        g_previousHook = engine::CCLogSetHook(countLogLine);
+    }
+}
 
 engine::gui::Widget* InputScript::findTouchable(engine::CCNode* root, const std::string& path)
 {
@@ -174,11 +231,19 @@ bool InputScript::press(const std::string& path)
     engine::CCScene* scene = director->getRunningScene();
     // Nothing is pressed while one scene turns into the next.
     if (!scene || dynamic_cast<engine::CCTransitionScene*>(scene)) return false;
-    engine::gui::Widget* widget = findTouchable(scene, path);
+    return pressWidget(findTouchable(scene, path));
+}
+
+bool InputScript::pressWidget(engine::gui::Widget* widget)
+{
+    engine::CCDirector* director = engine::CCDirector::sharedDirector();
     engine::CCEGLView* view = director->getOpenGLView();
     if (!widget || !view) return false;
+    // A widget's own space has its anchor point at the origin.
     const engine::CCSize size = widget->getSize();
-    const engine::CCPoint middle = widget->convertToWorldSpace(engine::CCPoint(size.width / 2, size.height / 2));
+    const engine::CCPoint& anchor = widget->getAnchorPoint();
+    const engine::CCPoint middle = widget->convertToWorldSpace(
+        engine::CCPoint(size.width * (0.5f - anchor.x), size.height * (0.5f - anchor.y)));
     const engine::CCPoint ui = director->convertToUI(middle);
     const engine::CCRect& port = view->getViewPortRect();
     const float x = ui.x * view->getScaleX() + port.origin.x;
@@ -199,6 +264,130 @@ void InputScript::advance(float settle)
     }
 }
 
+void InputScript::stop()
+{
+    m_next = m_steps.size();
+    engine::CCDirector::sharedDirector()->getScheduler()->unscheduleUpdateForTarget(this);
+}
+
+void InputScript::shoot(const std::string& name)
+{
+    engine::CCDirector* director = engine::CCDirector::sharedDirector();
+    ScreenCheck::setScreen(name);
+    engine::CCLog("walk: screen %s", name.c_str());
+    const engine::CCSize design = director->getWinSize();
+    ScreenCheck::check(director->getRunningScene(), design.width, design.height);
+    if (engine::CCGLWindow* window = engine::CCGLWindow::sharedGLWindow()) window->captureNextSwap(name + ".png");
+}
+
+// Presses the close button of the dialog on top; with forced, a dialog
+// without one is closed all the same (after the fault is logged), so that a
+// walk can go on.
+bool InputScript::closeTop(bool forced)
+{
+    engine::CCNode* scene = engine::CCDirector::sharedDirector()->getRunningScene();
+    engine::gui::Widget* top = ScreenCheck::topDialog(scene);
+    if (!top) return false; // a screen of the scene: nothing to close
+    engine::CCNode* area = top;
+    engine::gui::Widget* closer = nullptr;
+    for (engine::gui::Widget* w : ScreenCheck::buttons(area)) {
+        if (ScreenCheck::closes(w)) closer = w;
+    }
+    if (closer) {
+        engine::CCLog("input script: pressed \"%s\"", ScreenCheck::path(closer).c_str());
+        return pressWidget(closer);
+    }
+    ScreenCheck::fault(ScreenCheck::path(top), "has no visible way to close it");
+    if (forced) {
+        if (auto* popup = dynamic_cast<UILayerEx::UIPopupLayer*>(top)) popup->close(true, true);
+    }
+    return false;
+}
+
+bool InputScript::pressEach()
+{
+    engine::CCDirector* director = engine::CCDirector::sharedDirector();
+    engine::CCScene* scene = director->getRunningScene();
+    Each& each = m_each;
+    if (!each.started) {
+        each = Each();
+        each.started = true;
+        each.screen = ScreenCheck::screen();
+        engine::CCNode* area = ScreenCheck::scope(scene);
+        const std::string& under = m_steps[m_next].name;
+        if (!under.empty()) {
+            area = ScreenCheck::findShown(scene, under);
+            if (!area) {
+                ScreenCheck::fault(under, "is not shown, so its buttons cannot be pressed");
+                each.started = false;
+                return true;
+            }
+        }
+        for (engine::gui::Widget* w : ScreenCheck::buttons(area)) {
+            if (ScreenCheck::closes(w)) continue;
+            bool skip = false;
+            for (engine::CCNode* n = w->getParent(); n && !skip; n = n->getParent()) {
+                auto* above = dynamic_cast<engine::gui::Widget*>(n);
+                for (const std::string& name : m_leave) {
+                    if (above && name == above->getName()) skip = true;
+                }
+            }
+            for (const auto& entry : m_noAction) {
+                if (entry.first == w->getName()) {
+                    ScreenCheck::note(ScreenCheck::path(w), entry.second);
+                    skip = true;
+                }
+            }
+            if (!skip) each.paths.push_back(ScreenCheck::path(w));
+        }
+    }
+    switch (each.phase) {
+    case 0: {
+        if (each.next >= each.paths.size()) {
+            each.started = false;
+            return true;
+        }
+        each.current = each.paths[each.next++];
+        if (!scene || dynamic_cast<engine::CCTransitionScene*>(scene)) return false;
+        engine::gui::Widget* widget = findTouchable(scene, each.current);
+        if (!widget) return false; // gone with an earlier press: nothing to judge
+        each.signature = ScreenCheck::signature(scene);
+        each.sent = g_SentMessageCount();
+        each.dialog = ScreenCheck::topDialog(scene);
+        engine::CCLog("input script: pressed \"%s\"", each.current.c_str());
+        each.logs = g_logLines.load();
+        pressWidget(widget);
+        each.phase = 1;
+        m_settle = kJudgeAfter;
+        return false;
+    }
+    case 1: {
+        each.phase = 0;
+        const bool logged = g_logLines.load() != each.logs;
+        const bool sent = g_SentMessageCount() != each.sent;
+        const bool changed = !scene || ScreenCheck::signature(scene) != each.signature;
+        if (!logged && !sent && !changed)
+            ScreenCheck::fault(each.current, "does nothing when pressed (no message, no dialog, no change, no log line)");
+        engine::gui::Widget* top = ScreenCheck::topDialog(scene);
+        if (top && top != each.dialog) {
+            // A dialog opened: its picture and checks, then its close button.
+            std::string button = each.current.substr(each.current.rfind(':') + 1);
+            shoot(each.screen + "." + button);
+            each.phase = 2;
+            m_settle = 0.2f;
+        }
+        return false;
+    }
+    default: {
+        closeTop(true);
+        ScreenCheck::setScreen(each.screen);
+        each.phase = 0;
+        m_settle = kJudgeAfter;
+        return false;
+    }
+    }
+}
+
 void InputScript::update(float dt)
 {
     if (finished()) return;
@@ -216,11 +405,17 @@ void InputScript::update(float dt)
             advance(kSettle);
         } else if (step.kind == Step::PressIfShown && m_waited >= step.seconds) {
             advance(0);
-        } else if (step.kind == Step::Press && m_waited >= kPressTimeout) {
+        } else if (step.kind == Step::Press && m_waited >= m_pressTimeout) {
+            if (m_skipMisses) {
+                char why[96];
+                std::snprintf(why, sizeof why, "is not there to press within %.0f s", m_pressTimeout);
+                ScreenCheck::fault(step.name, why);
+                advance(0);
+                break;
+            }
             engine::CCLog("input script, line %d: no widget \"%s\" could be pressed within %.0f s; the script stops",
-                          step.line, step.name.c_str(), kPressTimeout);
-            m_next = m_steps.size();
-            engine::CCDirector::sharedDirector()->getScheduler()->unscheduleUpdateForTarget(this);
+                          step.line, step.name.c_str(), m_pressTimeout);
+            stop();
         }
         break;
     case Step::Type:
@@ -233,6 +428,44 @@ void InputScript::update(float dt)
         break;
     case Step::Wait:
         if (m_waited >= step.seconds) advance(0);
+        break;
+    case Step::Back:
+        engine::CCDesktopInput::postKey(engine::kCCDesktopKeyEscape);
+        advance(kSettle);
+        break;
+    case Step::Timeout:
+        m_pressTimeout = step.seconds;
+        m_skipMisses = true;
+        advance(0);
+        break;
+    case Step::Shot:
+        shoot(step.name);
+        // The picture is taken at the end of the frame drawn next.
+        advance(0.1f);
+        break;
+    case Step::NoAction:
+        m_noAction.emplace_back(step.name, step.text);
+        advance(0);
+        break;
+    case Step::PressEach:
+        if (pressEach()) advance(0);
+        break;
+    case Step::Close:
+        closeTop(false);
+        advance(kJudgeAfter);
+        break;
+    case Step::Leave:
+        m_leave.push_back(step.name);
+        advance(0);
+        break;
+    case Step::Dump:
+        ScreenCheck::dump(engine::CCDirector::sharedDirector()->getRunningScene());
+        advance(0);
+        break;
+    case Step::Quit:
+        engine::CCLog("input script: quit");
+        if (engine::CCGLWindow* window = engine::CCGLWindow::sharedGLWindow()) window->postQuit();
+        advance(0);
         break;
     }
 }

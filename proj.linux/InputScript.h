@@ -13,6 +13,37 @@
 //   type TEXT                   type the rest of the line
 //   erase N                     press backspace N times
 //   wait SECS                   do nothing for SECS seconds
+//   back                        press the Escape key (a phone's back key)
+//
+// Steps of the walk through every screen (see scripts/walk.sh), which log
+// what they find in the forms of ScreenCheck.h:
+//
+//   timeout SECS                from here on a press waits SECS seconds, and
+//                               a widget that does not show in that time is
+//                               logged as a fault of the screen and skipped
+//                               instead of ending the script
+//   shot NAME                   name the current screen NAME, check what it
+//                               shows, and write the next frame to NAME.png
+//                               in the working folder
+//   no-action NAME REASON       press-each leaves the button NAME unpressed
+//                               and notes the reason
+//   leave NAME                  press-each leaves the buttons under the
+//                               widget NAME alone (a bar walked on its own)
+//   press-each [NAME]           press once each button that a player can
+//                               see on the dialog on top (else the scene;
+//                               with NAME, under the shown widget NAME),
+//                               leaving the closing ones; a press with no
+//                               effect (no message to the server, no log
+//                               line, nothing changed on screen) is a
+//                               fault; a dialog it opens is pictured as
+//                               SCREEN.BUTTON, checked and closed by its
+//                               close button (none is a fault)
+//   close                       press the close button of the dialog on top
+//                               (none is a fault); nothing when no dialog
+//                               is open
+//   quit                        close the window: the run ends
+//   dump                        log the path of every widget shown, for
+//                               writing a route
 //
 // Touches go through the GL view as a finger's would, text through the
 // window's text input; a step that cannot be done (its widget never shows)
@@ -21,6 +52,7 @@
 //
 // Main thread only.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/base/CCObject.h"
@@ -35,11 +67,11 @@ class Widget;
 class InputScript : public engine::CCObject {
 public:
     struct Step {
-        enum Kind { Press, PressIfShown, Type, Erase, Wait };
+        enum Kind { Press, PressIfShown, Type, Erase, Wait, Back, Timeout, Shot, NoAction, PressEach, Close, Quit, Dump, Leave };
         Kind kind = Press;
-        std::string name;    // press: the widget's path
-        std::string text;    // type: the text
-        float seconds = 0;   // press-if-shown, wait
+        std::string name;    // press, press-each: the widget's path
+        std::string text;    // type: the text; no-action: the reason
+        float seconds = 0;   // press-if-shown, wait, timeout
         unsigned count = 0;  // erase
         int line = 0;        // in the script, for the log
     };
@@ -65,10 +97,35 @@ public:
 
 private:
     bool press(const std::string& path);
+    bool pressWidget(engine::gui::Widget* widget);
     void advance(float settle);
+    void stop();
+    void shoot(const std::string& name);
+    // One frame of a press-each step; true when the step is done.
+    bool pressEach();
+    bool closeTop(bool forced);
+
+    // A press-each step under way.
+    struct Each {
+        bool started = false;
+        std::vector<std::string> paths; // the buttons to press
+        size_t next = 0;
+        int phase = 0;                  // 0 press, 1 judge, 2 close the dialog it opened
+        std::string screen;             // the screen the step began on
+        std::string current;            // the button pressed last
+        size_t signature = 0;
+        unsigned long logs = 0;
+        unsigned long sent = 0;
+        engine::gui::Widget* dialog = nullptr; // the top dialog before the press
+    };
 
     std::vector<Step> m_steps;
     size_t m_next = 0;
     float m_waited = 0; // on the current step
     float m_settle = 0; // still to wait before the next step
+    float m_pressTimeout;
+    bool m_skipMisses = false; // a press that cannot be done is a fault, not the end
+    std::vector<std::pair<std::string, std::string>> m_noAction; // name, reason
+    std::vector<std::string> m_leave;
+    Each m_each;
 };

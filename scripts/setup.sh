@@ -20,6 +20,8 @@ PACKAGES=(
   libsdl2-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libbcg729-dev
   # the web server the updater tests and benchmark run against
   nginx-light
+  # the report of the walk through the screens
+  python3
 )
 
 missing=()

@@ -29,6 +29,7 @@ CCString* GlobalStringDefineManager::GetString(const char* key)
         }
         return CCString::create("");
     }
+    if (!m_dict->objectForKey(key ? key : "")) CCLogMissing("text", key ? key : "");
     const CCString* value = m_dict->valueForKey(key ? key : "");
     return const_cast<CCString*>(value);
 }

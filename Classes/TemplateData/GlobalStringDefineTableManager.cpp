@@ -57,7 +57,11 @@ const char* GlobalStringDefineTableManager::GetText(const char* id)
     if (!id) return nullptr;
     StringTableState* state = g_state.get();
     auto it = state->texts.find(const_string(id));
-    return it == state->texts.end() ? nullptr : it->second.str;
+    if (it == state->texts.end()) {
+        engine::CCLogMissing("text", id);
+        return nullptr;
+    }
+    return it->second.str;
 }
 
 unsigned int GlobalStringDefineTableManager::GetCount()
@@ -80,6 +84,7 @@ int MyApplyLanguagePack(char* text, TFReader::const_ref_string* out)
                 out->assign(it->second.str, it->second.len, state->reader.table());
                 return 1;
             }
+            engine::CCLogMissing("text", id);
         }
     }
     out->assign(text, -1, out->owner());

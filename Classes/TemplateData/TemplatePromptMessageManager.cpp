@@ -1,5 +1,7 @@
 #include "Classes/TemplateData/TemplatePromptMessageManager.h"
 
+#include <string>
+
 #include "engine/platform/CCCommon.h"
 
 bool TemplatePromptMessageManager::LoadFromFile(const char* path)
@@ -34,5 +36,9 @@ bool TemplatePromptMessageManager::LoadFromFile(const char* path)
 const TemplatePromptMessage* TemplatePromptMessageManager::GetPromptMessage(unsigned int id) const
 {
     auto it = m_rows.find(id);
-    return it == m_rows.end() ? nullptr : &it->second;
+    if (it == m_rows.end()) {
+        engine::CCLogMissing("prompt", std::to_string(id).c_str());
+        return nullptr;
+    }
+    return &it->second;
 }

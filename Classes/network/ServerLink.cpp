@@ -386,6 +386,9 @@ bool g_Connect(const char* host, unsigned short port)
 }
 
 namespace {
+// Messages handed to the socket since the start (main thread only).
+unsigned long g_sentMessages = 0;
+
 int sendPacked(mp_packer* packer)
 {
     CCWebSocket* wrapper = g_link ? g_link->getSocketWrapper() : nullptr;
@@ -394,11 +397,18 @@ int sendPacked(mp_packer* packer)
     const char* data = nullptr;
     uint32_t length = 0;
     mp_get_buffer(packer, &data, &length);
-    if (data)
+    if (data) {
         wrapper->getWebSocket()->send(reinterpret_cast<const unsigned char*>(data), length);
+        ++g_sentMessages;
+    }
     return 0;
 }
 } // namespace
+
+unsigned long g_SentMessageCount()
+{
+    return g_sentMessages;
+}
 
 int g_SendMsg(protocol::ProtocolBase* msg)
 {

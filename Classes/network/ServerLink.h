@@ -148,6 +148,8 @@ private:
 
 bool g_Connect(const char* host, unsigned short port);
 int g_SendMsg(protocol::ProtocolBase* msg);
+// Messages handed to the socket since the program started.
+unsigned long g_SentMessageCount();
 // Sends the bytes of a packer that a script filled.
 int g_SendMsgMP(mp_packer* packer);
 mp_packer* g_GetNetPacker();

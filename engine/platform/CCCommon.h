@@ -29,3 +29,15 @@ using CCLogHook = void (*)(const char* message);
 CCLogHook CCLogSetHook(CCLogHook hook);
 
 } // namespace engine
+
+namespace engine {
+
+// Logs, once per kind and name for the life of the process, that something
+// the program asked for by name is not there:
+//   missing KIND: "NAME"
+// KIND says what was looked for ("text", "prompt", "file", "frame"). The
+// form is fixed so that a run's log can be searched for every gap at once.
+// Safe from any thread.
+void CCLogMissing(const char* kind, const char* name);
+
+} // namespace engine

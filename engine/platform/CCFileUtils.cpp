@@ -383,8 +383,14 @@ unsigned char* CCFileUtils::getFileData(const char* fileName, const char* mode, 
 
     std::string fullPath = fullPathForFilename(fileName);
     FILE* fp = std::fopen(fullPath.c_str(), mode);
-    if (fp == nullptr)
-        return nullptr;  // a missing file is the caller's to report
+    if (fp == nullptr) {
+        // The caller reports what the missing file means to it; a bundle
+        // file (asked for by a relative name) that is not there is noted
+        // once as well, so that every gap of a bundle shows in the log.
+        if (errno == ENOENT && !isAbsolutePath(fileName))
+            CCLogMissing("file", fileName);
+        return nullptr;
+    }
 
     struct stat info {};
     if (::fstat(fileno(fp), &info) != 0 || !S_ISREG(info.st_mode)) {

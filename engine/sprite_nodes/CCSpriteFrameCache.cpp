@@ -379,6 +379,8 @@ CCSpriteFrame* CCSpriteFrameCache::spriteFrameByName(const char* name)
     }
     if (frame) {
         frame->restore();
+    } else {
+        CCLogMissing("frame", name);
     }
     return frame;
 }

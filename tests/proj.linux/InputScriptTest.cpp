@@ -36,6 +36,34 @@ TEST(InputScriptTest, ReadsEveryStepAndSkipsCommentsAndBlankLines)
     EXPECT_FLOAT_EQ(steps[4].seconds, 0.25f);
 }
 
+TEST(InputScriptTest, ReadsTheStepsOfAWalkThroughTheScreens)
+{
+    std::vector<Step> steps;
+    std::string error;
+    ASSERT_TRUE(InputScript::parse("timeout 10\nshot bag-filter\nno-action btn_vip  not for sale here \nleave main_btn\n"
+                                   "press-each\npress-each pnl_list\nclose\nback\ndump\nquit\n",
+                                   &steps, &error))
+        << error;
+    ASSERT_EQ(steps.size(), 10u);
+    EXPECT_EQ(steps[0].kind, Step::Timeout);
+    EXPECT_FLOAT_EQ(steps[0].seconds, 10.0f);
+    EXPECT_EQ(steps[1].kind, Step::Shot);
+    EXPECT_EQ(steps[1].name, "bag-filter");
+    EXPECT_EQ(steps[2].kind, Step::NoAction);
+    EXPECT_EQ(steps[2].name, "btn_vip");
+    EXPECT_EQ(steps[2].text, "not for sale here ") << "the reason is the rest of the line";
+    EXPECT_EQ(steps[3].kind, Step::Leave);
+    EXPECT_EQ(steps[3].name, "main_btn");
+    EXPECT_EQ(steps[4].kind, Step::PressEach);
+    EXPECT_EQ(steps[4].name, "");
+    EXPECT_EQ(steps[5].kind, Step::PressEach);
+    EXPECT_EQ(steps[5].name, "pnl_list");
+    EXPECT_EQ(steps[6].kind, Step::Close);
+    EXPECT_EQ(steps[7].kind, Step::Back);
+    EXPECT_EQ(steps[8].kind, Step::Dump);
+    EXPECT_EQ(steps[9].kind, Step::Quit);
+}
+
 TEST(InputScriptTest, ALineItDoesNotUnderstandIsRefusedWithItsNumberAndNothingIsKept)
 {
     const struct {
@@ -53,6 +81,13 @@ TEST(InputScriptTest, ALineItDoesNotUnderstandIsRefusedWithItsNumberAndNothingIs
         {"erase 0\n", "line 1: erase wants a count of 1 to 1000"},
         {"erase -2\n", "line 1: erase wants a count of 1 to 1000"},
         {"erase 2x\n", "line 1: erase wants a count of 1 to 1000"},
+        {"timeout 0\n", "line 1: timeout needs seconds"},
+        {"shot\n", "line 1: shot needs a screen name"},
+        {"shot ../up\n", "line 1: a screen name is a file name in the working folder (no \"/\", no leading \".\")"},
+        {"shot .hidden\n", "line 1: a screen name is a file name in the working folder (no \"/\", no leading \".\")"},
+        {"no-action btn_vip\n", "line 1: no-action needs a button name and a reason"},
+        {"leave\n", "line 1: leave needs a widget name"},
+        {"close now\n", "line 1: unexpected \"now\" after the step"},
     };
     for (const auto& c : cases) {
         std::vector<Step> steps(1);

@@ -1,0 +1,72 @@
+#pragma once
+
+// Looks over what the running scene shows the way a player meets it, for the
+// walk through every screen (the input script's "shot" and "press-each"
+// steps). Each fault found is logged once in a fixed form that the walk's
+// report reads:
+//
+//   walk: fault SCREEN WIDGET: REASON
+//   walk: note SCREEN WIDGET: REASON     (listed, not a fault)
+//
+// SCREEN is the name the script gave the current screen, WIDGET the path of
+// widget names ("a:b:c") of what is at fault. Faults looked for: a widget a
+// player must see or press (button, check box, text field, text) lying
+// outside the design area, a button whose middle lies under another button,
+// a button's label wider than the button, a shown text that still holds a
+// format placeholder ("%s", "%d", "%u", "{0}", "#{...}").
+//
+// The scope of a check is the dialog on top when one is open (the screen
+// below it is covered on purpose), else the whole scene.
+//
+// Main thread only.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace engine {
+class CCNode;
+namespace gui {
+class Widget;
+}
+} // namespace engine
+
+class ScreenCheck {
+public:
+    // Names the screen that later faults are logged under.
+    static void setScreen(const std::string& name);
+    static const std::string& screen();
+
+    // Checks the scope under root; the number of faults logged.
+    static int check(engine::CCNode* root, float designWidth, float designHeight);
+
+    // The dialog on top (the last one drawn that is shown), or null.
+    static engine::gui::Widget* topDialog(engine::CCNode* root);
+    // The top dialog, else root.
+    static engine::CCNode* scope(engine::CCNode* root);
+
+    // The last-drawn shown widget whose path ends in the given names ("a:b"),
+    // or null.
+    static engine::gui::Widget* findShown(engine::CCNode* root, const std::string& path);
+    // Logs the path and kind of every shown widget under root.
+    static void dump(engine::CCNode* root);
+
+    // The touchable buttons and check boxes under node, in drawing order.
+    static std::vector<engine::gui::Widget*> buttons(engine::CCNode* node);
+    // Whether a widget's name says that it closes what it is on ("close",
+    // "back", "exit", "cancel", "return", "guanbi", "fanhui").
+    static bool closes(const engine::gui::Widget* widget);
+
+    // A digest of what is shown under root (nodes, their places and texts):
+    // two differ when the screen changed between them.
+    static size_t signature(engine::CCNode* root);
+
+    // The widget's path of names from the scene down, for the log.
+    static std::string path(const engine::gui::Widget* widget);
+    // Whether the text holds a format placeholder.
+    static bool hasPlaceholder(const std::string& text);
+
+    // Logs a fault or a note of the current screen, once per screen, widget
+    // and reason.
+    static void fault(const std::string& widget, const std::string& reason);
+    static void note(const std::string& widget, const std::string& reason);
+};

@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Walks through every screen of the real client the way a player meets it,
+# and says what is wrong on each: the client runs headless against the local
+# game server on the built-in bundle and plays the route in tools/walk/
+# (register and log in, create a character, open every screen and dialog,
+# press each button once, log out and in again), picturing each screen.
+#
+#   scripts/walk.sh [--report-only] OUTDIR
+#
+# OUTDIR gets one PNG per screen, named after the screen, index.html showing
+# them all with their faults, report.txt, and the client's and server's logs
+# (client.log, server.log). The faults looked for are listed in
+# tools/walk/report.py. The walk fails (status 1) when any screen has a
+# fault; with --report-only it writes the same report and fails only when
+# the walk itself could not be run.
+#
+#   RPG_BUILD_DIR=DIR   the build folder (default: build/ in the source tree)
+#   RPG_SKIP_BUILD=1    walk what is built, without setup and build
+#   RPG_WALK_LIMIT=S    seconds a run of the client may take (default 600)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${RPG_BUILD_DIR:-$root/build}
+limit=${RPG_WALK_LIMIT:-600}
+
+report_only=0
+if [ "${1:-}" = --report-only ]; then
+  report_only=1
+  shift
+fi
+if [ $# -ne 1 ] || [ -z "$1" ]; then
+  echo "usage: scripts/walk.sh [--report-only] OUTDIR" >&2
+  exit 2
+fi
+mkdir -p "$1"
+outdir=$(cd "$1" && pwd)
+
+if [ "${RPG_SKIP_BUILD:-}" != 1 ]; then
+  "$root/scripts/setup.sh"
+  cmake -S "$root" -B "$build" -G Ninja >/dev/null
+  cmake --build "$build" --target rpgclient gameserver bundle
+fi
+
+rm -f "$outdir"/*.png "$outdir/index.html" "$outdir/report.txt" "$outdir/client.log" "$outdir/server.log"
+data=$(mktemp -d "${TMPDIR:-/tmp}/walk.XXXXXX")
+trap 'rm -rf "$data"' EXIT
+
+# One run of the client on the route: headless, in OUTDIR (where its "shot"
+# steps write), its log added to client.log. Answers the client's status.
+play() {
+  local route=$1 status=0
+  (cd "$outdir" && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen RPG_SKIP_BUILD=1 \
+    RPG_BUILD_DIR="$build" timeout --kill-after=10 "$limit" \
+    "$root/scripts/run.sh" --data "$data" --input "$root/tools/walk/$route") 2>>"$outdir/client.log" || status=$?
+  cat "$data/localserver/gameserver.log" >>"$outdir/server.log" 2>/dev/null || true
+  return "$status"
+}
+
+start=$(date +%s)
+status=0
+play route.txt || status=$?
+# The second run goes on where the first stopped: log in again, no creation.
+if [ "$status" = 0 ]; then
+  play route-again.txt || status=$?
+fi
+seconds=$(( $(date +%s) - start ))
+
+result=0
+python3 "$root/tools/walk/report.py" "$outdir" "$outdir/client.log" "$outdir/server.log" "$status" "$seconds" ||
+  result=$?
+echo "walk: pictures, index.html and report.txt in $outdir"
+if [ "$result" -gt 1 ]; then
+  echo "walk: the report could not be written" >&2
+  exit 1
+fi
+if [ "$report_only" = 1 ]; then
+  exit 0
+fi
+exit "$result"
