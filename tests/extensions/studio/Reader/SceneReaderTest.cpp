@@ -151,7 +151,8 @@ TEST_F(SceneReaderTest, AFileBuildsItsNodeTreeWithDefaultsAndSkipsWhatIsNotANode
     write("broken.json", "{\"classname\": \"CCNode\",");
     EXPECT_EQ(nullptr, SceneReader::sharedSceneReader()->createNodeWithSceneFile("broken.json", canvas));
     EXPECT_EQ(nullptr, load("node root class=CCSprite tag=4", canvas, "sprite.json"));
-    EXPECT_EQ(3u, log.lines().size()) << "one line per failed file";
+    EXPECT_EQ(1, log.count("missing file: \"nowhere.json\""));
+    EXPECT_EQ(4u, log.lines().size()) << "one line per failed file, and the engine's of the missing one";
     EXPECT_EQ(960, canvas.width);
     EXPECT_EQ(3, SceneReader::sharedSceneReader()->getNodeByTag(3)->getTag()) << "the last good root stays";
 }

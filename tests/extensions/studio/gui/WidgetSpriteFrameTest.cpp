@@ -106,7 +106,9 @@ TEST_F(WidgetSpriteFrameTest, UnknownFrameNamesAreLoggedOnce)
         image->setScale9Enabled(c.scale9);
         testsupport::LogCapture log;
         image->loadTexture("no-such-frame", UI_TEX_TYPE_PLIST);
-        EXPECT_EQ(log.count("no-such-frame"), 1) << c.scale9;
+        // The widget's own message once; the engine's line of the frame the
+        // bundle lacks (once a process) is apart from it.
+        EXPECT_EQ(log.count("no-such-frame") - log.count("missing frame: \"no-such-frame\""), 1) << c.scale9;
         EXPECT_STREQ(image->getTextureFile(), "no-such-frame") << "the name is kept all the same";
     }
     image->setScale9Enabled(false);
