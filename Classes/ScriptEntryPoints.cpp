@@ -53,6 +53,12 @@ void scriptOnMsgComing(unsigned int id, const void* buffer, unsigned long length
         return;
     stack->pushGlobal("onMsgComing");
     lua_State* L = stack->getLuaState();
+    // Before the scripts are loaded (the login, the character creation),
+    // or with scripts that do not define it, there is nothing to call.
+    if (!lua_isfunction(L, -1)) {
+        stack->clean();
+        return;
+    }
     lua_pushinteger(L, static_cast<lua_Integer>(id));
     stack->pushPointer(buffer);
     lua_pushnumber(L, static_cast<lua_Number>(length));
@@ -110,6 +116,10 @@ void onJsonMsgComing(const char* text, unsigned long length)
     if (!stack)
         return;
     stack->pushGlobal("onJsonMsgComing");
+    if (!lua_isfunction(stack->getLuaState(), -1)) {
+        stack->clean();
+        return;
+    }
     stack->pushString(text ? text : "", text ? static_cast<int>(length) : 0);
     stack->executeFunction(1);
     stack->clean();

@@ -127,6 +127,22 @@ TEST_F(ScriptEntryPointsTest, EveryDispatchedMessageReachesTheScriptsAfterTheHan
     dispatcher.UnregAllMsgDelegate(&receiver);
 }
 
+TEST_F(ScriptEntryPointsTest, MessagesBeforeTheScriptsDefineTheirHooksPassQuietly)
+{
+    // The login and the character creation come before the first script:
+    // the hooks are not there yet, and that is no error.
+    LogCapture log;
+    MsgDispatcher dispatcher;
+    Receiver receiver(m_stack);
+    dispatcher.RegMsgDelegate(5, &receiver, msgdispatch_selector(Receiver::OnRecvMsg));
+    feed(dispatcher, "\x05\xA2hi");
+    onJsonMsgComing("{}", 2);
+    EXPECT_EQ("handler 5", calls()) << "the client's own handler still runs";
+    EXPECT_EQ(0, log.count("is not function"));
+    EXPECT_EQ("0", eval("#errors"));
+    dispatcher.UnregAllMsgDelegate(&receiver);
+}
+
 TEST_F(ScriptEntryPointsTest, TheJsonSideChannelGoesWhereItsFirstBytesSay)
 {
     run("function onJsonMsgComing(text) note('json ' .. #text .. ' ' .. text:gsub('%z', '0')) end "

@@ -126,6 +126,10 @@ def main():
                 pending.append("the bundle lacks the %s %s" % (kind, name))
             elif text.startswith("[LUA ERROR]"):
                 pending.append("script error: " + text[len("[LUA ERROR] "):])
+            elif re.match(r"value at stack \[-?\d+\] is not function$", text):
+                # A script handler called through a stack slot that holds
+                # no function.
+                pending.append("script error: " + text)
             elif text.startswith("input script, line "):
                 add(faults, current, "-", text)
             elif text == "input script: quit":
