@@ -10,11 +10,13 @@
 # --screenshot FILE for a picture). The server keeps its accounts and its
 # log in the client's data folder, under localserver/.
 #
-# The client logs in by itself: it plays scripts/autologin.txt (door,
-# recommended server, account "player" with password "player", and on the
-# first run a new character with the name the server offers), unless the
-# arguments give an --input script of their own or RPG_AUTOLOGIN=0 is set,
-# which leaves the login to the player.
+# A run for a player shows the login scene and waits for the player. A run
+# for a picture (--frames N) logs in by itself: it plays
+# scripts/autologin.txt (door, recommended server, account "player" with
+# password "player", and on the first run a new character with the name the
+# server offers), so that the picture is of the main scene. RPG_AUTOLOGIN=1
+# logs in by itself on any run, RPG_AUTOLOGIN=0 never; an --input script of
+# the arguments' own replaces it.
 #
 #   RPG_BUILD_DIR=DIR   the build folder (default: build/ in the source tree)
 #   RPG_SKIP_BUILD=1    run what is built, without setup and build
@@ -34,6 +36,9 @@ server_program="$build/gameserver"
 say() { echo "run: $*" >&2; }
 
 if [ "${RPG_SKIP_BUILD:-}" != 1 ]; then
+  if [ ! -x "$client" ]; then
+    say "first run: installing what is missing and building the client, its data bundle and the local server; this takes a few minutes"
+  fi
   "$root/scripts/setup.sh"
   cmake -S "$root" -B "$build" -G Ninja >/dev/null
   cmake --build "$build" --target rpgclient gameserver bundle
@@ -44,6 +49,7 @@ fi
 resources="$build/Resources"
 data=""
 own_input=""
+picture=""
 args=("$@")
 for ((i = 0; i < ${#args[@]}; i++)); do
   case "${args[i]}" in
@@ -51,12 +57,17 @@ for ((i = 0; i < ${#args[@]}; i++)); do
     --resources) resources=${args[i + 1]:-} ;;
     --data) data=${args[i + 1]:-} ;;
     --input) own_input=1 ;;
+    --frames) picture=1 ;;
   esac
 done
+autologin=${RPG_AUTOLOGIN:-}
+if [ -z "$autologin" ]; then
+  autologin=${picture:-0}
+fi
 login=()
-autologin="$root/scripts/autologin.txt"
-if [ -z "$own_input" ] && [ "${RPG_AUTOLOGIN:-1}" != 0 ]; then
-  login=(--input "$autologin")
+autologin_file="$root/scripts/autologin.txt"
+if [ -z "$own_input" ] && [ "$autologin" = 1 ]; then
+  login=(--input "$autologin_file")
 fi
 if [ -z "$data" ]; then
   if [[ ${XDG_DATA_HOME:-} == /* ]]; then
@@ -135,7 +146,7 @@ if [ "${RPG_OFFER_UPDATE:-0}" = 1 ]; then
     # The update ends with a message box; the login goes on once it is
     # confirmed.
     update_login="$state/autologin-update.txt"
-    { echo "press-if-shown btn_close 6"; cat "$autologin"; } >"$update_login"
+    { echo "press-if-shown btn_close 6"; cat "$autologin_file"; } >"$update_login"
     login=(--input "$update_login")
   fi
 fi

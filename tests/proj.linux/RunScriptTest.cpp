@@ -47,10 +47,11 @@ protected:
     // to out.txt.
     int run(const std::string& arguments, const std::string& environment = "")
     {
-        const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY " + environment +
-                                    " RPG_SKIP_BUILD=1 RPG_BUILD_DIR='" +
-                                    BUILD_DIR + "' '" + RUN_SCRIPT + "' --data '" + dir + "/data' " + arguments +
-                                    " > '" + dir + "/out.txt' 2>&1";
+        // The environment given comes last, so that it may name another
+        // build folder.
+        const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY RPG_SKIP_BUILD=1 RPG_BUILD_DIR='" +
+                                    std::string(BUILD_DIR) + "' " + environment + " '" + RUN_SCRIPT + "' --data '" +
+                                    dir + "/data' " + arguments + " > '" + dir + "/out.txt' 2>&1";
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -245,6 +246,40 @@ TEST_F(RunScriptTest, TheFirstLoginSceneAsksForTheServersNotice)
 {
     ASSERT_EQ(run("--frames 72", "RPG_AUTOLOGIN=0"), 0) << output();
     EXPECT_NE(serverLog().find("/notice.txt"), std::string::npos) << serverLog();
+}
+
+TEST_F(RunScriptTest, OnlyARunForAPictureLogsInByItself)
+{
+    // Stand-ins for the built programs: the client says what it was given,
+    // the server names its ports and waits to be stopped.
+    const std::string stubs = dir + "/stubs";
+    ASSERT_EQ(mkdir(stubs.c_str(), 0755), 0);
+    {
+        std::ofstream client(stubs + "/rpgclient");
+        client << "#!/bin/sh\necho \"client given: $*\"\n";
+        std::ofstream server(stubs + "/gameserver");
+        server << "#!/bin/sh\necho 'gameserver: ws 127.0.0.1:1 http 127.0.0.1:2'\nexec sleep 30\n";
+    }
+    ASSERT_EQ(chmod((stubs + "/rpgclient").c_str(), 0755), 0);
+    ASSERT_EQ(chmod((stubs + "/gameserver").c_str(), 0755), 0);
+    const struct {
+        const char* arguments;
+        const char* environment;
+        bool logsIn;
+    } cases[] = {
+        {"", "", false},                                   // a player's run: the login waits
+        {"--frames 5 --screenshot x.png", "", true},       // a picture: of the main scene
+        {"", "RPG_AUTOLOGIN=1", true},
+        {"--frames 5", "RPG_AUTOLOGIN=0", false},
+        {"--frames 5 --input own.txt", "", false},         // the arguments' own script instead
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(run(c.arguments, std::string(c.environment) + " RPG_BUILD_DIR='" + stubs + "'"), 0) << output();
+        const std::string out = output();
+        EXPECT_EQ(out.find("autologin.txt") != std::string::npos, c.logsIn)
+            << "arguments \"" << c.arguments << "\", environment \"" << c.environment << "\"\n" << out;
+        EXPECT_NE(out.find(std::string("client given: ")), std::string::npos) << out;
+    }
 }
 
 TEST_F(RunScriptTest, TheClientsFailureIsPassedOnAndTheServerStillStops)
