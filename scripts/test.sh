@@ -28,4 +28,10 @@ fi
 cmake -S . -B "$dir" -G Ninja "${flags[@]}" >/dev/null
 cmake --build "$dir"
 cd "$dir"
-ctest --output-on-failure -j "$(nproc)" "${ctest_flags[@]}"
+if ! ctest --output-on-failure -j "$(nproc)" "${ctest_flags[@]}"; then
+  # The output of a failed test is far up in a long log; it is shown again
+  # at the end, each failed test run once more on its own.
+  echo "test: the failed tests once more, one at a time, with their output"
+  ctest --rerun-failed --output-on-failure -j 1 || true
+  exit 8
+fi
