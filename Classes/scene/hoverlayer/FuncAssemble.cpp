@@ -281,6 +281,16 @@ void FuncAssembleImpl::RegTouchEvent(Widget* widget, CCObject* target, SEL_Touch
     TemplateData::Instance()->guides().OnCreate(widget);
 }
 
+// A widget that loses its binding loses the hub as its listener too. A cached
+// layout outlives the screen that bound it; when a new screen takes it, its
+// buttons must read as unbound, or binding without overwrite would leave
+// them calling a hub that no longer knows them (a button that does nothing).
+void FuncAssembleImpl::detachListener(CCObject* key)
+{
+    Widget* widget = dynamic_cast<Widget*>(key);
+    if (widget && widget->getTouchEventListener() == this) widget->addTouchEventListener(nullptr, nullptr);
+}
+
 void FuncAssembleImpl::RegPageViewEvent(Widget* pageView, CCObject* target, SEL_PageView fn)
 {
     if (!pageView) return;
@@ -295,7 +305,12 @@ void FuncAssembleImpl::RegPageViewEvent(Widget* pageView, CCObject* target, SEL_
 void FuncAssembleImpl::UnRegAllEvent(CCObject* target)
 {
     for (auto it = m_touchHandlers.begin(); it != m_touchHandlers.end();) {
-        it = it->second.target == target ? m_touchHandlers.erase(it) : std::next(it);
+        if (it->second.target != target) {
+            ++it;
+            continue;
+        }
+        detachListener(it->first);
+        it = m_touchHandlers.erase(it);
     }
     for (auto it = m_pageViewHandlers.begin(); it != m_pageViewHandlers.end();) {
         it = it->second.target == target ? m_pageViewHandlers.erase(it) : std::next(it);
@@ -305,7 +320,7 @@ void FuncAssembleImpl::UnRegAllEvent(CCObject* target)
 
 void FuncAssembleImpl::UnRegTouchEvent(Widget* widget)
 {
-    m_touchHandlers.erase(widget);
+    if (m_touchHandlers.erase(widget) != 0) detachListener(widget);
     m_pageViewHandlers.erase(widget);
 }
 

@@ -145,6 +145,7 @@ public:
 
 private:
     void flashRenderer(engine::gui::Widget* widget);
+    void detachListener(engine::CCObject* key);
     // A widget going away takes its handlers along.
     static void forgetDestroyedWidget(engine::gui::Widget* widget);
 

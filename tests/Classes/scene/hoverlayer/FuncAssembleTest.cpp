@@ -275,6 +275,38 @@ TEST_F(FuncAssembleTest, ADestroyedScreenTakesItsHandlersAlong)
     hub->EventDispatcher(ok, gui::TOUCH_EVENT_ENDED);  // reaches nobody, and nothing dangles
 }
 
+// The cached layout outlives the screen that bound it (logging out and in
+// again makes the login screen anew on the same tree): the next screen that
+// binds it without overwriting finds its buttons unbound, and a tap reaches it.
+TEST_F(FuncAssembleTest, ACachedLayoutBindsAgainForTheNextScreen)
+{
+    Widget* root = show();
+    ASSERT_NE(root, nullptr);
+    Widget* ok = seek(root, "pnl_a:ok");
+    TraverseAll(root, BindButtons(screen, kOnTouch, false));
+    root->removeFromParent();
+    screen->removeFromParent(); // the first screen is gone, its tree stays cached
+    drain();
+    EXPECT_FALSE(hub->hasTouchHandler(ok));
+    EXPECT_EQ(ok->getTouchEventListener(), nullptr) << "no listener is left calling a hub that forgot it";
+
+    Widget* again = show();
+    ASSERT_EQ(again, root);
+    TraverseAll(again, BindButtons(screen, kOnTouch, false));
+    const CCPoint p = ok->getWorldPosition();
+    ASSERT_TRUE(screen->ccTouchBegan(at(p.x, p.y), nullptr));
+    screen->ccTouchEnded(at(p.x, p.y), nullptr);
+    EXPECT_EQ(screen->events, (std::vector<std::string>{"ok began", "ok ended"}));
+
+    // A listener of the widget's own is no binding of the hub: unbinding
+    // the screen leaves it.
+    Widget* help = seek(again, "btn_help");
+    help->addTouchEventListener(screen, kOnTouch);
+    hub->UnRegAllEvent(screen);
+    EXPECT_EQ(help->getTouchEventListener(), screen);
+    EXPECT_EQ(ok->getTouchEventListener(), nullptr);
+}
+
 // A widget destroyed while its screen lives takes its handlers along at
 // once: no entry is left for a later widget at the same address to inherit.
 TEST_F(FuncAssembleTest, ADestroyedWidgetTakesItsHandlersAlong)
