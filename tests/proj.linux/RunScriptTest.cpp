@@ -235,6 +235,38 @@ TEST_F(RunScriptTest, OfferedUpdateIsFetchedAndTheClientGoesOnToTheMainScene)
     EXPECT_NE(out.find("ChangeState"), std::string::npos) << out;
 }
 
+size_t occurrences(const std::string& text, const std::string& what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+    return n;
+}
+
+// A player logs out from the profile twice and once through the Escape
+// box, and each time logs in again on the login scene made anew; every
+// press on the way is answered.
+TEST_F(RunScriptTest, LoggingOutAndInAgainWorksEveryTime)
+{
+    const std::string login = "press btn_tjfwq\npress pnl_username\nerase 64\ntype player\n"
+                              "press pnl_password\nerase 64\ntype player\npress btn_login\n"
+                              "press-if-shown btn_05 5\npress-if-shown btn_start 2\n"
+                              "wait 4\nclose\n"; // the mail box opens after each login
+    const std::string logout = "press btn_userdetail\nwait 1\npress btn_logout\nwait 2\n";
+    {
+        std::ofstream route(dir + "/route.txt");
+        route << "timeout 10\npress-if-shown btn_close 10\npress LoginPanel\n" << login << logout << login
+              << logout << login << "back\nwait 1\npress btn_yes\nwait 2\n" << login << "quit\n";
+    }
+    ASSERT_EQ(run("--input '" + dir + "/route.txt'"), 0) << output();
+    const std::string out = output();
+    EXPECT_EQ(out.find("is not there to press"), std::string::npos) << out;
+    EXPECT_EQ(occurrences(out, "\"player-info\":\"btn_logout\" is clicked"), 2u) << out;
+    EXPECT_EQ(occurrences(out, "\"alert-yesnook\":\"btn_yes\" is clicked"), 1u) << out;
+    EXPECT_EQ(occurrences(out, "\"login-account\":\"btn_login\" is clicked"), 4u) << out;
+    EXPECT_EQ(occurrences(serverLog(), "C2S_Login(2) account=player"), 4u) << serverLog();
+    EXPECT_EQ(occurrences(out, "ChangeState"), 4u) << "the main scene is entered after each login\n" << out;
+}
+
 TEST_F(RunScriptTest, AutomaticLoginCanBeLeftToThePlayer)
 {
     ASSERT_EQ(run("--frames 120", "RPG_AUTOLOGIN=0"), 0) << output();
