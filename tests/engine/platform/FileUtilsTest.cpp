@@ -239,7 +239,10 @@ TEST_F(FileLookup, GetFileData)
     size = 99;
     EXPECT_EQ(m_fu->getFileData("missing.txt", "rb", &size), nullptr);
     EXPECT_EQ(size, 0u);
-    EXPECT_TRUE(log.lines().empty()) << "a missing file is for the caller to report";
+    // The caller reports a missing file; the engine adds only its one line
+    // of the name the bundle lacks.
+    EXPECT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.count("missing file: \"missing.txt\""), 1);
 
     std::string binary("a\0b\r\nc", 6);
     writeFile(m_res + "bin.dat", binary);
