@@ -169,14 +169,25 @@ inline Description parseDescription(const std::string& text)
                 if (w.size() < 3) throw std::runtime_error("sheet needs a name and frames");
                 Sheet sheet;
                 sheet.name = w[1].first;
+                // Frames go left to right in rows no wider than a picture
+                // every renderer takes; a full row starts the next.
+                const int kRowWidth = 1024;
+                int x = 0, rowTop = 0, rowHeight = 0;
                 for (size_t i = 2; i < w.size(); ++i) {
                     const Option o = detail::option(w[i]);
                     const auto size = detail::pair(o.value, 'x');
                     const int fw = static_cast<int>(size.first), fh = static_cast<int>(size.second);
                     if (fw < 1 || fh < 1) throw std::runtime_error("frame " + o.key + " has no size");
-                    sheet.layout.slots.push_back({o.key, sheet.layout.width, 0, fw, fh});
-                    sheet.layout.width += fw;
-                    sheet.layout.height = std::max(sheet.layout.height, fh);
+                    if (x > 0 && x + fw > kRowWidth) {
+                        rowTop += rowHeight;
+                        x = 0;
+                        rowHeight = 0;
+                    }
+                    sheet.layout.slots.push_back({o.key, x, rowTop, fw, fh});
+                    x += fw;
+                    rowHeight = std::max(rowHeight, fh);
+                    sheet.layout.width = std::max(sheet.layout.width, x);
+                    sheet.layout.height = std::max(sheet.layout.height, rowTop + rowHeight);
                 }
                 d.textures.push_back(sheet.name + ".plist");
                 d.sheets.push_back(sheet);
