@@ -3,7 +3,8 @@
 # and says what is wrong on each: the client runs headless against the local
 # game server on the built-in bundle and plays the route in tools/walk/
 # (register and log in, create a character, open every screen and dialog,
-# press each button once, log out and in again), picturing each screen.
+# press each button once, log out and in again, fetch an offered update),
+# picturing each screen.
 #
 #   scripts/walk.sh [--report-only] OUTDIR
 #
@@ -48,7 +49,8 @@ trap 'rm -rf "$data"' EXIT
 # steps write), its log added to client.log. Answers the client's status.
 play() {
   local route=$1 status=0
-  (cd "$outdir" && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen RPG_SKIP_BUILD=1 \
+  shift
+  (cd "$outdir" && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen RPG_SKIP_BUILD=1 "$@" \
     RPG_BUILD_DIR="$build" timeout --kill-after=10 "$limit" \
     "$root/scripts/run.sh" --data "$data" --input "$root/tools/walk/$route") 2>>"$outdir/client.log" || status=$?
   cat "$data/localserver/gameserver.log" >>"$outdir/server.log" 2>/dev/null || true
@@ -61,6 +63,10 @@ play route.txt || status=$?
 # The second run goes on where the first stopped: log in again, no creation.
 if [ "$status" = 0 ]; then
   play route-again.txt || status=$?
+fi
+# The third fetches the newer data version the server offers, then logs in.
+if [ "$status" = 0 ]; then
+  play route-update.txt RPG_OFFER_UPDATE=1 || status=$?
 fi
 seconds=$(( $(date +%s) - start ))
 
