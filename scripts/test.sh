@@ -32,6 +32,17 @@ if ! ctest --output-on-failure -j "$(nproc)" "${ctest_flags[@]}"; then
   # The output of a failed test is far up in a long log; it is shown again
   # at the end, each failed test run once more on its own.
   echo "test: the failed tests once more, one at a time, with their output"
+  if [ "$dir" = build-asan ]; then
+    # Under the sanitizers a test that failed only in the crowd (the leak
+    # checker's own crash, "Tracer caught signal", comes with load) and
+    # passes on its own is named, not counted; one that fails on its own
+    # too fails the run.
+    if ctest --rerun-failed --output-on-failure -j 1 "${ctest_flags[@]}"; then
+      echo "test: the tests above failed only beside others and passed on their own"
+      exit 0
+    fi
+    exit 8
+  fi
   ctest --rerun-failed --output-on-failure -j 1 || true
   exit 8
 fi

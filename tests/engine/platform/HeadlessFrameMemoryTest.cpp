@@ -30,6 +30,11 @@ class HeadlessFrameMemoryTest : public GLSceneTest {};
 
 TEST_F(HeadlessFrameMemoryTest, ManyDrawnFramesKeepTheProcessFlat)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer holds freed memory back (its quarantine), so the
+    // resident size grows with every frame's frees whatever the driver does.
+    GTEST_SKIP() << "resident memory is not the process's own under AddressSanitizer";
+#endif
     ASSERT_TRUE(window->drawsOffscreen());
     // A screen of many small draws, each from client memory, as a HUD of
     // sprites makes.
