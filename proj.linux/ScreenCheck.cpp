@@ -39,11 +39,12 @@ struct Box {
     bool contains(const CCPoint& p) const { return p.x >= left && p.x <= right && p.y >= bottom && p.y <= top; }
 };
 
-// The node's local rectangle (0,0)-(w,h) in world space.
-Box worldBox(CCNode* node, float w, float h)
+// The node's local rectangle from (x,y), w by h, in world space.
+Box worldBox(CCNode* node, float x, float y, float w, float h)
 {
-    const CCPoint corners[4] = {node->convertToWorldSpace(CCPoint(0, 0)), node->convertToWorldSpace(CCPoint(w, 0)),
-                                node->convertToWorldSpace(CCPoint(0, h)), node->convertToWorldSpace(CCPoint(w, h))};
+    const CCPoint corners[4] = {node->convertToWorldSpace(CCPoint(x, y)), node->convertToWorldSpace(CCPoint(x + w, y)),
+                                node->convertToWorldSpace(CCPoint(x, y + h)),
+                                node->convertToWorldSpace(CCPoint(x + w, y + h))};
     Box box{corners[0].x, corners[0].y, corners[0].x, corners[0].y};
     for (const CCPoint& c : corners) {
         box.left = std::min(box.left, c.x);
@@ -61,20 +62,7 @@ Box widgetBox(Widget* w)
     const float width = w->getSize().width;
     const float height = w->getSize().height;
     const CCPoint& anchor = w->getAnchorPoint();
-    const float left = -width * anchor.x;
-    const float bottom = -height * anchor.y;
-    const CCPoint corners[4] = {w->convertToWorldSpace(CCPoint(left, bottom)),
-                                w->convertToWorldSpace(CCPoint(left + width, bottom)),
-                                w->convertToWorldSpace(CCPoint(left, bottom + height)),
-                                w->convertToWorldSpace(CCPoint(left + width, bottom + height))};
-    Box box{corners[0].x, corners[0].y, corners[0].x, corners[0].y};
-    for (const CCPoint& c : corners) {
-        box.left = std::min(box.left, c.x);
-        box.right = std::max(box.right, c.x);
-        box.bottom = std::min(box.bottom, c.y);
-        box.top = std::max(box.top, c.y);
-    }
-    return box;
+    return worldBox(w, -width * anchor.x, -height * anchor.y, width, height);
 }
 
 bool shown(CCNode* node)
@@ -332,7 +320,7 @@ int ScreenCheck::check(CCNode* root, float designWidth, float designHeight)
             engine::CCLabelTTF* title = button->getTitleRenderer();
             const char* titleText = button->getTitleText();
             if (title && titleText && *titleText && title->isVisible()) {
-                const Box titleBox = worldBox(title, title->getContentSize().width, title->getContentSize().height);
+                const Box titleBox = worldBox(title, 0, 0, title->getContentSize().width, title->getContentSize().height);
                 if (titleBox.width() > box.width() + kEdgeSlack)
                     report(path(w), "its label \"" + std::string(titleText) + "\" is wider than the button");
             }
