@@ -208,6 +208,20 @@ using namespace engine::gui;
 
 namespace {
 
+// Raises the binding's argument error naming the function ("#f" lets tolua
+// add what it expected), or with err null, its "invalid 'self'" error. The
+// error does not return (it unwinds the script call): the callers keep
+// nothing on their frame that needs a destructor.
+void raiseBindingError(lua_State* L, const char* function, tolua_Error* err)
+{
+    char message[128];
+    if (err)
+        std::snprintf(message, sizeof message, "#ferror in function '%s'.", function);
+    else
+        std::snprintf(message, sizeof message, "invalid 'self' in function '%s'", function);
+    tolua_error(L, message, err);
+}
+
 // ---- Widget listeners ------------------------------------------------------------------
 
 // Checks (widget of the class, function, nothing more) and returns the
@@ -219,18 +233,12 @@ W* listenerArguments(lua_State* L, const char* type, const char* function, int* 
     tolua_Error err;
     if (!tolua_isusertype(L, 1, type, 0, &err) || !toluafix_isfunction(L, 2, "LUA_FUNCTION", 0, &err) ||
         !tolua_isnoobj(L, 3, &err)) {
-        // The error does not return (it unwinds the script call): nothing on
-        // this frame may need a destructor.
-        char message[128];
-        std::snprintf(message, sizeof message, "#ferror in function '%s'.", function);
-        tolua_error(L, message, &err);
+        raiseBindingError(L, function, &err);
         return nullptr;
     }
     W* widget = static_cast<W*>(tolua_tousertype(L, 1, 0));
     if (!widget) {
-        char message[128];
-        std::snprintf(message, sizeof message, "invalid 'self' in function '%s'", function);
-        tolua_error(L, message, nullptr);
+        raiseBindingError(L, function, nullptr);
         return nullptr;
     }
     *handler = toluafix_ref_function(L, 2, 0);
@@ -399,18 +407,12 @@ int setAnimationCallback(lua_State* L, const char* function, LuaArmatureWrapper:
     tolua_Error err;
     if (!tolua_isusertype(L, 1, "CCArmatureAnimation", 0, &err) ||
         !toluafix_isfunction(L, 2, "LUA_FUNCTION", 0, &err) || !tolua_isnoobj(L, 3, &err)) {
-        // The error does not return (it unwinds the script call): nothing on
-        // this frame may need a destructor.
-        char message[128];
-        std::snprintf(message, sizeof message, "#ferror in function '%s'.", function);
-        tolua_error(L, message, &err);
+        raiseBindingError(L, function, &err);
         return 0;
     }
     CCArmatureAnimation* animation = static_cast<CCArmatureAnimation*>(tolua_tousertype(L, 1, 0));
     if (!animation) {
-        char message[128];
-        std::snprintf(message, sizeof message, "invalid 'self' in function '%s'", function);
-        tolua_error(L, message, nullptr);
+        raiseBindingError(L, function, nullptr);
         return 0;
     }
     LuaArmatureWrapper* wrapper = new LuaArmatureWrapper(toluafix_ref_function(L, 2, 0));
@@ -512,16 +514,12 @@ int playMovementList(lua_State* L, const char* function, ListEntry kind)
         }
     }
     if (!ok) {
-        char message[128];
-        std::snprintf(message, sizeof message, "#ferror in function '%s'.", function);
-        tolua_error(L, message, &err);
+        raiseBindingError(L, function, &err);
         return 0;
     }
     CCArmatureAnimation* animation = static_cast<CCArmatureAnimation*>(tolua_tousertype(L, 1, 0));
     if (!animation) {
-        char message[128];
-        std::snprintf(message, sizeof message, "invalid 'self' in function '%s'", function);
-        tolua_error(L, message, nullptr);
+        raiseBindingError(L, function, nullptr);
         return 0;
     }
     if (count > kMaxMovementList) {
