@@ -8,6 +8,7 @@
 #include "engine/platform/CCImage.h"
 
 #include <algorithm>
+#include <cctype>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
@@ -83,11 +84,48 @@ void pngFail(png_structp png, png_const_charp message)
 
 void pngIgnoreWarning(png_structp, png_const_charp) {}
 
+uint32_t readBigEndian32(const unsigned char* p)
+{
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+}
+
+// libpng reads each chunk in front of the image data whole into a buffer of
+// the length the chunk claims, allocated and cleared before a byte of it is
+// read, so a header claiming gigabytes in a file of a few bytes costs
+// gigabytes. Each of these chunks must fit in the bytes present. The image
+// data chunks are read piecewise and are not checked.
+bool pngChunksFit(const unsigned char* data, size_t length, PngFailure* failure)
+{
+    size_t offset = 8; // after the signature
+    while (length - offset >= 8) {
+        const uint32_t claimed = readBigEndian32(data + offset);
+        const unsigned char* type = data + offset + 4;
+        if (std::memcmp(type, "IDAT", 4) == 0 || std::memcmp(type, "IEND", 4) == 0)
+            return true;
+        const size_t remaining = length - offset - 8;
+        if (claimed > remaining) {
+            char name[5] = {'?', '?', '?', '?', '\0'};
+            for (int i = 0; i < 4; ++i)
+                if (std::isalpha(type[i]))
+                    name[i] = static_cast<char>(type[i]);
+            char text[96];
+            std::snprintf(text, sizeof(text), "chunk %s claims %lu bytes where %lu remain", name,
+                          static_cast<unsigned long>(claimed), static_cast<unsigned long>(remaining));
+            failure->message = text;
+            return false;
+        }
+        offset += 8 + size_t(claimed) + std::min<size_t>(4, remaining - claimed); // data and check sum
+    }
+    return true;
+}
+
 // Decodes into *pixels (malloc'd RGBA). Kept free of objects with
 // destructors between setjmp and the jumps.
 bool decodePng(const unsigned char* data, size_t length, unsigned char** pixelsOut, int* widthOut, int* heightOut,
                bool* alphaOut, PngFailure* failure)
 {
+    if (!pngChunksFit(data, length, failure))
+        return false;
     PngSource source = {data, length, 0};
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, failure, pngFail, pngIgnoreWarning);
     if (png == nullptr) {

@@ -1,12 +1,14 @@
 // The texture cache: one load per image, its key rules, the compressed
 // substitution, the watch list of non-power-of-two images, texture names
 // and their removal, and dispose and restore bringing the live totals back.
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -417,4 +419,67 @@ TEST_F(TextureCacheTest, PicturesLargerThanTheGameCanShowAreRefusedBeforeDecodin
     // The longest side a texture takes is still read.
     writePNG(dir.file("strip.png"), 4096, 1, 0xFF0000FF);
     EXPECT_NE(cache->addImage("strip.png"), nullptr);
+}
+
+namespace {
+
+// A chunk whose length field claims `claimed` bytes, followed by `body` and
+// its check sum.
+std::string pngChunk(const char* type, uint32_t claimed, const std::string& body)
+{
+    std::string out;
+    put32be(out, claimed);
+    const std::string typed = type + body;
+    out += typed;
+    put32be(out, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(typed.data()), typed.size())));
+    return out;
+}
+
+long peakResidentKB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+} // namespace
+
+TEST_F(TextureCacheTest, PNGChunksClaimingMoreThanTheFileHoldsAreRefusedBeforeTheyAreBuffered)
+{
+    // The signature and header of an 8x8 picture with 16 colours, then a
+    // chunk whose length field claims up to 2 GB in a file of a few bytes.
+    const std::string header = pngHeader(8, 8).substr(0, 33);
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* refusal;
+    } cases[] = {
+        {"palette.png", header.substr(0, 24) + std::string("\x04\x03\x00\x00\x00", 5) + "\x36\x21\xa3\xb8" +
+                            std::string("\x7d\x00\x00\x00sPLTE\x00\xcf\xdf", 12),
+         "chunk sPLT claims 2097152000 bytes where 4 remain"},
+        {"text.png", header + pngChunk("tEXt", 100u << 20, "Comment"), "chunk tEXt claims 104857600 bytes"},
+        {"second.png", header + pngChunk("gAMA", 4, "abcd") + pngChunk("iCCP", 0x7FFFFFFF, ""),
+         "chunk iCCP claims 2147483647 bytes where 4 remain"},
+        {"unnamed.png", header + pngChunk("\x01\x02\x03\x04", 0xFFFFFFFF, "xy"), "chunk ???? claims 4294967295"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(dir.file(c.name), std::ios::binary) << c.bytes;
+        testsupport::LogCapture log;
+        const long peakBefore = peakResidentKB();
+        EXPECT_EQ(cache->addImage(c.name), nullptr);
+        EXPECT_LT(peakResidentKB() - peakBefore, 64 * 1024) << "kB more at the peak";
+        EXPECT_EQ(log.count(c.refusal), 1) << testing::PrintToString(log.lines());
+    }
+    EXPECT_EQ(cache->count(), 0u);
+
+    // Chunks that fit still load, whatever they are: a comment and an
+    // unknown chunk in front of the image data of a real picture.
+    std::ifstream in(writePNG(dir.file("plain.png"), 4, 4, 0xFF00FF00), std::ios::binary);
+    std::string picture((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    picture.insert(33, pngChunk("tEXt", 12, std::string("Comment\0ok!!", 12)) + pngChunk("zzZz", 3, "abc"));
+    std::ofstream(dir.file("commented.png"), std::ios::binary) << picture;
+    CCTexture2D* texture = cache->addImage("commented.png");
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->getPixelsWide(), 4u);
 }
