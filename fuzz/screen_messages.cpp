@@ -1,14 +1,16 @@
 // fuzz-max-len: 65536
 // fuzz-smoke-runs: 200
+// fuzz-time-factor: 4
 // The screens' handlers of server messages. The client is launched once on
 // its built-in bundle (Resources/ beside the program) without a socket,
 // and logged in as the server would: the login scene's own
 // handler takes a sample character and builds the main scene. Each input
 // then shows one screen of the main scene and hands its frames to the
 // application's link, where the screen's, the main scene's and the
-// overlay's handlers (and the dialogs they open) take them.
+// overlay's handlers, and those of a dialog opened over the screen, take
+// them.
 //
-// Input: byte 0 picks the screen; then frames, each a two-byte big-endian
+// Input: byte 0 picks the screen, byte 1 a dialog over it; then frames, each a two-byte big-endian
 // length followed by that many bytes (the flag byte, then the message id
 // and body, as the server sends them). Whatever the frames, the client must
 // not crash.
@@ -23,8 +25,35 @@
 #include "Classes/AppDelegate.h"
 #include "Classes/CPObjectPool.h"
 #include "Classes/network/ServerLink.h"
+#include "Classes/scene/activities/ActivityInfoPanels.h"
+#include "Classes/scene/activities/Charge.h"
+#include "Classes/scene/activities/DlgActivityList.h"
+#include "Classes/scene/activities/DlgBetBSActivity.h"
+#include "Classes/scene/activities/DlgGift.h"
+#include "Classes/scene/activities/DlgGoldEgg.h"
+#include "Classes/scene/activities/DlgLoginActivity.h"
+#include "Classes/scene/activities/DlgPayActivity.h"
+#include "Classes/scene/activities/DlgYBFZActivity.h"
+#include "Classes/scene/activities/LevelActivity.h"
+#include "Classes/scene/activities/RankActivity.h"
+#include "Classes/scene/activities/VIPDetail.h"
+#include "Classes/scene/battle/BattleMap.h"
+#include "Classes/scene/battle/DlgBattleEnd.h"
+#include "Classes/scene/battle/DlgBattleList.h"
+#include "Classes/scene/battle/DlgEliteFbMap.h"
+#include "Classes/scene/battle/DlgEliteTeamers.h"
 #include "Classes/scene/hoverlayer/UIHelperOverlayer.h"
+#include "Classes/scene/hoverlayer/UILayerEx.h"
+#include "Classes/scene/items/CreditMakeEquipment.h"
+#include "Classes/scene/items/RefreshEquip.h"
+#include "Classes/scene/items/RemakeEquipment.h"
+#include "Classes/scene/items/SQCombinEquipment.h"
+#include "Classes/scene/main/DlgViewPlayer.h"
+#include "Classes/scene/main/PlayerInfo.h"
 #include "Classes/scene/main/SceneMain.h"
+#include "Classes/scene/social/DlgBattlePowerRank.h"
+#include "Classes/scene/social/DlgLayerFriend.h"
+#include "Classes/scene/social/PetEnforce.h"
 #include "engine/CCDirector.h"
 #include "engine/CCScheduler.h"
 #include "engine/base/CCAutoreleasePool.h"
@@ -40,6 +69,57 @@ namespace {
 const int kScreens[] = {MSS_ROOT,    MSS_EQUIP,   MSS_BAG,   MSS_BATTLE,        MSS_SKILL,
                         MSS_PET,     MSS_FACTION, MSS_FACTION_LIST, MSS_ARENA, MSS_MALL,
                         MSS_MALL_BUY_COIN, MSS_BATTLE_FIELD, MSS_ELITE_BATTLE_FIELD};
+
+// The dialogs that take server messages of their own, opened over the
+// screen by byte 1 (0 opens none).
+using Opener = void (*)(UILayerEx* owner);
+const Opener kDialogs[] = {
+    [](UILayerEx* o) { DlgGift::Show(o); },
+    [](UILayerEx* o) { DlgCDKey::Show(o); },
+    [](UILayerEx* o) { VIPDetail::Show(o); },
+    [](UILayerEx* o) { Charge::Show(o); },
+    [](UILayerEx* o) { DlgActivityList::Show(o); },
+    [](UILayerEx* o) { DlgBetBSActivity::Show(o); },
+    [](UILayerEx* o) { DlgGoldEgg::Show(o); },
+    [](UILayerEx* o) { DlgLoginActivity::Show(o); },
+    [](UILayerEx* o) { DlgLoginDateActivity::Show(o); },
+    [](UILayerEx* o) { DlgPayActivity::Show(o); },
+    [](UILayerEx* o) { DlgPayActivityEx::Show(o); },
+    [](UILayerEx* o) { DlgChargeActivity::Show(o); },
+    [](UILayerEx* o) { DlgConsumeActivity::Show(o); },
+    [](UILayerEx* o) { DlgYBFZActivity::Show(o); },
+    [](UILayerEx* o) { LevelActivity::Show(o); },
+    [](UILayerEx* o) { ChargeRankActivity::Show(o); },
+    [](UILayerEx* o) { ConsumeRankActivity::Show(o); },
+    [](UILayerEx* o) { FirstChargeActivityInfo::Show(o); },
+    [](UILayerEx* o) { LoginDiamondActivityInfo::Show(o); },
+    [](UILayerEx* o) { ArenaActivityInfo::Show(o); },
+    [](UILayerEx* o) { TimesActivityInfo::Show(o); },
+    [](UILayerEx* o) { VIPPrivilegeGiftInfo::Show(o); },
+    [](UILayerEx* o) { BattleMap::Show(o); },
+    [](UILayerEx* o) { BattleMap_ItemsPanel::Show(o, 1); },
+    [](UILayerEx* o) { DlgBattleEnd::Show(o); },
+    [](UILayerEx* o) { DlgBattleStatistics::Show(o); },
+    [](UILayerEx* o) { DlgBattleRank::Show(o); },
+    [](UILayerEx* o) { DlgBattleList::Show(o); },
+    [](UILayerEx* o) { DlgBattleFieldSign::Show(o); },
+    [](UILayerEx* o) { DlgFbSelect::Show(o); },
+    [](UILayerEx* o) { DlgEliteFbMap::Show(o); },
+    [](UILayerEx* o) { DlgEliteMapTesms::Show(o, 1); },
+    [](UILayerEx* o) { DlgEliteTeamers::Show(o); },
+    [](UILayerEx* o) { CreditMakeEquipment::Show(o); },
+    [](UILayerEx* o) { RefreshEquip::Show(o, chartest::kWornWeapon); },
+    [](UILayerEx* o) { RemakeEquipment::Show(o); },
+    [](UILayerEx* o) { SQCombinEquipment::Show(o, chartest::kBagWeapon); },
+    [](UILayerEx* o) { DlgViewPlayer::Show(o, 42); },
+    [](UILayerEx* o) { PlayerInfo::Show(o); },
+    [](UILayerEx* o) { NewBility_Panel::Show(o); },
+    [](UILayerEx* o) { DlgBattlePowerRank::Show(o); },
+    [](UILayerEx* o) { DlgLayerFriendMain::Show(o); },
+    [](UILayerEx* o) { DlgLayerFriendTuiJian::Show(o); },
+    [](UILayerEx* o) { DlgLayerFriendSearch::Show(o); },
+    [](UILayerEx* o) { PetEnforce::Show(o, 1); },
+};
 
 void quietLog(const char*) {}
 
@@ -120,7 +200,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     SceneMain* scene = SceneMain::sharedSceneMain();
     engine::CCPoolManager::sharedPoolManager()->push();
     scene->ChangeState(kScreens[data[0] % (sizeof(kScreens) / sizeof(kScreens[0]))]);
-    size_t at = 1;
+    UILayerEx* layer = scene->GetCurrentLayer();
+    if (size > 1 && data[1] != 0 && layer)
+        kDialogs[(data[1] - 1) % (sizeof(kDialogs) / sizeof(kDialogs[0]))](layer);
+    size_t at = 2;
     while (size - at >= 2) {
         const size_t length = (size_t(data[at]) << 8) | data[at + 1];
         at += 2;
@@ -131,6 +214,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         engine::CCDirector::sharedDirector()->getScheduler()->update(0.05f);
     }
     engine::CCDirector::sharedDirector()->getScheduler()->update(0.05f);
+    // The dialogs close; the screen stays for the next input.
+    if (SceneMain* now = SceneMain::sharedSceneMain())
+        if (UILayerEx* shown = now->GetCurrentLayer())
+            shown->ClearPopup();
+    if (UIHelperOverlayer::isInitialized())
+        UIHelperOverlayer::sharedLayerEx()->ClearPopup();
     engine::CCPoolManager::sharedPoolManager()->pop();
     ClearCPObjectPool();
     return 0;

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Builds every fuzz target with clang, libFuzzer, AddressSanitizer and
-# UndefinedBehaviorSanitizer in build-fuzz/ (the libraries they link and
-# nothing else) and runs each for a fixed time, starting from its corpus in
-# fuzz/corpus/<name>/. Fails when a target crashes, leaks, trips a sanitizer
-# or spends longer than the time limit on one input; the input that did it is
-# kept in build-fuzz/findings/.
-#   scripts/fuzz.sh                     every target, FUZZ_SECONDS (20) each
+# UndefinedBehaviorSanitizer in build-fuzz/ (the libraries they link, and the
+# built-in bundle for the screens' target) and runs each for a fixed time,
+# starting from its corpus in fuzz/corpus/<name>/. Fails when a target
+# crashes, leaks, trips a sanitizer or spends longer than the time limit on
+# one input; the input that did it is kept in build-fuzz/findings/.
+#   scripts/fuzz.sh                     every target, FUZZ_SECONDS (20) each, a
+#                                       target with a line "// fuzz-time-factor: N"
+#                                       N times as long
 #   scripts/fuzz.sh tmx_map plist       the targets named
 #   FUZZ_KEEP=1 scripts/fuzz.sh ...     also merge the new inputs that reach
 #                                       more code into the corpus folders
@@ -53,18 +55,24 @@ run_one() {
   # libFuzzer's default (the largest corpus file, at least 4096 bytes).
   # Generated inputs start small and grow; corpus files of any size up to the
   # cap run as they are, so that a short run reaches the size checks.
-  local cap
+  local cap factor
   cap=$(sed -n 's|^// fuzz-max-len: *\([0-9]*\).*|\1|p' "fuzz/$name.cpp")
+  # A target whose inputs take long (a whole screen each) runs a multiple of
+  # the time, beside the others.
+  factor=$(sed -n 's|^// fuzz-time-factor: *\([0-9]*\).*|\1|p' "fuzz/$name.cpp")
   mkdir -p "$work"
   # New inputs go to the work folder; the kept corpus is only read.
-  "$dir/fuzz_$name" -max_total_time="$seconds" -timeout="$per_input" -rss_limit_mb=2560 -print_final_stats=1 \
+  "$dir/fuzz_$name" -max_total_time="$(( seconds * ${factor:-1} ))" -timeout="$per_input" -rss_limit_mb=2560 -print_final_stats=1 \
     -artifact_prefix="$findings/$name-" ${cap:+-max_len=$cap} "$work" "fuzz/corpus/$name" \
     >"$logs/$name.log" 2>&1 || echo "$name" >>"$logs/failed"
 }
 export -f run_one
 
 failed=()
-printf '%s\n' "${targets[@]}" | xargs -P "$jobs" -I{} bash -c 'run_one {}'
+# The slow targets first, so that the others fill the jobs beside them.
+printf '%s\n' "${targets[@]}" | while read -r name; do
+  printf '%s %s\n' "$(sed -n 's|^// fuzz-time-factor: *\([0-9]*\).*|\1|p' "fuzz/$name.cpp")" "$name"
+done | sort -rn | cut -d' ' -f2 | xargs -P "$jobs" -I{} bash -c 'run_one {}'
 if [ -f "$logs/failed" ]; then mapfile -t failed <"$logs/failed"; fi
 
 printf '%-32s %12s %s\n' target executions result
@@ -80,7 +88,7 @@ for name in "${targets[@]}"; do
   fi
   printf '%-32s %12s %s\n' "$name" "$runs" "$result"
 done
-echo "fuzz: ${#targets[@]} targets, $total executions, ${seconds} s each, $(( $(date +%s) - built )) s of runs"
+echo "fuzz: ${#targets[@]} targets, $total executions, ${seconds} s each (or a multiple), $(( $(date +%s) - built )) s of runs"
 
 if [ -n "${FUZZ_KEEP:-}" ]; then
   for name in "${targets[@]}"; do
