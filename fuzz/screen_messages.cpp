@@ -57,6 +57,7 @@
 #include "engine/CCDirector.h"
 #include "engine/CCScheduler.h"
 #include "engine/base/CCAutoreleasePool.h"
+#include "engine/platform/CCApplication.h"
 #include "engine/platform/CCCommon.h"
 #include "engine/platform/CCFileUtils.h"
 #include "engine/platform/linux/CCFileUtilsLinux.h"
@@ -181,6 +182,14 @@ ServerLink* startOnce()
             fail("the launch failed");
         engine::CCDirector::sharedDirector()->mainLoop();
         enterMainScene(app);
+        // At exit, the client's own shut-down: the director, then the
+        // application, then the window.
+        std::atexit([] {
+            if (engine::CCDirector* director = engine::CCDirector::existingDirector())
+                director->purgeDirector();
+            delete engine::CCApplication::existingApplication();
+            engine::CCGLWindow::destroy();
+        });
         // The screens log each odd value once; the fuzz log has no use for it.
         engine::CCLogSetHook(quietLog);
         return static_cast<ServerLink*>(app);
@@ -189,6 +198,13 @@ ServerLink* startOnce()
 }
 
 } // namespace
+
+// The launch and the login, outside the time limit of the first input.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    startOnce();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -21,6 +21,9 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+// Set-up a target does once, before the first input and outside its time
+// limit, as libFuzzer calls it.
+extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
 
 namespace {
 
@@ -77,6 +80,8 @@ int main(int argc, char** argv)
     size_t maxLen = 4096;
     std::vector<Bytes> corpus;
     std::signal(SIGALRM, onTimeout);
+    if (LLVMFuzzerInitialize)
+        LLVMFuzzerInitialize(&argc, &argv);
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "-runs=", 6) == 0) { runs = std::atol(argv[i] + 6); continue; }
         if (std::strncmp(argv[i], "-max_len=", 9) == 0) { maxLen = static_cast<size_t>(std::atol(argv[i] + 9)); continue; }
