@@ -220,7 +220,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > 1 && data[1] != 0 && layer)
         kDialogs[(data[1] - 1) % (sizeof(kDialogs) / sizeof(kDialogs[0]))](layer);
     size_t at = 2;
-    while (size - at >= 2) {
+    while (at + 2 <= size) {
         const size_t length = (size_t(data[at]) << 8) | data[at + 1];
         at += 2;
         if (length == 0 || length > size - at)
