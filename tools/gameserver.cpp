@@ -3,6 +3,7 @@
 // HTTP, from one process on 127.0.0.1.
 //
 //   gameserver --data FILE [--port N] [--http-port N] [--updates DIR]
+//              [--slow-updates BYTES]
 //
 //   --data FILE      the accounts and characters (a JSON file of its own,
 //                    made when missing)
@@ -11,6 +12,8 @@
 //   --updates DIR    the update files, served as they are (what updpack
 //                    writes); the newest "assets_vNNNNNN" folder in it is
 //                    the data version the server asks clients for
+//   --slow-updates BYTES serve the update files at BYTES a second, so that
+//                    a test can watch a download under way
 //
 // The first line on standard output names the ports, for scripts:
 //   gameserver: ws 127.0.0.1:PORT http 127.0.0.1:PORT
@@ -43,7 +46,7 @@ int usage(const std::string& problem)
 {
     std::fprintf(stderr,
                  "gameserver: %s\n"
-                 "usage: gameserver --data FILE [--port N] [--http-port N] [--updates DIR]\n",
+                 "usage: gameserver --data FILE [--port N] [--http-port N] [--updates DIR] [--slow-updates BYTES]\n",
                  problem.c_str());
     return 2;
 }
@@ -95,14 +98,16 @@ int main(int argc, char** argv)
 {
     std::string dataFile, updateDir;
     unsigned short wsPort = 0, httpPort = 0;
+    unsigned long rate = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
         if (arg == "--help" || arg == "-h") {
-            std::printf("usage: gameserver --data FILE [--port N] [--http-port N] [--updates DIR]\n");
+            std::printf("usage: gameserver --data FILE [--port N] [--http-port N] [--updates DIR] [--slow-updates BYTES]\n");
             return 0;
         }
-        if (arg != "--data" && arg != "--port" && arg != "--http-port" && arg != "--updates")
+        if (arg != "--data" && arg != "--port" && arg != "--http-port" && arg != "--updates" &&
+            arg != "--slow-updates")
             return usage("unknown option " + arg);
         if (!value)
             return usage(arg + " needs a value");
@@ -111,6 +116,13 @@ int main(int argc, char** argv)
             dataFile = value;
         else if (arg == "--updates")
             updateDir = value;
+        else if (arg == "--slow-updates") {
+            char* end = nullptr;
+            rate = std::strtoul(value, &end, 10);
+            if (!*value || *end != '\0' || value[0] == '-' || rate == 0 || rate > 100000000)
+                return usage("--slow-updates takes a number of bytes a second from 1 to 100000000, not " +
+                             std::string(value));
+        }
         else if (!parsePort(value, arg == "--port" ? &wsPort : &httpPort))
             return usage(arg + " takes a port number from 0 to 65535, not " + value);
     }
@@ -138,9 +150,15 @@ int main(int argc, char** argv)
     // The HTTP side needs the WebSocket port for the version list, and the
     // game side needs the HTTP base for its update and charge addresses.
     const unsigned short boundWs = server.port();
-    gameserver::HttpFileServer http(updateDir, [&world, boundWs](const std::string& path, std::string* body) {
+    gameserver::HttpFileServer http(updateDir, [&world, boundWs](const std::string& path, const std::string& query,
+                                                                  std::string* body) {
         if (path == "/pkgver.txt") {
             *body = versionList(world.config(), boundWs);
+            return true;
+        }
+        if (path == "/charge") {
+            // The payment channel's report of a paid order.
+            world.reportPayment(query, body);
             return true;
         }
         if (path == "/notice.txt") {
@@ -155,6 +173,7 @@ int main(int argc, char** argv)
         return 1;
     }
     world.setHttpBase("http://127.0.0.1:" + std::to_string(http.port()));
+    http.setRate(rate);
     http.startServing();
 
     g_server = &server;
@@ -169,7 +188,8 @@ int main(int argc, char** argv)
     std::fflush(stdout);
     gameserver::logLine("gameserver: accounts in " + dataFile + ", data version " +
                         std::to_string(config.pkgVersion) +
-                        (updateDir.empty() ? ", no update folder" : ", updates from " + updateDir));
+                        (updateDir.empty() ? ", no update folder" : ", updates from " + updateDir) +
+                        (rate ? ", served at " + std::to_string(rate) + " bytes a second" : ""));
     server.run();
     http.stop();
     gameserver::logLine("gameserver: stopped");

@@ -96,7 +96,13 @@ TEST_F(BattleAnswersTest, QuickFightsAreSoldWithinTheVipAllowance)
         EXPECT_EQ(fight.ownSide[0].name, "Fighter");
         EXPECT_FALSE(fight.frames.empty());
     }
-    EXPECT_TRUE(send(quick).empty()) << "the allowance is used up";
+    {
+        // The allowance is used up: the player is told, nothing is fought.
+        const std::vector<Reply> usedUp = send(quick);
+        ASSERT_EQ(usedUp.size(), 1u);
+        S2C_SendPlayerPromptMessage told;
+        EXPECT_TRUE(decodeReply(usedUp[0], told));
+    }
     b.totalCharge = 10; // VIP 1: one more
     EXPECT_EQ(send(quick).size(), 2u);
 

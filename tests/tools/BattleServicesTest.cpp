@@ -161,8 +161,10 @@ TEST_F(BattleServicesTest, GroupTeamIsCreatedManagedAndLeft)
     ASSERT_EQ(team.members.size(), 3u);
     EXPECT_EQ(team.members[0].roleId, 42u);
     C2S_KickGroupTeamer kick;
-    kick.roleId = 42; // not oneself
-    EXPECT_TRUE(send(kick).empty());
+    kick.roleId = 42; // not oneself: refused with a prompt, the team unchanged
+    const std::vector<Reply> refused = send(kick);
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(idOf(refused[0]), S2C_SendPlayerPromptMessage::kMsgId);
     kick.roleId = team.members[1].roleId;
     EXPECT_EQ(decode<S2C_RequestGroupTeamer>(send(kick)[0]).members.size(), 2u);
     EXPECT_EQ(decode<S2C_OpenGroupFight>(send(C2S_QuitGroupTeam())[0]).teamState, 0u);

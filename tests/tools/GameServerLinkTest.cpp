@@ -23,6 +23,7 @@
 #include "Classes/protocol/AccountMessages.h"
 #include "Classes/protocol/ArenaMessages.h"
 #include "Classes/protocol/FightMessages.h"
+#include "Classes/protocol/GuildMessages.h"
 #include "Classes/protocol/ItemMessages.h"
 #include "Classes/protocol/MercenaryMessages.h"
 #include "Classes/utility/TFReader.h"
@@ -518,4 +519,155 @@ TEST_F(GameServerLinkTest, FightsNewsAndBossChallengesComeFromTheServerProgram)
                                 std::to_string(c.playerFullData.playerBaseData.bossChallengeTimes - 1)),
               std::string::npos)
         << server.log();
+}
+
+TEST_F(GameServerLinkTest, WhatACharacterBecomesInPlayIsThereAfterTheServerRestarts)
+{
+    for (unsigned id : {S2C_RequestJoinFaction::kMsgId, S2C_UpdateSelfIntroduce::kMsgId, S2C_FetchAttachment::kMsgId})
+        link.RegMsgDelegate(id, &inbox, msgdispatch_selector(Inbox::OnRecvMsg));
+    const std::string introduction = "\xE4\xBD\xA0\xE5\xA5\xBD";  // 你好
+    S2C_CharacterData before;
+    uint64_t guildId = 0;
+    {
+        GameServerProcess server(GAMESERVER_BINARY, {"--data", dataFile});
+        ASSERT_TRUE(server.started()) << server.log();
+        ASSERT_TRUE(g_Connect("127.0.0.1", server.wsPort()));
+        ASSERT_TRUE(waitFor(S2C_CreateChar::kMsgId)) << server.log();
+        C2S_CreateChar create;
+        create.name = "Keeper";
+        create.race = RACE_TYPE_MAGE;
+        send(create);
+        ASSERT_TRUE(waitFor(S2C_CharacterData::kMsgId)) << server.log();
+        const S2C_CharacterData start = inbox.last<S2C_CharacterData>();
+
+        // Take the first mail's gold and crystals, wear the helm from the
+        // bag, buy bag room, write a self-introduction, claim the first
+        // login reward and join the guild that takes anyone.
+        size_t syncs = inbox.count(S2C_SyncPlayerStatus::kMsgId);
+        C2S_FetchAttachment fetch;
+        fetch.mailId = 1;
+        send(fetch);
+        ASSERT_TRUE(waitFor(S2C_FetchAttachment::kMsgId)) << server.log();
+        EXPECT_EQ(0u, inbox.last<S2C_FetchAttachment>().result);
+        C2S_PutOnEquipment wear;
+        wear.uniqueId = start.playerPackage.backpack.at(0)->uniqueId;
+        send(wear);
+        send(C2S_BuyPackageCapacity());
+        ASSERT_TRUE(waitFor(S2C_SyncPlayerStatus::kMsgId, syncs + 3)) << server.log();
+        C2S_UpdateSelfIntroduce intro;
+        intro.text = introduction;
+        send(intro);
+        ASSERT_TRUE(waitFor(S2C_UpdateSelfIntroduce::kMsgId)) << server.log();
+        EXPECT_EQ(introduction, inbox.last<S2C_UpdateSelfIntroduce>().text);
+        syncs = inbox.count(S2C_SyncPlayerStatus::kMsgId);
+        C2S_JsonMsg claim;
+        claim.json = R"({"ptype":"loginactaward","data":"1"})";
+        send(claim);
+        ASSERT_TRUE(waitFor(S2C_SyncPlayerStatus::kMsgId, syncs + 1)) << server.log();
+        C2S_RequestJoinFaction join;
+        join.factionId = (uint64_t(1) << 32) | 1;  // the first sample guild, open to all
+        send(join);
+        ASSERT_TRUE(waitFor(S2C_RequestJoinFaction::kMsgId)) << server.log();
+        guildId = inbox.last<S2C_RequestJoinFaction>().factionId;
+        EXPECT_EQ(join.factionId, guildId);
+
+        // What the character is now, as a fresh login on this run sees it.
+        g_Disconnect();
+        loop.step(0);
+        inbox.messages.clear();
+        ASSERT_TRUE(g_Connect("127.0.0.1", server.wsPort()));
+        ASSERT_TRUE(waitFor(S2C_CharacterData::kMsgId)) << server.log();
+        before = inbox.last<S2C_CharacterData>();
+        g_Disconnect();
+        loop.step(0);
+        EXPECT_EQ(0, server.stop());
+        const SPlayerBaseData& s = start.playerFullData.playerBaseData;
+        const SPlayerBaseData& b = before.playerFullData.playerBaseData;
+        EXPECT_GT(b.money, s.money);
+        EXPECT_EQ(s.packageCapacity + 5, b.packageCapacity);
+        EXPECT_EQ(introduction, b.selfIntroduce);
+        EXPECT_EQ(wear.uniqueId, before.playerFullData.packageData.equipment[EQUIPMENT_TYPE_HEAD]);
+    }
+
+    // A new server process on the same file: the login finds the character
+    // as the first run left it, and its mails, claims and guild with it.
+    inbox.messages.clear();
+    GameServerProcess again(GAMESERVER_BINARY, {"--data", dataFile});
+    ASSERT_TRUE(again.started()) << again.log();
+    ASSERT_TRUE(g_Connect("127.0.0.1", again.wsPort()));
+    ASSERT_TRUE(waitFor(S2C_CharacterData::kMsgId)) << again.log();
+    const S2C_CharacterData after = inbox.last<S2C_CharacterData>();
+    const SPlayerBaseData& a = after.playerFullData.playerBaseData;
+    const SPlayerBaseData& b = before.playerFullData.playerBaseData;
+    EXPECT_EQ(b.roleId, a.roleId);
+    EXPECT_EQ(b.money, a.money);
+    EXPECT_EQ(b.cristal, a.cristal);
+    EXPECT_EQ(b.exp, a.exp);
+    EXPECT_EQ(b.level, a.level);
+    EXPECT_EQ(b.packageCapacity, a.packageCapacity);
+    EXPECT_EQ(introduction, a.selfIntroduce);
+    for (int slot = 0; slot < EQUIPMENT_TYPE_MAX_SIZE; ++slot)
+        EXPECT_EQ(before.playerFullData.packageData.equipment[slot], after.playerFullData.packageData.equipment[slot])
+            << "slot " << slot;
+    auto uids = [](const std::vector<ItemPtr>& items) {
+        std::vector<std::pair<uint64_t, uint32_t>> out;
+        for (const ItemPtr& i : items)
+            out.emplace_back(i->uniqueId, i->stackCount);
+        return out;
+    };
+    EXPECT_EQ(uids(before.playerPackage.backpack), uids(after.playerPackage.backpack));
+    EXPECT_EQ(uids(before.playerPackage.inventory), uids(after.playerPackage.inventory));
+    EXPECT_EQ(uids(before.playerPackage.warehouse), uids(after.playerPackage.warehouse));
+    EXPECT_EQ(guildId, after.factionId);
+
+    // The taken mail stays gone, and the claimed reward cannot be claimed
+    // again.
+    const size_t notices = inbox.count(S2C_JsonMsg::kMsgId);
+    send(C2S_RequestMailList());
+    ASSERT_TRUE(waitFor(S2C_JsonMsg::kMsgId, notices + 1)) << again.log();
+    rapidjson::Document mail;
+    mail.Parse(inbox.last<S2C_JsonMsg>().json.c_str());
+    ASSERT_TRUE(mail.IsObject() && mail["data"].IsArray());
+    for (const auto& m : mail["data"].GetArray())
+        EXPECT_NE(1u, m["id"].GetUint());
+    const size_t prompts = inbox.count(S2C_SendPlayerPromptMessage::kMsgId);
+    C2S_JsonMsg claim;
+    claim.json = R"({"ptype":"loginactaward","data":"1"})";
+    send(claim);
+    ASSERT_TRUE(waitFor(S2C_SendPlayerPromptMessage::kMsgId, prompts + 1)) << again.log();
+
+    // The file holds the state whole: no temporary file is left beside it.
+    for (const auto& entry : fs::directory_iterator(dir))
+        EXPECT_EQ(std::string::npos, entry.path().filename().string().find(".tmp")) << entry.path();
+}
+
+TEST_F(GameServerLinkTest, ASlowedLinkServesUpdateFilesAtTheGivenRateAndTheVersionListAtOnce)
+{
+    const std::string v1 = dir + "/v1", updates = dir + "/updates";
+    fs::create_directories(v1);
+    std::ofstream(v1 + "/big.bin") << std::string(6000, 'x');
+    ASSERT_EQ(0, std::system((std::string(UPDPACK_BINARY) + " - " + v1 + " " + updates + " 1 >/dev/null").c_str()));
+    GameServerProcess server(GAMESERVER_BINARY, {"--data", dataFile, "--updates", updates, "--slow-updates", "3000"});
+    ASSERT_TRUE(server.started()) << server.log();
+
+    auto timed = [&](const std::string& path, HttpAnswer* a) {
+        const auto start = std::chrono::steady_clock::now();
+        *a = fetch(server.httpUrl(path));
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    HttpAnswer a;
+    EXPECT_LT(timed("/pkgver.txt", &a), 1.0) << "the version list is not slowed";
+    EXPECT_EQ(200, a.status);
+    const double seconds = timed("/assets_v000001/big.bin", &a);
+    EXPECT_EQ(200, a.status) << server.log();
+    EXPECT_EQ(std::string(6000, 'x'), a.body);
+    EXPECT_GE(seconds, 1.5) << "6000 bytes at 3000 a second";
+    EXPECT_LT(seconds, 6.0);
+
+    // A rate that is not a positive number is refused at the start.
+    for (const char* bad : {"0", "-5", "fast", ""}) {
+        GameServerProcess refused(GAMESERVER_BINARY, {"--data", dataFile, "--slow-updates", bad});
+        EXPECT_FALSE(refused.started()) << bad;
+        EXPECT_EQ(2, refused.waitExit()) << bad;
+    }
 }

@@ -3,6 +3,7 @@
 // file that cannot be written (nothing kept, the login or creation refused),
 // equipment moved between the bag and the worn slots, item stacks used up,
 // and mail attachments taken and mails deleted.
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -658,4 +659,53 @@ TEST_F(GameWorldTest, VipGiftsAreClaimedOnceEachUpToTheOwnVipLevel)
         EXPECT_EQ(maskOf(replies.back()), c.mask) << c.index;
     }
     EXPECT_EQ(b.money, money + 2000 + 3000);
+}
+
+TEST_F(GameWorldTest, AChannelPaymentIsCreditedOnceToItsCharacterAtItsNextTick)
+{
+    GameWorld world(store, config);
+    Session s;
+    enterGame(world, s);
+    SPlayerBaseData& b = s.character.playerFullData.playerBaseData;
+    const uint32_t crystals = b.cristal;
+    const std::string role = std::to_string(b.roleId);
+
+    // Reports that do not name an order, a role and an amount in range are
+    // refused and credit nothing.
+    for (const std::string& bad : std::vector<std::string>{"", "order=a1&role=" + role, "order=a1&amount=5",
+                                  "role=" + role + "&amount=5", "order=a/1&role=" + role + "&amount=5",
+                                  "order=a1&role=" + role + "&amount=0", "order=a1&role=" + role + "&amount=100001",
+                                  "order=a1&role=-" + role + "&amount=5", "order=a1&role=" + role + "&amount=5x"}) {
+        std::string answer;
+        EXPECT_FALSE(world.reportPayment(bad, &answer)) << bad;
+        EXPECT_EQ(0u, answer.find("refused")) << bad;
+    }
+    EXPECT_TRUE(world.tick(s, std::chrono::steady_clock::time_point()).empty());
+    EXPECT_EQ(crystals, b.cristal);
+
+    // A paid order, reported twice (a channel retries): ten crystals a unit,
+    // the charge total, and the notice the client reports to its platform;
+    // the second report of the order credits nothing.
+    std::string answer;
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(world.reportPayment("order=b7&role=" + role + "&zone=0&amount=6", &answer));
+        EXPECT_EQ("ok\n", answer);
+    }
+    // Another character's order waits for that character.
+    ASSERT_TRUE(world.reportPayment("order=c1&role=99999&amount=6", &answer));
+    const std::vector<Reply> replies = world.tick(s, std::chrono::steady_clock::time_point());
+    EXPECT_EQ(crystals + 60, b.cristal);
+    EXPECT_EQ(60u, b.totalCharge);
+    bool notified = false;
+    for (const Reply& r : replies) {
+        if (idOf(r) != S2C_JsonMsg::kMsgId) continue;
+        rapidjson::Document d;
+        d.Parse(decode<S2C_JsonMsg>(r).json.c_str());
+        ASSERT_TRUE(d.IsObject());
+        notified = std::string(d["ptype"].GetString()) == "ChargeNotify" && d["data"]["amount"].GetInt() == 60 &&
+                   d["data"]["realAmount"].GetInt() == 6 && std::string(d["data"]["orderId"].GetString()) == "b7";
+    }
+    EXPECT_TRUE(notified);
+    world.tick(s, std::chrono::steady_clock::time_point());
+    EXPECT_EQ(crystals + 60, b.cristal) << "an order is credited once";
 }

@@ -13,6 +13,7 @@
 #include <rapidjson/error/en.h>
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 
 namespace gameserver {
 
@@ -38,6 +39,31 @@ bool readString(const rapidjson::Value& object, const char* key, std::string* ou
     return true;
 }
 
+// The member as JSON text when it is an object, empty when absent; false
+// for any other value.
+bool readObjectText(const rapidjson::Value& object, const char* key, std::string* out)
+{
+    auto it = object.FindMember(key);
+    if (it == object.MemberEnd()) {
+        out->clear();
+        return true;
+    }
+    if (!it->value.IsObject())
+        return false;
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> w(buffer);
+    it->value.Accept(w);
+    out->assign(buffer.GetString(), buffer.GetSize());
+    return true;
+}
+
+bool isObjectText(const std::string& text)
+{
+    rapidjson::Document d;
+    d.Parse(text.c_str(), text.size());
+    return !d.HasParseError() && d.IsObject();
+}
+
 } // namespace
 
 bool AccountStore::load(const std::string& path, std::string* error)
@@ -47,6 +73,7 @@ bool AccountStore::load(const std::string& path, std::string* error)
         if (errno == ENOENT) {
             m_path = path;
             m_accounts.clear();
+            m_worldState.clear();
             return true;
         }
         *error = "cannot read the account file " + path + ": " + std::strerror(errno);
@@ -72,6 +99,11 @@ bool AccountStore::load(const std::string& path, std::string* error)
     uint64_t nextRoleId = 4096;
     if (!readUint(doc, "nextRoleId", UINT64_MAX, &nextRoleId)) {
         *error = bad + "\"nextRoleId\" is not a number); fix or remove it";
+        return false;
+    }
+    std::string worldState;
+    if (!readObjectText(doc, "world", &worldState)) {
+        *error = bad + "\"world\" is not an object); fix or remove it";
         return false;
     }
     auto list = doc.FindMember("accounts");
@@ -101,7 +133,8 @@ bool AccountStore::load(const std::string& path, std::string* error)
                                     readUint(c, "roleId", UINT64_MAX, &r.roleId) && readUint(c, "sex", 1, &sex) &&
                                     readUint(c, "race", 2, &race) && readUint(c, "level", UINT32_MAX, &level) &&
                                     readUint(c, "money", UINT32_MAX, &money) &&
-                                    readUint(c, "cristal", UINT32_MAX, &cristal);
+                                    readUint(c, "cristal", UINT32_MAX, &cristal) &&
+                                    readObjectText(c, "state", &r.state);
                     if (!ok || r.roleId == 0) {
                         *error = bad + "a character of " + account.account +
                                  " without a name and role id, or with a value out of range); fix or remove it";
@@ -124,6 +157,7 @@ bool AccountStore::load(const std::string& path, std::string* error)
     m_path = path;
     m_accounts = std::move(accounts);
     m_nextRoleId = nextRoleId;
+    m_worldState = std::move(worldState);
     return true;
 }
 
@@ -206,6 +240,37 @@ bool AccountStore::addCharacter(const std::string& account, CharacterRecord* cha
     return true;
 }
 
+bool AccountStore::keepState(const CharacterRecord& character, const std::string& worldState, std::string* error)
+{
+    CharacterRecord* kept = nullptr;
+    for (AccountRecord& a : m_accounts)
+        for (CharacterRecord& c : a.characters)
+            if (c.roleId == character.roleId)
+                kept = &c;
+    if (!kept) {
+        *error = "no character with role id " + std::to_string(character.roleId);
+        return false;
+    }
+    if ((!character.state.empty() && !isObjectText(character.state)) ||
+        (!worldState.empty() && !isObjectText(worldState))) {
+        *error = "the state of role " + std::to_string(character.roleId) + " is not a JSON object";
+        return false;
+    }
+    const CharacterRecord before = *kept;
+    const std::string worldBefore = m_worldState;
+    kept->level = character.level;
+    kept->money = character.money;
+    kept->cristal = character.cristal;
+    kept->state = character.state;
+    m_worldState = worldState;
+    if (!save(error)) {
+        *kept = before;
+        m_worldState = worldBefore;
+        return false;
+    }
+    return true;
+}
+
 std::string AccountStore::serialise() const
 {
     rapidjson::StringBuffer buffer;
@@ -241,12 +306,20 @@ std::string AccountStore::serialise() const
             w.Uint(c.money);
             w.Key("cristal");
             w.Uint(c.cristal);
+            if (!c.state.empty()) {
+                w.Key("state");
+                w.RawValue(c.state.c_str(), c.state.size(), rapidjson::kObjectType);
+            }
             w.EndObject();
         }
         w.EndArray();
         w.EndObject();
     }
     w.EndArray();
+    if (!m_worldState.empty()) {
+        w.Key("world");
+        w.RawValue(m_worldState.c_str(), m_worldState.size(), rapidjson::kObjectType);
+    }
     w.EndObject();
     return std::string(buffer.GetString(), buffer.GetSize()) + "\n";
 }

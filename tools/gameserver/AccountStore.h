@@ -7,7 +7,13 @@
 //    "accounts": [{"account": "alice", "secret": "<sign digest>",
 //                  "characters": [{"serverId": 1, "roleId": 4096, "name": "...",
 //                                  "sex": 0, "race": 2, "level": 1,
-//                                  "money": 1000, "cristal": 100}]}]}
+//                                  "money": 1000, "cristal": 100,
+//                                  "state": {...}}]}],
+//    "world": {...}}
+//
+// "state" is what the character has become in play (its whole data, mails,
+// claims), "world" what characters share (guilds, friends); the game side
+// writes and reads both, the store keeps them as they are.
 //
 // A missing file is an empty store. Every change is written at once, through
 // a temporary file beside the data file that is then renamed over it, so a
@@ -28,6 +34,7 @@ struct CharacterRecord {
     uint32_t level = 1;
     uint32_t money = 0;
     uint32_t cristal = 0;
+    std::string state; // a JSON object as text, or empty before the first play
 };
 
 struct AccountRecord {
@@ -60,6 +67,16 @@ public:
     // be written.
     bool addCharacter(const std::string& account, CharacterRecord* character, std::string* error);
 
+    // Keeps what a character has become in play (its level, money, crystals
+    // and state, found by its role id) and what characters share, and
+    // writes the file. False (store unchanged, reason in *error) for an
+    // unknown role, a state that is not a JSON object, or a file that cannot
+    // be written.
+    bool keepState(const CharacterRecord& character, const std::string& worldState, std::string* error);
+    // What characters share, as the file holds it (a JSON object as text, or
+    // empty).
+    const std::string& worldState() const { return m_worldState; }
+
     // The store as the file holds it.
     std::string serialise() const;
 
@@ -70,6 +87,7 @@ private:
     std::string m_path;
     std::vector<AccountRecord> m_accounts;
     uint64_t m_nextRoleId = 4096;
+    std::string m_worldState;
 };
 
 } // namespace gameserver

@@ -1,5 +1,7 @@
 #include "tools/gameserver/BattleAnswers.h"
 
+#include "tools/gameserver/Replies.h"
+
 #include <algorithm>
 
 #include "Classes/protocol/AccountMessages.h"
@@ -148,15 +150,15 @@ std::vector<Reply> answerRequestFight(Session& s, const C2S_RequestFight& reques
     *received = "C2S_RequestFight(48) type=" + std::to_string(request.fightType) +
                 " target=" + std::to_string(request.targetId);
     if (request.fightType != FIGHT_BATTLE_TYPE_FBT_QUICKFIGHT) {
-        *received += " (only quick fights are served here; no answer)";
-        return {};
+        *received += " (not a fight the player can ask for here; refused)";
+        return {prompt("\xE6\x97\xA0\xE6\xB3\x95\xE5\x8F\x91\xE8\xB5\xB7\xE8\xBF\x99\xE5\x9C\xBA\xE6\x88\x98\xE6\x96\x97")};  // 无法发起这场战斗
     }
     SPlayerBaseData& b = s.character.playerFullData.playerBaseData;
     const unsigned int vip = tables::sample::vipLevelFor(b.totalCharge);
     if (b.quickFightTimes >= quickFightAllowance(vip)) {
         *received += " (all " + std::to_string(quickFightAllowance(vip)) + " quick fights of VIP " +
                      std::to_string(vip) + " used; no fight)";
-        return {};
+        return {prompt("\xE4\xBB\x8A\xE5\xA4\xA9\xE7\x9A\x84\xE5\xBF\xAB\xE9\x80\x9F\xE6\x88\x98\xE6\x96\x97\xE6\xAC\xA1\xE6\x95\xB0\xE5\xB7\xB2\xE7\x94\xA8\xE5\xAE\x8C")};  // 今天的快速战斗次数已用完
     }
     ++b.quickFightTimes;
     S2C_SyncFightData fight = quickFight(s.character);

@@ -265,6 +265,7 @@ bool handleBattleMessage(Session& s, uint64_t id, const std::string& bytes, uint
         // A map is open up to the highest one reached.
         if (m.mapId < 1000001 || m.mapId - 1000000 > std::max<uint32_t>(b.mapLine, 1)) {
             *received += " (beyond the map line; no change)";
+            out.push_back(prompt("\xE8\xBF\x99\xE5\xBC\xA0\xE5\x9C\xB0\xE5\x9B\xBE\xE8\xBF\x98\xE6\xB2\xA1\xE6\x9C\x89\xE5\xBC\x80\xE5\x90\xAF"));  // 这张地图还没有开启
             return true;
         }
         b.sceneId = m.mapId;
@@ -286,7 +287,8 @@ bool handleBattleMessage(Session& s, uint64_t id, const std::string& bytes, uint
             target = m.targetId;
             *received = "C2S_RequestFight(48) type=" + std::to_string(m.fightType) + " target=" + std::to_string(target);
             if (m.fightType != 1) {
-                *received += " (only boss challenges are fought here; no answer)";
+                *received += " (only boss challenges are fought here; refused)";
+                out.push_back(prompt("\xE6\x97\xA0\xE6\xB3\x95\xE5\x8F\x91\xE8\xB5\xB7\xE8\xBF\x99\xE5\x9C\xBA\xE6\x88\x98\xE6\x96\x97"));  // 无法发起这场战斗
                 return true;
             }
         }
@@ -323,6 +325,7 @@ bool handleBattleMessage(Session& s, uint64_t id, const std::string& bytes, uint
         const uint32_t cost = 20;
         if (m.buyType != 0 || b.cristal < cost) {
             *received += " (refused)";
+            out.push_back(prompt(m.buyType != 0 ? "\xE6\x97\xA0\xE6\xB3\x95\xE8\xB4\xAD\xE4\xB9\xB0" : "\xE9\x92\xBB\xE7\x9F\xB3\xE4\xB8\x8D\xE8\xB6\xB3"));  // 无法购买 / 钻石不足
             return true;
         }
         b.cristal -= cost;
@@ -386,6 +389,7 @@ bool handleBattleMessage(Session& s, uint64_t id, const std::string& bytes, uint
         *received = "C2S_KickGroupTeamer(103) role=" + std::to_string(m.roleId);
         if (st.teamState != 3 || m.roleId == b.roleId) {
             *received += " (not the leader's to remove)";
+            out.push_back(prompt("\xE5\x8F\xAA\xE6\x9C\x89\xE9\x98\x9F\xE9\x95\xBF\xE5\x8F\xAF\xE4\xBB\xA5\xE8\xB8\xA2\xE5\x87\xBA\xE9\x98\x9F\xE5\x91\x98"));  // 只有队长可以踢出队员
             return true;
         }
         st.team.erase(std::remove_if(st.team.begin(), st.team.end(),

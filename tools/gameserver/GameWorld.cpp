@@ -13,6 +13,8 @@
 #include "Classes/protocol/MercenaryMessages.h"
 #include "tools/gameserver/BattleAnswers.h"
 #include "tools/gameserver/ChargeVipAnswers.h"
+#include "tools/gameserver/CharacterState.h"
+#include "tools/gameserver/ServerLog.h"
 #include "tools/gameserver/WorkshopAnswers.h"
 #include "tools/gameserver/Replies.h"
 #include "tools/tables/SampleTables.h"
@@ -29,6 +31,12 @@ namespace {
 const char* const kSignWord = "vexal";
 // Longest character name, in bytes (ten CJK characters).
 const size_t kMaxNameBytes = 30;
+// The largest paid order, in currency units, and the most orders that may
+// wait for their characters.
+const uint64_t kMaxPayment = 100000;
+const size_t kMaxWaitingPayments = 1000;
+// Longest self-introduction, in bytes (a hundred CJK characters).
+const size_t kMaxIntroduceBytes = 300;
 
 // A message whose body does not decode is logged and left unanswered.
 std::vector<Reply> undecodable(const char* name, uint64_t id, std::string* received)
@@ -245,6 +253,9 @@ GameWorld::GameWorld(AccountStore& store, GameConfig config) : m_store(store), m
     for (const std::string& w : columnOf(tables, "badwords.txt"))
         if (!w.empty())
             m_badWords.push_back(w);
+    std::string error;
+    if (!m_store.worldState().empty() && !m_social.restore(m_store.worldState(), &error))
+        logLine("gameserver: " + error + " in " + m_store.path() + "; the sample guilds start over");
 }
 
 std::string GameWorld::suggestName(int32_t serverId, unsigned draw) const
@@ -336,10 +347,18 @@ S2C_CharacterData GameWorld::buildCharacter(const CharacterRecord& r)
 
 std::vector<Reply> GameWorld::enterGame(Session& s, const CharacterRecord& record)
 {
-    s.character = buildCharacter(record);
+    std::string error;
+    if (!record.state.empty() && restoreCharacterState(record.state, s, &error)) {
+        s.keptState = record.state;
+    } else {
+        if (!record.state.empty())
+            logLine("gameserver: " + error + " (role " + std::to_string(record.roleId) + " in " + m_store.path() +
+                    "); it starts as a new character");
+        s.character = buildCharacter(record);
+        s.mails = welcomeMails();
+    }
     m_social.fillCharacter(s.character);
     s.inGame = true;
-    s.mails = welcomeMails();
     std::vector<Reply> out{reply(s.character, "S2C_CharacterData(7) role=" + std::to_string(record.roleId) + " name=" +
                                                   record.name + " race=" + std::to_string(record.race) +
                                                   " sex=" + std::to_string(record.sex) + " level=" + std::to_string(record.level))};
@@ -471,12 +490,140 @@ Reply GameWorld::Prompt(const std::string& text)
     return prompt(text);
 }
 
+bool GameWorld::reportPayment(const std::string& query, std::string* answer)
+{
+    Payment p;
+    bool amountSeen = false;
+    for (const std::string& pair : split(query, '&')) {
+        const size_t eq = pair.find('=');
+        const std::string key = pair.substr(0, eq);
+        const std::string value = eq == std::string::npos ? std::string() : pair.substr(eq + 1);
+        const bool digits = !value.empty() && value.size() <= 19 &&
+                            value.find_first_not_of("0123456789") == std::string::npos;
+        if (key == "order" && !value.empty() && value.size() <= 64 &&
+            value.find_first_not_of("0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_-") ==
+                std::string::npos)
+            p.orderId = value;
+        else if (key == "role" && digits && std::stoull(value) <= UINT32_MAX)
+            p.roleId |= std::stoull(value);
+        else if (key == "zone" && digits && std::stoull(value) <= UINT32_MAX)
+            p.roleId |= std::stoull(value) << 32;
+        else if (key == "amount" && digits && std::stoull(value) >= 1 && std::stoull(value) <= kMaxPayment) {
+            p.amount = static_cast<uint32_t>(std::stoull(value));
+            amountSeen = true;
+        }
+    }
+    if (p.orderId.empty() || p.roleId == 0 || !amountSeen) {
+        *answer = "refused: a report needs order (letters, digits, - and _), role and amount (1 to " +
+                  std::to_string(kMaxPayment) + ")\n";
+        logLine("gameserver: payment report \"" + query.substr(0, 200) + "\" refused");
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(m_paymentsMutex);
+    if (m_payments.size() >= kMaxWaitingPayments) {
+        *answer = "refused: too many payments wait for their characters\n";
+        logLine("gameserver: payment report of order " + p.orderId + " refused; " +
+                std::to_string(m_payments.size()) + " wait already");
+        return false;
+    }
+    logLine("gameserver: payment of " + std::to_string(p.amount) + " for role " + std::to_string(p.roleId) +
+            " (order " + p.orderId + ") waits for the character");
+    m_payments.push_back(std::move(p));
+    *answer = "ok\n";
+    return true;
+}
+
+std::vector<Reply> GameWorld::creditPayments(Session& s)
+{
+    std::vector<Payment> mine;
+    {
+        std::lock_guard<std::mutex> lock(m_paymentsMutex);
+        const uint64_t role = s.character.playerFullData.playerBaseData.roleId;
+        for (size_t i = 0; i < m_payments.size();) {
+            if (m_payments[i].roleId == role) {
+                mine.push_back(std::move(m_payments[i]));
+                m_payments.erase(m_payments.begin() + static_cast<long>(i));
+            } else {
+                ++i;
+            }
+        }
+    }
+    std::vector<Reply> out;
+    SPlayerBaseData& b = s.character.playerFullData.playerBaseData;
+    for (const Payment& p : mine) {
+        if (!s.chargeVip.creditedTransactions.insert(p.orderId).second) {
+            logLine("gameserver: order " + p.orderId + " was credited before; not again");
+            continue;
+        }
+        const uint32_t crystals = p.amount * 10;
+        b.cristal += crystals;
+        b.totalCharge += crystals;
+        S2C_SyncPlayerStatus sync;
+        sync.props.push_back(propChange(SYNC_PROP_TYPE_totalCharge, b.totalCharge));
+        sync.props.push_back(propChange(SYNC_PROP_TYPE_cristal, b.cristal));
+        out.push_back(reply(sync, "S2C_SyncPlayerStatus(13) paid order " + p.orderId + ": cristal=" +
+                                      std::to_string(b.cristal) + " totalCharge=" + std::to_string(b.totalCharge)));
+        out.push_back(jsonNotice("ChargeNotify", [&](JsonWriter& w) {
+            w.StartObject();
+            w.Key("amount");
+            w.Uint(crystals);
+            w.Key("realAmount");
+            w.Uint(p.amount);
+            w.Key("orderId");
+            w.String(p.orderId.c_str(), static_cast<rapidjson::SizeType>(p.orderId.size()));
+            w.EndObject();
+        }));
+    }
+    return out;
+}
+
 std::vector<Reply> GameWorld::tick(Session& s, std::chrono::steady_clock::time_point now)
 {
-    return idleFightIfDue(s, now);
+    std::vector<Reply> out = idleFightIfDue(s, now);
+    if (s.inGame)
+        for (Reply& r : creditPayments(s))
+            out.push_back(std::move(r));
+    if (!out.empty()) {
+        std::string note;
+        keep(s, &note);
+        if (!note.empty())
+            logLine("gameserver: session " + std::to_string(s.id) + note);
+    }
+    return out;
+}
+
+void GameWorld::keep(Session& s, std::string* note)
+{
+    if (!s.inGame)
+        return;
+    const CharacterRecord* kept = m_store.characterByRole(s.character.playerFullData.playerBaseData.roleId);
+    if (!kept)
+        return;
+    std::string state = characterState(s);
+    std::string world = m_social.state();
+    if (state == s.keptState && world == m_store.worldState())
+        return;
+    CharacterRecord record = *kept;
+    const SPlayerBaseData& b = s.character.playerFullData.playerBaseData;
+    record.level = b.level;
+    record.money = b.money;
+    record.cristal = b.cristal;
+    record.state = state;
+    std::string error;
+    if (m_store.keepState(record, world, &error))
+        s.keptState = std::move(state);
+    else
+        *note += " (the change is not kept: " + error + ")";
 }
 
 std::vector<Reply> GameWorld::handle(Session& s, const std::string& bytes, std::string* received)
+{
+    std::vector<Reply> out = dispatch(s, bytes, received);
+    keep(s, received);
+    return out;
+}
+
+std::vector<Reply> GameWorld::dispatch(Session& s, const std::string& bytes, std::string* received)
 {
     uint32_t pos = 0;
     uint64_t id = 0;
@@ -610,6 +757,47 @@ std::vector<Reply> GameWorld::handle(Session& s, const std::string& bytes, std::
         sync.items.push_back(itemChange(PACKAGE_TYPE_INVENTORY, item->uniqueId, item));
         return {reply(sync, "S2C_SyncPlayerStatus(13) item " + std::to_string(item->uniqueId) + " worn in slot " +
                                 std::to_string(slot))};
+    }
+    case C2S_GMMsg::kMsgId: {
+        C2S_GMMsg m;
+        if (!decodeBody(bytes, pos, m))
+            return undecodable("C2S_GMMsg", id, received);
+        *received = "C2S_GMMsg(113) type=" + std::to_string(m.gmType) + " " + m.command.substr(0, 80) +
+                    " (no game master on this server; refused)";
+        return {prompt("\xE4\xBD\xA0\xE6\xB2\xA1\xE6\x9C\x89\xE4\xBD\xBF\xE7\x94\xA8\x47\x4D\xE6\x8C\x87\xE4\xBB\xA4\xE7\x9A\x84\xE6\x9D\x83\xE9\x99\x90")};  // 你没有使用GM指令的权限
+    }
+    case C2S_UseItemByTemplate::kMsgId: {
+        // The kinds the guild and arena rules do not take: 1 is the closing
+        // of the workshop's refresh for a mercenary's item, whose values the
+        // item changes already carried; the answer is a quiet status.
+        C2S_UseItemByTemplate m;
+        if (!decodeBody(bytes, pos, m))
+            return undecodable("C2S_UseItemByTemplate", id, received);
+        *received = "C2S_UseItemByTemplate(18) " + std::to_string(m.firstValue) + "," + std::to_string(m.secondValue);
+        if (m.firstValue != 1) {
+            *received += " (no such request; refused)";
+            return {prompt("\xE6\x97\xA0\xE6\xB3\x95\xE5\xA4\x84\xE7\x90\x86\xE8\xBF\x99\xE4\xB8\xAA\xE8\xAF\xB7\xE6\xB1\x82")};  // 无法处理这个请求
+        }
+        S2C_SyncPlayerStatus sync;
+        sync.syncFlags = 1;
+        return {reply(sync, "S2C_SyncPlayerStatus(13) quiet (the mercenary's refresh is closed)")};
+    }
+    case C2S_UpdateSelfIntroduce::kMsgId: {
+        C2S_UpdateSelfIntroduce m;
+        if (!decodeBody(bytes, pos, m))
+            return undecodable("C2S_UpdateSelfIntroduce", id, received);
+        *received = "C2S_UpdateSelfIntroduce(93) " + std::to_string(m.text.size()) + " bytes";
+        bool bad = m.text.size() > kMaxIntroduceBytes;
+        for (unsigned char ch : m.text)
+            bad = bad || ch < 0x20 || ch == 0x7f;
+        if (bad) {
+            *received += " (too long or with control characters; refused)";
+            return {prompt("\xE4\xB8\xAA\xE4\xBA\xBA\xE7\xAE\x80\xE4\xBB\x8B\xE6\x97\xA0\xE6\x95\x88")};  // 个人简介无效
+        }
+        c.playerFullData.playerBaseData.selfIntroduce = m.text;
+        S2C_UpdateSelfIntroduce r;
+        r.text = m.text;
+        return {reply(r, "S2C_UpdateSelfIntroduce(83) " + std::to_string(r.text.size()) + " bytes")};
     }
     case C2S_RequestShowNews::kMsgId: {
         *received = "C2S_RequestShowNews(96)";

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,7 @@ struct Session {
     ArtifactState artifacts;       // honour points and the artifacts made
     ActivityPageState activityPages;  // claims, smashes and bets of the reward and bet activities
     MallState mall;                // the mall's offers drawn for the session
+    std::string keptState;         // the character's state as the account file last took it
 };
 
 class GameWorld {
@@ -89,11 +91,23 @@ public:
     // A prompt message carrying the text (row 1 of the sample prompt table).
     static Reply Prompt(const std::string& text);
 
+    // The payment channel's report of a paid order, "order=ID&role=LOW&
+    // zone=HIGH&amount=N" (the role id's two 32-bit halves; N in currency
+    // units, ten crystals each), from any thread:
+    // the crystals are credited to the character the next time its session
+    // ticks, once per order. *answer is "ok", or why the report is refused.
+    bool reportPayment(const std::string& query, std::string* answer);
+
     const GameConfig& config() const { return m_config; }
     void setHttpBase(const std::string& base) { m_config.httpBase = base; }
     const SocialWorld& social() const { return m_social; }
 
 private:
+    std::vector<Reply> dispatch(Session& s, const std::string& bytes, std::string* received);
+    // Writes what the session's character has become, and the guilds and
+    // friends, into the account file when they changed; a failure is said
+    // in *note.
+    void keep(Session& s, std::string* note);
     std::vector<Reply> onLogin(Session& s, const std::string& bytes, std::string* received);
     std::vector<Reply> onCreateChar(Session& s, const std::string& bytes, std::string* received);
     std::vector<Reply> enterGame(Session& s, const CharacterRecord& record);
@@ -109,6 +123,16 @@ private:
     // Recorded voice messages by key, for every session to play.
     std::map<std::string, std::string> m_voices;
     unsigned m_voiceCount = 0;
+    // Paid orders waiting for their character's session.
+    struct Payment {
+        std::string orderId;
+        uint64_t roleId = 0;
+        uint32_t amount = 0;
+    };
+    std::mutex m_paymentsMutex;
+    std::vector<Payment> m_payments;
+    // Credits the paid orders of the session's character.
+    std::vector<Reply> creditPayments(Session& s);
 };
 
 } // namespace gameserver

@@ -97,8 +97,8 @@ std::vector<Reply> GameWorld::onChat(Session& s, const std::string& bytes, uint3
     }
     case 4: {
         if (body.empty()) {
-            *received += " (no sound; no answer)";
-            return {};
+            *received += " (no sound; refused)";
+            return {prompt("\xE6\xB2\xA1\xE6\x9C\x89\xE5\xBD\x95\xE5\x88\xB0\xE5\xA3\xB0\xE9\x9F\xB3")};  // 没有录到声音
         }
         const std::string key = "v" + std::to_string(s.id) + "_" + std::to_string(++m_voiceCount);
         if (m_voices.size() >= kMaxVoices)

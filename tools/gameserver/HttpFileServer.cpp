@@ -1,6 +1,8 @@
 #include "tools/gameserver/HttpFileServer.h"
 
+#include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -251,14 +253,23 @@ void HttpFileServer::serve(int fd)
     const std::string target =
         sp1 == std::string::npos ? std::string() : requestLine.substr(sp1 + 1, sp2 == std::string::npos ? std::string::npos : sp2 - sp1 - 1);
 
-    auto answer = [&](int status, const std::string& body, const std::string& extraHeaders, const std::string& note) {
+    auto answer = [&](int status, const std::string& body, const std::string& extraHeaders, const std::string& note,
+                      bool slowed = false) {
         std::string reply = "HTTP/1.1 " + std::to_string(status) + " " + statusText(status) + "\r\n" +
                             "Content-Length: " + std::to_string(body.size()) + "\r\n" + extraHeaders +
                             "Connection: close\r\n\r\n";
-        if (method != "HEAD")
+        const bool paced = slowed && m_rate > 0 && method != "HEAD";
+        if (method != "HEAD" && !paced)
             reply += body;
-        sendAll(fd, reply.data(), reply.size());
-        logLine("http " + requestLine + " -> " + std::to_string(status) + (note.empty() ? "" : " (" + note + ")"));
+        bool sent = sendAll(fd, reply.data(), reply.size());
+        // A slowed body goes a tenth of the rate every tenth of a second.
+        const size_t step = std::max<size_t>(1, m_rate / 10);
+        for (size_t at = 0; paced && sent && at < body.size() && !m_stop; at += step) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            sent = sendAll(fd, body.data() + at, std::min(step, body.size() - at));
+        }
+        logLine("http " + requestLine + " -> " + std::to_string(status) + (note.empty() ? "" : " (" + note + ")") +
+                (paced ? " at " + std::to_string(m_rate) + " bytes/s" : "") + (sent ? "" : "; the client went away"));
     };
 
     if (method != "GET" && method != "HEAD") {
@@ -271,7 +282,9 @@ void HttpFileServer::serve(int fd)
         return;
     }
     std::string generated;
-    if (m_generator && m_generator(path, &generated)) {
+    const size_t mark = target.find('?');
+    const std::string query = mark == std::string::npos ? std::string() : target.substr(mark + 1);
+    if (m_generator && m_generator(path, query, &generated)) {
         answer(200, generated, "Content-Type: text/plain; charset=utf-8\r\n",
                std::to_string(generated.size()) + " bytes");
         return;
@@ -304,10 +317,10 @@ void HttpFileServer::serve(int fd)
         answer(206, body.substr(first, last - first + 1),
                "Content-Range: bytes " + std::to_string(first) + "-" + std::to_string(last) + "/" +
                    std::to_string(size) + "\r\nAccept-Ranges: bytes\r\n",
-               "bytes " + std::to_string(first) + "-" + std::to_string(last) + " of " + std::to_string(size));
+               "bytes " + std::to_string(first) + "-" + std::to_string(last) + " of " + std::to_string(size), true);
         return;
     }
-    answer(200, body, "Accept-Ranges: bytes\r\n", std::to_string(size) + " bytes");
+    answer(200, body, "Accept-Ranges: bytes\r\n", std::to_string(size) + " bytes", true);
 }
 
 } // namespace gameserver

@@ -18,9 +18,9 @@ namespace gameserver {
 
 class HttpFileServer {
 public:
-    // Gives the body of a generated path (without the query), or false when
-    // the path is not a generated one.
-    using Generator = std::function<bool(const std::string& path, std::string* body)>;
+    // Gives the body of a generated path (the query, after "?", beside it),
+    // or false when the path is not a generated one.
+    using Generator = std::function<bool(const std::string& path, const std::string& query, std::string* body)>;
 
     HttpFileServer(std::string updateDir, Generator generator);
     ~HttpFileServer();
@@ -34,6 +34,11 @@ public:
     void startServing();
     unsigned short port() const { return m_port; }
     void stop();
+    // Serves the update files no faster than this many bytes a second (0,
+    // the default: as fast as the link goes), so that a test sees a
+    // download under way. Requests are served one after the other, so a
+    // slowed file holds the others back.
+    void setRate(unsigned long bytesPerSecond) { m_rate = bytesPerSecond; }
 
 private:
     void serveLoop();
@@ -44,6 +49,7 @@ private:
     int m_listen = -1;
     int m_wake[2] = {-1, -1};
     unsigned short m_port = 0;
+    unsigned long m_rate = 0;
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
 };

@@ -108,7 +108,9 @@ void startSession(MercenaryArenaState& st, const S2C_CharacterData& c)
         st.ladder.push_back(rival);
     }
     st.myRank = static_cast<uint32_t>(st.ladder.size());
-    st.nextUniqueId = c.playerFullData.playerBaseData.roleId * 100 + 5000;
+    // Items bought in an earlier run keep their ids: numbering goes on after
+    // them.
+    st.nextUniqueId = std::max<uint64_t>(st.nextUniqueId, c.playerFullData.playerBaseData.roleId * 100 + 5000);
     for (int i = 0; i < 6; ++i) {
         st.shopTemplates[i] = i < 3 ? tables::sample::kSupplementBase + 1 + i : tables::sample::kMiscBase + i;
         st.shopPrices[i] = 40 + 20 * i;

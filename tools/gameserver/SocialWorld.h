@@ -81,6 +81,13 @@ public:
     const std::map<uint64_t, Guild>& guilds() const { return m_guilds; }
     const std::set<uint64_t>& friendsOf(uint64_t uid) const;
 
+    // What lasts of the social world (guilds with their members, players,
+    // friends and friend requests), as a JSON object for the account file.
+    std::string state() const;
+    // Takes back what state() gave. False (the world as it was, reason in
+    // *error) for text that is not such a state.
+    bool restore(const std::string& json, std::string* error);
+
     // The guild shop's offer.
     static std::vector<protocol::game_server::SFactionShopItem> shopItems();
 

@@ -1,0 +1,145 @@
+// The local game server answers every request the client's screens send:
+// each request of the protocol, sent as a character in the game would send
+// it with its fields at their defaults (no item, no target, nothing typed),
+// gets at least one message back, the thing asked for or a refusal the
+// player is shown. A request left without an answer leaves the screen that
+// sent it waiting.
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Classes/protocol/AccountMessages.h"
+#include "Classes/protocol/ArenaMessages.h"
+#include "Classes/protocol/FightMessages.h"
+#include "Classes/protocol/GuildMessages.h"
+#include "Classes/protocol/ItemMessages.h"
+#include "Classes/protocol/MercenaryMessages.h"
+#include "tools/gameserver/GameWorld.h"
+
+using namespace protocol::game_server;
+using gameserver::AccountStore;
+using gameserver::GameWorld;
+using gameserver::Reply;
+using gameserver::Session;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Request {
+    const char* name;
+    uint32_t id;
+    std::function<std::string()> bytes;
+};
+
+template <class M>
+Request request(const char* name)
+{
+    return Request{name, M::kMsgId, [] {
+                       M msg;
+                       return gameserver::packed(msg);
+                   }};
+}
+
+#define REQUEST(M) request<M>(#M)
+
+// The closing of the workshop's refresh for a mercenary's item (the one
+// kind of this request the guild and arena tests do not send).
+Request mercenaryRefreshClosed()
+{
+    return Request{"C2S_UseItemByTemplate 1", C2S_UseItemByTemplate::kMsgId, [] {
+                       C2S_UseItemByTemplate msg;
+                       msg.firstValue = 1;
+                       msg.secondValue = 1;
+                       return gameserver::packed(msg);
+                   }};
+}
+
+// Every request the client sends once a character is in the game. The
+// login, the character creation and the name draw of the creation screen
+// are answered before it, and their own tests cover them.
+std::vector<Request> inGameRequests()
+{
+    return {
+        REQUEST(C2S_Ping), REQUEST(C2S_QueryCharge), REQUEST(C2S_VerifyIOSReceipt),
+        REQUEST(C2S_ArenaRefreshRankPlayer), REQUEST(C2S_ArenaChallenge), REQUEST(C2S_ArenaBuyChallengeTimes),
+        REQUEST(C2S_HonorShopRequestItemList), REQUEST(C2S_HonorShopRefreshItemList), REQUEST(C2S_HonorShopExchange),
+        REQUEST(C2S_MallRequestItemList), REQUEST(C2S_MallRefreshItemList), REQUEST(C2S_MallBuyItem),
+        REQUEST(C2S_MallBuyItemAll), REQUEST(C2S_MallBuyCoin), REQUEST(C2S_MallBuyCoinAll), REQUEST(C2S_ViewPlayer),
+        REQUEST(C2S_DropItem), REQUEST(C2S_RequestFight), REQUEST(C2S_ChangeMap), REQUEST(C2S_QueryStatistics),
+        REQUEST(C2S_SetSkill), REQUEST(C2S_UpdateBattleSet), REQUEST(C2S_SetSkillOrder), REQUEST(C2S_BuyTimes),
+        REQUEST(C2S_CreateFaction), REQUEST(C2S_RequestFactionList), REQUEST(C2S_FactionSearch),
+        REQUEST(C2S_RequestJoinFaction), REQUEST(C2S_RequestFactionBaseData), REQUEST(C2S_FactionChangeAnnouncement),
+        REQUEST(C2S_FactionSetJoinCondition), REQUEST(C2S_FactionSign), REQUEST(C2S_FactionAppoint),
+        REQUEST(C2S_FactionKickOut), REQUEST(C2S_FactionExit), REQUEST(C2S_RequestFactionShop),
+        REQUEST(C2S_BuyFactionShopItem), REQUEST(C2S_RequestFactionRankList), REQUEST(C2S_FactionOpenBossBattle),
+        REQUEST(C2S_FactionJoinBossBattle), REQUEST(C2S_FactionBossBattleEncourage), REQUEST(C2S_FactionBossDamageRank),
+        REQUEST(C2S_FactionBattleHome), REQUEST(C2S_FactionPropertyLevelUp), REQUEST(C2S_FactionBattleSearch),
+        REQUEST(C2S_FactionBattleChallenge), REQUEST(C2S_FactionBattleJoin), REQUEST(C2S_FactionBattleEncourage),
+        REQUEST(C2S_UseItem), REQUEST(C2S_UseLuckItem), mercenaryRefreshClosed(), REQUEST(C2S_PutOnEquipment),
+        REQUEST(C2S_TakeOffEquipment), REQUEST(C2S_RequestMailList), REQUEST(C2S_DeleteMail),
+        REQUEST(C2S_RequestMemberList), REQUEST(C2S_ShopSellItem), REQUEST(C2S_RefreshEquipProperty),
+        REQUEST(C2S_BuyPackageCapacity), REQUEST(C2S_EnhanceEquip), REQUEST(C2S_SQInheritEquip),
+        REQUEST(C2S_SQEatEquip), REQUEST(C2S_MakeSlotEquip), REQUEST(C2S_GemEmbedEquip), REQUEST(C2S_GemLevelup),
+        REQUEST(C2S_Chat), REQUEST(C2S_FetchAttachment), REQUEST(C2S_GMMsg), REQUEST(C2S_SetCurrentMercenary),
+        REQUEST(C2S_MercenaryPutOnEquip), REQUEST(C2S_MercenaryTakeEquip), REQUEST(C2S_MercenarySetSkill),
+        REQUEST(C2S_MercenaryEnforce), REQUEST(C2S_MercenaryEnforceOk), REQUEST(C2S_RequestAchievementList),
+        REQUEST(C2S_RequestAchievementAward), REQUEST(C2S_OpenGroupFight), REQUEST(C2S_JionGroupTeam),
+        REQUEST(C2S_CreateGroupTeam), REQUEST(C2S_QuitGroupTeam), REQUEST(C2S_RequestGroupTeamer),
+        REQUEST(C2S_KickGroupTeamer), REQUEST(C2S_RequestShowNews), REQUEST(C2S_UpdateSelfIntroduce),
+        REQUEST(C2S_UseCard), REQUEST(C2S_BuildEquip), REQUEST(C2S_RemakeEquip),
+    };
+}
+
+class GameServerAnswersTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char d[] = "/tmp/gameserver-answers-XXXXXX";
+        dir = ::mkdtemp(d);
+        std::string error;
+        ASSERT_TRUE(store.load(dir + "/accounts.json", &error)) << error;
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    // A fresh character in the game, on a world of its own.
+    void enter(GameWorld& world, Session& s, const std::string& account)
+    {
+        C2S_Login login;
+        login.account = account;
+        login.password = "vexal&linux&aaaa";
+        login.serverId = 1;
+        login.clientStamp = "0123456789abcdef";
+        std::string received;
+        world.handle(s, gameserver::packed(login), &received);
+        C2S_CreateChar create;
+        create.name = account;
+        create.race = RACE_TYPE_WARRIOR;
+        world.handle(s, gameserver::packed(create), &received);
+        ASSERT_TRUE(s.inGame) << received;
+    }
+
+    std::string dir;
+    AccountStore store;
+};
+
+} // namespace
+
+TEST_F(GameServerAnswersTest, EveryRequestOfTheGameIsAnswered)
+{
+    unsigned n = 0;
+    for (const Request& r : inGameRequests()) {
+        GameWorld world(store, gameserver::GameConfig{});
+        Session s;
+        s.id = 1;
+        enter(world, s, "player" + std::to_string(++n));
+        std::string received;
+        const std::vector<Reply> answers = world.handle(s, r.bytes(), &received);
+        EXPECT_FALSE(answers.empty()) << r.name << "(" << r.id << ") was left without an answer: " << received;
+    }
+}
