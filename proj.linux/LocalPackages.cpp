@@ -6,6 +6,9 @@
 #include "engine/platform/CCAtomicFile.h"
 #include "engine/platform/CCCommon.h"
 #include "engine/platform/linux/CCFileUtilsLinux.h"
+#include "extensions/network/HttpClient.h"
+#include "extensions/network/HttpRequest.h"
+#include "extensions/network/HttpResponse.h"
 #include "proj.linux/PlatformBridge.h"
 
 namespace {
@@ -15,6 +18,7 @@ struct ChannelState {
     bool manual = false;
     bool loggedIn = false;
     std::vector<std::string> payments;
+    std::string paymentAddress;
 };
 ChannelState& channel()
 {
@@ -112,12 +116,86 @@ void LocalChannel::showUserCenter()
     engine::CCLog("LocalChannel: the user centre has nothing to show on this desktop");
 }
 
+namespace {
+
+// What the player is told when a payment is not taken.
+const char kPaymentFailed[] = "\xE5\x85\x85\xE5\x80\xBC\xE5\xA4\xB1\xE8\xB4\xA5\xEF\xBC\x8C"
+                              "\xE6\x9C\xAA\xE6\x89\xA3\xE6\xAC\xBE\xEF\xBC\x9A";  // 充值失败，未扣款：
+
+void refusePayment(const std::string& why)
+{
+    engine::CCLog("LocalChannel: payment not taken: %s", why.c_str());
+    platformSDK::shareSDK()->onPayResult(1);
+    platformSDK::shareSDK()->alert((std::string(kPaymentFailed) + why).c_str(), nullptr);
+}
+
+// Receives the game server's answer to a reported order.
+class PaymentReport : public engine::CCObject {
+public:
+    void onAnswer(engine::extension::CCHttpClient*, engine::extension::CCHttpResponse* response)
+    {
+        std::string body;
+        if (response && response->getResponseData())
+            body.assign(response->getResponseData()->begin(), response->getResponseData()->end());
+        const int code = response ? response->getResponseCode() : 0;
+        if (response && response->isSucceed() && code == 200 && body.compare(0, 2, "ok") == 0) {
+            engine::CCLog("LocalChannel: the game server took the order");
+            platformSDK::shareSDK()->onPayResult(0);
+            return;
+        }
+        refusePayment(code == 0 ? "\xE6\x97\xA0\xE6\xB3\x95\xE8\xBF\x9E\xE6\x8E\xA5\xE6\x9C\x8D\xE5\x8A\xA1\xE5\x99\xA8"  // 无法连接服务器
+                                : "\xE6\x9C\x8D\xE5\x8A\xA1\xE5\x99\xA8\xE6\x8B\x92\xE7\xBB\x9D\xE4\xBA\x86\xE8\xAE\xA2\xE5\x8D\x95");  // 服务器拒绝了订单
+    }
+};
+
+PaymentReport& paymentReport()
+{
+    static PaymentReport* report = [] {
+        auto* r = new PaymentReport;
+        r->retain(); // lives as long as the process, as the channel does
+        return r;
+    }();
+    return *report;
+}
+
+bool urlSafe(const std::string& text)
+{
+    return !text.empty() &&
+           text.find_first_not_of("0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_-") ==
+               std::string::npos;
+}
+
+} // namespace
+
+void LocalChannel::setPaymentAddress(const std::string& url)
+{
+    channel().paymentAddress = url;
+}
+
 void LocalChannel::exchangeGoods(int amount, const std::string& billNo, const std::string& billTitle,
                                  const std::string& roleId, unsigned int zoneId)
 {
     engine::CCLog("LocalChannel: payment of %d for \"%s\" (bill %s, role %s, zone %u)", amount, billTitle.c_str(),
                   billNo.c_str(), roleId.c_str(), zoneId);
     channel().payments.push_back(billTitle);
+    const std::string& address = channel().paymentAddress;
+    if (address.compare(0, 7, "http://") != 0 && address.compare(0, 8, "https://") != 0) {
+        refusePayment("\xE6\xB2\xA1\xE6\x9C\x89\xE5\x85\x85\xE5\x80\xBC\xE5\x9C\xB0\xE5\x9D\x80");  // 没有充值地址
+        return;
+    }
+    if (amount <= 0 || !urlSafe(billNo) || !urlSafe(roleId)) {
+        refusePayment("\xE8\xAE\xA2\xE5\x8D\x95\xE6\x97\xA0\xE6\x95\x88");  // 订单无效
+        return;
+    }
+    const std::string url = address + (address.find('?') == std::string::npos ? "?" : "&") + "order=" + billNo +
+                            "&role=" + roleId + "&zone=" + std::to_string(zoneId) + "&amount=" + std::to_string(amount);
+    auto* request = new engine::extension::CCHttpRequest();
+    request->setUrl(url.c_str());
+    request->setRequestType(engine::extension::CCHttpRequest::kHttpGet);
+    request->setResponseCallback(&paymentReport(), httpresponse_selector(PaymentReport::onAnswer));
+    request->setMaxResponseSize(4096);
+    engine::extension::CCHttpClient::getInstance()->send(request);
+    request->release();
 }
 
 const std::vector<std::string>& LocalChannel::payments()

@@ -33,6 +33,14 @@ public:
     // Shows the login view: answers through platformSDK's callbacks.
     static void showLoginView();
     static void showUserCenter();
+    // Where the channel reports a paid order: the game server's charge
+    // address, which the game hands over with each payment.
+    static void setPaymentAddress(const std::string& url);
+    // Takes the payment at once (there is nothing to pay with on this
+    // desktop) and reports the order to the payment address, as the
+    // channel's servers report it to the game server; the game server then
+    // credits the currency. A payment that cannot be reported is refused,
+    // and the player told so.
     static void exchangeGoods(int amount, const std::string& billNo, const std::string& billTitle,
                               const std::string& roleId, unsigned int zoneId);
     // The payments asked for so far (bill titles), for tests.

@@ -359,8 +359,10 @@ void platformSDK::loginUseSdk(std::function<void(const std::string*, const std::
 void platformSDK::showPayView(int amount, unsigned int roleWord, unsigned int zoneWord, const char* callbackInfo,
                               const char* chargeUrl)
 {
-    (void)callbackInfo;
     (void)chargeUrl;
+    // The first text the game hands over is its server's charge address,
+    // where the channel reports the paid order.
+    LocalChannel::setPaymentAddress(callbackInfo ? callbackInfo : "");
     char title[64];
     std::snprintf(title, sizeof title, "钻石%d个", amount * 10);
     char roleId[32];

@@ -1,8 +1,9 @@
 // The recharge dialog and the VIP details in the running main scene against
 // the fake server: the VIP level, progress and tip, the first-purchase
 // marks, the packs' prices and product texts in both builds, a whole store
-// purchase through the overlay, the local store and the server, and the
-// VIP pages with their gift claims.
+// purchase through the overlay, the local store and the server, a channel
+// payment reported to the game server (or refused, the player told why),
+// and the VIP pages with their gift claims.
 #include <string>
 
 #include "Classes/protocol/AccountMessages.h"
@@ -13,8 +14,11 @@
 #include "extensions/studio/GUI/UIWidgets/UIImageView.h"
 #include "extensions/studio/GUI/UIWidgets/UILoadingBar.h"
 #include "proj.linux/IAPHelper.h"
+#include "proj.linux/LocalPackages.h"
 #include "proj.linux/LocalStore.h"
 #include "proj.linux/PlatformBridge.h"
+#include "tests/support/LocalHttpServer.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/MainSceneHarness.h"
 #include "tools/tables/SampleTables.h"
 
@@ -400,3 +404,85 @@ TEST_F(RechargeVipTest, GiftsAreClaimedOnceEachAndTheClaimNoticeMovesToTheNextCl
 }
 
 } // namespace
+
+TEST_F(RechargeVipTest, TheChannelBuildReportsAPaidPackToTheGameServerOrTellsThePlayerWhyNot)
+{
+    // The game server's charge address answers the channel's report: taken,
+    // refused, or not there at all.
+    const struct {
+        const char* what;
+        int status;
+        const char* body;
+        bool reachable;
+        bool taken;
+    } cases[] = {
+        {"taken", 200, "ok\n", true, true},
+        {"refused by the server", 200, "refused: no such role\n", true, false},
+        {"a server error", 500, "", true, false},
+        {"no server", 0, "", false, false},
+    };
+    platformSDK::setAppstoreVersion(false);
+    ASSERT_NO_FATAL_FAILURE(start(vipCharge(5)));
+    const uint64_t roleId = DPlayerData::GetInstance()->m_PlayerData.playerFullData.playerBaseData.roleId;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LocalChannel::reset();
+        overlayGlobals().purchaseBusy = false;
+        overlayGlobals().purchaseGuardUntil = 0;
+        testsupport::LocalHttpServer http;
+        testsupport::HttpRoute route;
+        route.status = c.status;
+        route.body = c.body;
+        http.route("/charge", route);
+        const std::string address = c.reachable ? http.url("/charge")
+                                                : "http://127.0.0.1:" +
+                                                      std::to_string(testsupport::LocalHttpServer::unusedPort()) +
+                                                      "/charge";
+        testsupport::LogCapture capture;
+        Charge* charge = openCharge();
+        ASSERT_NE(charge, nullptr);
+        pressIn(charge, "pnl_buy_6:btn_buy");
+        C2S_QueryCharge query;
+        ASSERT_TRUE(toServer(query));
+        S2C_QueryCharge order;
+        order.amount = query.amount;
+        order.roleId = roleId;
+        order.callbackInfo = "order-data";
+        order.chargeUrl = address;
+        fromServer(order);
+
+        // The channel takes the payment and reports the order to the game
+        // server's address: the bill, the role and the amount.
+        ASSERT_TRUE(waitUntil([&] { return LocalChannel::payments().size() == 1; }));
+        EXPECT_EQ(LocalChannel::payments()[0], "\xE9\x92\xBB\xE7\x9F\xB3" + std::to_string(query.amount * 10) +
+                                                   "\xE4\xB8\xAA");  // 钻石N个
+        if (c.reachable) {
+            ASSERT_TRUE(http.waitForRequests(1, 5000));
+            const std::string path = http.requests()[0].path;
+            EXPECT_EQ(0u, path.find("/charge?order=")) << path;
+            // The role id goes in its two 32-bit halves.
+            EXPECT_NE(std::string::npos, path.find("&role=" + std::to_string(roleId & 0xffffffffu) + "&zone=" +
+                                                   std::to_string(roleId >> 32) + "&amount=" +
+                                                   std::to_string(query.amount)))
+                << path;
+        }
+        const std::string told = "\xE5\x85\x85\xE5\x80\xBC\xE5\xA4\xB1\xE8\xB4\xA5";  // 充值失败
+        ASSERT_TRUE(waitUntil([&] { return capture.contains("LocalChannel: the game server took the order") ||
+                                           capture.contains(told); }));
+        EXPECT_EQ(capture.contains(told), !c.taken) << "the player is told when the payment is not taken";
+        if (c.taken) {
+            // The game server credits the order: the crystals and the charge
+            // total follow, and the player sees the new crystals on the HUD.
+            S2C_SyncPlayerStatus credit;
+            credit.props = {prop(SYNC_PROP_TYPE_totalCharge, vipCharge(5) + 120),
+                            prop(SYNC_PROP_TYPE_cristal, 420)};
+            fromServer(credit);
+            S2C_JsonMsg notice;
+            notice.json = R"({"ptype":"ChargeNotify","data":{"amount":120,"realAmount":12,"orderId":"b1"}})";
+            fromServer(notice);
+            ASSERT_TRUE(waitUntil([&] { return labelText("lbm_zuanshi") == "420"; }));
+        }
+        pressIn(charge, "btn_close");
+        advance(0.5f);
+    }
+}
