@@ -178,8 +178,9 @@ TEST_F(BattleServicesTest, BattlegroundRequestsFollowTheSignUp)
     ASSERT_EQ(open.size(), 2u);
     EXPECT_NE(open[0].find("\"ptype\":\"bf_cfg\""), std::string::npos);
     EXPECT_EQ(open[1], "{\"ptype\":\"bfopen\",\"data\":\"sign\"}");
-    // Battle power too low for a first sign-up: nothing.
-    EXPECT_TRUE(json("{\"ptype\":\"bfsignin\"}").empty());
+    // Battle power too low for a first sign-up: a prompt says so, no sign-up.
+    EXPECT_EQ(json("{\"ptype\":\"bfsignin\"}"),
+              std::vector<std::string>{"id " + std::to_string(S2C_SendPlayerPromptMessage::kMsgId)});
     s.character.playerStatus.abilityData[ABILITY_TYPE_BATTLE_POWER] = 5000;
     std::vector<std::string> ready = json("{\"ptype\":\"bfsignin\"}");
     ASSERT_EQ(ready.size(), 1u);

@@ -143,3 +143,45 @@ TEST_F(GameServerAnswersTest, EveryRequestOfTheGameIsAnswered)
         EXPECT_FALSE(answers.empty()) << r.name << "(" << r.id << ") was left without an answer: " << received;
     }
 }
+
+TEST_F(GameServerAnswersTest, EveryJsonRequestOfTheScreensIsAnswered)
+{
+    // The JSON requests as the screens write them, each on a character
+    // fresh in the game. A refusal counts as an answer: the player is told.
+    const char* const requests[] = {
+        R"({"ptype":"actlist"})", R"({"ptype":"payact","idx":0,"flag":0})", R"({"ptype":"payactaward","data":"1"})",
+        R"({"ptype":"payactex","idx":0,"flag":0})", R"({"ptype":"chargeact","idx":0,"flag":0})",
+        R"({"ptype":"chargeactaward","data":"1"})", R"({"ptype":"consumeact","idx":0,"flag":0})",
+        R"({"ptype":"loginact"})", R"({"ptype":"loginactaward","data":"1"})", R"({"ptype":"logindateact"})",
+        R"({"ptype":"logindateactaward","data":"1"})", R"({"ptype":"lv_act"})", R"({"ptype":"lv_act","index":"1"})",
+        R"({"ptype":"goldegg"})", R"({"ptype":"dropgoldegg","data":"1"})", R"({"ptype":"activity_general"})",
+        R"({"ptype":"cra_list"})", R"({"ptype":"cra_get"})", R"({"ptype":"conra_list"})", R"({"ptype":"conra_get"})",
+        R"({"ptype":"BetBSActivity_List"})", R"({"ptype":"BetBSActivity_Get","ptype":"BetBSActivity_Get","data":"1"})",
+        R"({"ptype":"YBFZActivity_List"})", R"({"ptype":"YBFZActivity_Get","data":"1"})",
+        R"({"ptype":"FirstChargeActivityInfo_Ask"})", R"({"ptype":"vipgift_state"})",
+        R"({"ptype":"vipgift_get","getindex":"1"})", R"({"ptype":"bpranklist"})", R"({"ptype":"friends"})",
+        R"({"ptype":"newbilitylist"})", R"({"ptype":"PlayerInfo_ask"})", R"({"ptype":"PlayerBuffInfo_ask"})",
+        R"({"ptype":"TenTimes_ask"})", R"({"ptype":"newbility","data":"1"})", R"({"ptype":"query_fct_lst"})",
+        R"({"ptype":"cremklist"})", R"({"ptype":"gem_crilv"})", R"({"ptype":"xilian_ask"})",
+        R"({"ptype":"bfopen"})", R"({"ptype":"bfopen_sign"})", R"({"ptype":"bfsignin"})", R"({"ptype":"bf_rank"})",
+        R"({"ptype":"bf_statis"})", R"({"ptype":"bf_whowin"})", R"({"ptype":"bfenco"})", R"({"ptype":"droplevellist"})",
+        R"({"ptype":"elite_open"})", R"({"ptype":"elite_maps"})", R"({"ptype":"elite_drop","data":"1"})",
+        R"({"ptype":"elite_buy"})", R"({"ptype":"elite_teams","mapid":1,"index":0})",
+        R"({"ptype":"elite_search","searchid":"100","mapid":1})", R"({"ptype":"elite_createteam","mapid":1})",
+        R"({"ptype":"elite_join","teamid":"9000000000000000000"})", R"({"ptype":"elite_teamers"})",
+        R"({"ptype":"elite_power","power":"100"})", R"({"ptype":"elite_autostart"})",
+        R"({"ptype":"elite_kick","id":"1"})", R"({"ptype":"elite_quit"})", R"({"ptype":"elite_start"})",
+    };
+    unsigned n = 0;
+    for (const char* json : requests) {
+        GameWorld world(store, gameserver::GameConfig{});
+        Session s;
+        s.id = 1;
+        enter(world, s, "json" + std::to_string(++n));
+        C2S_JsonMsg m;
+        m.json = json;
+        std::string received;
+        EXPECT_FALSE(world.handle(s, gameserver::packed(m), &received).empty())
+            << json << " was left without an answer: " << received;
+    }
+}

@@ -564,6 +564,11 @@ TEST_F(GameServerLinkTest, WhatACharacterBecomesInPlayIsThereAfterTheServerResta
         claim.json = R"({"ptype":"loginactaward","data":"1"})";
         send(claim);
         ASSERT_TRUE(waitFor(S2C_SyncPlayerStatus::kMsgId, syncs + 1)) << server.log();
+        C2S_JsonMsg title;
+        title.json = R"({"ptype":"newbility","data":"1"})";
+        const size_t notices = inbox.count(S2C_JsonMsg::kMsgId);
+        send(title);
+        ASSERT_TRUE(waitFor(S2C_JsonMsg::kMsgId, notices + 1)) << server.log();
         C2S_RequestJoinFaction join;
         join.factionId = (uint64_t(1) << 32) | 1;  // the first sample guild, open to all
         send(join);
@@ -630,6 +635,17 @@ TEST_F(GameServerLinkTest, WhatACharacterBecomesInPlayIsThereAfterTheServerResta
     ASSERT_TRUE(mail.IsObject() && mail["data"].IsArray());
     for (const auto& m : mail["data"].GetArray())
         EXPECT_NE(1u, m["id"].GetUint());
+    // The chosen title is the one the profile shows.
+    C2S_JsonMsg ask;
+    ask.json = R"({"ptype":"PlayerInfo_ask"})";
+    send(ask);
+    ASSERT_TRUE(waitFor(S2C_JsonMsg::kMsgId, notices + 2)) << again.log();
+    rapidjson::Document title;
+    title.Parse(inbox.last<S2C_JsonMsg>().json.c_str());
+    ASSERT_TRUE(title.IsObject()) << inbox.last<S2C_JsonMsg>().json;
+    EXPECT_STREQ("CurNewbilityName", title["ptype"].GetString());
+    EXPECT_STRNE("", title["data"]["curName"].GetString());
+
     const size_t prompts = inbox.count(S2C_SendPlayerPromptMessage::kMsgId);
     C2S_JsonMsg claim;
     claim.json = R"({"ptype":"loginactaward","data":"1"})";

@@ -421,6 +421,7 @@ bool handleBattleJson(Session& s, const std::string& ptype, const rapidjson::Doc
         const uint32_t power = c.playerStatus.abilityData[ABILITY_TYPE_BATTLE_POWER];
         if (!st.bfSigned && power < BattlegroundConfig::kSignUpPower) {
             *received += " (battle power too low; refused)";
+            out.push_back(prompt("\xE6\x88\x98\xE6\x96\x97\xE5\x8A\x9B\xE4\xB8\x8D\xE8\xB6\xB3\xEF\xBC\x8C\xE6\x97\xA0\xE6\xB3\x95\xE6\x8A\xA5\xE5\x90\x8D"));  // 战斗力不足，无法报名
             return true;
         }
         st.bfSigned = true;

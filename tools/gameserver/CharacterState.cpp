@@ -192,6 +192,8 @@ std::string characterState(const Session& s)
     w.Uint(s.artifacts.credit);
     w.Key("artifactsMade");
     w.Uint(s.artifacts.made);
+    w.Key("title");
+    w.Uint(s.title);
     w.Key("forgeDraws");
     w.Uint(s.forge.draws);
     // The shop's numbering only once it has made an item: before that it
@@ -283,10 +285,10 @@ bool restoreCharacterState(const std::string& json, Session& s, std::string* err
     }
 
     ArtifactState artifacts;
-    uint32_t forgeDraws = 0;
+    uint32_t forgeDraws = 0, title = 0;
     uint64_t shopUniqueId = 0;
     if (!readU32(d, "honour", &artifacts.credit) || !readU32(d, "artifactsMade", &artifacts.made) ||
-        !readU32(d, "forgeDraws", &forgeDraws) || !readU64(d, "shopUniqueId", &shopUniqueId))
+        !readU32(d, "forgeDraws", &forgeDraws) || !readU32(d, "title", &title) || !readU64(d, "shopUniqueId", &shopUniqueId))
         return fail("a counter is not a number in range");
 
     s.character = std::move(character);
@@ -302,6 +304,7 @@ bool restoreCharacterState(const std::string& json, Session& s, std::string* err
     s.chargeVip = std::move(charge);
     s.artifacts = artifacts;
     s.forge.draws = forgeDraws;
+    s.title = title;
     s.mercenaryArena.nextUniqueId = shopUniqueId;
     return true;
 }

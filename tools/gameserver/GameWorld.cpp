@@ -14,6 +14,7 @@
 #include "tools/gameserver/BattleAnswers.h"
 #include "tools/gameserver/ChargeVipAnswers.h"
 #include "tools/gameserver/CharacterState.h"
+#include "tools/gameserver/ProfileAnswers.h"
 #include "tools/gameserver/ServerLog.h"
 #include "tools/gameserver/WorkshopAnswers.h"
 #include "tools/gameserver/Replies.h"
@@ -1005,7 +1006,8 @@ std::vector<Reply> GameWorld::dispatch(Session& s, const std::string& bytes, std
             std::vector<Reply> out;
             if (answerBattleJson(s, request["ptype"].GetString(), &out) || answerWorkshopJson(s, request, &out) ||
                 answerChargeVipJson(s, request, &out) || answerArtifactJson(s, request, &out) ||
-                answerActivityPageJson(s.activityPages, c, request, &out) || answerMallJson(s, request, &out)) {
+                answerActivityPageJson(s.activityPages, c, request, &out) || answerMallJson(s, request, &out) ||
+                answerProfileJson(s, request, &out)) {
                 *received = "C2S_JsonMsg(116) " + m.json;
                 return out;
             }

@@ -68,6 +68,7 @@ struct Session {
     ArtifactState artifacts;       // honour points and the artifacts made
     ActivityPageState activityPages;  // claims, smashes and bets of the reward and bet activities
     MallState mall;                // the mall's offers drawn for the session
+    uint32_t title = 0;            // the title chosen, 0 for none
     std::string keptState;         // the character's state as the account file last took it
 };
 

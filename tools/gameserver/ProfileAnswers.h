@@ -1,0 +1,19 @@
+#pragma once
+
+// The local game server's answers to the player profile: the current title
+// and the buff shown when the profile opens, the title list, and the choice
+// of a title (kept with the character).
+#include <rapidjson/document.h>
+
+#include <vector>
+
+namespace gameserver {
+
+struct Reply;
+struct Session;
+
+// Answers a profile JSON request into *out; false when the request is not
+// one of the profile's.
+bool answerProfileJson(Session& s, const rapidjson::Document& request, std::vector<Reply>* out);
+
+} // namespace gameserver
