@@ -24,6 +24,10 @@
 #                       makes (build/updates/): the client fetches it at the
 #                       login, and the automatic login first confirms the
 #                       updater's closing message
+#   RPG_UPDATE_DIR=DIR  with RPG_OFFER_UPDATE=1, offer the update folder DIR
+#                       (what updpack writes) instead of build/updates
+#   RPG_UPDATE_RATE=N   the server serves the update files at N bytes a
+#                       second, so that the updater is seen at work
 #   RPG_EXTENSION_TOUR=1  the sample data's init.lua shows each script-only
 #                       engine extension once, above the game, once the main
 #                       scene is reached (tools/bundle/files/script/)
@@ -137,11 +141,15 @@ trap 'on_signal 143' TERM
 
 updates=()
 if [ "${RPG_OFFER_UPDATE:-0}" = 1 ]; then
-  if [ ! -d "$build/updates" ]; then
-    say "RPG_OFFER_UPDATE=1: there is no $build/updates to offer (the bundle target makes it)"
+  update_dir=${RPG_UPDATE_DIR:-$build/updates}
+  if [ ! -d "$update_dir" ]; then
+    say "RPG_OFFER_UPDATE=1: there is no $update_dir to offer (the bundle target makes $build/updates)"
     exit 1
   fi
-  updates=(--updates "$build/updates")
+  updates=(--updates "$update_dir")
+  if [ -n "${RPG_UPDATE_RATE:-}" ]; then
+    updates+=(--slow-updates "$RPG_UPDATE_RATE")
+  fi
   if [ ${#login[@]} -gt 0 ]; then
     # The update ends with a message box; the login goes on once it is
     # confirmed.

@@ -38,7 +38,7 @@ outdir=$(cd "$1" && pwd)
 if [ "${RPG_SKIP_BUILD:-}" != 1 ]; then
   "$root/scripts/setup.sh"
   cmake -S "$root" -B "$build" -G Ninja >/dev/null
-  cmake --build "$build" --target rpgclient gameserver bundle
+  cmake --build "$build" --target rpgclient gameserver bundle updpack
 fi
 
 rm -f "$outdir"/*.png "$outdir/index.html" "$outdir/report.txt" "$outdir/client.log" "$outdir/server.log"
@@ -65,8 +65,22 @@ if [ "$status" = 0 ]; then
   play route-again.txt || status=$?
 fi
 # The third fetches the newer data version the server offers, then logs in.
+# The updater counts its progress in whole kilobytes, and the bundle's
+# update is a few lines of text: the walk's copy of it also carries 96 KiB
+# that do not compress, served at 24 KiB a second, so that the route's
+# picture catches the progress bar on its way.
 if [ "$status" = 0 ]; then
-  play route-update.txt RPG_OFFER_UPDATE=1 || status=$?
+  update_src="$data/update-src" update_out="$data/update-out"
+  rm -rf "$update_src" "$update_out"
+  cp -r "$root/tools/bundle/update" "$update_src"
+  mkdir -p "$update_src/notes"
+  head -c 98304 /dev/urandom >"$update_src/notes/walk-progress.bin"
+  if "$build/updpack" - "$update_src" "$update_out" 1 --pack >/dev/null; then
+    play route-update.txt RPG_OFFER_UPDATE=1 RPG_UPDATE_DIR="$update_out" RPG_UPDATE_RATE=24576 || status=$?
+  else
+    echo "walk: the walk's update could not be packed" >&2
+    status=1
+  fi
 fi
 seconds=$(( $(date +%s) - start ))
 
