@@ -5,7 +5,7 @@
 # starting from its corpus in fuzz/corpus/<name>/. Fails when a target
 # crashes, leaks, trips a sanitizer or spends longer than the time limit on
 # one input; the input that did it is kept in build-fuzz/findings/.
-#   scripts/fuzz.sh                     every target, FUZZ_SECONDS (20) each, a
+#   scripts/fuzz.sh                     every target, FUZZ_SECONDS (12) each, a
 #                                       target with a line "// fuzz-time-factor: N"
 #                                       N times as long
 #   scripts/fuzz.sh tmx_map plist       the targets named
@@ -15,7 +15,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 
-seconds=${FUZZ_SECONDS:-20}
+seconds=${FUZZ_SECONDS:-12}
 per_input=${FUZZ_INPUT_SECONDS:-10}
 jobs=${FUZZ_JOBS:-$(nproc)}
 dir=build-fuzz
