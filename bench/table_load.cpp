@@ -1,8 +1,11 @@
 // The full table load of a generated sample set scaled to a real game's
 // size (20,000 item rows), beside a bare read-and-split of the same files:
 // read each file whole, then split it into lines and TAB-separated cells
-// (cell pointers into one array sized beforehand). The ratio
-// load/split is the figure to watch; it should stay below 2.
+// (cell pointers into one array sized beforehand). Measured twice: on plain
+// tables, and on tables packed in the "tpk" container as the bundle ships
+// them, where the bare baseline also inflates each file with zlib into one
+// reused buffer before splitting. The ratio load/split is the figure to
+// watch in both; it should stay below 2.
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -11,11 +14,13 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include <zlib.h>
 
 #include "Classes/TemplateData.h"
 #include "engine/platform/CCCommon.h"
 #include "engine/platform/CCFileUtils.h"
 #include "engine/platform/linux/CCFileUtilsLinux.h"
+#include "Classes/utility/TpkContainer.h"
 #include "tools/tables/SampleTables.h"
 
 namespace {
@@ -27,29 +32,58 @@ struct Bundle {
     std::vector<std::string> files;
     size_t bytes = 0;
 
-    Bundle()
+    explicit Bundle(bool packed)
     {
-        root = (std::filesystem::temp_directory_path() / ("table_load_bench_" + std::to_string(::getpid()))).string();
+        root = (std::filesystem::temp_directory_path() /
+                ("table_load_bench_" + std::to_string(::getpid()) + (packed ? "_packed" : "_plain")))
+                   .string();
         tables::SampleOptions options;
         options.extraItems = kItemRows - 200;  // the base set has 200 items
-        tables::writeSampleTables(root + "/bundle/config", options, false);
+        tables::writeSampleTables(root + "/bundle/config", options, packed);
         for (const auto& entry : std::filesystem::directory_iterator(root + "/bundle/config")) {
             files.push_back(entry.path().string());
             bytes += static_cast<size_t>(entry.file_size());
         }
+    }
+    ~Bundle() { std::filesystem::remove_all(root); }
+
+    // Points the client's file utilities at this bundle.
+    void use() const
+    {
         engine::CCFileUtilsLinux::setResourceDirectory(root + "/bundle");
         engine::CCFileUtilsLinux::setDataDirectory(root + "/data");
     }
-    ~Bundle() { std::filesystem::remove_all(root); }
 };
 
-Bundle& bundle()
+Bundle& bundle(bool packed)
 {
-    static Bundle b;
-    return b;
+    static Bundle plain(false);
+    static Bundle packedSet(true);
+    return packed ? packedSet : plain;
 }
 
-size_t readAndSplit(const std::vector<std::string>& files, std::vector<char>& buffer, std::vector<char*>& cells)
+// Inflates a "tpk" file held in raw (its first stream byte unmasked in
+// place) into out, resized to the stored size. Returns the unpacked size,
+// or 0 when the data is not a container or does not inflate.
+size_t inflateTpk(std::vector<char>& raw, size_t length, std::vector<char>& out)
+{
+    if (length < kTpkHeaderSize || std::memcmp(raw.data(), kTpkMagic, 4) != 0) return 0;
+    const auto* head = reinterpret_cast<const unsigned char*>(raw.data());
+    const uint32_t size = static_cast<uint32_t>(head[4]) | static_cast<uint32_t>(head[5]) << 8 |
+                          static_cast<uint32_t>(head[6]) << 16 | static_cast<uint32_t>(head[7]) << 24;
+    raw[kTpkHeaderSize] = static_cast<char>(raw[kTpkHeaderSize] ^ static_cast<char>(kTpkMaskByte));
+    out.resize(static_cast<size_t>(size) + 1);
+    uLongf outLength = size;
+    if (uncompress(reinterpret_cast<Bytef*>(out.data()), &outLength,
+                   reinterpret_cast<const Bytef*>(raw.data() + kTpkHeaderSize),
+                   static_cast<uLong>(length - kTpkHeaderSize)) != Z_OK ||
+        outLength != size)
+        return 0;
+    return size;
+}
+
+size_t readAndSplit(const std::vector<std::string>& files, bool packed, std::vector<char>& raw,
+                    std::vector<char>& unpacked, std::vector<char*>& cells)
 {
     size_t count = 0;
     for (const std::string& path : files) {
@@ -58,9 +92,16 @@ size_t readAndSplit(const std::vector<std::string>& files, std::vector<char>& bu
         std::fseek(f, 0, SEEK_END);
         const long size = std::ftell(f);
         std::fseek(f, 0, SEEK_SET);
-        buffer.resize(static_cast<size_t>(size) + 1);
-        const size_t got = std::fread(buffer.data(), 1, static_cast<size_t>(size), f);
+        raw.resize(static_cast<size_t>(size) + 1);
+        size_t got = std::fread(raw.data(), 1, static_cast<size_t>(size), f);
         std::fclose(f);
+        std::vector<char>* text = &raw;
+        if (packed) {
+            got = inflateTpk(raw, got, unpacked);
+            if (got == 0) continue;
+            text = &unpacked;
+        }
+        std::vector<char>& buffer = *text;
         buffer[got] = '\0';
         char* p = buffer.data();
         char* end = p + got;
@@ -89,10 +130,13 @@ size_t readAndSplit(const std::vector<std::string>& files, std::vector<char>& bu
 
 void quietLog(const char*) {}
 
+// range(0): 0 for plain tables, 1 for packed ones.
 void BM_FullLoadVsReadAndSplit(benchmark::State& state)
 {
-    Bundle& b = bundle();
-    std::vector<char> buffer;
+    const bool packed = state.range(0) != 0;
+    Bundle& b = bundle(packed);
+    b.use();
+    std::vector<char> buffer, unpacked;
     std::vector<char*> cells(static_cast<size_t>(kItemRows) * 30);
     using Clock = std::chrono::steady_clock;
     double splitSeconds = 0, loadSeconds = 0;
@@ -102,7 +146,7 @@ void BM_FullLoadVsReadAndSplit(benchmark::State& state)
     engine::CCLogSetHook(quietLog);
     for (auto _ : state) {
         const Clock::time_point t0 = Clock::now();
-        benchmark::DoNotOptimize(readAndSplit(b.files, buffer, cells));
+        benchmark::DoNotOptimize(readAndSplit(b.files, packed, buffer, unpacked, cells));
         const Clock::time_point t1 = Clock::now();
         {
             ConfigSearchPathScope paths;
@@ -124,7 +168,7 @@ void BM_FullLoadVsReadAndSplit(benchmark::State& state)
         state.counters["load_per_split"] = loadSeconds / splitSeconds;
     }
 }
-BENCHMARK(BM_FullLoadVsReadAndSplit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullLoadVsReadAndSplit)->ArgName("packed")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
