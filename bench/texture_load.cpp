@@ -1,5 +1,6 @@
 // PNG loading through the texture cache (read, decode, convert, upload to
-// the GPU) beside libpng's bare decode of the same file into RGBA pixels.
+// the GPU) beside libpng's bare low-level decode of the same file into RGBA
+// pixels.
 // Throughput is in decoded pixel bytes per second; the ratio benchmark
 // reports how many times longer a load-and-upload takes than the decode
 // alone ("load_per_decode").
@@ -11,6 +12,7 @@
 #include <png.h>
 
 #include <chrono>
+#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
@@ -64,19 +66,50 @@ const std::string& pngPath()
     return path;
 }
 
-// libpng's simplified reader: file to RGBA pixels, nothing else.
-bool decodeWithLibpng(const std::string& path, std::vector<unsigned char>* pixels)
+// libpng's low-level reader: file to RGBA pixels through png_read_image
+// with row pointers into one buffer, nothing else. Transforms expand
+// palette, grey and 16-bit images to 8-bit RGBA, as the engine would need.
+bool decodeWithLibpng(const std::string& path, std::vector<unsigned char>* pixels,
+                      std::vector<png_bytep>* rows)
 {
-    png_image image = {};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
         return false;
     }
-    image.format = PNG_FORMAT_RGBA;
-    pixels->resize(PNG_IMAGE_SIZE(image));
-    const bool ok = png_image_finish_read(&image, nullptr, pixels->data(), 0, nullptr) != 0;
-    png_image_free(&image);
-    return ok;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        std::fclose(file);
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        std::fclose(file);
+        return false;
+    }
+    png_init_io(png, file);
+    png_read_info(png, info);
+    const png_uint_32 width = png_get_image_width(png, info);
+    const png_uint_32 height = png_get_image_height(png, info);
+    const int colorType = png_get_color_type(png, info);
+    if (png_get_bit_depth(png, info) == 16) png_set_strip_16(png);
+    if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+    if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
+    if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
+    if (!(colorType & PNG_COLOR_MASK_ALPHA)) png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    png_read_update_info(png, info);
+    const size_t stride = size_t(width) * 4;
+    pixels->resize(stride * height);
+    rows->resize(height);
+    for (png_uint_32 y = 0; y < height; ++y) {
+        (*rows)[y] = pixels->data() + stride * y;
+    }
+    png_read_image(png, rows->data());
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(file);
+    return true;
 }
 
 // The engine with a GL context, set up once for the whole run.
@@ -110,8 +143,9 @@ void BM_LibpngDecode(benchmark::State& state)
 {
     const std::string& path = pngPath();
     std::vector<unsigned char> pixels;
+    std::vector<png_bytep> rows;
     for (auto _ : state) {
-        if (!decodeWithLibpng(path, &pixels)) {
+        if (!decodeWithLibpng(path, &pixels, &rows)) {
             state.SkipWithError("libpng could not decode the file");
             return;
         }
@@ -148,11 +182,12 @@ void BM_LoadVsDecodeRatio(benchmark::State& state)
     using Clock = std::chrono::steady_clock;
     const std::string& path = pngPath();
     std::vector<unsigned char> pixels;
+    std::vector<png_bytep> rows;
     double decodeSeconds = 0;
     double loadSeconds = 0;
     for (auto _ : state) {
         const Clock::time_point t0 = Clock::now();
-        if (!decodeWithLibpng(path, &pixels)) {
+        if (!decodeWithLibpng(path, &pixels, &rows)) {
             state.SkipWithError("libpng could not decode the file");
             return;
         }
