@@ -132,10 +132,19 @@ CCScene* setup()
     return scene;
 }
 
-// An open bag kept for the change benchmarks.
-LayerBag* openBag(CCScene* scene)
+// An open bag kept for the change benchmarks. The bag's layout is one
+// cached widget that a single screen holds at a time, so the open benchmark
+// closes the kept bag first (closeBag) and the next change benchmark opens
+// it again, whatever order the benchmarks run in.
+LayerBag*& keptBag()
 {
     static LayerBag* bag = nullptr;
+    return bag;
+}
+
+LayerBag* openBag(CCScene* scene)
+{
+    LayerBag*& bag = keptBag();
     if (!bag) {
         bag = LayerBag::create();
         if (!bag) return nullptr;
@@ -145,6 +154,17 @@ LayerBag* openBag(CCScene* scene)
     return bag;
 }
 
+void closeBag(CCScene* scene)
+{
+    LayerBag*& bag = keptBag();
+    if (!bag) return;
+    scene->removeChild(bag, true);
+    bag->release();
+    bag = nullptr;
+    CCPoolManager::sharedPoolManager()->pop();
+    UpdateCPObjectPool();
+}
+
 void BM_BagOpen(benchmark::State& state)
 {
     CCScene* scene = setup();
@@ -152,6 +172,7 @@ void BM_BagOpen(benchmark::State& state)
         state.SkipWithError("no GL context, tables or layouts");
         return;
     }
+    closeBag(scene);
     for (auto _ : state) {
         LayerBag* bag = LayerBag::create();
         scene->addChild(bag);
