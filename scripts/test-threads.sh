@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  "-DCMAKE_CXX_FLAGS=-fsanitize=thread -O1 -g1" "-DCMAKE_C_FLAGS=-fsanitize=thread -O1 -g1" \
+  "-DCMAKE_CXX_FLAGS=-fsanitize=thread -Og -g1" "-DCMAKE_C_FLAGS=-fsanitize=thread -Og -g1" \
   "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread" -DBUILD_BENCHMARKS=OFF >/dev/null
 cmake --build build-tsan --target test_extensions >/dev/null
 # The armature loader thread.
