@@ -9,8 +9,9 @@
 // way the node tree hands transforms down.
 //
 // The GL work itself runs on Mesa's software renderer here; the CPU column
-// is the main thread alone (the engine's share), the real-time column
-// includes waiting for the renderer at the swap.
+// is the main thread alone (the engine's share), the real-time column,
+// which iterations and rates follow, includes waiting for the renderer to
+// finish the frame at the swap.
 #include <cstdlib>
 #include <vector>
 
@@ -130,13 +131,13 @@ void BM_FrameFlatScene(benchmark::State& state)
 {
     runFrames(state, false);
 }
-BENCHMARK(BM_FrameFlatScene)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameFlatScene)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_FrameNestedScene(benchmark::State& state)
 {
     runFrames(state, true);
 }
-BENCHMARK(BM_FrameNestedScene)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameNestedScene)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 } // namespace
 

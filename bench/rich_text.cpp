@@ -155,13 +155,13 @@ void BM_RichTextDraw(benchmark::State& state)
 {
     runScene(state, false);
 }
-BENCHMARK(BM_RichTextDraw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RichTextDraw)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_RichTextLayoutAndDraw(benchmark::State& state)
 {
     runScene(state, true);
 }
-BENCHMARK(BM_RichTextLayoutAndDraw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RichTextLayoutAndDraw)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 } // namespace
 

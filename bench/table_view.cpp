@@ -15,7 +15,9 @@
 // cell nodes whatever the number of rows.
 //
 // The GL work runs on Mesa's software renderer here; the CPU column is the
-// main thread alone.
+// main thread alone. The offscreen swap finishes each frame on the
+// renderer, so the time column, which iterations and rates follow, is the
+// drawn frame.
 #include <cstdlib>
 
 #include <benchmark/benchmark.h>
@@ -110,19 +112,19 @@ void BM_TableViewScrolling(benchmark::State& state)
 {
     runTable(state, kDragged);
 }
-BENCHMARK(BM_TableViewScrolling)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TableViewScrolling)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_TableViewJumping(benchmark::State& state)
 {
     runTable(state, kJumping);
 }
-BENCHMARK(BM_TableViewJumping)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TableViewJumping)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_TableViewAtRest(benchmark::State& state)
 {
     runTable(state, kAtRest);
 }
-BENCHMARK(BM_TableViewAtRest)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TableViewAtRest)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 } // namespace
 

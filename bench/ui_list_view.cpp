@@ -15,7 +15,9 @@
 // what the scrolling itself costs.
 //
 // The GL work runs on Mesa's software renderer here; the CPU column is the
-// main thread alone.
+// main thread alone. The offscreen swap finishes each frame on the
+// renderer, so the time column, which iterations and rates follow, is the
+// drawn frame.
 #include <cmath>
 #include <cstdlib>
 
@@ -151,19 +153,19 @@ void BM_ListViewScrolling(benchmark::State& state)
 {
     runList(state, kDragged);
 }
-BENCHMARK(BM_ListViewScrolling)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ListViewScrolling)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_ListViewGliding(benchmark::State& state)
 {
     runList(state, kGliding);
 }
-BENCHMARK(BM_ListViewGliding)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ListViewGliding)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_ListViewAtRest(benchmark::State& state)
 {
     runList(state, kAtRest);
 }
-BENCHMARK(BM_ListViewAtRest)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ListViewAtRest)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_PlainLayoutAtRest(benchmark::State& state)
 {
@@ -178,7 +180,7 @@ void BM_PlainLayoutAtRest(benchmark::State& state)
     state.counters["items"] = kItems;
     CCPoolManager::sharedPoolManager()->pop();
 }
-BENCHMARK(BM_PlainLayoutAtRest)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainLayoutAtRest)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 } // namespace
 

@@ -12,7 +12,9 @@
 // at start-up.
 //
 // The GL work runs on Mesa's software renderer here; the CPU column is the
-// main thread alone.
+// main thread alone. The offscreen swap finishes each frame on the
+// renderer, so the time column, which iterations and rates follow, is the
+// drawn frame.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -223,25 +225,25 @@ void BM_UIScreenNoClipping(benchmark::State& state)
 {
     runFrames(state, kNoClipping, false);
 }
-BENCHMARK(BM_UIScreenNoClipping)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UIScreenNoClipping)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_UIScreenStencilClipping(benchmark::State& state)
 {
     runFrames(state, kStencil, false);
 }
-BENCHMARK(BM_UIScreenStencilClipping)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UIScreenStencilClipping)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_UIScreenScissorClipping(benchmark::State& state)
 {
     runFrames(state, kScissor, false);
 }
-BENCHMARK(BM_UIScreenScissorClipping)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UIScreenScissorClipping)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_UIScreenScissorClippingRelayout(benchmark::State& state)
 {
     runFrames(state, kScissor, true);
 }
-BENCHMARK(BM_UIScreenScissorClippingRelayout)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UIScreenScissorClippingRelayout)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 } // namespace
 
