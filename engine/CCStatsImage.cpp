@@ -30,12 +30,14 @@ const unsigned char kGlyphs[12][7] = {
     {0x0E, 0x11, 0x11, 0x0F, 0x01, 0x02, 0x0C},  // 9
 };
 
-// Each font pixel becomes 2 x 3 image pixels; the glyph sits in the middle
-// of its 12 x 32 cell.
+// Each font pixel becomes 2 x 2 image pixels. The glyph sits near the foot
+// of its 12 x 32 cell, within its lowest 17 rows: the director stacks the
+// three labels 17 cell rows apart, so taller glyphs would run into the line
+// above.
 const int kImageWidth = 256;
 const int kImageHeight = 32;
-const int kScaleX = 2, kScaleY = 3;
-const int kLeft = 1, kTop = 5;
+const int kScaleX = 2, kScaleY = 2;
+const int kLeft = 1, kTop = 16;
 
 } // namespace
 

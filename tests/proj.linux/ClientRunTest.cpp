@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -127,6 +128,38 @@ int brightPixelsInCorner(const std::string& path)
     return bright;
 }
 
+// The bands of rows, counted from the bottom of the picture, in which the
+// lower left corner has bright pixels: one band per line of text. A glyph
+// may leave a row or two unlit inside its line; a band ends at three unlit
+// rows in a row.
+std::vector<std::pair<unsigned, unsigned>> brightBandsInCorner(const std::string& path)
+{
+    std::vector<std::pair<unsigned, unsigned>> bands;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return bands;
+    image.format = PNG_FORMAT_RGB;
+    std::string pixels(PNG_IMAGE_SIZE(image), '\0');
+    if (!png_image_finish_read(&image, nullptr, &pixels[0], 0, nullptr)) return bands;
+    unsigned unlit = 3;
+    for (unsigned up = 0; up < 120; ++up) {
+        const unsigned y = image.height - 1 - up;
+        bool bright = false;
+        for (unsigned x = 0; x < 120 && !bright; ++x) {
+            const unsigned char* p = reinterpret_cast<const unsigned char*>(&pixels[(y * image.width + x) * 3]);
+            bright = p[0] > 200 && p[1] > 200 && p[2] > 200;
+        }
+        if (!bright) {
+            ++unlit;
+            continue;
+        }
+        if (unlit >= 3) bands.push_back({up, up});
+        bands.back().second = up;
+        unlit = 0;
+    }
+    return bands;
+}
+
 TEST_F(ClientRunTest, StatisticsShowOnlyWhenAskedFor)
 {
     const std::string shot = dir + "/stats.png";
@@ -134,6 +167,10 @@ TEST_F(ClientRunTest, StatisticsShowOnlyWhenAskedFor)
     ASSERT_EQ(runClient("--stats --frames 40 --screenshot '" + shot + "'"), 0) << output();
     const int withStats = brightPixelsInCorner(shot);
     EXPECT_GT(withStats, 300) << "three lines of digits";
+    // Three lines apart from each other, none drawn over the next.
+    const auto bands = brightBandsInCorner(shot);
+    ASSERT_EQ(bands.size(), 3u) << "the lines of the statistics run into each other";
+    for (const auto& band : bands) EXPECT_LT(band.second - band.first, 34u) << "a line taller than its place";
     ASSERT_EQ(runClient("--frames 40 --screenshot '" + shot + "'"), 0);
     EXPECT_EQ(brightPixelsInCorner(shot), 0);
 }

@@ -22,6 +22,7 @@
 #include "Classes/scene/login/SceneLogin.h"
 #include "Classes/scene/main/SceneMain.h"
 #include "Classes/ui_custom/CCStaticRichText.h"
+#include "engine/CCDirector.h"
 #include "engine/platform/linux/CCDesktopInput.h"
 #include "engine/support/user_default/CCUserDefault.h"
 #include "extensions/studio/GUI/UIWidgets/UITextField.h"
@@ -413,6 +414,19 @@ TEST_F(SceneLoginTest, WholeFlowByTouchesAndTypedText)
     step(0.5f);
     EXPECT_EQ(create->sex(), 1u);
     EXPECT_EQ(create->race(), 2u);
+    // The highlights sit on the role picked, and the job icon, which slid
+    // out and back for the change, is back on the screen.
+    const engine::CCPoint picked = seek(create->root(), "btn_05")->getWorldPosition();
+    for (const char* mark : {"img_bg", "img_line"}) {
+        const engine::CCPoint at = seek(create->root(), mark)->getWorldPosition();
+        EXPECT_NEAR(at.x, picked.x, 0.5f) << mark;
+        EXPECT_NEAR(at.y, picked.y, 0.5f) << mark;
+    }
+    const engine::CCSize screen = engine::CCDirector::sharedDirector()->getWinSize();
+    const engine::CCPoint job = seek(create->root(), "img_job")->getWorldPosition();
+    EXPECT_TRUE(job.x > 0 && job.x < screen.width && job.y > 0 && job.y < screen.height)
+        << "the job icon is at " << job.x << "," << job.y << ", off a screen of " << screen.width << "x"
+        << screen.height;
     tap(login, seek(create->root(), "btn_randname"));
     ASSERT_TRUE(until([&] { return fieldText(seek(create->root(), "txt_srjsmc")) == "Rolled"; }))
         << server.failureText();
