@@ -5,11 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <list>
+#include <vector>
 #include <mutex>
 #include <thread>
 
 #include <libwebsockets.h>
-#include <unistd.h>
 
 #include "engine/CCScheduler.h"
 #include "engine/base/CCObject.h"
@@ -58,6 +58,13 @@ int socketCallbackWrapper(struct lws* wsi, enum lws_callback_reasons reason, voi
     return ws->onSocketCallback(wsi, reason, in, len);
 }
 
+// One event for the main thread, kept by value in its queue: a received
+// message's bytes are its only allocation.
+struct WsEvent {
+    int what = 0;
+    WebSocket::Data data; // bytes and length of a received message
+};
+
 } // namespace
 
 // --- WsThreadHelper --------------------------------------------------------------
@@ -74,8 +81,8 @@ public:
     ~WsThreadHelper() override
     {
         m_scheduler->release();
-        for (WsMessage* msg : m_UIWsMessageQueue)
-            freeWsMessage(msg);
+        for (WsEvent& e : m_UIWsMessageQueue)
+            delete[] e.data.bytes;
         for (WsMessage* msg : m_subThreadWsMessageQueue)
             freeWsMessage(msg);
     }
@@ -108,35 +115,84 @@ public:
         m_ws->onSubThreadEnded();
     }
 
-    void sendMessageToUIThread(WsMessage* msg)
+    void sendMessageToUIThread(const WsEvent& event)
     {
         std::lock_guard<std::mutex> lock(m_UIWsMessageQueueMutex);
-        m_UIWsMessageQueue.push_back(msg);
+        m_UIWsMessageQueue.push_back(event);
     }
 
+    // Queues one message for the service thread and wakes it when the queue
+    // was empty. A queue that already held messages has a wake-up or a
+    // writable event on its way: the service thread drains the queue in one
+    // writable event and asks for another whenever it leaves messages behind.
     void sendMessageToSubThread(WsMessage* msg)
     {
+        bool wasEmpty;
+        {
+            std::lock_guard<std::mutex> lock(m_subThreadWsMessageQueueMutex);
+            wasEmpty = m_subThreadWsMessageQueue.empty();
+            m_subThreadWsMessageQueue.push_back(msg);
+        }
+        if (wasEmpty)
+            wakeServiceThread();
+    }
+
+    bool hasMessagesForSubThread()
+    {
         std::lock_guard<std::mutex> lock(m_subThreadWsMessageQueueMutex);
-        m_subThreadWsMessageQueue.push_back(msg);
+        return !m_subThreadWsMessageQueue.empty();
+    }
+
+    // The service thread's context, while it exists, for wakeServiceThread.
+    void setWakeContext(lws_context* context)
+    {
+        std::lock_guard<std::mutex> lock(m_wakeMutex);
+        m_wakeContext = context;
+    }
+
+    // Any thread: ends the service thread's wait at once (or its next wait,
+    // when it is not waiting). Before the context exists or after it is
+    // destroyed there is no wait to end: the thread checks the state and the
+    // stop flag before it waits.
+    void wakeServiceThread()
+    {
+        std::lock_guard<std::mutex> lock(m_wakeMutex);
+        if (m_wakeContext)
+            lws_cancel_service(m_wakeContext);
     }
 
     // Main thread, once per frame: every event queued since the last frame
-    // goes to the socket, in arrival order. A socket that closes during a
-    // delegate call gets nothing more.
+    // goes to the socket, in arrival order; events that arrive meanwhile wait
+    // for the next frame, so a fast sender cannot hold the frame here. A
+    // socket that closes during a delegate call gets nothing more.
     void update(float) override
     {
+        std::vector<WsEvent> batch;
+        {
+            // The spare's room goes back to the service thread's queue, so
+            // neither side grows a queue once it is warm.
+            std::lock_guard<std::mutex> lock(m_UIWsMessageQueueMutex);
+            if (m_UIWsMessageQueue.empty())
+                return;
+            batch.swap(m_UIWsMessageQueue);
+            m_UIWsMessageQueue.swap(m_spareUIQueue);
+        }
         retain(); // the socket may release this helper from inside a callback
-        while (m_mainOwner) {
-            WsMessage* msg = nullptr;
-            {
-                std::lock_guard<std::mutex> lock(m_UIWsMessageQueueMutex);
-                if (m_UIWsMessageQueue.empty())
-                    break;
-                msg = m_UIWsMessageQueue.front();
-                m_UIWsMessageQueue.pop_front();
+        for (WsEvent& e : batch) {
+            if (m_mainOwner) {
+                WsMessage msg;
+                msg.what = e.what;
+                msg.obj = e.what == WsMessage::kMessage ? &e.data : nullptr;
+                m_mainOwner->onUIThreadReceiveMessage(&msg);
             }
-            m_mainOwner->onUIThreadReceiveMessage(msg);
-            freeWsMessage(msg);
+            delete[] e.data.bytes; // unless the delegate took them
+            e.data.bytes = nullptr;
+        }
+        batch.clear();
+        {
+            std::lock_guard<std::mutex> lock(m_UIWsMessageQueueMutex);
+            if (batch.capacity() > m_spareUIQueue.capacity())
+                m_spareUIQueue.swap(batch);
         }
         release();
     }
@@ -145,7 +201,8 @@ public:
     void scheduleDelivery() { m_scheduler->scheduleUpdateForTarget(this, 0, false); }
     void unscheduleDelivery() { m_scheduler->unscheduleAllForTarget(this); }
 
-    std::list<WsMessage*> m_UIWsMessageQueue;
+    std::vector<WsEvent> m_UIWsMessageQueue;
+    std::vector<WsEvent> m_spareUIQueue; // empty; only its room is used
     std::list<WsMessage*> m_subThreadWsMessageQueue;
     std::mutex m_UIWsMessageQueueMutex;
     std::mutex m_subThreadWsMessageQueueMutex;
@@ -154,6 +211,8 @@ public:
     WebSocket* m_mainOwner;  // main thread: null once the socket closed
     std::atomic<bool> m_needQuit{false};
     CCScheduler* m_scheduler;
+    std::mutex m_wakeMutex;
+    lws_context* m_wakeContext = nullptr;
 };
 
 // --- WebSocket -------------------------------------------------------------------
@@ -267,10 +326,12 @@ void WebSocket::close()
 {
     if (!m_wsHelper)
         return;
-    const int previous = m_readyState.exchange(kStateClosed);
+    m_readyState = kStateClosed;
     stopHelper();
-    if ((previous == kStateConnecting || previous == kStateOpen) && m_delegate)
+    if (!m_closeReported && m_delegate) {
+        m_closeReported = true;
         m_delegate->onClose(this);
+    }
 }
 
 void WebSocket::stopHelper()
@@ -281,6 +342,7 @@ void WebSocket::stopHelper()
     helper->m_mainOwner = nullptr; // no event is delivered after this
     helper->unscheduleDelivery();
     helper->m_needQuit = true;     // a turn in progress ends the loop
+    helper->wakeServiceThread();   // out of its wait, to see the flag
     helper->joinThread();          // the service thread uses m_wsHelper till here
     m_wsHelper = nullptr;
     helper->release();             // frees the events still queued
@@ -291,12 +353,14 @@ bool WebSocket::moveState(int from, int to)
     return m_readyState.compare_exchange_strong(from, to);
 }
 
-void WebSocket::queueToMain(int what, Data* data)
+void WebSocket::queueToMain(int what, char* bytes, int len, bool isBinary)
 {
-    WsMessage* msg = new WsMessage;
-    msg->what = what;
-    msg->obj = data;
-    m_wsHelper->sendMessageToUIThread(msg);
+    WsEvent event;
+    event.what = what;
+    event.data.bytes = bytes;
+    event.data.len = len;
+    event.data.isBinary = isBinary;
+    m_wsHelper->sendMessageToUIThread(event);
 }
 
 void WebSocket::queueErrorOnce()
@@ -337,6 +401,7 @@ void WebSocket::onSubThreadStarted()
         queueClosedOnce();
         return;
     }
+    m_wsHelper->setWakeContext(m_wsContext);
 
     lws_client_connect_info ci;
     std::memset(&ci, 0, sizeof ci);
@@ -364,9 +429,21 @@ int WebSocket::onSubThreadLoop()
         destroyContext();
         return 1;
     }
-    // A negative wait makes the service call return at once.
-    lws_service(m_wsContext, -1);
-    usleep(50000);
+    // Waits until the socket is ready, a timer of the library is due or
+    // another thread wakes this one (a message to send, a close), and
+    // services what is ready.
+    if (lws_service(m_wsContext, 0) < 0) {
+        engine::CCLog("WebSocket: servicing the connection to %s:%d failed; it is closed", m_host.c_str(), m_port);
+        if (moveState(kStateConnecting, kStateClosing)) {
+            queueErrorOnce();
+        } else {
+            int open = kStateOpen;
+            if (m_readyState.compare_exchange_strong(open, kStateClosed))
+                queueClosedOnce();
+        }
+        destroyContext();
+        return 1;
+    }
     return 0;
 }
 
@@ -381,6 +458,7 @@ void WebSocket::destroyContext()
     if (!m_wsContext)
         return;
     lws_context* context = m_wsContext;
+    m_wsHelper->setWakeContext(nullptr);
     lws_context_destroy(context); // its callbacks still see m_wsContext
     m_wsContext = nullptr;
     m_wsInstance = nullptr;
@@ -390,6 +468,7 @@ int WebSocket::onSocketCallback(struct lws* wsi, int reason, void* in, size_t le
 {
     switch (reason) {
     case LWS_CALLBACK_CLIENT_ESTABLISHED:
+        m_wsInstance = wsi;
         if (moveState(kStateConnecting, kStateOpen)) {
             lws_callback_on_writable(wsi);
             queueToMain(WsMessage::kOpened);
@@ -399,12 +478,16 @@ int WebSocket::onSocketCallback(struct lws* wsi, int reason, void* in, size_t le
     case LWS_CALLBACK_CLIENT_CONNECTION_ERROR:
         engine::CCLog("WebSocket: connecting to %s:%d failed (%s)", m_host.c_str(), m_port,
                       in && len ? std::string(static_cast<const char*>(in), len).c_str() : "no reason given");
+        if (wsi == m_wsInstance)
+            m_wsInstance = nullptr;
         moveState(kStateConnecting, kStateClosing);
         queueErrorOnce();
         break;
 
     case LWS_CALLBACK_WSI_DESTROY:
     case LWS_CALLBACK_PROTOCOL_DESTROY: {
+        if (wsi == m_wsInstance)
+            m_wsInstance = nullptr;
         const int state = m_readyState.load();
         if (state == kStateConnecting) {
             moveState(kStateConnecting, kStateClosing);
@@ -417,6 +500,8 @@ int WebSocket::onSocketCallback(struct lws* wsi, int reason, void* in, size_t le
 
     case LWS_CALLBACK_CLIENT_CLOSED:
     case LWS_CALLBACK_CLOSED: {
+        if (wsi == m_wsInstance)
+            m_wsInstance = nullptr;
         if (m_wsHelper)
             m_wsHelper->m_needQuit = true;
         int state = m_readyState.load();
@@ -435,6 +520,12 @@ int WebSocket::onSocketCallback(struct lws* wsi, int reason, void* in, size_t le
 
     case LWS_CALLBACK_CLIENT_WRITEABLE:
         onClientWritable(wsi);
+        break;
+
+    case LWS_CALLBACK_EVENT_WAIT_CANCELLED:
+        // Woken: messages to send wait for the next writable event.
+        if (m_wsInstance && m_readyState.load() == kStateOpen && m_wsHelper->hasMessagesForSubThread())
+            lws_callback_on_writable(m_wsInstance);
         break;
 
     default:
@@ -469,23 +560,19 @@ void WebSocket::onClientReceive(struct lws* wsi, const void* in, size_t len)
     if (!endOfMessage || m_currentDataLen == 0)
         return;
 
-    Data* d = new Data;
-    d->isBinary = m_currentIsBinary;
-    d->len = static_cast<int>(m_currentDataLen);
-    if (d->isBinary) {
-        d->bytes = new char[m_currentDataLen];
-        std::memcpy(d->bytes, m_currentData, m_currentDataLen);
-    } else {
-        d->bytes = new char[m_currentDataLen + 1];
-        std::memcpy(d->bytes, m_currentData, m_currentDataLen);
-        d->bytes[m_currentDataLen] = '\0';
-    }
+    // A text message gets a zero byte after its last one.
+    char* bytes = new char[m_currentDataLen + (m_currentIsBinary ? 0 : 1)];
+    std::memcpy(bytes, m_currentData, m_currentDataLen);
+    if (!m_currentIsBinary)
+        bytes[m_currentDataLen] = '\0';
+    const int messageLen = static_cast<int>(m_currentDataLen);
     m_currentDataLen = 0;
-    queueToMain(WsMessage::kMessage, d);
+    queueToMain(WsMessage::kMessage, bytes, messageLen, m_currentIsBinary);
 }
 
 void WebSocket::onClientWritable(struct lws* wsi)
 {
+    bool more;
     {
         std::lock_guard<std::mutex> lock(m_wsHelper->m_subThreadWsMessageQueueMutex);
         auto& queue = m_wsHelper->m_subThreadWsMessageQueue;
@@ -520,9 +607,12 @@ void WebSocket::onClientWritable(struct lws* wsi)
             if (lws_send_pipe_choked(wsi))
                 stop = true;
         }
+        more = !queue.empty();
     }
-    // Poll the queue again at the next service turn.
-    lws_callback_on_writable(wsi);
+    // What is left goes at the next writable event. An empty queue asks for
+    // none: the next send wakes this thread.
+    if (more)
+        lws_callback_on_writable(wsi);
 }
 
 void WebSocket::onUIThreadReceiveMessage(WsMessage* msg)
@@ -546,6 +636,7 @@ void WebSocket::onUIThreadReceiveMessage(WsMessage* msg)
         break;
     }
     case WsMessage::kClosed:
+        m_closeReported = true;
         delegate->onClose(this);
         break;
     default:

@@ -3,13 +3,16 @@
 // The engine's WebSocket client. Each socket runs the protocol on a service
 // thread of its own and reports to its delegate on the main thread.
 //
-// Threads. The service thread makes every libwebsockets call: each turn it
-// services the connection once without waiting, then sleeps 50 ms. Two
-// queues, each under its own mutex, carry messages between the threads:
-// sends go to the service thread, which writes them at the next writable
-// event; events (opened, message, error, closed) go to the main thread,
-// where the socket's delivery, run once per frame, hands every event that
-// arrived since the last frame to the delegate, in arrival order.
+// Threads. The service thread makes every libwebsockets call and sleeps in
+// the library's wait until there is work: bytes from the server, a timer of
+// the library, or a wake-up from another thread (send() when the queue of
+// sends was empty, close()). Two queues, each under its own mutex, carry
+// messages between the threads: sends go to the service thread, which
+// writes them at the next writable event; events (opened, message, error,
+// closed) go to the main thread, where the socket's delivery, run once per
+// frame, hands every event that arrived before it started to the delegate,
+// in arrival order. A server message thus waits at most one frame for its
+// handler, and a send leaves at once.
 //
 // Receiving. The pieces of an inbound message are joined in a 64 KiB buffer
 // inside the socket; a message larger than that is dropped with a log and
@@ -99,11 +102,12 @@ public:
     // otherwise nothing is queued.
     void send(const unsigned char* data, unsigned int len);
 
-    // Stops the socket. From connecting or open: the state becomes closed,
-    // the service thread is joined, pending events are dropped and the
-    // delegate's onClose runs before close returns. From closing or closed
-    // the thread is stopped and nothing is reported. No event is delivered
-    // after close. Blocks for at most one service turn.
+    // Stops the socket: the state becomes closed, the service thread is
+    // woken and joined (it ends as soon as its current turn is over) and
+    // pending events are dropped. The delegate's onClose runs before close
+    // returns unless the delegate has had it already, so a close that the
+    // server made and that is still waiting for its frame is reported too.
+    // No event is delivered after close.
     void close();
 
     State getReadyState() const { return static_cast<State>(m_readyState.load()); }
@@ -128,7 +132,7 @@ private:
     friend class WsThreadHelper;
 
     bool moveState(int from, int to);
-    void queueToMain(int what, Data* data = nullptr);
+    void queueToMain(int what, char* bytes = nullptr, int len = 0, bool isBinary = false);
     void queueErrorOnce();
     void queueClosedOnce();
     void onClientReceive(struct lws* wsi, const void* in, size_t len);
@@ -157,6 +161,8 @@ private:
     // At most one error and one close event reach the main thread.
     bool m_errorQueued = false;
     bool m_closeQueued = false;
+    // Main thread: the delegate has had its onClose.
+    bool m_closeReported = false;
 };
 
 // One message between the threads.

@@ -1,8 +1,17 @@
 // The WebSocket client against the scripted fake server on 127.0.0.1:
 // address parsing, open / message / close / error delivery on the main
 // thread, exact bytes both ways, large outgoing messages, the inbound size
-// limit, and close() semantics.
+// limit, close() semantics, and a service thread that wakes for its work.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -219,6 +228,25 @@ TEST_F(WebSocketTest, CloseReportsOnceBeforeReturningAndDropsPendingEvents)
     EXPECT_TRUE(pollUntil([&] { return server.openConnectionCount() == 0; }));
 }
 
+// The server's close reaches the service thread at once and sets the state,
+// while its event waits for the next frame. A close() in between (from a
+// handler, say) drops that event, and reports the close itself.
+TEST_F(WebSocketTest, CloseReportsAServerCloseWhoseEventIsStillQueued)
+{
+    FakeGameServer server;
+    server.sendFrame("bye", true).close();
+    Recorder r;
+    WebSocket ws;
+    ASSERT_TRUE(ws.init(r, url(server)));
+    ASSERT_TRUE(pollUntil([&] { return ws.getReadyState() == WebSocket::kStateClosed; }));
+    EXPECT_TRUE(r.events.empty()); // no frame has run
+    ws.close();
+    EXPECT_EQ((std::vector<std::string>{"close"}), r.events);
+    ws.close();
+    pump();
+    EXPECT_EQ((std::vector<std::string>{"close"}), r.events);
+}
+
 TEST_F(WebSocketTest, ADelegateMayDeleteTheSocketFromInsideItsCallback)
 {
     FakeGameServer server;
@@ -274,4 +302,135 @@ TEST_F(WebSocketTest, AFailedConnectionReportsAnErrorThenAClose)
     EXPECT_EQ((std::vector<std::string>{"error 1", "close"}), r.events);
     ws.close(); // closing: no further report
     EXPECT_EQ(2u, r.events.size());
+}
+
+namespace {
+
+using Millis = std::chrono::duration<double, std::milli>;
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+double millisSince(std::chrono::steady_clock::time_point start)
+{
+    return Millis(std::chrono::steady_clock::now() - start).count();
+}
+
+// A socket on 127.0.0.1 that listens and never accepts: the kernel
+// completes a client's TCP connection, and nothing ever answers it.
+class SilentListener {
+public:
+    SilentListener()
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+            ::listen(m_fd, 8) != 0 || ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+            throw std::runtime_error("SilentListener: no listening socket");
+        m_port = ntohs(addr.sin_port);
+    }
+    ~SilentListener() { ::close(m_fd); }
+    SilentListener(const SilentListener&) = delete;
+    SilentListener& operator=(const SilentListener&) = delete;
+    unsigned short port() const { return m_port; }
+
+private:
+    int m_fd = -1;
+    unsigned short m_port = 0;
+};
+
+} // namespace
+
+// The service thread sleeps until there is work instead of polling on a
+// timer: a message moves as soon as it is there, either way. These are the
+// tests that time things, on medians of twenty trips so that a slow moment
+// of a busy machine does not decide: a timer of tens of milliseconds loses
+// every trip, a wake-up takes well under a millisecond.
+TEST_F(WebSocketTest, MessagesMoveAtOnceEitherWay)
+{
+    const int kTrips = 20;
+    FakeGameServer server;
+    Recorder r;
+    WebSocket ws;
+    ASSERT_TRUE(ws.init(r, url(server)));
+    ASSERT_TRUE(pollUntil([&] { return r.has("open"); }, pump));
+
+    // Outgoing: from send() to the server, with no frame run meanwhile.
+    std::vector<double> out;
+    for (int i = 0; i < kTrips; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        sendBytes(ws, "out " + std::to_string(i));
+        ASSERT_TRUE(pollUntil([&] { return server.received().size() == static_cast<size_t>(i + 1); }));
+        out.push_back(millisSince(start));
+    }
+    EXPECT_LT(median(out), 10.0);
+
+    // Inbound: from the server's send to the delegate, at a frame every
+    // 2 ms (what pollUntil's pump gives).
+    std::vector<double> in;
+    for (int i = 0; i < kTrips; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        server.sendFrame("in " + std::to_string(i), true);
+        ASSERT_TRUE(pollUntil([&] { return r.messages.size() == static_cast<size_t>(i + 1); }, pump));
+        in.push_back(millisSince(start));
+        EXPECT_EQ("in " + std::to_string(i), r.messages.back());
+    }
+    EXPECT_LT(median(in), 10.0);
+}
+
+// close() and the destructor wake the service thread out of its wait and
+// join it at once, whether the connection is open and idle or the thread
+// waits for a handshake answer that never comes.
+TEST_F(WebSocketTest, CloseAndDestructionEndTheServiceThreadAtOnce)
+{
+    FakeGameServer server;
+    // A listening socket that never accepts: the kernel completes the TCP
+    // connection, and the handshake waits for an answer.
+    SilentListener silent;
+    struct Case {
+        const char* name;
+        std::string url;
+        bool waitOpen;
+        bool byDestructor;
+    };
+    const Case cases[] = {
+        {"open, close()", url(server), true, false},
+        {"open, destructor", url(server), true, true},
+        {"handshake unanswered, close()", "ws://127.0.0.1:" + std::to_string(silent.port()), false, false},
+        {"handshake unanswered, destructor", "ws://127.0.0.1:" + std::to_string(silent.port()), false, true},
+    };
+    std::vector<double> took;
+    for (int round = 0; round < 3; ++round) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            Recorder r;
+            auto* ws = new WebSocket;
+            ASSERT_TRUE(ws->init(r, c.url));
+            if (c.waitOpen) {
+                ASSERT_TRUE(pollUntil([&] { return r.has("open"); }, pump));
+            }
+            // Let the service thread settle into its wait.
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            pump();
+            const auto start = std::chrono::steady_clock::now();
+            if (c.byDestructor) {
+                delete ws;
+            } else {
+                ws->close();
+            }
+            took.push_back(millisSince(start));
+            EXPECT_LT(took.back(), 1000.0);
+            EXPECT_TRUE(r.has("close"));
+            EXPECT_FALSE(r.has("error 1"));
+            if (!c.byDestructor)
+                delete ws;
+        }
+    }
+    EXPECT_LT(median(took), 10.0);
 }
