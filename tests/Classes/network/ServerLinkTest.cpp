@@ -151,6 +151,10 @@ protected:
 
     void TearDown() override
     {
+        // The test's server is gone and its close may be on its way: the
+        // link lets the connection go first, so that close is no drop that
+        // opens a popup for the next test.
+        g_Disconnect();
         if (PopupDisconnectNotify* open = PopupDisconnectNotify::current())
             open->close();
         frame(0); // let go of what was autoreleased in the last frame
@@ -586,8 +590,16 @@ TEST_P(DropAfterReconnectTest, EndsReconnectedWithTheLoginSentIntoAnOpenConnecti
         if (when == DropAt::AfterLogin)
             server.expect<C2S_Login>().close();
         ASSERT_TRUE(awaitCloseNotice(1));
-        ASSERT_TRUE(runClockUntil([&] { return popup.back() == (when == DropAt::AfterLogin ? "closed" : "reconnected"); },
-                                  5));
+        // The popup's text is not awaited as its last one: an open and a
+        // close that arrive together are handed over in one frame, and the
+        // countdown of the next attempt overwrites "reconnected" at once.
+        ASSERT_TRUE(runClockUntil(
+            [&] {
+                return std::find(popup.begin(), popup.end(), when == DropAt::AfterLogin ? "closed" : "reconnected") !=
+                       popup.end();
+            },
+            5))
+            << ::testing::PrintToString(popup);
         if (when == DropAt::Pause) {
             frame(0.2);
             frame(0.1);
