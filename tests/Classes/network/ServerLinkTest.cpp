@@ -670,7 +670,11 @@ protected:
     {
         ServerLinkTest::SetUp();
         start = last = Clock::now();
-        netServices().gameTime = [this] { return std::chrono::duration<double>(Clock::now() - start).count(); };
+        // The clock starts where the other tests' does, well past the
+        // expected-close window of the disconnect time's start value.
+        netServices().gameTime = [this] {
+            return 100 + std::chrono::duration<double>(Clock::now() - start).count();
+        };
     }
     // One frame of about 1/60 s of real time.
     void realFrame()
