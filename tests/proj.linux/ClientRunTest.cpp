@@ -95,14 +95,12 @@ TEST_F(ClientRunTest, TenFramesHeadlessLeaveA960By640Screenshot)
     ASSERT_TRUE(png.ok);
     EXPECT_EQ(png.width, 960u);
     EXPECT_EQ(png.height, 640u);
-    // The client starts on the login scene, whose version check (the
-    // built-in platform file names a version server) dims the screen to half
-    // under its dialog. At the centre the bundle's login layout shows its
-    // door frame (#141B2E at three quarters over the background's gradient,
-    // night #141B2E to violet #4A3A78): about (27, 31, 55), halved.
-    EXPECT_NEAR(png.centre[0], 13, 2);
-    EXPECT_NEAR(png.centre[1], 15, 2);
-    EXPECT_NEAR(png.centre[2], 28, 2);
+    // The client starts on the login scene under its splash, which lies
+    // above everything else of the scene for its first seconds. At the
+    // centre the bundle's splash shows its flat crimson ribbon (#B8403A).
+    EXPECT_NEAR(png.centre[0], 184, 2);
+    EXPECT_NEAR(png.centre[1], 64, 2);
+    EXPECT_NEAR(png.centre[2], 58, 2);
 }
 
 // Bright pixels in the lower left corner, where the statistics show.

@@ -103,7 +103,7 @@ TEST_F(RunScriptTest, TheClientLogsInByItselfAndReachesTheMainSceneOnEveryRun)
     // them; both end on the main scene's home screen.
     for (int runNumber = 1; runNumber <= 2; ++runNumber) {
         const std::string shot = dir + "/hud.png";
-        ASSERT_EQ(run("--frames 480 --screenshot '" + shot + "'"), 0) << output();
+        ASSERT_EQ(run("--frames 720 --screenshot '" + shot + "'"), 0) << output();
         const std::string out = output();
         EXPECT_NE(out.find("input script: pressed \"btn_login\""), std::string::npos) << out;
         EXPECT_NE(out.find("ChangeState"), std::string::npos) << "the main scene took its home state\n" << out;
@@ -247,14 +247,15 @@ size_t occurrences(const std::string& text, const std::string& what)
 // press on the way is answered.
 TEST_F(RunScriptTest, LoggingOutAndInAgainWorksEveryTime)
 {
-    const std::string login = "press btn_tjfwq\npress pnl_username\nerase 64\ntype player\n"
+    // Each login scene's splash takes the touches for its first three seconds.
+    const std::string login = "wait 3\npress btn_tjfwq\npress pnl_username\nerase 64\ntype player\n"
                               "press pnl_password\nerase 64\ntype player\npress btn_login\n"
                               "press-if-shown btn_05 5\npress-if-shown btn_start 2\n"
                               "wait 4\nclose\n"; // the mail box opens after each login
     const std::string logout = "press btn_userdetail\nwait 1\npress btn_logout\nwait 2\n";
     {
         std::ofstream route(dir + "/route.txt");
-        route << "timeout 10\npress-if-shown btn_close 10\npress LoginPanel\n" << login << logout << login
+        route << "timeout 10\nwait 3\npress-if-shown btn_close 10\npress LoginPanel\n" << login << logout << login
               << logout << login << "back\nwait 1\npress btn_yes\nwait 2\n" << login << "quit\n";
     }
     ASSERT_EQ(run("--input '" + dir + "/route.txt'"), 0) << output();

@@ -98,10 +98,11 @@ bool PopupCheckUpdate::init(SceneLogin* login)
     m_text->setPosition(at);
     m_text->setZOrder(11);
     panel->addChild(m_text);
-    // The text's frame, from the shared widget sheet when it is there.
+    // The text's frame, from the shared widget sheet when it is there. The
+    // frame cache reads a sheet once; asking it for the frame first would
+    // log the frame as missing before its sheet is loaded.
     engine::CCSpriteFrameCache* frames = engine::CCSpriteFrameCache::sharedSpriteFrameCache();
-    if (!frames->spriteFrameByName("f9_img_02.png") &&
-        engine::CCFileUtils::sharedFileUtils()->isFileExist(
+    if (engine::CCFileUtils::sharedFileUtils()->isFileExist(
             engine::CCFileUtils::sharedFileUtils()->fullPathForFilename("widgets/widgets.plist")))
         frames->addSpriteFramesWithFile("widgets/widgets.plist");
     const CCSize textSize = m_text->getContentSize();
