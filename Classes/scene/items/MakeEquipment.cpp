@@ -84,6 +84,9 @@ bool MakeEquipment::init(const ItemPtr& item)
         return false;
     }
     if (gui::Widget* help = seekWidgetByName("btn_help").get()) help->setTag(kHelpPage);
+    // Registered without a handler of its own: the touch hub answers the
+    // button with the help page of its tag.
+    addButtonHandler("btn_help", nullptr);
     updateTimes();
     UpdateItemDetail(item);
     addButtonHandler("btn_close", static_cast<SEL_WidgetHandler>(&MakeEquipment::Onbtn_close));

@@ -113,6 +113,9 @@ bool RemakeEquipment::init()
         return false;
     }
     if (gui::Widget* help = seekWidgetByName("btn_help").get()) help->setTag(11);
+    // Registered without a handler of its own: the touch hub answers the
+    // button with the help page of its tag.
+    addButtonHandler("btn_help", nullptr);
     addButtonHandler("btn_close", static_cast<SEL_WidgetHandler>(&RemakeEquipment::Onbtn_close));
     addButtonHandler("btn_newequip", static_cast<SEL_WidgetHandler>(&RemakeEquipment::Onbtn_newequip));
     addButtonHandler("btn_newequip_1", static_cast<SEL_WidgetHandler>(&RemakeEquipment::Onbtn_newequip_1));

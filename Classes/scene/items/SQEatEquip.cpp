@@ -62,6 +62,9 @@ bool SQEatEquip::init(unsigned long long uid)
         return false;
     }
     if (gui::Widget* help = seekWidgetByName("btn_help").get()) help->setTag(kHelpPage);
+    // Registered without a handler of its own: the touch hub answers the
+    // button with the help page of its tag.
+    addButtonHandler("btn_help", nullptr);
     changed = false;
     heroWorn = false;
     mainUid = uid;

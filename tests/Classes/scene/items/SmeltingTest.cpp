@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "Classes/TemplateData.h"
 #include "Classes/item/ItemManager.h"
 #include "Classes/protocol/FightMessages.h"
 #include "Classes/protocol/MercenaryMessages.h"
@@ -101,6 +102,20 @@ TEST_F(SmeltingTest, TheHudOpensItAndItChoosesTheWeakestPiecesWithTheVipReminder
     const std::vector<unsigned long long> six = slots();
     EXPECT_EQ(std::count(six.begin(), six.end(), 0ull), 0);
     EXPECT_EQ(std::count(six.begin(), six.end(), 9501ull), 0);  // the orange piece is the strongest
+}
+
+TEST_F(SmeltingTest, ItsHelpButtonShowsHelpPageEleven)
+{
+    startMainScene();
+    press("btn_ronglian");
+    ASSERT_NE(dialog(), nullptr);
+    ASSERT_EQ(messageBox(), nullptr);
+    const std::string help = StringTableText("SD_HELP_11");
+    ASSERT_FALSE(help.empty());
+    press(in(dialog(), "btn_help"));
+    ASSERT_NE(messageBox(), nullptr) << "the help button does nothing";
+    EXPECT_EQ(messageText(messageBox()), help);
+    EXPECT_NE(dialog(), nullptr) << "the dialog stays open under its help";
 }
 
 TEST_F(SmeltingTest, SlotsAreEmptiedOrFilledThroughThePickerAndSmeltingSendsThem)
