@@ -171,11 +171,12 @@ TEST_F(InitScriptTest, TheSampleDataShowsEachScriptOnlyExtensionOnce)
     runInitScript();
     framesUntil("collider bodies", "drawn");
     framesUntil("widget listener", "event");
-    // The tour takes no touches; listening, its layout's button hears a tap.
-    tap(240, 40);
+    // The tour takes no touches; listening, its layout's button hears a tap
+    // (on the middle of the message box's close button, 300,40 in the box).
+    tap(300, 40);
     EXPECT_EQ("<none>", result("widget touch"));
     m_stack->executeString("extension_tour.touchGroup:setTouchEnabled(true)");
-    tap(240, 40);
+    tap(300, 40);
     struct Expected {
         const char* extension;
         const char* answer;

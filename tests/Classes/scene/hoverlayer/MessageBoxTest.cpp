@@ -237,7 +237,9 @@ TEST_F(MessageBoxTest, TallMessageScrollsAndTheBoxGrowsAtMost600)
     EXPECT_EQ(box->GetRootWidget()->getSize().height, 900);
     EXPECT_EQ(box->seekWidgetByName("Image_15")->getSize().height, 900);
     EXPECT_EQ(box->seekWidgetByName("Image_4")->getPosition().y, 270 + 600);
-    EXPECT_TRUE(box->GetRootWidget()->getPosition().equals(CCPoint(-240, -150 - 300))) << "still centred";
+    const CCSize grown = box->GetRootWidget()->getSize();
+    EXPECT_TRUE(box->GetRootWidget()->getPosition().equals(CCPoint(-grown.width / 2, -grown.height / 2)))
+        << "still centred";
 }
 
 TEST_F(MessageBoxTest, ShortMessageAndTitleRules)
