@@ -469,6 +469,7 @@ inline std::map<std::string, std::string> sampleTables(const SampleOptions& opti
         "\t<key>SD_CheckingUpdateListFail</key>\n\t<string>The list of updates could not be read from %s</string>\n"
         "\t<key>SD_BuyBagCapacity</key>\n\t<string>Buy more room in the bag?</string>\n"
         "\t<key>SD_CHAT_CLUB_ERR</key>\n\t<string>Join a guild to talk in the guild channel</string>\n"
+        "\t<key>SD_Barrage_Msg_Null</key>\n\t<string>Write what the horn should call out first</string>\n"
         "\t<key>SD_DAMAGE_VALUE</key>\n\t<string>damage %s, hit %s</string>\n"
         "\t<key>SD_EQUIP_STR</key>\n\t<string>Strength</string>\n"
         "\t<key>SD_EQUIP_DEX</key>\n\t<string>Dexterity</string>\n"
