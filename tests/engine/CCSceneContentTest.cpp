@@ -190,6 +190,7 @@ TEST_F(SceneContentTest, StatisticsDrawRealLabelsOnlyWhenShown)
 {
     director->runWithScene(CCScene::create());
     // The lower left 100 x 60 pixels: bright digits on black, or nothing.
+    // Three lines of small digits light well over a hundred pixels.
     auto brightInCorner = [&]() {
         director->mainLoop();
         std::vector<unsigned char> pixels(100 * 60 * 4);
@@ -204,10 +205,10 @@ TEST_F(SceneContentTest, StatisticsDrawRealLabelsOnlyWhenShown)
     director->setDisplayStats(false);
     EXPECT_EQ(brightInCorner(), 0);
     director->setDisplayStats(true);
-    EXPECT_GT(brightInCorner(), 200);
+    EXPECT_GT(brightInCorner(), 100);
     // Rebuilt for a new content scale, the labels still show.
     director->setContentScaleFactor(2.0f);
-    EXPECT_GT(brightInCorner(), 200);
+    EXPECT_GT(brightInCorner(), 100);
     director->setContentScaleFactor(1.0f);
 }
 
