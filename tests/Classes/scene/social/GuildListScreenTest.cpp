@@ -5,6 +5,7 @@
 
 #include "Classes/DPlayerData.h"
 #include "Classes/protocol/AccountMessages.h"
+#include "Classes/scene/hoverlayer/FuncAssemble.h"
 #include "Classes/scene/social/LayerFactionList.h"
 #include "Classes/scene/social/DlgFactionRank.h"
 #include "tests/Classes/scene/social/GuildScreenTestSupport.h"
@@ -195,7 +196,18 @@ TEST_F(GuildListTest, LeavingTheGuildReturnsToTheListWithTheReason)
         p.factionId = 77;
         p.factionCareer = 2;
         p.factionName = "Wolves";
-        if (sceneMain()->GetCurrentState() == MSS_FACTION_LIST) press("btn_close");
+        if (sceneMain()->GetCurrentState() == MSS_FACTION_LIST) {
+            press("btn_close");
+            // The next list can take the cached list layout only once the
+            // closed list has let go of it.
+            ASSERT_TRUE(waitUntil([] {
+                for (const char* name : {"club.json", "club_H.json"}) {
+                    engine::gui::Widget* list = FuncAssemble::singleton()->GetLoadedWidgetFromJsonFileName(name);
+                    if (list && list->getParent()) return false;
+                }
+                return true;
+            }));
+        }
         press("btn_union");
         ASSERT_EQ(sceneMain()->GetCurrentState(), MSS_FACTION);
         // Someone else leaving changes nothing here.
