@@ -67,7 +67,8 @@ fi
 # The third fetches the newer data version the server offers, then logs in.
 # The updater counts its progress in whole kilobytes, and the bundle's
 # update is a few lines of text: the walk's copy of it also carries 96 KiB
-# that do not compress, served at 24 KiB a second, so that the route's
+# that do not compress, served at 12 KiB a second (eight seconds, past the
+# splash that covers the first three), so that the route's
 # picture catches the progress bar on its way.
 if [ "$status" = 0 ]; then
   update_src="$data/update-src" update_out="$data/update-out"
@@ -76,7 +77,7 @@ if [ "$status" = 0 ]; then
   mkdir -p "$update_src/notes"
   head -c 98304 /dev/urandom >"$update_src/notes/walk-progress.bin"
   if "$build/updpack" - "$update_src" "$update_out" 1 --pack >/dev/null; then
-    play route-update.txt RPG_OFFER_UPDATE=1 RPG_UPDATE_DIR="$update_out" RPG_UPDATE_RATE=24576 || status=$?
+    play route-update.txt RPG_OFFER_UPDATE=1 RPG_UPDATE_DIR="$update_out" RPG_UPDATE_RATE=12288 || status=$?
   else
     echo "walk: the walk's update could not be packed" >&2
     status=1
