@@ -15,20 +15,11 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include "tools/gameserver/JsonFields.h"
+
 namespace gameserver {
 
 namespace {
-
-bool readUint(const rapidjson::Value& object, const char* key, uint64_t max, uint64_t* out)
-{
-    auto it = object.FindMember(key);
-    if (it == object.MemberEnd())
-        return true; // an absent number keeps its default
-    if (!it->value.IsUint64() || it->value.GetUint64() > max)
-        return false;
-    *out = it->value.GetUint64();
-    return true;
-}
 
 bool readString(const rapidjson::Value& object, const char* key, std::string* out)
 {

@@ -5,6 +5,7 @@
 #include <rapidjson/writer.h>
 
 #include "tools/gameserver/GameWorld.h"
+#include "tools/gameserver/JsonFields.h"
 #include "tools/gameserver/Replies.h"
 
 namespace gameserver {
@@ -64,37 +65,6 @@ const rapidjson::Value* member(const rapidjson::Value& o, const char* key)
 {
     auto it = o.FindMember(key);
     return it == o.MemberEnd() ? nullptr : &it->value;
-}
-
-bool readU64(const rapidjson::Value& o, const char* key, uint64_t* out)
-{
-    const rapidjson::Value* v = member(o, key);
-    if (!v)
-        return true;
-    if (!v->IsUint64())
-        return false;
-    *out = v->GetUint64();
-    return true;
-}
-
-bool readU32(const rapidjson::Value& o, const char* key, uint32_t* out)
-{
-    uint64_t v = *out;
-    if (!readU64(o, key, &v) || v > UINT32_MAX)
-        return false;
-    *out = static_cast<uint32_t>(v);
-    return true;
-}
-
-bool readBool(const rapidjson::Value& o, const char* key, bool* out)
-{
-    const rapidjson::Value* v = member(o, key);
-    if (!v)
-        return true;
-    if (!v->IsBool())
-        return false;
-    *out = v->GetBool();
-    return true;
 }
 
 template <class Set>
@@ -234,8 +204,9 @@ bool restoreCharacterState(const std::string& json, Session& s, std::string* err
         for (const auto& o : list->GetArray()) {
             MailEntry m;
             const rapidjson::Value* text = o.IsObject() ? member(o, "text") : nullptr;
-            if (!text || !text->IsString() || text->GetStringLength() > kMaxText || !readU32(o, "id", &m.id) ||
-                !readU32(o, "money", &m.money) || !readU32(o, "crystal", &m.crystal))
+            if (!text || !text->IsString() || text->GetStringLength() > kMaxText ||
+                !readNumber(o, "id", UINT32_MAX, &m.id) || !readNumber(o, "money", UINT32_MAX, &m.money) ||
+                !readNumber(o, "crystal", UINT32_MAX, &m.crystal))
                 return fail("a mail is malformed");
             m.text.assign(text->GetString(), text->GetStringLength());
             mails.push_back(std::move(m));
@@ -258,7 +229,7 @@ bool restoreCharacterState(const std::string& json, Session& s, std::string* err
             }
         }
         if (!readSet(*o, "gifts", &activities.giftsClaimed) || !readBool(*o, "codeUsed", &activities.codeUsed) ||
-            !readU64(*o, "nextUniqueId", &activities.nextUniqueId))
+            !readUint(*o, "nextUniqueId", UINT64_MAX, &activities.nextUniqueId))
             return fail("the activity claims are malformed");
     }
 
@@ -266,7 +237,8 @@ bool restoreCharacterState(const std::string& json, Session& s, std::string* err
     if (const rapidjson::Value* o = member(d, "pages")) {
         if (!o->IsObject() || !readSet(*o, "login", &pages.loginClaimed) ||
             !readSet(*o, "loginDate", &pages.loginDateClaimed) || !readSet(*o, "level", &pages.levelClaimed) ||
-            !readU32(*o, "eggs", &pages.eggsSmashed) || !readU32(*o, "bets", &pages.betsMade) ||
+            !readNumber(*o, "eggs", UINT32_MAX, &pages.eggsSmashed) ||
+            !readNumber(*o, "bets", UINT32_MAX, &pages.betsMade) ||
             !readBool(*o, "chargeRank", &pages.chargeRankTaken) || !readBool(*o, "consumeRank", &pages.consumeRankTaken))
             return fail("the reward claims are malformed");
     }
@@ -275,7 +247,7 @@ bool restoreCharacterState(const std::string& json, Session& s, std::string* err
     if (const rapidjson::Value* o = member(d, "charge")) {
         const rapidjson::Value* list = o->IsObject() ? member(*o, "transactions") : nullptr;
         if (!o->IsObject() || (list && (!list->IsArray() || list->Size() > kMaxEntries)) ||
-            !readU32(*o, "vipGifts", &charge.vipGiftMask))
+            !readNumber(*o, "vipGifts", UINT32_MAX, &charge.vipGiftMask))
             return fail("the credited purchases are malformed");
         for (rapidjson::SizeType i = 0; list && i < list->Size(); ++i) {
             if (!(*list)[i].IsString() || (*list)[i].GetStringLength() > kMaxText)
@@ -287,8 +259,10 @@ bool restoreCharacterState(const std::string& json, Session& s, std::string* err
     ArtifactState artifacts;
     uint32_t forgeDraws = 0, title = 0;
     uint64_t shopUniqueId = 0;
-    if (!readU32(d, "honour", &artifacts.credit) || !readU32(d, "artifactsMade", &artifacts.made) ||
-        !readU32(d, "forgeDraws", &forgeDraws) || !readU32(d, "title", &title) || !readU64(d, "shopUniqueId", &shopUniqueId))
+    if (!readNumber(d, "honour", UINT32_MAX, &artifacts.credit) ||
+        !readNumber(d, "artifactsMade", UINT32_MAX, &artifacts.made) ||
+        !readNumber(d, "forgeDraws", UINT32_MAX, &forgeDraws) || !readNumber(d, "title", UINT32_MAX, &title) ||
+        !readUint(d, "shopUniqueId", UINT64_MAX, &shopUniqueId))
         return fail("a counter is not a number in range");
 
     s.character = std::move(character);

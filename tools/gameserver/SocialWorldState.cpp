@@ -7,6 +7,8 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include "tools/gameserver/JsonFields.h"
+
 namespace gameserver {
 
 namespace {
@@ -36,27 +38,6 @@ void writeIdSets(Writer& w, const std::map<uint64_t, std::set<uint64_t>>& sets)
         w.EndArray();
     }
     w.EndArray();
-}
-
-bool readUint(const rapidjson::Value& o, const char* key, uint64_t max, uint64_t* out)
-{
-    auto it = o.FindMember(key);
-    if (it == o.MemberEnd())
-        return true;
-    if (!it->value.IsUint64() || it->value.GetUint64() > max)
-        return false;
-    *out = it->value.GetUint64();
-    return true;
-}
-
-template <class T>
-bool readNumber(const rapidjson::Value& o, const char* key, uint64_t max, T* out)
-{
-    uint64_t v = static_cast<uint64_t>(*out);
-    if (!readUint(o, key, max, &v))
-        return false;
-    *out = static_cast<T>(v);
-    return true;
 }
 
 bool readText(const rapidjson::Value& o, const char* key, std::string* out)
