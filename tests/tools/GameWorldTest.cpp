@@ -2,7 +2,8 @@
 // for each reason, character names refused for each reason, a character
 // file that cannot be written (nothing kept, the login or creation refused),
 // equipment moved between the bag and the worn slots, item stacks used up,
-// and mail attachments taken and mails deleted.
+// mail attachments taken and mails deleted, and a damaged kept state refused.
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,7 @@
 
 using namespace protocol::game_server;
 using gameserver::AccountStore;
+using gameserver::CharacterRecord;
 using gameserver::GameWorld;
 using gameserver::Reply;
 using gameserver::Session;
@@ -708,4 +710,66 @@ TEST_F(GameWorldTest, AChannelPaymentIsCreditedOnceToItsCharacterAtItsNextTick)
     EXPECT_TRUE(notified);
     world.tick(s, std::chrono::steady_clock::time_point());
     EXPECT_EQ(crystals + 60, b.cristal) << "an order is credited once";
+}
+
+TEST_F(GameWorldTest, ADamagedKeptStateIsRefusedAndTheCharacterStartsAfresh)
+{
+    // The character takes its first mail's gold: the kept state has the
+    // mail no more, a fresh start has it again (the level, gold and crystals
+    // stand in the account file beside the state).
+    uint32_t goldMail = 0;
+    {
+        GameWorld world(store, config);
+        Session s;
+        enterGame(world, s);
+        C2S_FetchAttachment fetch;
+        fetch.mailId = goldMail = s.mails.at(0).id;
+        ASSERT_GT(s.mails.at(0).money, 0u);
+        send(world, s, fetch);
+    }
+    const CharacterRecord* kept = store.character("hero", 1);
+    ASSERT_TRUE(kept);
+    const CharacterRecord played = *kept;
+    const std::string marker = "\"data\":\"";
+    const size_t from = played.state.find(marker) + marker.size();
+    const std::string hex = played.state.substr(from, played.state.find('"', from) - from);
+    ASSERT_FALSE(hex.empty()) << played.state;
+    const std::string data = "{\"data\":\"" + hex + "\"";
+    std::string longList = "[0";
+    for (int i = 1; i <= 10000; ++i)
+        longList += "," + std::to_string(i);
+    longList += "]";
+
+    struct Case {
+        const char* what;
+        std::string state;
+        bool fresh;
+    } cases[] = {
+        {"the state as kept", played.state, false},
+        {"no character data", R"({"mails":[]})", true},
+        {"data that is not hex digits", R"({"data":"zz"})", true},
+        {"data of an odd length", R"({"data":"abc"})", true},
+        {"data cut in half", "{\"data\":\"" + hex.substr(0, hex.size() / 4 * 2) + "\"}", true},
+        {"a mail without its text", data + R"(,"mails":[{"id":1}]})", true},
+        {"a counter beyond 32 bits", data + R"(,"honour":4294967296})", true},
+        {"a claim that is not a whole number", data + R"(,"pages":{"login":[1.5]}})", true},
+        {"a claim list beyond its bound", data + ",\"pages\":{\"login\":" + longList + "}}", true},
+        {"more activity lists than there are", data + R"(,"activities":{"claimed":[[],[],[],[],[]]}})", true},
+    };
+    for (const Case& k : cases) {
+        CharacterRecord damaged = played;
+        damaged.state = k.state;
+        std::string error;
+        ASSERT_TRUE(store.keepState(damaged, store.worldState(), &error)) << k.what << ": " << error;
+        GameWorld world(store, config);
+        Session s;
+        const std::vector<Reply> replies = send(world, s, loginOf("hero", "vexal&linux&aaaa", 3));
+        ASSERT_FALSE(replies.empty()) << k.what;
+        EXPECT_TRUE(s.inGame) << k.what;
+        EXPECT_EQ(played.roleId, s.character.playerFullData.playerBaseData.roleId) << k.what;
+        EXPECT_EQ(played.money, s.character.playerFullData.playerBaseData.money) << k.what;
+        const bool goldMailThere = std::any_of(s.mails.begin(), s.mails.end(),
+                                               [&](const gameserver::MailEntry& m) { return m.id == goldMail; });
+        EXPECT_EQ(k.fresh, goldMailThere) << k.what;
+    }
 }
