@@ -1,6 +1,7 @@
 // The local game server's guilds and friends: joining, founding, the
-// member's and the leader's requests, the boss and manor battles, and
-// friends applying and agreeing across two sessions.
+// member's and the leader's requests, the boss and manor battles, friends
+// applying and agreeing across two sessions, and the world kept in the
+// account file read back, or refused when damaged.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "Classes/protocol/GuildMessages.h"
 #include "Classes/protocol/ItemMessages.h"
 #include "tools/gameserver/GameWorld.h"
+#include "tools/gameserver/SocialWorld.h"
 
 using namespace protocol::game_server;
 using gameserver::GameWorld;
@@ -267,4 +269,47 @@ TEST_F(SocialWorldTest, FriendsAreRecommendedSearchedAppliedToAndAgreed)
     // Text that is no id finds nobody.
     ret = jsonData(json(a, "{\"ptype\":\"friends\",\"type_\":\"search\",\"apply\":\"false\",\"uid\":\"12\\\"x\"}"));
     EXPECT_EQ(ret["data"]["ret"].GetInt(), 4);
+}
+
+TEST(SocialWorldStateTest, AKeptWorldComesBackWholeAndADamagedOneIsRefusedLeavingTheWorldAsItWas)
+{
+    gameserver::SocialWorld played;
+    const std::string kept = R"({"nextGuildId":9,"guilds":[{"id":7,"name":"Kept","level":2,"exp":30,)"
+                             R"("members":[{"roleId":4096,"name":"Hero","level":5,"damage":40}]}],)"
+                             R"("players":[{"uid":4096,"name":"Hero","level":5,"race":1,"sex":0}],)"
+                             R"("friends":[[4096,4097]],"applications":[]})";
+    std::string error;
+    ASSERT_TRUE(played.restore(kept, &error)) << error;
+    gameserver::SocialWorld again;
+    ASSERT_TRUE(again.restore(played.state(), &error)) << error;
+    EXPECT_EQ(played.state(), again.state());
+    ASSERT_EQ(1u, again.guilds().count(7));
+    EXPECT_EQ("Kept", again.guilds().at(7).name);
+    EXPECT_EQ(1u, again.friendsOf(4096).count(4097));
+
+    const struct {
+        const char* what;
+        const char* text;
+    } cases[] = {
+        {"not JSON", "{\"guilds\":["},
+        {"not an object", "[]"},
+        {"guilds that are not a list", R"({"guilds":{}})"},
+        {"a guild without an id", R"({"guilds":[{"name":"x"}]})"},
+        {"a guild level beyond the bound", R"({"guilds":[{"id":3,"level":1001}]})"},
+        {"a guild name that is not text", R"({"guilds":[{"id":3,"name":5}]})"},
+        {"a member that is not an object", R"({"guilds":[{"id":3,"members":[1]}]})"},
+        {"a member's damage beyond 32 bits", R"({"guilds":[{"id":3,"members":[{"roleId":1,"damage":4294967296}]}]})"},
+        {"a player of no race", R"({"players":[{"uid":1,"race":3}]})"},
+        {"a negative player level", R"({"players":[{"uid":1,"level":-1}]})"},
+        {"an empty friends entry", R"({"friends":[[]]})"},
+        {"a friend id that is not a number", R"({"friends":[[1,"2"]]})"},
+        {"a next guild id below zero", R"({"nextGuildId":-1})"},
+    };
+    const std::string before = played.state();
+    for (const auto& k : cases) {
+        error.clear();
+        EXPECT_FALSE(played.restore(k.text, &error)) << k.what;
+        EXPECT_FALSE(error.empty()) << k.what;
+        EXPECT_EQ(before, played.state()) << k.what;
+    }
 }
