@@ -118,25 +118,19 @@ bool AccountStore::load(const std::string& path, std::string* error)
             if (chars != a.MemberEnd()) {
                 for (const auto& c : chars->value.GetArray()) {
                     CharacterRecord r;
-                    uint64_t serverId = 0, sex = 0, race = 0, level = 1, money = 0, cristal = 0;
                     const bool ok = c.IsObject() && readString(c, "name", &r.name) &&
-                                    readUint(c, "serverId", INT32_MAX, &serverId) &&
-                                    readUint(c, "roleId", UINT64_MAX, &r.roleId) && readUint(c, "sex", 1, &sex) &&
-                                    readUint(c, "race", 2, &race) && readUint(c, "level", UINT32_MAX, &level) &&
-                                    readUint(c, "money", UINT32_MAX, &money) &&
-                                    readUint(c, "cristal", UINT32_MAX, &cristal) &&
+                                    readNumber(c, "serverId", INT32_MAX, &r.serverId) &&
+                                    readUint(c, "roleId", UINT64_MAX, &r.roleId) && readNumber(c, "sex", 1, &r.sex) &&
+                                    readNumber(c, "race", 2, &r.race) && readNumber(c, "level", UINT32_MAX, &r.level) &&
+                                    readNumber(c, "money", UINT32_MAX, &r.money) &&
+                                    readNumber(c, "cristal", UINT32_MAX, &r.cristal) &&
                                     readObjectText(c, "state", &r.state);
                     if (!ok || r.roleId == 0) {
                         *error = bad + "a character of " + account.account +
-                                 " without a name and role id, or with a value out of range); fix or remove it";
+                                 " without a name and role id, with a value out of range, or with a state that is "
+                                 "not an object); fix or remove it";
                         return false;
                     }
-                    r.serverId = static_cast<int32_t>(serverId);
-                    r.sex = static_cast<uint32_t>(sex);
-                    r.race = static_cast<uint32_t>(race);
-                    r.level = static_cast<uint32_t>(level);
-                    r.money = static_cast<uint32_t>(money);
-                    r.cristal = static_cast<uint32_t>(cristal);
                     if (r.roleId >= nextRoleId)
                         nextRoleId = r.roleId + 1; // never hand out a role id twice
                     account.characters.push_back(std::move(r));
