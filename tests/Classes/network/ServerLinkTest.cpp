@@ -4,9 +4,6 @@
 // disconnecting, the close notice, and the reconnection window on a stepped
 // game clock (attempts 2 s apart, -1 and -2 after the deadline, the saved
 // login sent again after a successful reconnect).
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -27,39 +24,16 @@
 #include "tests/support/FakeGameServer.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/NetTestUtil.h"
+#include "tests/support/SilentListener.h"
 
 using namespace protocol::game_server;
 using MsgData = MsgDispatcher::MsgData;
 using testsupport::ClientFrame;
 using testsupport::FakeGameServer;
 using testsupport::pollUntil;
+using testsupport::SilentListener;
 
 namespace {
-
-// A listening socket that never answers: a connection to it stays in the
-// connecting state.
-class SilentListener {
-public:
-    SilentListener()
-    {
-        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        addr.sin_port = 0;
-        ::bind(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        ::listen(m_fd, 8);
-        socklen_t len = sizeof addr;
-        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&addr), &len);
-        m_port = ntohs(addr.sin_port);
-    }
-    ~SilentListener() { ::close(m_fd); }
-    unsigned short port() const { return m_port; }
-
-private:
-    int m_fd;
-    unsigned short m_port;
-};
 
 // Receives messages for the tests: writes "<id>" per call to the trace and
 // runs the hook of the id.
