@@ -44,11 +44,9 @@
 
 #include "Classes/network/MsgDispatcher.h"
 #include "Classes/protocol/AccountMessages.h"
-#include "engine/CCScheduler.h"
-#include "engine/base/CCAutoreleasePool.h"
 #include "engine/base/CCObject.h"
-#include "extensions/network/NetworkScheduler.h"
 #include "extensions/network/WebSocket.h"
+#include "tests/support/NetTestUtil.h"
 #include "tools/gameserver/ServerFrame.h"
 
 using namespace protocol::game_server;
@@ -253,17 +251,8 @@ public:
 // The engine WebSocket; its delivery runs on the scheduler that frame() steps.
 class SocketClient : public engine::extension::WebSocket::Delegate {
 public:
-    explicit SocketClient(Handlers& h) : m_handlers(h), m_scheduler(new engine::CCScheduler())
-    {
-        engine::extension::setNetworkScheduler(m_scheduler);
-    }
-    ~SocketClient() override
-    {
-        m_ws.close();
-        engine::extension::setNetworkScheduler(nullptr);
-        m_scheduler->release();
-        engine::CCPoolManager::sharedPoolManager()->pop();
-    }
+    explicit SocketClient(Handlers& h) : m_handlers(h) {}
+    ~SocketClient() override { m_ws.close(); }
     bool connect(unsigned short port)
     {
         if (!m_ws.init(*this, "ws://127.0.0.1:" + std::to_string(port)))
@@ -274,11 +263,7 @@ public:
         }
         return m_open;
     }
-    void frame()
-    {
-        m_scheduler->update(1.0f / 60);
-        engine::CCPoolManager::sharedPoolManager()->pop();
-    }
+    void frame() { m_loop.step(1.0f / 60); }
 
     void onOpen(engine::extension::WebSocket*) override { m_open = true; }
     void onMessage(engine::extension::WebSocket*, const engine::extension::WebSocket::Data& data) override
@@ -292,7 +277,7 @@ public:
 
 private:
     Handlers& m_handlers;
-    engine::CCScheduler* m_scheduler;
+    testsupport::NetFrameLoop m_loop; // outlives the socket
     engine::extension::WebSocket m_ws;
     bool m_open = false;
 };
