@@ -215,6 +215,12 @@ void UIPopupLayer::addButtonHandler(const char* name, SEL_WidgetHandler handler)
     m_buttonHandlers.emplace_back(const_string(name), handler);
 }
 
+void UIPopupLayer::setHelpPage(int page)
+{
+    if (Widget* help = seekWidgetByName("btn_help").get()) help->setTag(page);
+    addButtonHandler("btn_help", nullptr);
+}
+
 void UIPopupLayer::RegTouchUseWFMAP()
 {
     if (!m_pRootWidget) return;

@@ -80,6 +80,10 @@ protected:
     // string literals): widget name (a ":" path
     // works) and the member function that a touch end on it calls.
     void addButtonHandler(const char* name, SEL_WidgetHandler handler);
+    // Gives the dialog's "btn_help" the number of its help page and hands the
+    // button to the touch hub, which answers it with that page's box: the
+    // button needs no handler of its own.
+    void setHelpPage(int page);
 
     typedef std::pair<const_string, SEL_WidgetHandler> ButtonEntry;
     typedef std::pair<std::string, int> ScriptEntry;

@@ -83,10 +83,7 @@ bool MakeEquipment::init(const ItemPtr& item)
         CCLog("forge dialog not shown: the layout \"%s\" could not be loaded", kLayout);
         return false;
     }
-    if (gui::Widget* help = seekWidgetByName("btn_help").get()) help->setTag(kHelpPage);
-    // Registered without a handler of its own: the touch hub answers the
-    // button with the help page of its tag.
-    addButtonHandler("btn_help", nullptr);
+    setHelpPage(kHelpPage);
     updateTimes();
     UpdateItemDetail(item);
     addButtonHandler("btn_close", static_cast<SEL_WidgetHandler>(&MakeEquipment::Onbtn_close));

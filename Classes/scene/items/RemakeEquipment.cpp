@@ -112,10 +112,7 @@ bool RemakeEquipment::init()
         CCLog("smelting dialog not shown: the layout \"%s\" could not be loaded", kLayout);
         return false;
     }
-    if (gui::Widget* help = seekWidgetByName("btn_help").get()) help->setTag(11);
-    // Registered without a handler of its own: the touch hub answers the
-    // button with the help page of its tag.
-    addButtonHandler("btn_help", nullptr);
+    setHelpPage(11);
     addButtonHandler("btn_close", static_cast<SEL_WidgetHandler>(&RemakeEquipment::Onbtn_close));
     addButtonHandler("btn_newequip", static_cast<SEL_WidgetHandler>(&RemakeEquipment::Onbtn_newequip));
     addButtonHandler("btn_newequip_1", static_cast<SEL_WidgetHandler>(&RemakeEquipment::Onbtn_newequip_1));

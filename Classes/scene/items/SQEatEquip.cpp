@@ -61,10 +61,7 @@ bool SQEatEquip::init(unsigned long long uid)
         CCLog("devour popup not shown: the layout \"%s\" could not be loaded", kLayout);
         return false;
     }
-    if (gui::Widget* help = seekWidgetByName("btn_help").get()) help->setTag(kHelpPage);
-    // Registered without a handler of its own: the touch hub answers the
-    // button with the help page of its tag.
-    addButtonHandler("btn_help", nullptr);
+    setHelpPage(kHelpPage);
     changed = false;
     heroWorn = false;
     mainUid = uid;

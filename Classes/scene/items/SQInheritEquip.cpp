@@ -55,10 +55,7 @@ bool SQInheritEquip::init(unsigned long long uid)
         CCLog("inherit popup not shown: the layout \"%s\" could not be loaded", kLayout);
         return false;
     }
-    if (gui::Widget* help = seekWidgetByName("btn_help").get()) help->setTag(kHelpPage);
-    // Registered without a handler of its own: the touch hub answers the
-    // button with the help page of its tag.
-    addButtonHandler("btn_help", nullptr);
+    setHelpPage(kHelpPage);
     changed = false;
     targetHasSq = false;
     mainUid = uid;
