@@ -1,9 +1,10 @@
 #pragma once
 
-// The check the PNG, JPEG and TIFF fuzz targets run on any bytes: decoding
-// gives a picture of a sane size with 8 bits a component, or a refusal,
-// never a crash or a read past the input; premultiplied colours never exceed
-// their alpha.
+// The checks the picture fuzz targets run. Decoding (PNG, JPEG, TIFF) any
+// bytes gives a picture of a sane size with 8 bits a component, or a
+// refusal, never a crash or a read past the input; a rendered text is a
+// premultiplied picture that holds its requested box; premultiplied colours
+// never exceed their alpha.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +12,23 @@
 #include "engine/platform/CCImage.h"
 
 namespace imagefuzz {
+
+inline void trapUnlessColoursWithinAlpha(const engine::CCImage* image)
+{
+    const unsigned char* p = image->getData();
+    for (int i = 0; i < image->getDataLen(); i += 4)
+        if (p[i] > p[i + 3] || p[i + 1] > p[i + 3] || p[i + 2] > p[i + 3])
+            __builtin_trap();
+}
+
+// A text rendered into the picture: premultiplied, at least width by height.
+inline void trapUnlessTextPicture(engine::CCImage* image, int width, int height)
+{
+    if (image->getData() == nullptr || !image->isPremultipliedAlpha() || image->getWidth() < width ||
+        image->getHeight() < height)
+        __builtin_trap();
+    trapUnlessColoursWithinAlpha(image);
+}
 
 inline int decodeAndCheck(const uint8_t* data, size_t size, engine::CCImage::EImageFormat format)
 {
@@ -21,11 +39,8 @@ inline int decodeAndCheck(const uint8_t* data, size_t size, engine::CCImage::EIm
         if (image->getData() == nullptr || image->getWidth() == 0 || image->getHeight() == 0 ||
             image->getBitsPerComponent() != 8)
             __builtin_trap();
-        const unsigned char* p = image->getData();
         if (image->isPremultipliedAlpha())
-            for (int i = 0; i < image->getDataLen(); i += 4)
-                if (p[i] > p[i + 3] || p[i + 1] > p[i + 3] || p[i + 2] > p[i + 3])
-                    __builtin_trap();
+            trapUnlessColoursWithinAlpha(image);
     }
     image->release();
     return 0;

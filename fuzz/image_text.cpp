@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/platform/CCImage.h"
+#include "fuzz/ImageFuzzSupport.h"
 
 using namespace engine;
 
@@ -29,13 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CCImage* image = new CCImage();
     if (image->initWithStringShadowStroke(text.c_str(), width, height, align, font, fontSize, 1, 0.5f, 0, shadow,
                                           offset, -offset, 1, 2, stroke, 0, 0, 1, strokeSize)) {
-        if (image->getData() == nullptr || !image->isPremultipliedAlpha() || image->getWidth() < width ||
-            image->getHeight() < height)
-            __builtin_trap();
-        const unsigned char* p = image->getData();
-        for (int i = 0; i < image->getDataLen(); i += 4)
-            if (p[i] > p[i + 3] || p[i + 1] > p[i + 3] || p[i + 2] > p[i + 3])
-                __builtin_trap();
+        imagefuzz::trapUnlessTextPicture(image, width, height);
     }
     image->release();
     return 0;

@@ -14,6 +14,7 @@
 
 #include "engine/platform/CCCommon.h"
 #include "engine/platform/CCImage.h"
+#include "fuzz/ImageFuzzSupport.h"
 
 using namespace engine;
 
@@ -49,13 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (image->initWithStringShadowStroke("Abc xyz\n0123 \xE6\xB5\x8B\xE8\xAF\x95", width, height,
                                           CCImage::kAlignCenter, path.c_str(), fontSize, 1, 0.5f, 0, shadow, 2,
                                           -2, 1, 2, stroke, 0, 0, 1, 1.5f)) {
-        if (image->getData() == nullptr || !image->isPremultipliedAlpha() || image->getWidth() < width ||
-            image->getHeight() < height)
-            __builtin_trap();
-        const unsigned char* p = image->getData();
-        for (int i = 0; i < image->getDataLen(); i += 4)
-            if (p[i] > p[i + 3] || p[i + 1] > p[i + 3] || p[i + 2] > p[i + 3])
-                __builtin_trap();
+        imagefuzz::trapUnlessTextPicture(image, width, height);
     }
     image->release();
     std::remove(path.c_str());
