@@ -138,7 +138,9 @@ public:
         if (response && response->getResponseData())
             body.assign(response->getResponseData()->begin(), response->getResponseData()->end());
         const int code = response ? response->getResponseCode() : 0;
-        if (response && response->isSucceed() && code == 200 && body.compare(0, 2, "ok") == 0) {
+        // The server answers "ok" and a line end when it takes the order;
+        // anything else, "okay" included, is no acceptance.
+        if (response && response->isSucceed() && code == 200 && (body == "ok" || body == "ok\n" || body == "ok\r\n")) {
             engine::CCLog("LocalChannel: the game server took the order");
             platformSDK::shareSDK()->onPayResult(0);
             return;

@@ -418,6 +418,7 @@ TEST_F(RechargeVipTest, TheChannelBuildReportsAPaidPackToTheGameServerOrTellsThe
     } cases[] = {
         {"taken", 200, "ok\n", true, true},
         {"refused by the server", 200, "refused: no such role\n", true, false},
+        {"a garbled answer that begins like the acceptance", 200, "okay? no\n", true, false},
         {"a server error", 500, "", true, false},
         {"no server", 0, "", false, false},
     };
