@@ -41,7 +41,9 @@ else
   for src in fuzz/*.cpp; do targets+=("$(basename "$src" .cpp)"); done
 fi
 
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=1
+# intercept_tls_get_addr=0 as in scripts/test.sh: the runtime's guess at a
+# library's thread-local block can send the leak check to a garbage address.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=1:intercept_tls_get_addr=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp
 export dir seconds per_input

@@ -14,16 +14,22 @@ if [ "${1:-}" = "--sanitize" ]; then
   # suite that runs about as fast.
   flags=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-Og -g1" "-DCMAKE_C_FLAGS_DEBUG=-Og -g1"
          -DENABLE_SANITIZERS=ON -DBUILD_BENCHMARKS=OFF)
-  export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+  # intercept_tls_get_addr=0: this compiler's sanitizer runtime guesses the
+  # bounds of a loaded library's thread-local block from the bytes before it
+  # when the block starts 16 bytes into a page, and the leak check then
+  # scans from a garbage address and crashes ("Tracer caught signal 11" in
+  # ScanRangeForPointers) after a test has passed. Without the interception
+  # those blocks are still scanned, as the heap blocks they are.
+  export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0}
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
   export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp}
 fi
 
 ctest_flags=()
 if [ "$dir" = build-asan ]; then
-  # LeakSanitizer's exit-time scan can itself crash ("Tracer caught signal")
-  # while driver threads wind down; a test that fails that way is run once
-  # more (twice at most). A test that fails three times fails the run.
+  # Should LeakSanitizer's exit-time scan itself crash another way, a test
+  # that fails is run once more (twice at most). A test that fails three
+  # times fails the run.
   ctest_flags=(--repeat until-pass:3)
 fi
 
@@ -35,10 +41,9 @@ if ! ctest --output-on-failure -j "$(nproc)" "${ctest_flags[@]}"; then
   # at the end, each failed test run once more on its own.
   echo "test: the failed tests once more, one at a time, with their output"
   if [ "$dir" = build-asan ]; then
-    # Under the sanitizers a test that failed only in the crowd (the leak
-    # checker's own crash, "Tracer caught signal", comes with load) and
-    # passes on its own is named, not counted; one that fails on its own
-    # too fails the run.
+    # Under the sanitizers a test that failed only in the crowd and passes
+    # on its own is named, not counted; one that fails on its own too fails
+    # the run.
     if ctest --rerun-failed --output-on-failure -j 1 "${ctest_flags[@]}"; then
       echo "test: the tests above failed only beside others and passed on their own"
       exit 0
