@@ -9,6 +9,7 @@
 #include "engine/actions/CCActionManager.h"
 #include "engine/base/CCArray.h"
 #include "engine/base/CCString.h"
+#include "engine/base_nodes/CCCullingClip.h"
 #include "engine/effects/CCGrid.h"
 #include "engine/math/kmGLMatrix.h"
 #include "engine/platform/CCCommon.h"
@@ -724,7 +725,7 @@ bool CCNode::isCulled(const CCAffineTransform& world)
     CCPoint origin = director->getVisibleOrigin();
     CCSize visible = director->getVisibleSize();
     CCRect visibleBox(origin.x, origin.y, visible.width, visible.height);
-    return !worldBox.intersectsRect(visibleBox);
+    return !worldBox.intersectsRect(visibleBox) || CCCullingClip::excludes(worldBox);
 }
 
 CCRect CCNode::localBoundsForCulling()

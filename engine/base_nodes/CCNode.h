@@ -8,8 +8,9 @@
 //
 // visit() draws the node and its subtree: children of negative z order first,
 // then the node's own draw(), then the others. A sized node whose box in
-// world coordinates misses the visible area is skipped with its whole
-// subtree before anything is drawn. Each node's world transform for that
+// world coordinates misses the visible area (or the clip of a clipping
+// ancestor, CCCullingClip) is skipped with its whole subtree before anything
+// is drawn. Each node's world transform for that
 // test is its parent's (handed down during the visit) times its own, so a
 // deep tree costs no more per node than a flat one.
 //
@@ -188,7 +189,7 @@ public:
     // The node's box in its parent's coordinates.
     CCRect boundingBox(void);
     // True when the node's box in world coordinates misses the visible area
-    // (only sized nodes can be culled).
+    // or the current culling clip (only sized nodes can be culled).
     bool isCulled();
     // The same for a node whose node-to-world transform is known.
     bool isCulled(const CCAffineTransform& world);

@@ -4,12 +4,14 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "engine/CCDirector.h"
 #include "engine/actions/CCActionInstant.h"
 #include "engine/actions/CCActionInterval.h"
 #include "engine/actions/CCActionTransform.h"
 #include "engine/base/CCArray.h"
+#include "engine/base_nodes/CCCullingClip.h"
 #include "engine/effects/CCGrid.h"
 #include "engine/math/kmGLMatrix.h"
 #include "engine/platform/CCCommon.h"
@@ -510,6 +512,11 @@ void CCScrollView::visit()
     }
     transform();
     beforeDraw();
+    // What lies outside the view's box shows nowhere: not drawn.
+    std::optional<CCCullingClip> clip;
+    if (m_bClippingToBounds) {
+        clip.emplace(getViewRect());
+    }
 
     CCArray* children = getChildren();
     if (children && children->count() > 0) {
@@ -530,6 +537,7 @@ void CCScrollView::visit()
     } else {
         draw();
     }
+    clip.reset();
 
     afterDraw();
     if (m_pGrid && m_pGrid->isActive()) {

@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "engine/CCDirector.h"
+#include "engine/base/CCAffineTransform.h"
 #include "engine/base/CCString.h"
+#include "engine/base_nodes/CCCullingClip.h"
 #include "engine/platform/CCCommon.h"
 #include "engine/draw_nodes/CCDrawNode.h"
 #include "engine/draw_nodes/CCDrawingPrimitives.h"
@@ -955,7 +957,12 @@ void Layout::stencilClippingVisit()
     CC_GL(DepthMask)(currentDepthWriteMask);
     CC_GL(StencilFunc)(GL_EQUAL, equalOrLessThan, static_cast<GLuint>(equalOrLessThan));
     CC_GL(StencilOp)(GL_KEEP, GL_KEEP, GL_KEEP);
-    CCNodeRGBA::visit();
+    {
+        // What lies outside the stencil's box shows nowhere: not drawn.
+        const CCRect stencilBox(0, 0, m_size.width, m_size.height);
+        CCCullingClip clip(CCRectApplyAffineTransform(stencilBox, nodeToWorldTransform()));
+        CCNodeRGBA::visit();
+    }
 
     CC_GL(StencilFunc)(static_cast<GLenum>(currentFunc), currentRef, static_cast<GLuint>(currentValueMask));
     CC_GL(StencilOp)(static_cast<GLenum>(currentFail), static_cast<GLenum>(currentPassDepthFail),
@@ -981,7 +988,11 @@ void Layout::scissorClippingVisit()
     }
     CCEGLView::sharedOpenGLView()->setScissorInPoints(clippingRect.origin.x, clippingRect.origin.y,
                                                       clippingRect.size.width, clippingRect.size.height);
-    CCNodeRGBA::visit();
+    {
+        // What lies outside the box shows nowhere: not drawn.
+        CCCullingClip clip(clippingRect);
+        CCNodeRGBA::visit();
+    }
     if (m_bHandleScissor) {
         CC_GL(Disable)(GL_SCISSOR_TEST);
     } else {
