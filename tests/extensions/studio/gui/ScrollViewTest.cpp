@@ -14,6 +14,7 @@
 using namespace engine;
 using namespace engine::gui;
 using namespace scrolltest;
+using namespace scenetest;
 
 namespace {
 
@@ -378,4 +379,67 @@ TEST_F(ScrollViewTest, ClonesCarryDirectionBehaviourContentAndItems)
     EXPECT_EQ(copy->getChildrenCount(), 1u);
     copy->removeAllChildren();
     EXPECT_EQ(copy->getInnerContainer()->getChildrenCount(), 0u);
+}
+
+// A bag of 100 rows in a 200 x 100 view: a frame draws the rows in the
+// view's window (one touching its edge included) and none of those scrolled
+// out of it, whichever way the view clips, and the picture shows the rows
+// that are in view.
+TEST_F(ScrollViewTest, RowsScrolledOutOfTheViewAreNotDrawn)
+{
+    const struct {
+        const char* name;
+        LayoutClippingType type;
+    } cases[] = {{"stencil", LAYOUT_CLIPPING_STENCIL}, {"scissor", LAYOUT_CLIPPING_SCISSOR}};
+    const int kRows = 100;
+    const float kRowHeight = 20;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScrollView* sv = makeView(SCROLLVIEW_DIR_VERTICAL, CCSize(200, kRows * kRowHeight));
+        sv->setClippingType(c.type);
+        std::vector<ColorQuad*> quads;
+        for (int i = 0; i < kRows; ++i) {
+            Widget* row = sized("row", 200, kRowHeight);
+            row->setAnchorPoint(CCPoint(0, 0));
+            row->setPosition(CCPoint(0, (kRows - 1 - i) * kRowHeight)); // row 0 on top
+            ColorQuad* quad = ColorQuad::create(i % 2 ? ccc3(0, 0, 255) : ccc3(255, 0, 0), 200, kRowHeight);
+            row->addNode(quad);
+            sv->addChild(row);
+            quads.push_back(quad);
+        }
+        auto drawnRows = [&] {
+            std::vector<int> drawn;
+            for (int i = 0; i < kRows; ++i) {
+                if (quads[i]->draws > 0) {
+                    drawn.push_back(i);
+                }
+                quads[i]->draws = 0;
+            }
+            return drawn;
+        };
+
+        // The top: rows 0 to 4 fill the view (y 200 to 300), row 5 touches it.
+        director->mainLoop();
+        EXPECT_EQ(drawnRows(), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+        EXPECT_EQ(readPixel(400, 290), kRed);  // row 0
+        EXPECT_EQ(readPixel(400, 270), kBlue); // row 1
+        EXPECT_EQ(readPixel(400, 190), kBlack) << "nothing shows below the view";
+
+        sv->jumpToBottom();
+        director->mainLoop();
+        EXPECT_EQ(drawnRows(), (std::vector<int>{94, 95, 96, 97, 98, 99}));
+        EXPECT_EQ(readPixel(400, 210), kBlue); // row 99
+        EXPECT_EQ(readPixel(400, 230), kRed);  // row 98
+        EXPECT_EQ(readPixel(400, 310), kBlack) << "nothing shows above the view";
+
+        sv->jumpToPercentVertical(50);
+        director->mainLoop();
+        const std::vector<int> middle = drawnRows();
+        ASSERT_FALSE(middle.empty());
+        EXPECT_LE(middle.size(), 6u);
+        EXPECT_GT(middle.front(), 40);
+        EXPECT_LT(middle.back(), 60);
+
+        group->removeWidget(sv);
+    }
 }
