@@ -1,11 +1,12 @@
 // Update throughput against nginx on 127.0.0.1: the updater bringing an
 // empty "assets/" to a version of 2,000 small files, and to a version of
 // one large file (100 MB; 8 MB in quick runs), each beside a bare libcurl
-// download of the same bytes over one reused connection, which is the
-// floor. The updater's figure includes what the bare download leaves out:
-// one request per frame through the HTTP client, the CRC checks and the
-// atomic store of every file. Skips when nginx is not installed or will not
-// start.
+// download of the same files to disk over one reused connection, which is
+// the floor. The updater runs at the client's frame pacing (24 frames a
+// second, sleeping between frames as the application loop does), so its
+// figure includes what the bare download leaves out: the answers reaching
+// the main thread at frames, the CRC checks and the atomic, synced store of
+// every file. Skips when nginx is not installed or will not start.
 #include <unistd.h>
 
 #include <chrono>
@@ -47,6 +48,8 @@ namespace {
 bool g_quick = false;
 constexpr int kSmallFiles = 2000;
 constexpr size_t kSmallFileSize = 1024;
+// The client's frame interval (the application delegate's).
+constexpr float kFrameSeconds = 1.0f / 24;
 
 void quietLog(const char*) {}
 
@@ -192,10 +195,15 @@ bool runUpdate(const Fixture& f, unsigned target)
     if (!u) return false;
     u->retain();
     auto* client = engine::extension::CCHttpClient::getInstance();
+    auto frame = std::chrono::steady_clock::now();
     while (u->busy() || client->getPendingCount() > 0) {
-        client->dispatchResponseCallbacks(1.0f / 30);
-        u->update(1.0f / 30);
+        client->dispatchResponseCallbacks(kFrameSeconds);
+        u->update(kFrameSeconds);
         engine::CCPoolManager::sharedPoolManager()->pop();
+        // The rest of the frame is the application loop's sleep.
+        frame += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double>(kFrameSeconds));
+        std::this_thread::sleep_until(frame);
     }
     const bool closed = u->state() == PopupGameUpdater::State::Closed;
     // Its closing fade is never played here: take it away at once.
@@ -205,31 +213,34 @@ bool runUpdate(const Fixture& f, unsigned target)
     return closed;
 }
 
-size_t discard(char*, size_t size, size_t count, void* sink)
+size_t toFile(char* data, size_t size, size_t count, void* file)
 {
-    static_cast<std::string*>(sink)->append(size * count, '\0');
-    return size * count;
+    return std::fwrite(data, size, count, static_cast<FILE*>(file)) * size;
 }
 
-// GETs every path with one easy handle; the bytes go to memory.
+// GETs every path with one easy handle, each into a file of its own under
+// the bench's "bare/" folder (as curl -o does).
 bool bareDownload(const Fixture& f, const std::vector<std::string>& paths, size_t* bytes)
 {
     CURL* curl = curl_easy_init();
-    std::string sink;
     bool ok = true;
     *bytes = 0;
-    for (const std::string& p : paths) {
-        const std::string url = f.nginx.url(p);
-        sink.clear();
+    const std::string folder = f.root + "/bare/";
+    fs::create_directories(folder);
+    for (size_t i = 0; i < paths.size() && ok; ++i) {
+        const std::string url = f.nginx.url(paths[i]);
+        FILE* out = std::fopen((folder + std::to_string(i)).c_str(), "wb");
+        if (!out) return false;
         curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, discard);
-        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, toFile);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, out);
         curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
         long code = 0;
-        ok = ok && curl_easy_perform(curl) == CURLE_OK;
+        ok = curl_easy_perform(curl) == CURLE_OK;
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
         ok = ok && code == 200;
-        *bytes += sink.size();
+        *bytes += static_cast<size_t>(std::ftell(out));
+        ok = std::fclose(out) == 0 && ok;
     }
     curl_easy_cleanup(curl);
     return ok;

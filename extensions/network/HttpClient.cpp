@@ -208,6 +208,10 @@ void CCHttpClient::send(CCHttpRequest* request)
 
 void CCHttpClient::networkThread()
 {
+    // One easy handle serves every request of the worker: reset between
+    // requests, it keeps its open connections, so a run of requests to one
+    // server goes over one connection instead of a new one each.
+    CURL* handle = curl_easy_init();
     for (;;) {
         Job job;
         {
@@ -218,13 +222,15 @@ void CCHttpClient::networkThread()
             job = std::move(m_requests.front());
             m_requests.pop_front();
         }
-        performJob(job);
+        performJob(job, handle);
         std::lock_guard<std::mutex> lock(m_responseMutex);
         m_responses.push_back(job.response);
     }
+    if (handle)
+        curl_easy_cleanup(handle);
 }
 
-void CCHttpClient::performJob(Job& job)
+void CCHttpClient::performJob(Job& job, void* handle)
 {
     CCHttpResponse* response = job.response;
     const char* method = methodName(job.type);
@@ -243,7 +249,9 @@ void CCHttpClient::performJob(Job& job)
 
     char errorBuffer[CURL_ERROR_SIZE] = {};
     Transfer transfer{response, job.maxBody};
-    CURL* curl = curl_easy_init();
+    CURL* curl = static_cast<CURL*>(handle);
+    if (curl)
+        curl_easy_reset(curl);
     curl_slist* headerList = nullptr;
     bool configured = curl != nullptr;
     auto set = [&](CURLcode result) { configured = configured && result == CURLE_OK; };
@@ -325,10 +333,10 @@ void CCHttpClient::performJob(Job& job)
         else
             ok = true;
     }
+    if (curl)
+        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
     if (headerList)
         curl_slist_free_all(headerList);
-    if (curl)
-        curl_easy_cleanup(curl);
 
     response->setResponseCode(status > 0 ? static_cast<int>(status) : -1);
     response->setSucceed(ok);
@@ -341,18 +349,23 @@ void CCHttpClient::performJob(Job& job)
 
 void CCHttpClient::dispatchResponseCallbacks(float)
 {
-    CCHttpResponse* response = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(m_responseMutex);
-        if (!m_responses.empty()) {
-            response = m_responses.front();
-            m_responses.pop_front();
-        }
-    }
+    // Every response that is waiting when the frame's dispatch begins is
+    // delivered in this frame, in the order the worker finished them; those
+    // that finish meanwhile (a callback's new request on a fast link) wait
+    // for the next frame, so a frame's work stays bounded.
+    size_t waiting = getWaitingResponseCount();
 
     // A callback may destroy the client; keep it alive until this returns.
     retain();
-    if (response) {
+    for (; waiting > 0 && s_pHttpClient == this; --waiting) {
+        CCHttpResponse* response = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(m_responseMutex);
+            if (m_responses.empty())
+                break;
+            response = m_responses.front();
+            m_responses.pop_front();
+        }
         --m_pendingCount;
         CCHttpRequest* request = response->getHttpRequest();
         engine::CCObject* target = request->getTarget();

@@ -3,8 +3,9 @@
 // The client's HTTP and HTTPS transfers. Requests are queued by the main
 // thread and performed one at a time by a single worker thread with libcurl;
 // each answer comes back to the main thread, where dispatchResponseCallbacks,
-// run once per frame, hands at most one response per frame to its request's
-// callback. A status of 200 or 206 (the answer to a ranged request) counts as
+// run once per frame, hands every response finished by then to its
+// request's callback. The worker keeps its connections open between
+// requests, so a run of requests to one server reuses one connection. A status of 200 or 206 (the answer to a ranged request) counts as
 // success. TLS peers and host names are checked against the system's
 // certificate store.
 #include <atomic>
@@ -59,8 +60,9 @@ public:
     void setMaxResponseSize(size_t bytes) { m_maxResponseSize = bytes; }
     size_t getMaxResponseSize() const { return m_maxResponseSize; }
 
-    // Main thread, once per frame while requests are pending: hands the first
-    // finished response to its request's callback and releases it.
+    // Main thread, once per frame while requests are pending: hands each
+    // response that had finished when it began to its request's callback, in
+    // order, and releases it.
     void dispatchResponseCallbacks(float delta);
 
     // Requests sent whose response has not been dispatched yet.
@@ -92,7 +94,9 @@ private:
 
     void lazyInitThreadSemphore();
     void networkThread();
-    void performJob(Job& job);
+    // Performs the job on the worker's easy handle (a CURL*; null when
+    // libcurl could not make one, which fails the job).
+    void performJob(Job& job, void* handle);
 
     // The per-frame dispatch on the network scheduler
     // (extensions/network/NetworkScheduler.h: the director's unless one was

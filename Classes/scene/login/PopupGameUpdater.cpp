@@ -42,6 +42,10 @@ namespace {
 const char kModuleName[] = "vorpane.dylib";
 const char kStagingFolder[] = "downloadCache/";
 const char kPartialPrefix[] = "~part-";
+// Bounds of the requests sent ahead of their turn: their answers are held in
+// memory until then.
+const size_t kAheadFiles = 1024;
+const uint64_t kAheadBytes = 8u << 20;
 
 UpdaterServices& services()
 {
@@ -391,6 +395,47 @@ void PopupGameUpdater::onClose()
         m_currentRequest->release();
         m_currentRequest = nullptr;
     }
+    dropAhead();
+}
+
+void PopupGameUpdater::dropAhead()
+{
+    for (AheadRequest& a : m_ahead) {
+        a.request->setResponseCallback(nullptr, nullptr);
+        a.request->release();
+        if (a.response) a.response->release();
+    }
+    m_ahead.clear();
+    m_aheadBytes = 0;
+    if (m_readyResponse) m_readyResponse->release();
+    m_readyResponse = nullptr;
+}
+
+std::string PopupGameUpdater::fileUrl(const UpdateFileInfo& info) const
+{
+    char folder[32];
+    std::snprintf(folder, sizeof folder, "assets_v%06u/", info.version);
+    return m_baseUrl + folder + percentEncodedPath(info.downloadPath);
+}
+
+void PopupGameUpdater::fillAhead()
+{
+    if (m_currentTarget.empty() || m_state != State::Downloading) return;
+    const std::string& last = m_ahead.empty() ? m_currentTarget : m_ahead.back().target;
+    const std::string staging = assetsRoot() + kStagingFolder;
+    for (auto it = m_pending.upper_bound(last); it != m_pending.end(); ++it) {
+        if (m_ahead.size() >= kAheadFiles || (!m_ahead.empty() && m_aheadBytes + it->second.size > kAheadBytes))
+            return;
+        if (it->second.kind == updater::kKindDelete) continue;
+        // A file with a kept part asks for the rest with a range at its turn.
+        struct stat st;
+        if (::stat((staging + updater::DownloadCacheFileName(it->first)).c_str(), &st) == 0) return;
+        AheadRequest a;
+        a.target = it->first;
+        a.request = sendRequest(fileUrl(it->second), "file", it->second.size, 0);
+        m_aheadBytes += it->second.size;
+        m_ahead.push_back(a);
+    }
 }
 
 void PopupGameUpdater::UpgradeSelf(const std::string& url, unsigned target, unsigned)
@@ -417,6 +462,7 @@ void PopupGameUpdater::UpgradeSelf(const std::string& url, unsigned target, unsi
     m_pending.clear();
     m_finished.clear();
     m_lists.clear();
+    dropAhead();
     m_listIndex = 0;
     m_listVersion = local;
     removeStalePartials();
@@ -446,6 +492,15 @@ void PopupGameUpdater::DownloadFile(const std::string& url, const char* tag, con
 
 void PopupGameUpdater::sendCurrent(const std::string& url, const char* tag)
 {
+    m_heldAtSend = m_downloadBuffer.size();
+    CCHttpRequest* request = sendRequest(url, tag, m_expectedSize, m_downloadBuffer.size());
+    if (m_currentRequest) m_currentRequest->release();
+    m_currentRequest = request; // holds the creation reference
+}
+
+CCHttpRequest* PopupGameUpdater::sendRequest(const std::string& url, const char* tag, uint32_t maxSize,
+                                             size_t rangeFrom)
+{
     CCHttpRequest* request = new CCHttpRequest();
     request->setUrl(url.c_str());
     request->setRequestType(CCHttpRequest::kHttpGet);
@@ -457,17 +512,15 @@ void PopupGameUpdater::sendCurrent(const std::string& url, const char* tag)
         // by the listed size (a whole answer to a ranged request is that
         // size too).
         request->setSlowTransferAllowed(true);
-        if (m_expectedSize > 0) request->setMaxResponseSize(m_expectedSize);
+        if (maxSize > 0) request->setMaxResponseSize(maxSize);
     }
-    m_heldAtSend = m_downloadBuffer.size();
-    if (!m_downloadBuffer.empty()) {
+    if (rangeFrom > 0) {
         char range[48];
-        std::snprintf(range, sizeof range, "Range: bytes=%zu-", m_downloadBuffer.size());
+        std::snprintf(range, sizeof range, "Range: bytes=%zu-", rangeFrom);
         request->setHeaders({range});
     }
-    if (m_currentRequest) m_currentRequest->release();
-    m_currentRequest = request; // holds the creation reference
     CCHttpClient::getInstance()->send(request);
+    return request; // the caller holds the creation reference
 }
 
 void PopupGameUpdater::DownloadFileRetry()
@@ -520,7 +573,35 @@ void PopupGameUpdater::update(float dt)
 
 void PopupGameUpdater::OnHttpRequestCompleted(CCHttpClient*, CCHttpResponse* response)
 {
-    if (!response || response->getHttpRequest() != m_currentRequest) return; // an answer nobody waits for
+    if (!response) return;
+    if (response->getHttpRequest() != m_currentRequest) {
+        // An answer ahead of its turn waits for it; any other is one
+        // nobody waits for.
+        for (AheadRequest& a : m_ahead) {
+            if (a.request != response->getHttpRequest() || a.response) continue;
+            response->retain();
+            a.response = response;
+            break;
+        }
+        return;
+    }
+    handleAnswer(response);
+    // Each file made current may find its answer there already: handled
+    // here in turn rather than from within the handling of the one before.
+    // Holding the dialog: the last of them may close it.
+    retain();
+    while (CCHttpResponse* ready = m_readyResponse) {
+        m_readyResponse = nullptr;
+        handleAnswer(ready);
+        ready->release();
+    }
+    fillAhead();
+    release();
+}
+
+void PopupGameUpdater::handleAnswer(CCHttpResponse* response)
+{
+    if (response->getHttpRequest() != m_currentRequest) return;
     // The response holds the request as long as it is needed here.
     const std::string tag = m_currentRequest->getTag();
     m_currentRequest->release();
@@ -760,11 +841,27 @@ void PopupGameUpdater::BeginUpgrade()
 void PopupGameUpdater::fetchEntry(const std::string& target)
 {
     const UpdateFileInfo& info = m_pending.at(target);
-    char folder[32];
-    std::snprintf(folder, sizeof folder, "assets_v%06u/", info.version);
     m_expectedSize = info.size;
-    m_retryUrl = m_baseUrl + folder + percentEncodedPath(info.downloadPath);
+    m_retryUrl = fileUrl(info);
+    if (!m_ahead.empty() && m_ahead.front().target == target) {
+        // Its request went out ahead: it becomes the current one.
+        AheadRequest a = m_ahead.front();
+        m_ahead.pop_front();
+        m_aheadBytes -= std::min<uint64_t>(m_aheadBytes, info.size);
+        engine::CCLog("DownloadFile %s", m_retryUrl.c_str());
+        m_downloadBuffer.clear();
+        m_retries = 0;
+        m_heldAtSend = 0;
+        m_currentTarget = target;
+        if (m_currentRequest) m_currentRequest->release();
+        m_currentRequest = a.request;
+        if (m_readyResponse) m_readyResponse->release();
+        m_readyResponse = a.response;
+        return;
+    }
+    dropAhead();
     DownloadFile(m_retryUrl, "file", &target);
+    fillAhead();
 }
 
 void PopupGameUpdater::fetchAfter(const std::string& target)
@@ -937,7 +1034,13 @@ bool PopupGameUpdater::storeFile(const std::string& target, const unsigned char*
         *failure = "rename";
         return false;
     }
-    syncFoldersUpTo(path, root);
+    // The folders are flushed once each before the version mark is
+    // written, rather than after every file.
+    for (std::string folder = path.substr(0, path.rfind('/')); folder.size() + 1 >= root.size();
+         folder = folder.substr(0, folder.rfind('/'))) {
+        m_unsyncedFolders.insert(folder);
+        if (folder.size() + 1 == root.size()) break;
+    }
     return true;
 }
 
@@ -1019,6 +1122,12 @@ bool PopupGameUpdater::writeVersionMark()
     const std::string writable = engine::CCFileUtils::sharedFileUtils()->getWritablePath();
     if (!mkdirEx(root + "pkgVersion", writable.size(), true) || !mkdirEx(root + kStagingFolder, writable.size(), false))
         return false;
+    // The names of the files stored reach the disk before the mark that
+    // vouches for them.
+    for (const std::string& folder : m_unsyncedFolders)
+        if (!engine::ccSyncFolder(folder))
+            engine::CCLog("could not flush the folder %s to the disk: %s", folder.c_str(), std::strerror(errno));
+    m_unsyncedFolders.clear();
     const std::string text = std::to_string(m_listVersion);
     const std::string temp =
         root + kStagingFolder + kPartialPrefix + std::to_string(::getpid()) + "-" + std::to_string(m_partialCounter++);

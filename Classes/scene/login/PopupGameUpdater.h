@@ -17,6 +17,13 @@
 //             file is left pending; then the dialog closes, asks for a
 //             restart, or reports the failure with a way to try again
 //
+// The files go one request at a time, but without a pause between them:
+// while a file is in flight, the requests of the files after it (a window
+// bounded in count and in listed bytes, files without a kept partial
+// download) wait in the HTTP client's queue, so its worker starts each as
+// soon as the one before ends, over the same connection; their answers are
+// held until their turn and handled in path order.
+//
 // Every file lands atomically: it is written under a temporary name in
 // "assets/downloadCache/" and renamed over its final name, so a crash or a
 // kill leaves each file either old or new; the next run plans again from the
@@ -37,9 +44,11 @@
 // code module, restart) goes through updaterServices(), so that tests can
 // stand in for them.
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -132,7 +141,7 @@ public:
     CCStaticRichText* statusText() const { return m_pStatusText; }
     engine::gui::LoadingBar* progressBar() const { return m_pProgressBar; }
     const engine::CCPoint& rootPosition() const { return m_rootPosition; }
-    bool busy() const { return m_currentRequest != nullptr || m_retryPending; }
+    bool busy() const { return m_currentRequest != nullptr || m_retryPending || !m_ahead.empty(); }
 
     // Retry policy of a broken transfer: a transfer that brought new bytes
     // is resumed at once, however often; after one that brought none, at
@@ -158,6 +167,14 @@ private:
     void fetchAfter(const std::string& target);
     void DownloadFile(const std::string& url, const char* tag, const std::string* target);
     void sendCurrent(const std::string& url, const char* tag);
+    engine::extension::CCHttpRequest* sendRequest(const std::string& url, const char* tag, uint32_t maxSize,
+                                                  size_t rangeFrom);
+    std::string fileUrl(const UpdateFileInfo& info) const;
+    // Sends the requests of the files after the current one, up to the
+    // window's bounds; drops them all (and their answers).
+    void fillAhead();
+    void dropAhead();
+    void handleAnswer(engine::extension::CCHttpResponse* response);
     bool checkDownloadCache(const std::string& target, const UpdateFileInfo& info);
     void writeDownloadCache(const std::string& target, const UpdateFileInfo& info);
     void removeStalePartials();
@@ -227,6 +244,20 @@ private:
     std::string m_retryUrl;
     unsigned m_partialCounter = 0;
     std::vector<unsigned char> m_crcBuffer;
+    // Folders whose new names are not flushed to the disk yet.
+    std::set<std::string> m_unsyncedFolders;
+
+    // Requests sent ahead of their turn, in path order after the current
+    // file, each with its answer once that has come.
+    struct AheadRequest {
+        std::string target;
+        engine::extension::CCHttpRequest* request = nullptr;   // held
+        engine::extension::CCHttpResponse* response = nullptr; // held, or null
+    };
+    std::deque<AheadRequest> m_ahead;
+    uint64_t m_aheadBytes = 0;
+    // The answer of the file just made current, waiting to be handled.
+    engine::extension::CCHttpResponse* m_readyResponse = nullptr;
     bool m_closeWhenShown = false;
 };
 

@@ -42,6 +42,8 @@ class Receiver : public CCObject {
 public:
     int frame = 0;
     std::vector<Received> got;
+    // Called after each response is recorded (a callback's own work).
+    std::function<void()> then;
 
     void onResponse(CCHttpClient*, CCHttpResponse* r)
     {
@@ -50,6 +52,7 @@ public:
                        std::string(r->getResponseData()->begin(), r->getResponseData()->end()),
                        std::string(r->getResponseHeader()->begin(), r->getResponseHeader()->end()),
                        r->getErrorBuffer(), q->getDownloadedBytes()});
+        if (then) then();
     }
 };
 
@@ -224,14 +227,16 @@ TEST_F(HttpClientTest, InterruptedDownloadResumesWithARangedRequest)
     EXPECT_EQ(seen[1].header("Range"), "bytes=20000-");
 }
 
-TEST_F(HttpClientTest, OneResponsePerFrameInOrder)
+// Every answer finished when a frame's dispatch begins comes in that frame,
+// in order; an answer that finishes during the dispatch (to a request sent
+// from a callback) waits for the next frame.
+TEST_F(HttpClientTest, ResponsesWaitingAtAFrameComeInItInOrder)
 {
     LocalHttpServer server;
     HttpRoute ok;
     ok.body = "x";
-    server.route("/a", ok);
-    server.route("/b", ok);
-    server.route("/c", ok);
+    for (const char* path : {"/a", "/b", "/c", "/d"})
+        server.route(path, ok);
 
     EXPECT_FALSE(client->isDispatchRunning()) << "nothing runs before a request is sent";
     sendAndRelease(makeRequest(server.url("/a"), "a"));
@@ -240,22 +245,39 @@ TEST_F(HttpClientTest, OneResponsePerFrameInOrder)
     EXPECT_EQ(client->getPendingCount(), 3);
     EXPECT_TRUE(client->isDispatchRunning());
 
+    auto waitFor = [&](size_t n) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (client->getWaitingResponseCount() < n && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return client->getWaitingResponseCount() >= n;
+    };
     // Let all three finish before the first frame runs.
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (client->getWaitingResponseCount() < 3 && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    ASSERT_EQ(client->getWaitingResponseCount(), 3u);
+    ASSERT_TRUE(waitFor(3));
 
-    for (int frame = 1; frame <= 3; ++frame) {
-        receiver->frame = frame;
-        client->dispatchResponseCallbacks(0);
-        ASSERT_EQ(receiver->got.size(), static_cast<size_t>(frame));
-        EXPECT_EQ(client->getPendingCount(), 3 - frame);
-        EXPECT_EQ(client->isDispatchRunning(), frame < 3) << "the dispatch pauses when idle";
-    }
+    // The first answer's callback sends another request and waits until its
+    // answer has finished as well.
+    receiver->then = [&] {
+        if (receiver->got.size() != 1) return;
+        sendAndRelease(makeRequest(server.url("/d"), "d"));
+        ASSERT_TRUE(waitFor(3)) << "b, c and d";
+    };
+    receiver->frame = 1;
+    client->dispatchResponseCallbacks(0);
+    receiver->then = nullptr;
+    ASSERT_EQ(receiver->got.size(), 3u);
     EXPECT_EQ(receiver->got[0].tag, "a");
     EXPECT_EQ(receiver->got[1].tag, "b");
     EXPECT_EQ(receiver->got[2].tag, "c");
+    EXPECT_EQ(client->getPendingCount(), 1);
+    EXPECT_TRUE(client->isDispatchRunning());
+
+    receiver->frame = 2;
+    client->dispatchResponseCallbacks(0);
+    ASSERT_EQ(receiver->got.size(), 4u);
+    EXPECT_EQ(receiver->got[3].tag, "d");
+    EXPECT_EQ(receiver->got[3].frame, 2);
+    EXPECT_EQ(client->getPendingCount(), 0);
+    EXPECT_FALSE(client->isDispatchRunning()) << "the dispatch pauses when idle";
 }
 
 TEST_F(HttpClientTest, MethodsBodiesHeadersAndCallerData)
@@ -588,7 +610,7 @@ TEST_F(HttpClientTest, StalledTransfersAreCutSlowOnesRunWhenAllowed)
 
 // With a scheduler, the dispatch runs as its selector: every frame while
 // something is pending, paused when nothing is.
-TEST(HttpClientScheduling, ResponsesArriveThroughTheSchedulerOnePerFrame)
+TEST(HttpClientScheduling, ResponsesArriveThroughTheScheduler)
 {
     setenv("no_proxy", "*", 1);
     LocalHttpServer server;
@@ -625,7 +647,7 @@ TEST(HttpClientScheduling, ResponsesArriveThroughTheSchedulerOnePerFrame)
     // A timer's first tick only starts its clock.
     EXPECT_EQ(receiver->got[0].frame, 2);
     EXPECT_EQ(receiver->got[0].tag, "/a");
-    EXPECT_EQ(receiver->got[1].frame, 3);
+    EXPECT_EQ(receiver->got[1].frame, 2);
     EXPECT_EQ(receiver->got[1].tag, "/b");
     EXPECT_FALSE(client->isDispatchRunning());
 
