@@ -1,8 +1,12 @@
 #include "extensions/network/HttpClient.h"
 
 #include <curl/curl.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 
 #include "engine/CCScheduler.h"
@@ -86,6 +90,9 @@ const size_t kMaxHeaderBytes = 256 * 1024;
 struct Transfer {
     CCHttpResponse* response;
     size_t maxBody;
+    int fd = -1;           // the response file, when the body goes there
+    size_t written = 0;    // bytes written to it
+    int writeError = 0;    // errno of a failed write
     bool bodyTooLarge = false;
     bool headerTooLarge = false;
 };
@@ -97,8 +104,30 @@ size_t writeData(void* ptr, size_t size, size_t nmemb, void* stream)
 {
     auto* transfer = static_cast<Transfer*>(stream);
     CCHttpResponse* response = transfer->response;
-    std::vector<char>* data = response->getResponseData();
     size_t n = size * nmemb;
+    if (transfer->fd >= 0) {
+        if (n > transfer->maxBody - transfer->written) {
+            transfer->bodyTooLarge = true;
+            return 0;
+        }
+        const char* p = static_cast<const char*>(ptr);
+        for (size_t left = n; left > 0;) {
+            const ssize_t w = ::write(transfer->fd, p, left);
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0) {
+                transfer->writeError = w < 0 ? errno : ENOSPC;
+                return 0;
+            }
+            p += w;
+            left -= static_cast<size_t>(w);
+        }
+        transfer->written += n;
+        response->getHttpRequest()->setDownloadedBytes(
+            transfer->written > INT_MAX ? INT_MAX : static_cast<int>(transfer->written));
+        return n;
+    }
+    std::vector<char>* data = response->getResponseData();
     if (n > transfer->maxBody - data->size()) {
         transfer->bodyTooLarge = true;
         return 0;
@@ -194,6 +223,7 @@ void CCHttpClient::send(CCHttpRequest* request)
                         request->getRequestData() + request->getRequestDataSize());
     job.headers = request->getHeaders();
     job.caFile = m_caFile;
+    job.file = request->getResponseFile();
     job.maxBody = request->getMaxResponseSize() > 0 ? request->getMaxResponseSize() : m_maxResponseSize.load();
     job.slowAllowed = request->isSlowTransferAllowed();
 
@@ -310,6 +340,15 @@ void CCHttpClient::performJob(Job& job, void* handle)
         }
     }
 
+    if (configured && !job.file.empty()) {
+        transfer.fd = ::open(job.file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (transfer.fd < 0) {
+            configured = false;
+            std::snprintf(errorBuffer, sizeof errorBuffer, "can not open %s: %s", job.file.c_str(),
+                          std::strerror(errno));
+        }
+    }
+
     long status = 0;
     std::string error;
     bool ok = false;
@@ -324,6 +363,8 @@ void CCHttpClient::performJob(Job& job, void* handle)
             error = "the response body is larger than " + std::to_string(job.maxBody) + " bytes";
         else if (transfer.headerTooLarge)
             error = "the response headers are larger than " + std::to_string(kMaxHeaderBytes) + " bytes";
+        else if (transfer.writeError)
+            error = "writing " + job.file + ": " + std::strerror(transfer.writeError);
         else if (result != CURLE_OK)
             error = errorBuffer[0] ? errorBuffer : curl_easy_strerror(result);
         else if (info != CURLE_OK)
@@ -332,6 +373,13 @@ void CCHttpClient::performJob(Job& job, void* handle)
             error = "HTTP status " + std::to_string(status);
         else
             ok = true;
+    }
+    if (transfer.fd >= 0) {
+        if (::close(transfer.fd) != 0 && ok) {
+            ok = false;
+            error = "writing " + job.file + ": " + std::strerror(errno);
+        }
+        response->setResponseFileBytes(transfer.written);
     }
     if (curl)
         curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);

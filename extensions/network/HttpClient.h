@@ -85,6 +85,7 @@ private:
         std::vector<char> data;
         std::vector<std::string> headers;
         std::string caFile;
+        std::string file;  // where the body goes; empty: memory
         size_t maxBody = 0;
         bool slowAllowed = false;
     };

@@ -63,6 +63,14 @@ public:
     void setMaxResponseSize(size_t bytes) { m_maxResponseSize = bytes; }
     size_t getMaxResponseSize() const { return m_maxResponseSize; }
 
+    // Writes the response body to this file (created, or emptied when it
+    // exists) as it arrives instead of holding it in memory; the response's
+    // data then stays empty and getResponseFileBytes() tells how many bytes
+    // the file got. The size limit applies alike. Empty (the default): the
+    // body is held in memory.
+    void setResponseFile(const std::string& path) { m_responseFile = path; }
+    const std::string& getResponseFile() const { return m_responseFile; }
+
     // A download that may take longer than the client's whole-transfer
     // timeout as long as it keeps moving (a large file on a slow link): only
     // the client's low-speed limit cuts it.
@@ -84,6 +92,7 @@ protected:
     void* m_pUserData = nullptr;
     std::vector<std::string> m_headers;
     size_t m_maxResponseSize = 0;
+    std::string m_responseFile;
     bool m_slowTransferAllowed = false;
     std::atomic<int> m_downloadedBytes{0};
 };

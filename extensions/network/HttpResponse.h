@@ -24,6 +24,9 @@ public:
     std::vector<char>* getResponseData() { return &m_responseData; }
     // The raw response header bytes, in arrival order.
     std::vector<char>* getResponseHeader() { return &m_responseHeader; }
+    // Body bytes written to the request's response file, when it has one.
+    size_t getResponseFileBytes() const { return m_responseFileBytes; }
+    void setResponseFileBytes(size_t bytes) { m_responseFileBytes = bytes; }
     // The HTTP status, or -1 when no status was obtained.
     int getResponseCode() const { return m_responseCode; }
     // On failure, what went wrong (libcurl's text, or the unexpected status).
@@ -40,6 +43,7 @@ protected:
     bool m_succeed = false;
     std::vector<char> m_responseData;
     std::vector<char> m_responseHeader;
+    size_t m_responseFileBytes = 0;
     int m_responseCode = -1;
     std::string m_errorBuffer;
 };

@@ -46,6 +46,9 @@ const char kPartialPrefix[] = "~part-";
 // memory until then.
 const size_t kAheadFiles = 1024;
 const uint64_t kAheadBytes = 8u << 20;
+// A file of at least this many bytes fetched whole goes straight to its
+// temporary file rather than through memory.
+const uint32_t kStreamFrom = 1u << 20;
 
 UpdaterServices& services()
 {
@@ -391,6 +394,7 @@ void PopupGameUpdater::onClose()
     // dialog holds the request: the answer of a closed dialog goes nowhere,
     // and both can go.
     if (m_currentRequest) {
+        if (!m_currentRequest->getResponseFile().empty()) ::unlink(m_currentRequest->getResponseFile().c_str());
         m_currentRequest->setResponseCallback(nullptr, nullptr);
         m_currentRequest->release();
         m_currentRequest = nullptr;
@@ -401,14 +405,27 @@ void PopupGameUpdater::onClose()
 void PopupGameUpdater::dropAhead()
 {
     for (AheadRequest& a : m_ahead) {
+        // Its file, if the client writes one, goes with it (the writer's
+        // open file stays valid until the transfer ends).
+        if (!a.request->getResponseFile().empty()) ::unlink(a.request->getResponseFile().c_str());
         a.request->setResponseCallback(nullptr, nullptr);
         a.request->release();
         if (a.response) a.response->release();
     }
     m_ahead.clear();
     m_aheadBytes = 0;
-    if (m_readyResponse) m_readyResponse->release();
+    if (m_readyResponse) {
+        if (!m_readyResponse->getHttpRequest()->getResponseFile().empty())
+            ::unlink(m_readyResponse->getHttpRequest()->getResponseFile().c_str());
+        m_readyResponse->release();
+    }
     m_readyResponse = nullptr;
+}
+
+std::string PopupGameUpdater::newPartialPath()
+{
+    return assetsRoot() + kStagingFolder + kPartialPrefix + std::to_string(::getpid()) + "-" +
+           std::to_string(m_partialCounter++);
 }
 
 std::string PopupGameUpdater::fileUrl(const UpdateFileInfo& info) const
@@ -513,6 +530,10 @@ CCHttpRequest* PopupGameUpdater::sendRequest(const std::string& url, const char*
         // size too).
         request->setSlowTransferAllowed(true);
         if (maxSize > 0) request->setMaxResponseSize(maxSize);
+        const std::string writable = engine::CCFileUtils::sharedFileUtils()->getWritablePath();
+        if (rangeFrom == 0 && maxSize >= kStreamFrom &&
+            mkdirEx(assetsRoot() + kStagingFolder, writable.size(), false))
+            request->setResponseFile(newPartialPath());
     }
     if (rangeFrom > 0) {
         char range[48];
@@ -539,18 +560,7 @@ void PopupGameUpdater::update(float dt)
     }
     if (!m_begun) return;
 
-    {
-        // Between files (and after the last) only the finished bytes count.
-        uint64_t current = 0;
-        if (m_expectedSize != 0) {
-            const int received = m_currentRequest ? m_currentRequest->getDownloadedBytes() : 0;
-            current = std::min<uint64_t>(static_cast<uint64_t>(std::max(0, received)) + m_downloadBuffer.size(),
-                                         m_expectedSize);
-        }
-        const uint64_t done = current + m_finishedBytes;
-        if (done > m_bytesDone) m_bytesThisSecond += done - m_bytesDone;
-        m_bytesDone = done;
-    }
+    countBytesDone();
     if (m_clock + dt > std::ceil(m_clock) && m_state == State::Downloading) {
         m_secondsCounted += 1;
         m_kilobytesCounted += m_bytesThisSecond >> 10;
@@ -566,6 +576,25 @@ void PopupGameUpdater::update(float dt)
         m_bytesThisSecond = 0;
     }
     m_clock += dt;
+    showPercent();
+}
+
+void PopupGameUpdater::countBytesDone()
+{
+    // Between files (and after the last) only the finished bytes count.
+    uint64_t current = 0;
+    if (m_expectedSize != 0) {
+        const int received = m_currentRequest ? m_currentRequest->getDownloadedBytes() : 0;
+        current = std::min<uint64_t>(static_cast<uint64_t>(std::max(0, received)) + m_downloadBuffer.size(),
+                                     m_expectedSize);
+    }
+    const uint64_t done = current + m_finishedBytes;
+    if (done > m_bytesDone) m_bytesThisSecond += done - m_bytesDone;
+    m_bytesDone = done;
+}
+
+void PopupGameUpdater::showPercent()
+{
     const uint64_t totalKb = m_totalSize >> 10;
     const int percent = totalKb == 0 ? 100 : static_cast<int>(std::min<uint64_t>(100, (m_bytesDone >> 10) * 100 / totalKb));
     if (m_pProgressBar) m_pProgressBar->setPercent(percent);
@@ -596,6 +625,12 @@ void PopupGameUpdater::OnHttpRequestCompleted(CCHttpClient*, CCHttpResponse* res
         ready->release();
     }
     fillAhead();
+    // Several files may have ended in this frame, the last of them too: the
+    // bar shows where they stand now.
+    if (m_begun) {
+        countBytesDone();
+        showPercent();
+    }
     release();
 }
 
@@ -879,6 +914,17 @@ void PopupGameUpdater::fetchAfter(const std::string& target)
 
 void PopupGameUpdater::OnFileReply(CCHttpResponse* response)
 {
+    const std::string streamed = response->getHttpRequest()->getResponseFile();
+    if (!streamed.empty()) {
+        if (response->isSucceed() && response->getResponseCode() == 200 &&
+            storeStreamed(streamed, response->getResponseFileBytes()))
+            return;
+        // Anything else goes the way of an answer held in memory: the bytes
+        // that came (the client stopped the file at the listed size) are
+        // read back.
+        if (!readWholeFile(streamed, response->getResponseData())) response->getResponseData()->clear();
+        ::unlink(streamed.c_str());
+    }
     const int code = response->getResponseCode();
     const std::vector<char>& body = *response->getResponseData();
     const bool bodyEmpty = body.empty();
@@ -1025,9 +1071,15 @@ bool PopupGameUpdater::storeFile(const std::string& target, const unsigned char*
         *failure = "unsafe";
         return false;
     }
-    const std::string temp =
-        root + kStagingFolder + kPartialPrefix + std::to_string(::getpid()) + "-" + std::to_string(m_partialCounter++);
+    const std::string temp = newPartialPath();
     if (!writeNewFile(temp, data, length, failure)) return false;
+    return placeFile(target, temp, failure);
+}
+
+bool PopupGameUpdater::placeFile(const std::string& target, const std::string& temp, std::string* failure)
+{
+    const std::string root = assetsRoot();
+    const std::string path = root + target;
     if (::rename(temp.c_str(), path.c_str()) != 0) {
         engine::CCLog("rename to %s: %s", path.c_str(), std::strerror(errno));
         ::unlink(temp.c_str());
@@ -1041,6 +1093,70 @@ bool PopupGameUpdater::storeFile(const std::string& target, const unsigned char*
         m_unsyncedFolders.insert(folder);
         if (folder.size() + 1 == root.size()) break;
     }
+    return true;
+}
+
+bool PopupGameUpdater::storeStreamed(const std::string& temp, size_t length)
+{
+    const std::string target = m_currentTarget;
+    auto it = m_pending.find(target);
+    if (it == m_pending.end()) {
+        ::unlink(temp.c_str());
+        return true;
+    }
+    const UpdateFileInfo info = it->second;
+    if (info.kind == updater::kKindPatch) return false;
+    const int fd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    unsigned char head[sizeof updater::kPackageMagic] = {};
+    if (::pread(fd, head, sizeof head, 0) == static_cast<ssize_t>(sizeof head) &&
+        std::memcmp(head, updater::kPackageMagic, sizeof head) == 0) {
+        ::close(fd);
+        return false; // a package is unpacked in memory
+    }
+    engine::CCLog("OnFileDownload");
+    m_finishedBytes += length;
+    // The bytes are stored as served: their CRC is checked against both.
+    std::vector<unsigned char> chunk(1u << 20);
+    uint32_t crc = 0;
+    size_t total = 0;
+    std::string failure;
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk.data(), chunk.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) failure = "fread";
+        if (n <= 0) break;
+        crc = Crc32Append(crc, chunk.data(), static_cast<size_t>(n));
+        total += static_cast<size_t>(n);
+    }
+    if (failure.empty() && total != length) failure = "fread";
+    if (failure.empty() && info.downloadCrc != 0 && crc != info.downloadCrc) {
+        engine::CCLog("unpack %s failed (%d)", target.c_str(), updater::kUnpackCrcMismatch);
+        failure = "unpackdata";
+    }
+    if (failure.empty() && crc != info.finalCrc) {
+        engine::CCLog("%s: the file's CRC %s is not the listed %s; not stored", target.c_str(), hex8(crc).c_str(),
+                      hex8(info.finalCrc).c_str());
+        failure = "crc";
+    }
+    if (failure.empty() && ::fsync(fd) != 0) {
+        engine::CCLog("could not flush %s to the disk: %s", temp.c_str(), std::strerror(errno));
+        failure = "fwrite";
+    }
+    ::close(fd);
+    if (failure.empty() && !updater::IsSafeAssetPath(target)) failure = "unsafe";
+    const std::string writable = engine::CCFileUtils::sharedFileUtils()->getWritablePath();
+    if (failure.empty() && !mkdirEx(assetsRoot() + target, writable.size(), true)) failure = "mkdir";
+    if (failure.empty() && !folderInsideAssets(assetsRoot() + target)) failure = "unsafe";
+    if (failure.empty() && placeFile(target, temp, &failure)) {
+        m_finished[target] = info;
+        m_pending.erase(target);
+    } else {
+        ::unlink(temp.c_str());
+        engine::CCLog("could not store %s (%s)", target.c_str(), failure.c_str());
+        report({{"file", target}, {"step", failure}, {"state", "dl_fail"}});
+    }
+    fetchAfter(target);
     return true;
 }
 

@@ -22,7 +22,8 @@
 // bounded in count and in listed bytes, files without a kept partial
 // download) wait in the HTTP client's queue, so its worker starts each as
 // soon as the one before ends, over the same connection; their answers are
-// held until their turn and handled in path order.
+// held until their turn and handled in path order. A large file is written
+// to its temporary file as it arrives and checked from there.
 //
 // Every file lands atomically: it is written under a temporary name in
 // "assets/downloadCache/" and renamed over its final name, so a crash or a
@@ -175,12 +176,22 @@ private:
     void fillAhead();
     void dropAhead();
     void handleAnswer(engine::extension::CCHttpResponse* response);
+    // The bytes done so far (finished files and the one in flight), and the
+    // bar's percent from them.
+    void countBytesDone();
+    void showPercent();
     bool checkDownloadCache(const std::string& target, const UpdateFileInfo& info);
     void writeDownloadCache(const std::string& target, const UpdateFileInfo& info);
     void removeStalePartials();
     bool localCrc(const std::string& target, uint32_t* crc);
     bool folderInsideAssets(const std::string& path) const;
     bool storeFile(const std::string& target, const unsigned char* data, size_t length, std::string* failure);
+    // Renames a written and flushed temporary file over the target's file.
+    bool placeFile(const std::string& target, const std::string& temp, std::string* failure);
+    // Stores a file whose body the client wrote to a temporary file; false
+    // when it must go through memory instead (a package, a patch).
+    bool storeStreamed(const std::string& temp, size_t length);
+    std::string newPartialPath();
     bool writeVersionMark();
     // Flushes the folder of path and each folder above it up to root (the
     // assets folder, with its slash) to the disk.

@@ -5,8 +5,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -513,7 +515,9 @@ TEST_F(HttpClientTest, OnlyHttpAndHttpsAreFetched)
 
 // A body held in memory stops at its limit (the client's, or the
 // request's own): the transfer fails with the reason, never holding more.
-TEST_F(HttpClientTest, BodiesHeldInMemoryStopAtTheirLimit)
+// A body is held in memory, or written to the request's file as it comes;
+// either way it stops at its limit.
+TEST_F(HttpClientTest, BodiesStopAtTheirLimitInMemoryAndInAFile)
 {
     LocalHttpServer server;
     const std::string body = bodyOf(100000);
@@ -533,26 +537,48 @@ TEST_F(HttpClientTest, BodiesHeldInMemoryStopAtTheirLimit)
         {"request's limit above the body", 200000, true, 100000},
         {"request's limit exactly the body", 100000, true, 100000},
     };
+    char folder[] = "/tmp/http-bodies-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(folder));
     testsupport::LogCapture log;
-    for (const auto& c : cases) {
-        CCHttpRequest* r = makeRequest(server.url("/big"), c.name);
-        r->setMaxResponseSize(c.requestLimit);
-        sendAndRelease(r);
+    for (bool toFile : {false, true}) {
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            CCHttpRequest* r = makeRequest(server.url("/big"), cases[i].name);
+            r->setMaxResponseSize(cases[i].requestLimit);
+            if (toFile) r->setResponseFile(std::string(folder) + "/" + std::to_string(i));
+            sendAndRelease(r);
+        }
     }
-    ASSERT_TRUE(waitForResponses(std::size(cases)));
-    for (size_t i = 0; i < std::size(cases); ++i) {
-        const auto& c = cases[i];
-        const Received& r = receiver->got[i];
-        SCOPED_TRACE(c.name);
+    // A file that can not be made fails the request before any transfer.
+    CCHttpRequest* nowhere = makeRequest(server.url("/big"), "no such folder");
+    nowhere->setResponseFile(std::string(folder) + "/missing/file");
+    sendAndRelease(nowhere);
+    ASSERT_TRUE(waitForResponses(2 * std::size(cases) + 1));
+    for (size_t k = 0; k < 2 * std::size(cases); ++k) {
+        const bool toFile = k >= std::size(cases);
+        const auto& c = cases[k % std::size(cases)];
+        const Received& r = receiver->got[k];
+        SCOPED_TRACE(std::string(c.name) + (toFile ? ", to a file" : ", in memory"));
+        std::string got = r.body;
+        if (toFile) {
+            EXPECT_TRUE(r.body.empty()) << "a body written to a file is not also held";
+            std::ifstream in(std::string(folder) + "/" + std::to_string(k % std::size(cases)), std::ios::binary);
+            got.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
         EXPECT_EQ(c.succeed, r.succeed);
-        EXPECT_LE(r.body.size(), c.limit);
-        EXPECT_EQ(r.body, body.substr(0, r.body.size())) << "the bytes before the limit are kept";
+        EXPECT_LE(got.size(), c.limit);
+        EXPECT_EQ(static_cast<size_t>(r.downloadedBytes), got.size());
+        EXPECT_EQ(got, body.substr(0, got.size())) << "the bytes before the limit are kept";
         if (c.succeed) {
-            EXPECT_EQ(body.size(), r.body.size());
+            EXPECT_EQ(body.size(), got.size());
         } else {
             EXPECT_NE(std::string::npos, r.error.find("larger than " + std::to_string(c.limit) + " bytes")) << r.error;
         }
     }
+    const Received& failed = receiver->got.back();
+    EXPECT_FALSE(failed.succeed);
+    EXPECT_NE(std::string::npos, failed.error.find("can not open")) << failed.error;
+    EXPECT_EQ(2 * std::size(cases), server.requests().size()) << "nothing was sent for the file that can not be made";
+    std::filesystem::remove_all(folder);
 }
 
 // A transfer that stops moving is cut by the low-speed limit; one that is

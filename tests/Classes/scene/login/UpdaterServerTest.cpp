@@ -674,6 +674,40 @@ TEST_F(UpdaterNginxTest, FileNamesReachTheServerPercentEncoded)
         EXPECT_NE(std::string::npos, log.find(sent)) << sent << " in\n" << log;
 }
 
+// The files of an update go one request after another, in path order and
+// over one connection; a large one, written to its temporary file as it
+// arrives, lands whole, and no temporary file is left.
+TEST_F(UpdaterNginxTest, FilesGoOneAfterAnotherOverOneConnection)
+{
+    Tree v1;
+    for (int i = 0; i < 40; ++i)
+        v1["f/" + std::to_string(100 + i) + ".bin"] = randomBytes(3000, 100 + i);
+    v1["large.bin"] = randomBytes(3u << 20, 99);
+    buildVersion({}, v1, 1, false);
+    setLocal({}, 0);
+    open(nginx.url("/"), 1);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(State::Closed, m_updater->state()) << "step " << m_updater->step();
+    EXPECT_TRUE(v1 == readTree(m_assets)) << "the stored files differ from the served ones";
+    // Each line: the request, its status, range, body bytes and connection.
+    std::vector<std::string> fetched;
+    std::set<std::string> connections;
+    std::stringstream log(nginx.accessLog());
+    for (std::string line; std::getline(log, line);) {
+        std::stringstream fields(line);
+        std::string method, path, protocol, status, range, bytes, connection;
+        fields >> method >> path >> protocol >> status >> range >> bytes >> connection;
+        EXPECT_EQ("200", status) << line;
+        connections.insert(connection);
+        if (path.find("modify.lst") == std::string::npos) fetched.push_back(path);
+    }
+    EXPECT_EQ(1u, connections.size()) << nginx.accessLog();
+    EXPECT_EQ(v1.size(), fetched.size());
+    EXPECT_TRUE(std::is_sorted(fetched.begin(), fetched.end())) << "fetched in path order";
+    for (const auto& e : fs::recursive_directory_iterator(m_assets))
+        EXPECT_EQ(std::string::npos, e.path().filename().string().find("~part-")) << e.path();
+}
+
 // A large file on a slow but steady link: the transfer takes many times
 // the client's whole-transfer timeout and is never cut, so it finishes in
 // one attempt. (Cut at that timeout, five attempts would bring only 20 of
