@@ -12,6 +12,8 @@
 //   in hand) and BM_BagOneItemChangeAsFullRebuild (what the change would
 //   cost if the screen rebuilt its tabs for it).
 //
+// A drawn frame with the bag open (BM_BagFrame) is timed beside them.
+//
 // Offscreen 960x640 window, Mesa's software renderer, sample tables and the
 // bag's layouts written at start-up from their descriptions.
 #include <cstdio>
@@ -272,6 +274,25 @@ void BM_BagOneItemChangeAsFullRebuild(benchmark::State& state)
     state.counters["rebuilds_per_iteration"] = 2;
 }
 BENCHMARK(BM_BagOneItemChangeAsFullRebuild)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A drawn frame of the director with the open bag on the scene: the grid
+// of 500 icons (most of them scrolled out of its window) and the items
+// list, drawn on the software renderer and finished at the swap.
+void BM_BagFrame(benchmark::State& state)
+{
+    CCScene* scene = setup();
+    LayerBag* bag = scene ? openBag(scene) : nullptr;
+    if (!bag || !bag->getLayout()) {
+        state.SkipWithError("no bag");
+        return;
+    }
+    CCDirector* director = CCDirector::sharedDirector();
+    for (auto _ : state) {
+        director->mainLoop();
+        UpdateCPObjectPool();
+    }
+}
+BENCHMARK(BM_BagFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -19,6 +19,7 @@
 #include "engine/base_nodes/CCNode.h"
 #include "engine/platform/CCEGLView.h"
 #include "engine/platform/linux/CCGLWindow.h"
+#include "engine/platform/linux/CCHeapSettings.h"
 #include "engine/shaders/CCShaderCache.h"
 #include "engine/shaders/ccGLStateCache.h"
 
@@ -32,6 +33,7 @@ constexpr float kFrame = 1.0f / 60.0f;
 bool engineReady()
 {
     static bool ready = [] {
+        engine::keepHeapBetweenFrames();
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         if (!CCGLWindow::create("grid effect benchmark", 960, 640, false)) {
             return false;

@@ -23,6 +23,7 @@
 #include "engine/platform/CCFileUtils.h"
 #include "engine/platform/CCGL.h"
 #include "engine/platform/linux/CCGLWindow.h"
+#include "engine/platform/linux/CCHeapSettings.h"
 #include "engine/shaders/CCShaderCache.h"
 #include "engine/shaders/ccGLStateCache.h"
 #include "engine/textures/CCTexture2D.h"
@@ -116,6 +117,7 @@ bool decodeWithLibpng(const std::string& path, std::vector<unsigned char>* pixel
 bool engineReady()
 {
     static bool ready = [] {
+        engine::keepHeapBetweenFrames();
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         if (!CCGLWindow::create("texture load benchmark", 64, 64, false)) {
             return false;

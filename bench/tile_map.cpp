@@ -25,6 +25,7 @@
 #include "engine/platform/CCEGLView.h"
 #include "engine/platform/CCImage.h"
 #include "engine/platform/linux/CCGLWindow.h"
+#include "engine/platform/linux/CCHeapSettings.h"
 #include "engine/shaders/CCGLProgram.h"
 #include "engine/shaders/ccGLStateCache.h"
 #include "engine/support/base64.h"
@@ -110,6 +111,7 @@ const std::string& mapText()
 bool setUpDirector()
 {
     static bool ready = [] {
+        engine::keepHeapBetweenFrames();
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         if (!CCGLWindow::create("tile map benchmark", 960, 640, false)) {
             return false;

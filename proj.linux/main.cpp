@@ -22,6 +22,7 @@
 #include "engine/platform/CCDirectorCaller.h"
 #include "engine/platform/linux/CCFileUtilsLinux.h"
 #include "engine/platform/linux/CCGLWindow.h"
+#include "engine/platform/linux/CCHeapSettings.h"
 #include "proj.linux/AppController.h"
 #include "proj.linux/InputScript.h"
 
@@ -207,6 +208,7 @@ int parseOptions(int argc, char** argv, Options* options)
 
 int main(int argc, char** argv)
 {
+    engine::keepHeapBetweenFrames();
     Options options;
     const int status = parseOptions(argc, argv, &options);
     if (status != 0) {
