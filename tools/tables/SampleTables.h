@@ -88,6 +88,16 @@ inline std::string n(unsigned long long v) { return std::to_string(v); }
 
 const char* const kRaceNames[3] = {"\xE6\x88\x98\xE5\xA3\xAB", "\xE6\xB3\x95\xE5\xB8\x88",
                                    "\xE7\x8C\x8E\xE4\xBA\xBA"};  // 战士 法师 猎人
+// What each race's four skills do, as the skill rows and the mercenary panel
+// show it under the skill's name (the table's "effect" is shown as it is).
+// The first skill is also the mercenaries' and fits their narrower panel.
+const char* const kSkillEffects[3][4] = {
+    {"Strikes a foe for 150%", "Stuns the foe ahead for a round", "Hits every foe in a row for 80%",
+     "Defence +30% for three rounds"},
+    {"Fire bolt: 160% to a foe", "Freezes a foe for a round", "Firestorm burns all foes for 3 rounds",
+     "Restores 20% MP to the team"},
+    {"Aimed shot: 170% to a foe", "Poisons a foe for three rounds", "Hides from attacks for a round",
+     "Volley: 60% to every foe"}};
 const char* const kSlotNames[10] = {"Blade", "Shield", "Helm", "Mail", "Greaves",
                                     "Gloves", "Ring", "Amulet", "Belt", "Boots"};
 
@@ -582,7 +592,7 @@ inline std::map<std::string, std::string> sampleTables(const SampleOptions& opti
     for (unsigned int race = 0; race < 3; ++race)
         for (unsigned int k = 1; k <= 4; ++k)
             skills.row({n(1000 + race * 100 + k), n(race), std::string(detail::kRaceNames[race]) + "\xE6\x8A\x80" + n(k),
-                        "skill_" + n(race) + "_" + n(k) + ".png", "fx_" + n(k), n(k * 10), n(k * 5),
+                        "skill_" + n(race) + "_" + n(k) + ".png", detail::kSkillEffects[race][k - 1], n(k * 10), n(k * 5),
                         k % 2 ? "true" : "false"});
     files["skills.txt"] = skills.text();
     Table buffs({"id", "name"});
