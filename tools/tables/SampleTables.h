@@ -125,6 +125,8 @@ inline std::map<std::string, std::string> sampleTables(const SampleOptions& opti
     strings.row({"vip_remark", "VIP \xE7\x89\xB9\xE6\x9D\x83"});  // VIP 特权
     strings.row({"arena_top", "\xE5\x86\xA0\xE5\x86\x9B\xE5\xA5\x96\xE5\x8A\xB1"});  // 冠军奖励
     strings.row({"prompt_gold", "You received %d gold"});
+    // The chat's private bar before a partner is picked.
+    strings.row({"chat_private_pick", "Touch the chat log to pick a player"});
     files["string_table.txt"] = strings.text();
 
     // --- String definitions.
