@@ -173,6 +173,13 @@ TEST_F(ActivityAnswersTest, GiftsAndTheGiftCode)
     EXPECT_TRUE(list.items[1].canTake);
     EXPECT_FALSE(list.items[2].canTake) << "level 30 is needed";
     doc(r[1], "DlgGift_showcdk");
+    // A new character can take the newcomer's gift and no other.
+    character.playerFullData.playerBaseData.level = 1;
+    list = decode<S2C_SyncSAchievementItem>(send(C2S_RequestAchievementList())[0]);
+    ASSERT_EQ(list.items.size(), 3u);
+    EXPECT_TRUE(list.items[0].canTake);
+    EXPECT_FALSE(list.items[1].canTake) << "level 20 is needed";
+    character.playerFullData.playerBaseData.level = 25;
 
     const uint32_t crystals = character.playerFullData.playerBaseData.cristal;
     const struct {

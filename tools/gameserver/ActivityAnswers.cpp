@@ -277,9 +277,9 @@ std::vector<Reply> activityList()
 
 // ---- Gifts ---------------------------------------------------------------------------
 
-// Gift g (1 to 3) is claimable from level 10 * g: 20 * g crystals and g
-// potions.
-uint32_t giftLevel(uint32_t gift) { return 10 * gift; }
+// Gift g (1 to 3) gives 20 * g crystals and g potions. The first is the
+// newcomer's gift, claimable at once; the others from level 10 * g.
+uint32_t giftLevel(uint32_t gift) { return gift == 1 ? 1 : 10 * gift; }
 
 std::vector<Reply> giftList(const ActivityState& st, const S2C_CharacterData& c)
 {
@@ -291,7 +291,8 @@ std::vector<Reply> giftList(const ActivityState& st, const S2C_CharacterData& c)
         item.achievementId = g;
         item.itemTemplateId = tables::sample::kSupplementBase + 1;
         item.canTake = level >= giftLevel(g);
-        item.description = "\xE7\xAD\x89\xE7\xBA\xA7\xE8\xBE\xBE\xE5\x88\xB0 " + std::to_string(giftLevel(g));  // 等级达到
+        item.description = g == 1 ? "\xE6\x96\xB0\xE6\x89\x8B\xE7\xA4\xBC\xE5\x8C\x85"  // 新手礼包
+                                  : "\xE7\xAD\x89\xE7\xBA\xA7\xE8\xBE\xBE\xE5\x88\xB0 " + std::to_string(giftLevel(g));  // 等级达到
         item.awardText = "\xE9\x92\xBB\xE7\x9F\xB3 " + std::to_string(20 * g) + ", \xE8\x8D\xAF\xE6\xB0\xB4 " +
                          std::to_string(g);  // 钻石 / 药水
         list.items.push_back(item);
