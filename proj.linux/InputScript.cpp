@@ -72,10 +72,10 @@ bool touchable(engine::gui::Widget* widget)
 }
 
 // Depth first in drawing order, so the last match is the one on top.
-void collect(engine::CCNode* node, const std::vector<std::string>& parts, engine::gui::Widget** found)
+void collect(engine::CCNode* node, const std::vector<std::string>& parts, std::vector<engine::gui::Widget*>* found)
 {
     if (auto* w = dynamic_cast<engine::gui::Widget*>(node)) {
-        if (matchesPath(w, parts) && touchable(w)) *found = w;
+        if (matchesPath(w, parts) && touchable(w)) found->push_back(w);
     }
     node->sortAllChildren();
     engine::CCArray* children = node->getChildren();
@@ -124,6 +124,14 @@ bool InputScript::parse(const std::string& text, std::vector<Step>* steps, std::
         if (command == "press") {
             step.kind = Step::Press;
             if (!(words >> step.name)) return fail("press needs a widget name");
+            std::string nth;
+            if (words >> nth) {
+                char* end = nullptr;
+                const unsigned long n = std::strtoul(nth.c_str(), &end, 10);
+                if (*end != '\0' || nth[0] == '-' || nth[0] == '+' || n == 0 || n > 1000)
+                    return fail("press wants the widget's place among its namesakes as 1 to 1000, not \"" + nth + "\"");
+                step.count = static_cast<unsigned>(n);
+            }
         } else if (command == "press-if-shown") {
             step.kind = Step::PressIfShown;
             std::string seconds;
@@ -218,20 +226,21 @@ InputScript::InputScript(std::vector<Step> steps) : m_steps(std::move(steps)), m
     }
 }
 
-engine::gui::Widget* InputScript::findTouchable(engine::CCNode* root, const std::string& path)
+engine::gui::Widget* InputScript::findTouchable(engine::CCNode* root, const std::string& path, unsigned nth)
 {
-    engine::gui::Widget* found = nullptr;
+    std::vector<engine::gui::Widget*> found;
     if (root) collect(root, splitPath(path), &found);
-    return found;
+    if (found.empty() || nth > found.size()) return nullptr;
+    return nth == 0 ? found.back() : found[nth - 1];
 }
 
-bool InputScript::press(const std::string& path)
+bool InputScript::press(const std::string& path, unsigned nth)
 {
     engine::CCDirector* director = engine::CCDirector::sharedDirector();
     engine::CCScene* scene = director->getRunningScene();
     // Nothing is pressed while one scene turns into the next.
     if (!scene || dynamic_cast<engine::CCTransitionScene*>(scene)) return false;
-    return pressWidget(findTouchable(scene, path));
+    return pressWidget(findTouchable(scene, path, nth));
 }
 
 bool InputScript::pressWidget(engine::gui::Widget* widget)
@@ -400,7 +409,7 @@ void InputScript::update(float dt)
     switch (step.kind) {
     case Step::Press:
     case Step::PressIfShown:
-        if (press(step.name)) {
+        if (press(step.name, step.kind == Step::Press ? step.count : 0)) {
             engine::CCLog("input script: pressed \"%s\"", step.name.c_str());
             advance(kSettle);
         } else if (step.kind == Step::PressIfShown && m_waited >= step.seconds) {

@@ -5,9 +5,12 @@
 // headless run can reach any screen for its screenshot). One step a line;
 // "#" starts a comment line:
 //
-//   press NAME                  touch the middle of the widget NAME (a path
+//   press NAME [N]              touch the middle of the widget NAME (a path
 //                               "a:b" names b under a) once it is shown,
-//                               enabled and touchable; up to 30 s
+//                               enabled and touchable; up to 30 s. Of
+//                               several such widgets the one drawn last,
+//                               or with N the N-th drawn (1 is the first:
+//                               the top row of a list)
 //   press-if-shown NAME SECS    the same, but go on without touching when
 //                               the widget is not there within SECS seconds
 //   type TEXT                   type the rest of the line
@@ -72,7 +75,7 @@ public:
         std::string name;    // press, press-each: the widget's path
         std::string text;    // type: the text; no-action: the reason
         float seconds = 0;   // press-if-shown, wait, timeout
-        unsigned count = 0;  // erase
+        unsigned count = 0;  // erase: the presses; press: which match (0 the last)
         int line = 0;        // in the script, for the log
     };
 
@@ -92,11 +95,12 @@ public:
 
     // The widget at the path that a player could touch now: shown (it and
     // every parent visible), enabled with every widget above it, touchable;
-    // of several, the one drawn last. Null when there is none.
-    static engine::gui::Widget* findTouchable(engine::CCNode* root, const std::string& path);
+    // of several, the one drawn last, or with nth above 0 the nth drawn.
+    // Null when there is none.
+    static engine::gui::Widget* findTouchable(engine::CCNode* root, const std::string& path, unsigned nth = 0);
 
 private:
-    bool press(const std::string& path);
+    bool press(const std::string& path, unsigned nth = 0);
     bool pressWidget(engine::gui::Widget* widget);
     void advance(float settle);
     void stop();

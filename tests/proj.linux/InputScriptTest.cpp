@@ -18,13 +18,14 @@ TEST(InputScriptTest, ReadsEveryStepAndSkipsCommentsAndBlankLines)
     std::vector<Step> steps;
     std::string error;
     ASSERT_TRUE(InputScript::parse("# log in\n\npress LoginPanel\r\n  press-if-shown a:b 2.5\n"
-                                   "type Player One  \nerase 3\nwait 0.25\n",
+                                   "type Player One  \nerase 3\nwait 0.25\npress list:btn_get 2\n",
                                    &steps, &error))
         << error;
-    ASSERT_EQ(steps.size(), 5u);
+    ASSERT_EQ(steps.size(), 6u);
     EXPECT_EQ(steps[0].kind, Step::Press);
     EXPECT_EQ(steps[0].name, "LoginPanel");
     EXPECT_EQ(steps[0].line, 3);
+    EXPECT_EQ(steps[0].count, 0u) << "without a place the widget drawn last is pressed";
     EXPECT_EQ(steps[1].kind, Step::PressIfShown);
     EXPECT_EQ(steps[1].name, "a:b");
     EXPECT_FLOAT_EQ(steps[1].seconds, 2.5f);
@@ -34,6 +35,9 @@ TEST(InputScriptTest, ReadsEveryStepAndSkipsCommentsAndBlankLines)
     EXPECT_EQ(steps[3].count, 3u);
     EXPECT_EQ(steps[4].kind, Step::Wait);
     EXPECT_FLOAT_EQ(steps[4].seconds, 0.25f);
+    EXPECT_EQ(steps[5].kind, Step::Press);
+    EXPECT_EQ(steps[5].name, "list:btn_get");
+    EXPECT_EQ(steps[5].count, 2u);
 }
 
 TEST(InputScriptTest, ReadsTheStepsOfAWalkThroughTheScreens)
@@ -72,7 +76,11 @@ TEST(InputScriptTest, ALineItDoesNotUnderstandIsRefusedWithItsNumberAndNothingIs
     } cases[] = {
         {"press a\njump b\n", "line 2: unknown step \"jump\""},
         {"press\n", "line 1: press needs a widget name"},
-        {"press a b\n", "line 1: unexpected \"b\" after the step"},
+        {"press a b\n", "line 1: press wants the widget's place among its namesakes as 1 to 1000, not \"b\""},
+        {"press a 0\n", "line 1: press wants the widget's place among its namesakes as 1 to 1000, not \"0\""},
+        {"press a -1\n", "line 1: press wants the widget's place among its namesakes as 1 to 1000, not \"-1\""},
+        {"press a 2x\n", "line 1: press wants the widget's place among its namesakes as 1 to 1000, not \"2x\""},
+        {"press a 1 2\n", "line 1: unexpected \"2\" after the step"},
         {"press-if-shown a\n", "line 1: press-if-shown needs a widget name and seconds"},
         {"press-if-shown a -1\n", "line 1: press-if-shown needs a widget name and seconds"},
         {"wait soon\n", "line 1: wait needs seconds"},
@@ -118,6 +126,10 @@ TEST(InputScriptTest, PressFindsTheShownEnabledTouchableWidgetDrawnLast)
     EXPECT_EQ(InputScript::findTouchable(root, "panel:ok"), inPanel);
     EXPECT_EQ(InputScript::findTouchable(root, "other:ok"), okElsewhere);
     EXPECT_EQ(InputScript::findTouchable(root, "nothing:ok"), nullptr);
+    // By place in drawing order: the panel's first, then the other one's.
+    EXPECT_EQ(InputScript::findTouchable(root, "ok", 1), inPanel);
+    EXPECT_EQ(InputScript::findTouchable(root, "ok", 2), okElsewhere);
+    EXPECT_EQ(InputScript::findTouchable(root, "ok", 3), nullptr) << "there is no third";
 
     elsewhere->setVisible(false);
     EXPECT_EQ(InputScript::findTouchable(root, "ok"), inPanel) << "a hidden parent hides its child";
