@@ -216,6 +216,19 @@ void BM_BagOpenBaseline_IconsOnly(benchmark::State& state)
 }
 BENCHMARK(BM_BagOpenBaseline_IconsOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The bag opened on a fresh scene; none, with the benchmark marked as
+// skipped, when it could not be opened.
+LayerBag* openBagOrSkip(benchmark::State& state)
+{
+    CCScene* scene = setup();
+    LayerBag* bag = scene ? openBag(scene) : nullptr;
+    if (!bag || !bag->getLayout()) {
+        state.SkipWithError("no bag");
+        return nullptr;
+    }
+    return bag;
+}
+
 // The change: the 250th piece of the grid gets an enhancement level.
 ItemPtr changedPiece(unsigned int level)
 {
@@ -228,12 +241,9 @@ ItemPtr changedPiece(unsigned int level)
 
 void BM_BagOneItemChange(benchmark::State& state)
 {
-    CCScene* scene = setup();
-    LayerBag* bag = scene ? openBag(scene) : nullptr;
-    if (!bag || !bag->getLayout()) {
-        state.SkipWithError("no bag");
+    LayerBag* bag = openBagOrSkip(state);
+    if (!bag)
         return;
-    }
     ItemPtr before = changedPiece(0);
     unsigned int level = 0;
     for (auto _ : state) {
@@ -260,12 +270,9 @@ BENCHMARK(BM_BagOneItemChangeBaseline_DirectRedraw)->Unit(benchmark::kMicrosecon
 
 void BM_BagOneItemChangeAsFullRebuild(benchmark::State& state)
 {
-    CCScene* scene = setup();
-    LayerBag* bag = scene ? openBag(scene) : nullptr;
-    if (!bag || !bag->getLayout()) {
-        state.SkipWithError("no bag");
+    LayerBag* bag = openBagOrSkip(state);
+    if (!bag)
         return;
-    }
     for (auto _ : state) {
         bag->setFilter(1);
         bag->setFilter(0);
@@ -280,12 +287,9 @@ BENCHMARK(BM_BagOneItemChangeAsFullRebuild)->Unit(benchmark::kMillisecond)->UseR
 // list, drawn on the software renderer and finished at the swap.
 void BM_BagFrame(benchmark::State& state)
 {
-    CCScene* scene = setup();
-    LayerBag* bag = scene ? openBag(scene) : nullptr;
-    if (!bag || !bag->getLayout()) {
-        state.SkipWithError("no bag");
+    LayerBag* bag = openBagOrSkip(state);
+    if (!bag)
         return;
-    }
     CCDirector* director = CCDirector::sharedDirector();
     for (auto _ : state) {
         director->mainLoop();
