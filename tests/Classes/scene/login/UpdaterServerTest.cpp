@@ -872,6 +872,29 @@ TEST_F(UpdaterCutTransferTest, BodyLargerThanTheListedSizeIsCutOff)
         << reports().front().at("reason");
 }
 
+// The same for a file large enough to be written to its temporary file as
+// it arrives: the writing stops at the listed size, and neither the file nor
+// its temporary is left in the tree.
+TEST_F(UpdaterCutTransferTest, StreamedBodyLargerThanTheListedSizeIsCutOff)
+{
+    testsupport::LocalHttpServer server;
+    const std::string listed = randomBytes(2u << 20, 38);
+    serveListOf(server, "large.bin", listed);
+    testsupport::HttpRoute file;
+    file.body = listed + randomBytes(8u << 20, 39);
+    server.route("/assets_v000001/large.bin", file);
+    setLocal({}, 0);
+    open(server.url("/"), 1);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(State::Failed, m_updater->state());
+    EXPECT_FALSE(fs::exists(m_assets + "large.bin"));
+    for (const auto& entry : fs::recursive_directory_iterator(m_assets))
+        EXPECT_EQ(std::string::npos, entry.path().filename().string().find("large.bin")) << entry.path();
+    ASSERT_FALSE(reports().empty());
+    EXPECT_NE(std::string::npos, reports().front().at("reason").find("larger than 2097152 bytes"))
+        << reports().front().at("reason");
+}
+
 // Attempts in a row that bring nothing new give up on the file, and the
 // part held, larger than 16 MiB, waits in the download cache: the next
 // update asks only for the rest.
