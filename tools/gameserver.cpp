@@ -87,7 +87,7 @@ std::string versionList(const gameserver::GameConfig& config, unsigned short wsP
     std::string text = "\xEF\xBB\xBF";
     text += "$pkgVersion\tupdateUrl\tname\taddr\tnotice\tplat-include\tplat-exclude\tport\tid\tstatus\n";
     text += std::to_string(config.pkgVersion) + "\t" + http + "\t0\t" + http + "\t\t\t\t\t\t\n";
-    text += "\t\t\xE6\x9C\xAC\xE5\x9C\xB0\xE6\x9C\x8D\xE5\x8A\xA1\xE5\x99\xA8\t127.0.0.1\t" + http + "/notice.txt\t\t\t" +  // 本地服务器
+    text += "\t\tLocal server\t127.0.0.1\t" + http + "/notice.txt\t\t\t" +
             std::to_string(wsPort) + "\t" + std::to_string(config.serverId) + "\t2\n";
     return text;
 }
@@ -162,8 +162,7 @@ int main(int argc, char** argv)
             return true;
         }
         if (path == "/notice.txt") {
-            *body = "\xE8\xBF\x99\xE6\x98\xAF\xE6\x9C\xAC\xE5\x9C\xB0\xE6\xB5\x8B\xE8\xAF\x95\xE6\x9C\x8D\xE5\x8A\xA1"
-                    "\xE5\x99\xA8\xE3\x80\x82\n";  // 这是本地测试服务器。
+            *body = "This is the local test server.\n";
             return true;
         }
         return false;

@@ -219,3 +219,43 @@ TEST_F(ActivityAnswersTest, GiftsAndTheGiftCode)
     }
     EXPECT_EQ(character.playerFullData.playerBaseData.cristal, crystals + 40 + 100);
 }
+
+TEST_F(ActivityAnswersTest, TheServersOwnTextsReadInTheBundlesLanguage)
+{
+    // What the local server makes up itself, beside the bundle's English:
+    // the gift rows, the event centre's names and the prompts of a refusal.
+    auto plain = [](const std::string& text) {
+        for (unsigned char c : text)
+            if (c >= 0x80) return false;
+        return !text.empty();
+    };
+    character.playerFullData.playerBaseData.level = 1;
+    const S2C_SyncSAchievementItem list = decode<S2C_SyncSAchievementItem>(send(C2S_RequestAchievementList())[0]);
+    ASSERT_EQ(list.items.size(), 3u);
+    const struct {
+        const char* description;
+        const char* award;
+    } rows[] = {{"Newcomer's gift", "Diamonds 20, potions 1"},
+                {"Reach level 20", "Diamonds 40, potions 2"},
+                {"Reach level 30", "Diamonds 60, potions 3"}};
+    for (size_t i = 0; i < list.items.size(); ++i) {
+        EXPECT_EQ(list.items[i].description, rows[i].description);
+        EXPECT_EQ(list.items[i].awardText, rows[i].award);
+    }
+
+    rapidjson::Document centre = doc(json(R"({"ptype":"actlist"})").at(0), "actlist");
+    for (const rapidjson::Value& item : centre["data"]["items"].GetArray())
+        EXPECT_TRUE(plain(item["Name"].GetString())) << item["Name"].GetString();
+
+    C2S_RequestAchievementAward tooEarly;
+    tooEarly.achievementId = 3;
+    C2S_UseCard wrongCode;
+    wrongCode.code = "nope";
+    for (const std::vector<Reply>& refused : {send(tooEarly), send(wrongCode)}) {
+        ASSERT_EQ(refused.size(), 1u);
+        EXPECT_EQ(idOf(refused[0]), kPrompt);
+        const std::string& line = refused[0].description;
+        const std::string text = line.substr(line.find('"'));
+        EXPECT_TRUE(plain(text)) << line;
+    }
+}

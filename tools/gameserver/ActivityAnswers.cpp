@@ -217,11 +217,11 @@ std::vector<Reply> claimTier(ActivityState& st, int list, S2C_CharacterData& c, 
     int tier = 0;
     for (int t = 1; t <= kTiers && end != data.c_str() && *end == '\0'; ++t)
         if (tierKey(list, t) == key) tier = t;
-    if (tier == 0) return {prompt("\xE6\xB2\xA1\xE6\x9C\x89\xE8\xBF\x99\xE4\xB8\xAA\xE5\xA5\x96\xE5\x8A\xB1")};  // 没有这个奖励
+    if (tier == 0) return {prompt("No such award")};
     if (st.claimed[list].count(static_cast<int>(key)))
-        return {prompt("\xE5\xA5\x96\xE5\x8A\xB1\xE5\xB7\xB2\xE9\xA2\x86\xE5\x8F\x96")};  // 奖励已领取
+        return {prompt("Award already claimed")};
     if (progress(list, c, spent) < threshold(list, tier))
-        return {prompt("\xE8\xBF\x98\xE6\xB2\xA1\xE6\x9C\x89\xE8\xBE\xBE\xE5\x88\xB0")};  // 还没有达到
+        return {prompt("Not reached yet")};
     st.claimed[list].insert(static_cast<int>(key));
     const std::string update = std::string(kLists[list].list) + "update";
     return {pay(st, c, awards(tier), std::string(kLists[list].list) + " tier " + std::to_string(tier)),
@@ -238,24 +238,24 @@ std::vector<Reply> claimTier(ActivityState& st, int list, S2C_CharacterData& c, 
 std::vector<Reply> activityList()
 {
     static const char* const kRunning[][2] = {
-        {"<c=ffd700>\xE7\xB4\xAF\xE8\xAE\xA1\xE5\x85\x85\xE5\x80\xBC\xE5\xA4\xA9\xE6\x95\xB0</>", "PayActivity"},  // 累计充值天数
-        {"\xE5\x85\x85\xE5\x80\xBC\xE6\x9C\x89\xE7\xA4\xBC", "PayActivityEx"},                                     // 充值有礼
-        {"\xE7\xB4\xAF\xE8\xAE\xA1\xE5\x85\x85\xE5\x80\xBC", "ChargeActivity"},                                   // 累计充值
-        {"\xE7\xB4\xAF\xE8\xAE\xA1\xE6\xB6\x88\xE8\xB4\xB9", "ConsumeActivity"},                                  // 累计消费
-        {"\xE4\xBD\xA3\xE5\x85\xB5\xE5\x9F\xB9\xE5\x85\xBB\xE8\xBF\x94\xE9\x92\xBB", "YBFZActivity"},             // 佣兵培养返钻
-        {"\xE7\xB4\xAF\xE8\xAE\xA1\xE7\x99\xBB\xE5\xBD\x95", "LoginActivity"},  // 累计登录
-        {"\xE6\x97\xA5\xE6\x9C\x9F\xE7\x99\xBB\xE5\xBD\x95", "LoginDateActivity"},  // 日期登录
-        {"\xE7\xAD\x89\xE7\xBA\xA7\xE5\xA5\x96\xE5\x8A\xB1", "LevelActivity"},  // 等级奖励
-        {"\xE7\xA0\xB8\xE9\x87\x91\xE8\x9B\x8B", "GoldEggActivity"},  // 砸金蛋
-        {"\xE6\x8A\xBC\xE5\xA4\xA7\xE5\xB0\x8F", "BetBSActivity"},  // 押大小
-        {"\xE5\x85\x85\xE5\x80\xBC\xE6\x8E\x92\xE8\xA1\x8C", "ChargeRankActivity"},  // 充值排行
-        {"\xE6\xB6\x88\xE8\xB4\xB9\xE6\x8E\x92\xE8\xA1\x8C", "ConsumeRankActivity"},  // 消费排行
-        {"\xE9\xA6\x96\xE5\x85\x85\xE7\xA4\xBC\xE5\x8C\x85", "FirstChargeActivity"},  // 首充礼包
-        {"\xE7\x99\xBB\xE5\xBD\x95\xE9\x80\x81\xE9\x92\xBB", "LoginDiamondActivity"},  // 登录送钻
-        {"\xE7\xAB\x9E\xE6\x8A\x80\xE5\x9C\xBA\xE6\xB4\xBB\xE5\x8A\xA8", "ArenaActivity"},  // 竞技场活动
-        {"\xE4\xB8\x83\xE6\x97\xA5\xE6\xB4\xBB\xE5\x8A\xA8", "TimesActivityEx"},  // 七日活动
-        {"VIP\xE7\x89\xB9\xE6\x9D\x83\xE7\xA4\xBC\xE5\x8C\x85", "VIPPrivilegeGift"},  // VIP特权礼包
-        {"\xE7\xBB\x8F\xE9\xAA\x8C\xE7\xBF\xBB\xE5\x80\x8D", "ActivityGeneral_exp"},  // 经验翻倍
+        {"<c=ffd700>Recharge days</>", "PayActivity"},
+        {"Recharge gifts", "PayActivityEx"},
+        {"Total recharge", "ChargeActivity"},
+        {"Total spending", "ConsumeActivity"},
+        {"Training rebate", "YBFZActivity"},
+        {"Login days", "LoginActivity"},
+        {"Login dates", "LoginDateActivity"},
+        {"Level rewards", "LevelActivity"},
+        {"Golden egg", "GoldEggActivity"},
+        {"Big or small", "BetBSActivity"},
+        {"Recharge ranking", "ChargeRankActivity"},
+        {"Spending ranking", "ConsumeRankActivity"},
+        {"First recharge pack", "FirstChargeActivity"},
+        {"Login diamonds", "LoginDiamondActivity"},
+        {"Arena event", "ArenaActivity"},
+        {"Seven-day event", "TimesActivityEx"},
+        {"VIP privilege pack", "VIPPrivilegeGift"},
+        {"Double experience", "ActivityGeneral_exp"},
     };
     const std::string text = writeJson("actlist", [&](JsonWriter& w) {
         w.StartObject();
@@ -291,10 +291,10 @@ std::vector<Reply> giftList(const ActivityState& st, const S2C_CharacterData& c)
         item.achievementId = g;
         item.itemTemplateId = tables::sample::kSupplementBase + 1;
         item.canTake = level >= giftLevel(g);
-        item.description = g == 1 ? "\xE6\x96\xB0\xE6\x89\x8B\xE7\xA4\xBC\xE5\x8C\x85"  // 新手礼包
-                                  : "\xE7\xAD\x89\xE7\xBA\xA7\xE8\xBE\xBE\xE5\x88\xB0 " + std::to_string(giftLevel(g));  // 等级达到
-        item.awardText = "\xE9\x92\xBB\xE7\x9F\xB3 " + std::to_string(20 * g) + ", \xE8\x8D\xAF\xE6\xB0\xB4 " +
-                         std::to_string(g);  // 钻石 / 药水
+        item.description = g == 1 ? "Newcomer's gift"
+                                  : "Reach level " + std::to_string(giftLevel(g));
+        item.awardText = "Diamonds " + std::to_string(20 * g) + ", potions " +
+                         std::to_string(g);
         list.items.push_back(item);
     }
     return {reply(list, "S2C_SyncSAchievementItem(97) " + std::to_string(list.items.size()) + " gifts"),
@@ -304,9 +304,9 @@ std::vector<Reply> giftList(const ActivityState& st, const S2C_CharacterData& c)
 std::vector<Reply> claimGift(ActivityState& st, S2C_CharacterData& c, uint32_t gift)
 {
     if (gift < 1 || gift > kGifts || st.giftsClaimed.count(gift))
-        return {prompt("\xE6\xB2\xA1\xE6\x9C\x89\xE8\xBF\x99\xE4\xB8\xAA\xE7\xA4\xBC\xE5\x8C\x85")};  // 没有这个礼包
+        return {prompt("No such gift")};
     if (c.playerFullData.playerBaseData.level < giftLevel(gift))
-        return {prompt("\xE7\xAD\x89\xE7\xBA\xA7\xE4\xB8\x8D\xE8\xB6\xB3")};  // 等级不足
+        return {prompt("Level too low")};
     st.giftsClaimed.insert(gift);
     S2C_SyncAchievementAward done;
     done.achievementId = gift;
@@ -320,13 +320,13 @@ std::vector<Reply> claimGift(ActivityState& st, S2C_CharacterData& c, uint32_t g
 std::vector<Reply> useCode(ActivityState& st, S2C_CharacterData& c, const std::string& code)
 {
     if (code != kGiftCode)
-        return {prompt("\xE7\xA4\xBC\xE5\x8C\x85\xE7\xA0\x81\xE6\x97\xA0\xE6\x95\x88")};  // 礼包码无效
+        return {prompt("Invalid gift code")};
     if (st.codeUsed)
-        return {prompt("\xE7\xA4\xBC\xE5\x8C\x85\xE7\xA0\x81\xE5\xB7\xB2\xE4\xBD\xBF\xE7\x94\xA8")};  // 礼包码已使用
+        return {prompt("Gift code already used")};
     st.codeUsed = true;
     return {pay(st, c, {{1, static_cast<int>(kGiftCodeCrystals), 0}}, "gift code"),
-            prompt("\xE7\xA4\xBC\xE5\x8C\x85\xE7\xA0\x81\xE5\xB7\xB2\xE5\x85\x91\xE6\x8D\xA2\xEF\xBC\x9A\xE9\x92\xBB\xE7\x9F\xB3 " +
-                   std::to_string(kGiftCodeCrystals))};  // 礼包码已兑换：钻石
+            prompt("Gift code redeemed: diamonds " +
+                   std::to_string(kGiftCodeCrystals))};
 }
 
 } // namespace

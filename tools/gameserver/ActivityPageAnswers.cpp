@@ -192,7 +192,7 @@ std::vector<Reply> claimTier(S2C_CharacterData& c, const rapidjson::Document& re
                      }),
                      std::string(removal) + " index=" + std::to_string(idx))};
     }
-    return {prompt("\xE4\xB8\x8D\xE8\x83\xBD\xE9\xA2\x86\xE5\x8F\x96")};  // 不能领取
+    return {prompt("Cannot be claimed")};
 }
 
 std::string levelList(const ActivityPageState& st, uint32_t level)
@@ -367,7 +367,7 @@ bool answerActivityPageJson(ActivityPageState& st, S2C_CharacterData& c, const r
                 st.levelClaimed.insert(k);
                 out->push_back(pay(c, tier->money, tier->crystal));
             } else {
-                out->push_back(prompt("\xE4\xB8\x8D\xE8\x83\xBD\xE9\xA2\x86\xE5\x8F\x96"));  // 不能领取
+                out->push_back(prompt("Cannot be claimed"));
             }
         }
         out->push_back(json(levelList(st, b.level), "lv_act"));
@@ -378,8 +378,8 @@ bool answerActivityPageJson(ActivityPageState& st, S2C_CharacterData& c, const r
         // the state.
         if (st.eggsSmashed >= ActivityPageRules::kEggs || b.cristal < static_cast<uint32_t>(ActivityPageRules::kEggCost)) {
             *out = {prompt(st.eggsSmashed >= ActivityPageRules::kEggs
-                               ? "\xE6\xAC\xA1\xE6\x95\xB0\xE5\xB7\xB2\xE7\x94\xA8\xE5\xAE\x8C"      // 次数已用完
-                               : "\xE9\x92\xBB\xE7\x9F\xB3\xE4\xB8\x8D\xE8\xB6\xB3"),              // 钻石不足
+                               ? "No tries left today"
+                               : "Not enough diamonds"),
                     json(eggState(st, "goldegg", ""), "goldegg (refused)")};
         } else {
             ++st.eggsSmashed;
@@ -408,7 +408,7 @@ bool answerActivityPageJson(ActivityPageState& st, S2C_CharacterData& c, const r
         bool& taken = charge ? st.chargeRankTaken : st.consumeRankTaken;
         const int amount = charge ? static_cast<int>(b.totalCharge) : 0;
         if (taken || myRank(amount) == 0) {
-            *out = {prompt("\xE4\xB8\x8D\xE8\x83\xBD\xE9\xA2\x86\xE5\x8F\x96")};  // 不能领取
+            *out = {prompt("Cannot be claimed")};
         } else {
             taken = true;
             *out = {pay(c, 0, ActivityPageRules::kRankPrize), json(envelope(ptype.c_str(), [](Json&) {}), ptype)};
@@ -418,7 +418,7 @@ bool answerActivityPageJson(ActivityPageState& st, S2C_CharacterData& c, const r
     } else if (ptype == "BetBSActivity_Get") {
         if (st.betsMade >= ActivityPageRules::kBets || b.totalCharge < static_cast<uint32_t>(ActivityPageRules::kBetNeed) ||
             b.cristal < static_cast<uint32_t>(ActivityPageRules::kBetLoss)) {
-            *out = {prompt("\xE4\xB8\x8D\xE8\x83\xBD\xE4\xB8\x8B\xE6\xB3\xA8"),  // 不能下注
+            *out = {prompt("Cannot place this bet"),
                     json(betList(st, b), "BetBSActivity_List")};
         } else {
             ++st.betsMade;

@@ -160,14 +160,14 @@ std::vector<Reply> devour(Session& s, uint64_t mainUid, const std::vector<uint64
     SPlayerBaseData& b = c.playerFullData.playerBaseData;
     Place mainPlace;
     ItemEquipment* main = findEquipment(c, mainUid, &mainPlace);
-    if (!main) return {prompt("\xE8\xA3\x85\xE5\xA4\x87\xE4\xB8\x8D\xE5\xAD\x98\xE5\x9C\xA8")};  // 装备不存在
+    if (!main) return {prompt("No such equipment")};
     if (kindOf(*main) == EST_SQ_NULL)
-        return {prompt("\xE8\xBF\x99\xE4\xB8\x8D\xE6\x98\xAF\xE7\xA5\x9E\xE5\x99\xA8")};  // 这不是神器
+        return {prompt("This is not an artifact")};
     const uint32_t gaining = gainingKinds(*main);
     if (gaining == EST_SQ_NULL)
-        return {prompt("\xE7\xA5\x9E\xE5\x99\xA8\xE5\xB7\xB2\xE6\xBB\xA1\xE7\xBA\xA7")};  // 神器已满级
+        return {prompt("The artifact is at its top level")};
     if (eaten.empty() || eaten.size() > 6 || std::set<uint64_t>(eaten.begin(), eaten.end()).size() != eaten.size())
-        return {prompt("\xE8\xA6\x81\xE5\x90\x9E\xE5\x99\xAC\xE7\x9A\x84\xE7\xA5\x9E\xE5\x99\xA8\xE6\x97\xA0\xE6\x95\x88")};  // 要吞噬的神器无效
+        return {prompt("The artifact to devour is not valid")};
     std::vector<Place> materials;
     uint64_t first = 0, second = 0;
     for (uint64_t uid : eaten) {
@@ -176,13 +176,13 @@ std::vector<Reply> devour(Session& s, uint64_t mainUid, const std::vector<uint64
         // Only unbound bag artifacts of a kind the main piece still gains in.
         if (!e || p.package != PACKAGE_TYPE_BACKPACK || e->bind() || kindOf(*e) == EST_SQ_NULL ||
             (gaining != EST_SQ_GOD && kindOf(*e) != gaining))
-            return {prompt("\xE8\xBF\x99\xE4\xBB\xB6\xE8\xA3\x85\xE5\xA4\x87\xE4\xB8\x8D\xE8\x83\xBD\xE8\xA2\xAB\xE5\x90\x9E\xE5\x99\xAC")};  // 这件装备不能被吞噬
+            return {prompt("This equipment cannot be devoured")};
         first += e->m_specialProperty;
         second += e->m_2specialProperty;
         materials.push_back(p);
     }
     const uint64_t cost = ArtifactPrices::kEat * first + ArtifactPrices::kEat2 * second;
-    if (b.money < cost) return {prompt("\xE9\x87\x91\xE5\xB8\x81\xE4\xB8\x8D\xE8\xB6\xB3")};  // 金币不足
+    if (b.money < cost) return {prompt("Not enough gold")};
 
     const uint32_t full = fullExperience();
     auto grow = [full](uint32_t& experience, uint64_t gained) {
@@ -217,15 +217,15 @@ std::vector<Reply> inherit(Session& s, uint64_t mainUid, uint64_t targetUid)
     Place from, to;
     ItemEquipment* main = findEquipment(c, mainUid, &from);
     ItemEquipment* target = targetUid == mainUid ? nullptr : findEquipment(c, targetUid, &to);
-    if (!main || !target) return {prompt("\xE8\xA3\x85\xE5\xA4\x87\xE4\xB8\x8D\xE5\xAD\x98\xE5\x9C\xA8")};  // 装备不存在
+    if (!main || !target) return {prompt("No such equipment")};
     if (kindOf(*main) == EST_SQ_NULL)
-        return {prompt("\xE8\xBF\x99\xE4\xB8\x8D\xE6\x98\xAF\xE7\xA5\x9E\xE5\x99\xA8")};  // 这不是神器
+        return {prompt("This is not an artifact")};
     const Template mainRow = templateOf(main->templateId), targetRow = templateOf(target->templateId);
     if (mainRow.type != targetRow.type || target->getColorIdx() >= main->getColorIdx())
-        return {prompt("\xE8\xBF\x99\xE4\xBB\xB6\xE8\xA3\x85\xE5\xA4\x87\xE4\xB8\x8D\xE8\x83\xBD\xE4\xBC\xA0\xE6\x89\xBF")};  // 这件装备不能传承
+        return {prompt("This equipment cannot pass on its levels")};
     const uint64_t price = inheritPrice(levelOf(main->m_specialProperty), levelOf(main->m_2specialProperty),
                                         mainRow.level, targetRow.level);
-    if (b.money < price) return {prompt("\xE9\x87\x91\xE5\xB8\x81\xE4\xB8\x8D\xE8\xB6\xB3")};  // 金币不足
+    if (b.money < price) return {prompt("Not enough gold")};
 
     target->m_specialProperty = main->m_specialProperty;
     target->m_2specialProperty = main->m_2specialProperty;
@@ -261,16 +261,16 @@ std::vector<Reply> fuse(Session& s, uint64_t mainUid, uint64_t partnerUid)
     Place keep, gone;
     ItemEquipment* main = findEquipment(c, mainUid, &keep);
     ItemEquipment* partner = partnerUid == mainUid ? nullptr : findEquipment(c, partnerUid, &gone);
-    if (!main || !partner) return {prompt("\xE8\xA3\x85\xE5\xA4\x87\xE4\xB8\x8D\xE5\xAD\x98\xE5\x9C\xA8")};  // 装备不存在
+    if (!main || !partner) return {prompt("No such equipment")};
     const Template mainRow = templateOf(main->templateId), partnerRow = templateOf(partner->templateId);
     // One piece of each single kind, for the same slot.
     if (!main->IsSingleSq() || !partner->IsSingleSq() || kindOf(*main) == kindOf(*partner) ||
         mainRow.type != partnerRow.type)
-        return {prompt("\xE8\xBF\x99\xE4\xB8\xA4\xE4\xBB\xB6\xE7\xA5\x9E\xE5\x99\xA8\xE4\xB8\x8D\xE8\x83\xBD\xE8\x9E\x8D\xE5\x90\x88")};  // 这两件神器不能融合
+        return {prompt("These two artifacts cannot be fused")};
     const uint32_t gold = ArtifactPrices::kFusionGold * std::max(mainRow.level, partnerRow.level);
-    if (b.money < gold) return {prompt("\xE9\x87\x91\xE5\xB8\x81\xE4\xB8\x8D\xE8\xB6\xB3")};  // 金币不足
+    if (b.money < gold) return {prompt("Not enough gold")};
     if (s.artifacts.credit < ArtifactPrices::kFusionCredit)
-        return {prompt("\xE8\x8D\xA3\xE8\xAA\x89\xE4\xB8\x8D\xE8\xB6\xB3")};  // 荣誉不足
+        return {prompt("Not enough honour")};
 
     main->m_specialProperty = std::max(main->m_specialProperty, partner->m_specialProperty);
     main->m_2specialProperty = std::max(main->m_2specialProperty, partner->m_2specialProperty);
@@ -347,12 +347,12 @@ std::vector<Reply> forge(Session& s, const rapidjson::Value& request)
     const std::vector<Offer> list = offers(c);
     const auto offer = std::find_if(list.begin(), list.end(), [&](const Offer& o) { return o.templateId == templateId; });
     if (offer == list.end())
-        return {prompt("\xE6\xB2\xA1\xE6\x9C\x89\xE8\xBF\x99\xE4\xBB\xB6\xE8\xA3\x85\xE5\xA4\x87")};  // 没有这件装备
+        return {prompt("No such equipment")};
     if (s.artifacts.credit < offer->credit)
-        return {prompt("\xE8\x8D\xA3\xE8\xAA\x89\xE4\xB8\x8D\xE8\xB6\xB3")};  // 荣誉不足
+        return {prompt("Not enough honour")};
     if (b.remakeValue < offer->remark)
-        return {prompt("\xE7\x86\x94\xE7\x82\xBC\xE5\x80\xBC\xE4\xB8\x8D\xE8\xB6\xB3")};  // 熔炼值不足
-    if (bagFull(c)) return {prompt("\xE8\x83\x8C\xE5\x8C\x85\xE5\xB7\xB2\xE6\xBB\xA1")};  // 背包已满
+        return {prompt("Not enough smelting points")};
+    if (bagFull(c)) return {prompt("The bag is full")};
 
     const ItemPtr piece = makeEquipment(s, offer->templateId, 0, 1);
     c.playerPackage.backpack.push_back(piece);
@@ -381,14 +381,13 @@ std::vector<Reply> openBoxes(Session& s, size_t index, bool all)
     const ItemPtr stack = store[index];
     const uint32_t box = stack->templateId;
     const uint32_t per = box == kFragment ? kFragmentsPerArtifact : 1;
-    if (stack->stackCount == 0) return {prompt("\xE7\x89\xA9\xE5\x93\x81\xE4\xB8\x8D\xE8\x83\xBD\xE4\xBD\xBF\xE7\x94\xA8")};  // 物品不能使用
+    if (stack->stackCount == 0) return {prompt("This item cannot be used")};
     if (stack->stackCount < per)
-        return {noticeText("hcsqspbz", "\xE7\xA5\x9E\xE5\x99\xA8\xE7\xA2\x8E\xE7\x89\x87\xE4\xB8\x8D\xE8\xB6\xB3" +
-                                           std::to_string(kFragmentsPerArtifact) + "\xE4\xB8\xAA")};  // 神器碎片不足N个
+        return {noticeText("hcsqspbz", "Not enough artifact shards: " + std::to_string(kFragmentsPerArtifact) +
+                                           " make one")};
     const bool givesPiece = box == kFragment || box == kArtifactBox;
     if (givesPiece && bagFull(c))
-        return {noticeText("cannotopenbox", "\xE8\x83\x8C\xE5\x8C\x85\xE5\xB7\xB2\xE6\xBB\xA1\xEF\xBC\x8C"
-                                            "\xE6\x89\x93\xE4\xB8\x8D\xE5\xBC\x80")};  // 背包已满，打不开
+        return {noticeText("cannotopenbox", "The bag is full: it cannot be opened")};
 
     S2C_SyncPlayerStatus sync;
     uint32_t opened = 0, gold = 0, boxes = 0;
@@ -429,10 +428,10 @@ std::vector<Reply> openBoxes(Session& s, size_t index, bool all)
         b.money += gold;
         sync.props.push_back(prop(SYNC_PROP_TYPE_money, b.money));
     }
-    std::string tip = "\xE8\x8E\xB7\xE5\xBE\x97";  // 获得
-    if (gold) tip += " " + std::to_string(gold) + " \xE9\x87\x91\xE5\xB8\x81";  // 金币
-    if (boxes) tip += " \xE7\xA5\x9E\xE5\x99\xA8\xE5\xAE\x9D\xE7\xAE\xB1 x" + std::to_string(boxes);  // 神器宝箱
-    if (!pieces.empty()) tip += " \xE7\xA5\x9E\xE5\x99\xA8 x" + std::to_string(pieces.size());  // 神器
+    std::string tip = "Gained";
+    if (gold) tip += " " + std::to_string(gold) + " gold";
+    if (boxes) tip += ", artifact box x" + std::to_string(boxes);
+    if (!pieces.empty()) tip += ", artifact x" + std::to_string(pieces.size());
     std::vector<Reply> out{syncReply(sync, std::to_string(opened) + " of item " + std::to_string(box) + " used; " + tip)};
     if (box != kFragment) {
         // The box popup offers the next box of the kind while any is left.

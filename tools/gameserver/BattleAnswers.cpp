@@ -151,14 +151,14 @@ std::vector<Reply> answerRequestFight(Session& s, const C2S_RequestFight& reques
                 " target=" + std::to_string(request.targetId);
     if (request.fightType != FIGHT_BATTLE_TYPE_FBT_QUICKFIGHT) {
         *received += " (not a fight the player can ask for here; refused)";
-        return {prompt("\xE6\x97\xA0\xE6\xB3\x95\xE5\x8F\x91\xE8\xB5\xB7\xE8\xBF\x99\xE5\x9C\xBA\xE6\x88\x98\xE6\x96\x97")};  // 无法发起这场战斗
+        return {prompt("This fight cannot be started")};
     }
     SPlayerBaseData& b = s.character.playerFullData.playerBaseData;
     const unsigned int vip = tables::sample::vipLevelFor(b.totalCharge);
     if (b.quickFightTimes >= quickFightAllowance(vip)) {
         *received += " (all " + std::to_string(quickFightAllowance(vip)) + " quick fights of VIP " +
                      std::to_string(vip) + " used; no fight)";
-        return {prompt("\xE4\xBB\x8A\xE5\xA4\xA9\xE7\x9A\x84\xE5\xBF\xAB\xE9\x80\x9F\xE6\x88\x98\xE6\x96\x97\xE6\xAC\xA1\xE6\x95\xB0\xE5\xB7\xB2\xE7\x94\xA8\xE5\xAE\x8C")};  // 今天的快速战斗次数已用完
+        return {prompt("No quick fights left today")};
     }
     ++b.quickFightTimes;
     S2C_SyncFightData fight = quickFight(s.character);

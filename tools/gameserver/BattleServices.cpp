@@ -265,7 +265,7 @@ bool handleBattleMessage(Session& s, uint64_t id, const std::string& bytes, uint
         // A map is open up to the highest one reached.
         if (m.mapId < 1000001 || m.mapId - 1000000 > std::max<uint32_t>(b.mapLine, 1)) {
             *received += " (beyond the map line; no change)";
-            out.push_back(prompt("\xE8\xBF\x99\xE5\xBC\xA0\xE5\x9C\xB0\xE5\x9B\xBE\xE8\xBF\x98\xE6\xB2\xA1\xE6\x9C\x89\xE5\xBC\x80\xE5\x90\xAF"));  // 这张地图还没有开启
+            out.push_back(prompt("This map is not open yet"));
             return true;
         }
         b.sceneId = m.mapId;
@@ -288,14 +288,13 @@ bool handleBattleMessage(Session& s, uint64_t id, const std::string& bytes, uint
             *received = "C2S_RequestFight(48) type=" + std::to_string(m.fightType) + " target=" + std::to_string(target);
             if (m.fightType != 1) {
                 *received += " (only boss challenges are fought here; refused)";
-                out.push_back(prompt("\xE6\x97\xA0\xE6\xB3\x95\xE5\x8F\x91\xE8\xB5\xB7\xE8\xBF\x99\xE5\x9C\xBA\xE6\x88\x98\xE6\x96\x97"));  // 无法发起这场战斗
+                out.push_back(prompt("This fight cannot be started"));
                 return true;
             }
         }
         if (b.bossChallengeTimes == 0) {
             *received += " (no challenges left; refused)";
-            out.push_back(prompt("\xE4\xBB\x8A\xE5\xA4\xA9\xE7\x9A\x84\xE6\x8C\x91\xE6\x88\x98\xE6\xAC\xA1\xE6\x95\xB0"
-                                 "\xE5\xB7\xB2\xE7\x94\xA8\xE5\xAE\x8C"));  // 今天的挑战次数已用完
+            out.push_back(prompt("No challenges left today"));
             return true;
         }
         --b.bossChallengeTimes;
@@ -325,7 +324,7 @@ bool handleBattleMessage(Session& s, uint64_t id, const std::string& bytes, uint
         const uint32_t cost = 20;
         if (m.buyType != 0 || b.cristal < cost) {
             *received += " (refused)";
-            out.push_back(prompt(m.buyType != 0 ? "\xE6\x97\xA0\xE6\xB3\x95\xE8\xB4\xAD\xE4\xB9\xB0" : "\xE9\x92\xBB\xE7\x9F\xB3\xE4\xB8\x8D\xE8\xB6\xB3"));  // 无法购买 / 钻石不足
+            out.push_back(prompt(m.buyType != 0 ? "Cannot be bought" : "Not enough diamonds"));
             return true;
         }
         b.cristal -= cost;
@@ -389,7 +388,7 @@ bool handleBattleMessage(Session& s, uint64_t id, const std::string& bytes, uint
         *received = "C2S_KickGroupTeamer(103) role=" + std::to_string(m.roleId);
         if (st.teamState != 3 || m.roleId == b.roleId) {
             *received += " (not the leader's to remove)";
-            out.push_back(prompt("\xE5\x8F\xAA\xE6\x9C\x89\xE9\x98\x9F\xE9\x95\xBF\xE5\x8F\xAF\xE4\xBB\xA5\xE8\xB8\xA2\xE5\x87\xBA\xE9\x98\x9F\xE5\x91\x98"));  // 只有队长可以踢出队员
+            out.push_back(prompt("Only the leader can kick a member"));
             return true;
         }
         st.team.erase(std::remove_if(st.team.begin(), st.team.end(),
@@ -421,7 +420,7 @@ bool handleBattleJson(Session& s, const std::string& ptype, const rapidjson::Doc
         const uint32_t power = c.playerStatus.abilityData[ABILITY_TYPE_BATTLE_POWER];
         if (!st.bfSigned && power < BattlegroundConfig::kSignUpPower) {
             *received += " (battle power too low; refused)";
-            out.push_back(prompt("\xE6\x88\x98\xE6\x96\x97\xE5\x8A\x9B\xE4\xB8\x8D\xE8\xB6\xB3\xEF\xBC\x8C\xE6\x97\xA0\xE6\xB3\x95\xE6\x8A\xA5\xE5\x90\x8D"));  // 战斗力不足，无法报名
+            out.push_back(prompt("Battle power too low to sign up"));
             return true;
         }
         st.bfSigned = true;

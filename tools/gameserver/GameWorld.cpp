@@ -158,11 +158,9 @@ const uint32_t kCapacityPrice = 20;
 std::vector<MailEntry> welcomeMails()
 {
     return {
-        {1, "\xE6\xAC\xA2\xE8\xBF\x8E\xE6\x9D\xA5\xE5\x88\xB0\xE6\x9C\xAC\xE5\x9C\xB0\xE6\x9C\x8D\xE5\x8A\xA1\xE5\x99\xA8"
-            "\xEF\xBC\x81\xE8\xBF\x99\xE6\x98\xAF\xE8\xA7\x81\xE9\x9D\xA2\xE7\xA4\xBC\xE3\x80\x82",  // 欢迎来到本地服务器！这是见面礼。
+        {1, "Welcome to the local server! Here is a welcome gift.",
          500, 20},
-        {2, "\xE6\x9C\xAC\xE5\x9C\xB0\xE6\x9C\x8D\xE5\x8A\xA1\xE5\x99\xA8\xE5\x8F\xAA\xE4\xBE\x9B\xE5\xBC\x80\xE5\x8F\x91"
-            "\xE5\x92\x8C\xE6\xB5\x8B\xE8\xAF\x95\xE4\xBD\xBF\xE7\x94\xA8\xE3\x80\x82",  // 本地服务器只供开发和测试使用。
+        {2, "The local server is for development and testing only.",
          0, 0},
     };
 }
@@ -232,7 +230,7 @@ bool buffItemAnswer(const S2C_CharacterData& c, const std::string& json, std::st
     w.Key("result");
     w.Int(held ? 1 : 0);
     w.Key("retain");
-    w.String(held ? "" : "\xE4\xBD\xA0\xE6\xB2\xA1\xE6\x9C\x89\xE8\xBF\x99\xE4\xB8\xAA\xE7\x89\xA9\xE5\x93\x81");  // 你没有这个物品
+    w.String(held ? "" : "You do not have this item");
     w.EndObject();
     w.EndObject();
     *answer = std::string(buffer.GetString(), buffer.GetSize());
@@ -457,18 +455,18 @@ std::vector<Reply> GameWorld::onCreateChar(Session& s, const std::string& bytes,
         return {};
     }
     if (m_store.character(s.account, s.serverId))
-        return {prompt("\xE8\xAF\xA5\xE8\xB4\xA6\xE5\x8F\xB7\xE5\xB7\xB2\xE6\x9C\x89\xE8\xA7\x92\xE8\x89\xB2")};  // 该账号已有角色
+        return {prompt("This account already has a character")};
     if (m.race >= RACE_TYPE_MAX || m.sex > SEX_TYPE_FEMALE)
-        return {prompt("\xE8\x81\x8C\xE4\xB8\x9A\xE6\x97\xA0\xE6\x95\x88")};  // 职业无效
+        return {prompt("No such class")};
     bool badName = m.name.empty() || m.name.size() > kMaxNameBytes;
     for (unsigned char ch : m.name)
         badName = badName || ch < 0x20 || ch == 0x7f;
     for (const std::string& w : m_badWords)
         badName = badName || m.name.find(w) != std::string::npos;
     if (badName)
-        return {prompt("\xE5\x90\x8D\xE5\xAD\x97\xE6\x97\xA0\xE6\x95\x88")};  // 名字无效
+        return {prompt("This name cannot be used")};
     if (m_store.nameTaken(s.serverId, m.name))
-        return {prompt("\xE5\x90\x8D\xE5\xAD\x97\xE5\xB7\xB2\xE8\xA2\xAB\xE4\xBD\xBF\xE7\x94\xA8")};  // 名字已被使用
+        return {prompt("This name is taken")};
 
     CharacterRecord record;
     record.serverId = s.serverId;
@@ -481,7 +479,7 @@ std::vector<Reply> GameWorld::onCreateChar(Session& s, const std::string& bytes,
     std::string error;
     if (!m_store.addCharacter(s.account, &record, &error)) {
         *received += " (not kept: " + error + ")";
-        return {prompt("\xE6\x9C\x8D\xE5\x8A\xA1\xE5\x99\xA8\xE6\x97\xA0\xE6\xB3\x95\xE4\xBF\x9D\xE5\xAD\x98\xE8\xA7\x92\xE8\x89\xB2")};  // 服务器无法保存角色
+        return {prompt("The server could not keep the character")};
     }
     return enterGame(s, record);
 }
@@ -711,7 +709,7 @@ std::vector<Reply> GameWorld::dispatch(Session& s, const std::string& bytes, std
         uint32_t package = 0;
         size_t index = 0;
         if (!findItem(c, m.uniqueId, &package, &index) || (*packageOf(c, package))[index]->GetTypeId() == 0)
-            return {prompt("\xE7\x89\xA9\xE5\x93\x81\xE4\xB8\x8D\xE8\x83\xBD\xE4\xBD\xBF\xE7\x94\xA8")};  // 物品不能使用
+            return {prompt("This item cannot be used")};
         std::vector<ItemPtr>& list = *packageOf(c, package);
         ItemPtr item = list[index];
         const uint32_t used = m.useAll ? item->stackCount : 1;
@@ -735,7 +733,7 @@ std::vector<Reply> GameWorld::dispatch(Session& s, const std::string& bytes, std
         size_t index = 0;
         if (!findItem(c, m.uniqueId, &package, &index) || package != PACKAGE_TYPE_BACKPACK ||
             c.playerPackage.backpack[index]->GetTypeId() != 0 || slotOf(c.playerPackage.backpack[index]->templateId) < 0)
-            return {prompt("\xE6\x97\xA0\xE6\xB3\x95\xE8\xA3\x85\xE5\xA4\x87")};  // 无法装备
+            return {prompt("This cannot be equipped")};
         ItemPtr item = c.playerPackage.backpack[index];
         const int slot = slotOf(item->templateId);
         c.playerPackage.backpack.erase(c.playerPackage.backpack.begin() + static_cast<long>(index));
@@ -765,7 +763,7 @@ std::vector<Reply> GameWorld::dispatch(Session& s, const std::string& bytes, std
             return undecodable("C2S_GMMsg", id, received);
         *received = "C2S_GMMsg(113) type=" + std::to_string(m.gmType) + " " + m.command.substr(0, 80) +
                     " (no game master on this server; refused)";
-        return {prompt("\xE4\xBD\xA0\xE6\xB2\xA1\xE6\x9C\x89\xE4\xBD\xBF\xE7\x94\xA8\x47\x4D\xE6\x8C\x87\xE4\xBB\xA4\xE7\x9A\x84\xE6\x9D\x83\xE9\x99\x90")};  // 你没有使用GM指令的权限
+        return {prompt("You may not use game master commands")};
     }
     case C2S_UseItemByTemplate::kMsgId: {
         // The kinds the guild and arena rules do not take: 1 is the closing
@@ -777,7 +775,7 @@ std::vector<Reply> GameWorld::dispatch(Session& s, const std::string& bytes, std
         *received = "C2S_UseItemByTemplate(18) " + std::to_string(m.firstValue) + "," + std::to_string(m.secondValue);
         if (m.firstValue != 1) {
             *received += " (no such request; refused)";
-            return {prompt("\xE6\x97\xA0\xE6\xB3\x95\xE5\xA4\x84\xE7\x90\x86\xE8\xBF\x99\xE4\xB8\xAA\xE8\xAF\xB7\xE6\xB1\x82")};  // 无法处理这个请求
+            return {prompt("This request cannot be handled")};
         }
         S2C_SyncPlayerStatus sync;
         sync.syncFlags = 1;
@@ -793,7 +791,7 @@ std::vector<Reply> GameWorld::dispatch(Session& s, const std::string& bytes, std
             bad = bad || ch < 0x20 || ch == 0x7f;
         if (bad) {
             *received += " (too long or with control characters; refused)";
-            return {prompt("\xE4\xB8\xAA\xE4\xBA\xBA\xE7\xAE\x80\xE4\xBB\x8B\xE6\x97\xA0\xE6\x95\x88")};  // 个人简介无效
+            return {prompt("This introduction cannot be used")};
         }
         c.playerFullData.playerBaseData.selfIntroduce = m.text;
         S2C_UpdateSelfIntroduce r;
@@ -805,9 +803,7 @@ std::vector<Reply> GameWorld::dispatch(Session& s, const std::string& bytes, std
         // The server's one news item, posted on the first of December.
         S2C_UpdateNews news;
         news.newsId = 2026120101;
-        news.text = "\xE6\x9C\xAC\xE6\x9C\x8D\xE5\xB7\xB2\xE5\xBC\x80\xE6\x94\xBE\xEF\xBC\x8C"
-                    "\xE6\xAF\x8F\xE6\x97\xA5\xE7\x99\xBB\xE5\xBD\x95\xE5\x8F\xAF\xE9\xA2\x86"
-                    "\xE5\x8F\x96\xE5\xA5\x96\xE5\x8A\xB1\xE3\x80\x82";  // 本服已开放，每日登录可领取奖励。
+        news.text = "The server is open: log in every day for a reward.";
         return {reply(news, "S2C_UpdateNews(39) news=" + std::to_string(news.newsId))};
     }
     case C2S_RequestMailList::kMsgId: {
@@ -888,13 +884,13 @@ std::vector<Reply> GameWorld::dispatch(Session& s, const std::string& bytes, std
                 continue;
             }
             if (e->baseFlag & 1u)
-                return {prompt("\xE5\xB7\xB2\xE9\x94\x81\xE5\xAE\x9A\xE7\x9A\x84\xE8\xA3\x85\xE5\xA4\x87\xE4\xB8\x8D\xE8\x83\xBD\xE5\x87\xBA\xE5\x94\xAE")};  // 已锁定的装备不能出售
+                return {prompt("Locked equipment cannot be sold")};
             earned += sellPrice(bag[i]);
             sync.items.push_back(itemChange(PACKAGE_TYPE_BACKPACK, e->uniqueId, ItemPtr()));
             bag.erase(bag.begin() + static_cast<long>(i));
         }
         if (sync.items.empty())
-            return {prompt("\xE6\xB2\xA1\xE6\x9C\x89\xE5\x8F\xAF\xE5\x87\xBA\xE5\x94\xAE\xE7\x9A\x84\xE8\xA3\x85\xE5\xA4\x87")};  // 没有可出售的装备
+            return {prompt("No equipment to sell")};
         SPlayerBaseData& b = c.playerFullData.playerBaseData;
         b.money += earned;
         sync.props.push_back(propChange(SYNC_PROP_TYPE_money, b.money));
@@ -909,7 +905,7 @@ std::vector<Reply> GameWorld::dispatch(Session& s, const std::string& bytes, std
         uint32_t package = 0;
         size_t index = 0;
         if (!findItem(c, m.uniqueId, &package, &index) || (*packageOf(c, package))[index]->GetTypeId() != 0)
-            return {prompt("\xE6\x97\xA0\xE6\xB3\x95\xE9\x94\x81\xE5\xAE\x9A")};  // 无法锁定
+            return {prompt("This cannot be locked")};
         // The lock toggles: the flag the client sends is what it shows.
         ItemPtr item = (*packageOf(c, package))[index];
         item->baseFlag ^= 1u;
@@ -926,9 +922,9 @@ std::vector<Reply> GameWorld::dispatch(Session& s, const std::string& bytes, std
         uint32_t package = 0;
         size_t index = 0;
         if (!findItem(c, m.uniqueId, &package, &index) || package != PACKAGE_TYPE_INVENTORY)
-            return {prompt("\xE6\xB2\xA1\xE6\x9C\x89\xE7\xA9\xBF\xE7\x9D\x80\xE8\xBF\x99\xE4\xBB\xB6\xE8\xA3\x85\xE5\xA4\x87")};  // 没有穿着这件装备
+            return {prompt("This equipment is not worn")};
         if (c.playerPackage.backpack.size() >= c.playerFullData.playerBaseData.packageCapacity)
-            return {prompt("\xE8\x83\x8C\xE5\x8C\x85\xE5\xB7\xB2\xE6\xBB\xA1")};  // 背包已满
+            return {prompt("The bag is full")};
         auto& worn = c.playerPackage.inventory;
         ItemPtr item = worn[index];
         worn.erase(worn.begin() + static_cast<long>(index));
@@ -945,7 +941,7 @@ std::vector<Reply> GameWorld::dispatch(Session& s, const std::string& bytes, std
         *received = "C2S_BuyPackageCapacity(53)";
         SPlayerBaseData& b = c.playerFullData.playerBaseData;
         if (b.cristal < kCapacityPrice)
-            return {prompt("\xE9\x92\xBB\xE7\x9F\xB3\xE4\xB8\x8D\xE8\xB6\xB3")};  // 钻石不足
+            return {prompt("Not enough diamonds")};
         b.cristal -= kCapacityPrice;
         b.packageCapacity += kCapacityStep;
         S2C_SyncPlayerStatus sync;
@@ -960,7 +956,7 @@ std::vector<Reply> GameWorld::dispatch(Session& s, const std::string& bytes, std
             return undecodable("C2S_RefreshEquipProperty", id, received);
         *received = "C2S_RefreshEquipProperty(52) item=" + std::to_string(m.uniqueId);
         if (m.uniqueId != 0)
-            return {prompt("\xE6\x97\xA0\xE6\xB3\x95\xE6\xB4\x97\xE7\xBB\x83")};  // 无法洗练
+            return {prompt("This cannot be rerolled")};
         // The hero's attributes as they stand, as the answer to a change of
         // worn equipment.
         S2C_SyncPlayerStatus sync;
@@ -978,7 +974,7 @@ std::vector<Reply> GameWorld::dispatch(Session& s, const std::string& bytes, std
             return undecodable("C2S_MercenaryTakeEquip", id, received);
         *received = "C2S_MercenaryTakeEquip(85) mercenary=" + std::to_string(m.mercenaryId) +
                     " item=" + std::to_string(m.itemUniqueId);
-        return {prompt("\xE8\xBF\x98\xE6\xB2\xA1\xE6\x9C\x89\xE4\xBD\xA3\xE5\x85\xB5")};  // 还没有佣兵
+        return {prompt("No mercenary yet")};
     }
     case C2S_MercenaryPutOnEquip::kMsgId: {
         C2S_MercenaryPutOnEquip m;
@@ -987,7 +983,7 @@ std::vector<Reply> GameWorld::dispatch(Session& s, const std::string& bytes, std
         *received = "C2S_MercenaryPutOnEquip(84) mercenary=" + std::to_string(m.mercenaryId) +
                     " item=" + std::to_string(m.itemUniqueId);
         // A starter character has no mercenary yet.
-        return {prompt("\xE8\xBF\x98\xE6\xB2\xA1\xE6\x9C\x89\xE4\xBD\xA3\xE5\x85\xB5")};  // 还没有佣兵
+        return {prompt("No mercenary yet")};
     }
     case C2S_JsonMsg::kMsgId: {
         C2S_JsonMsg m;

@@ -85,7 +85,7 @@ std::vector<Reply> GameWorld::onChat(Session& s, const std::string& bytes, uint3
     case 3: {
         const uint32_t price = kind == 1 ? 10 : kind == 2 ? 20 : 50;
         if (self.cristal < price)
-            return {Prompt("\xE9\x92\xBB\xE7\x9F\xB3\xE4\xB8\x8D\xE8\xB6\xB3")}; // 钻石不足
+            return {Prompt("Not enough diamonds")};
         self.cristal -= price;
         S2C_SyncPlayerStatus sync;
         PropModify p;
@@ -98,7 +98,7 @@ std::vector<Reply> GameWorld::onChat(Session& s, const std::string& bytes, uint3
     case 4: {
         if (body.empty()) {
             *received += " (no sound; refused)";
-            return {prompt("\xE6\xB2\xA1\xE6\x9C\x89\xE5\xBD\x95\xE5\x88\xB0\xE5\xA3\xB0\xE9\x9F\xB3")};  // 没有录到声音
+            return {prompt("No sound was recorded")};
         }
         const std::string key = "v" + std::to_string(s.id) + "_" + std::to_string(++m_voiceCount);
         if (m_voices.size() >= kMaxVoices)
@@ -109,12 +109,12 @@ std::vector<Reply> GameWorld::onChat(Session& s, const std::string& bytes, uint3
     }
     case 5:
         if (s.character.factionId == 0)
-            return {Prompt("\xE4\xBD\xA0\xE8\xBF\x98\xE6\xB2\xA1\xE6\x9C\x89\xE5\x85\xAC\xE4\xBC\x9A")}; // 你还没有公会
+            return {Prompt("You are in no guild yet")};
         return {chatNotice(self, 5, body)};
     case 6: {
         auto it = m_voices.find(body);
         if (it == m_voices.end())
-            return {Prompt("\xE8\xAF\xAD\xE9\x9F\xB3\xE5\xB7\xB2\xE8\xBF\x87\xE6\x9C\x9F")}; // 语音已过期
+            return {Prompt("The voice message has expired")};
         S2C_Chat voice;
         voice.chatType = 6;
         voice.content = it->second;
@@ -124,7 +124,7 @@ std::vector<Reply> GameWorld::onChat(Session& s, const std::string& bytes, uint3
         const size_t at = body.find('@');
         const uint64_t to = at == std::string::npos ? 0 : std::strtoull(body.substr(0, at).c_str(), nullptr, 10);
         if (to == 0 || (to != self.roleId && !m_store.characterByRole(to)))
-            return {Prompt("\xE7\x8E\xA9\xE5\xAE\xB6\xE4\xB8\x8D\xE5\xAD\x98\xE5\x9C\xA8")}; // 玩家不存在
+            return {Prompt("No such player")};
         // The sender gets the line back as the partner would, filed under
         // the conversation.
         return {chatNotice(self, 7, body.substr(at + 1))};
@@ -148,7 +148,7 @@ std::vector<Reply> GameWorld::onViewPlayer(Session& s, const std::string& bytes,
     if (!self) {
         const CharacterRecord* record = m_store.characterByRole(m.roleId);
         if (!record)
-            return {Prompt("\xE7\x8E\xA9\xE5\xAE\xB6\xE4\xB8\x8D\xE5\xAD\x98\xE5\x9C\xA8")}; // 玩家不存在
+            return {Prompt("No such player")};
         other = buildCharacter(*record);
     }
     const S2C_CharacterData& c = self ? s.character : other;

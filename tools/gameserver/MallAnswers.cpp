@@ -28,12 +28,12 @@ const uint32_t kCoinPrice = 20;
 const uint32_t kGoldPerLevel = 4000;
 
 // Prompts (the sample prompt table's row 1 carries the text).
-const char* const kNoDiamonds = "\xE9\x92\xBB\xE7\x9F\xB3\xE4\xB8\x8D\xE8\xB6\xB3";               // 钻石不足
-const char* const kNoGold = "\xE9\x87\x91\xE5\xB8\x81\xE4\xB8\x8D\xE8\xB6\xB3";                   // 金币不足
-const char* const kBagFull = "\xE8\x83\x8C\xE5\x8C\x85\xE5\xB7\xB2\xE6\xBB\xA1";                  // 背包已满
-const char* const kSoldOut = "\xE5\xB7\xB2\xE5\x94\xAE\xE5\x87\xBA";                               // 已售出
-const char* const kNothingToBuy = "\xE6\xB2\xA1\xE6\x9C\x89\xE5\x8F\xAF\xE8\xB4\xAD\xE4\xB9\xB0\xE7\x9A\x84\xE5\x95\x86\xE5\x93\x81"; // 没有可购买的商品
-const char* const kNoPurchasesLeft = "\xE4\xBB\x8A\xE6\x97\xA5\xE8\xB4\xAD\xE4\xB9\xB0\xE6\xAC\xA1\xE6\x95\xB0\xE5\xB7\xB2\xE7\x94\xA8\xE5\xAE\x8C"; // 今日购买次数已用完
+const char* const kNoDiamonds = "Not enough diamonds";
+const char* const kNoGold = "Not enough gold";
+const char* const kBagFull = "The bag is full";
+const char* const kSoldOut = "Sold out";
+const char* const kNothingToBuy = "Nothing to buy";
+const char* const kNoPurchasesLeft = "No purchases left today";
 
 // The sample VIP table's gold purchases a day at a level.
 uint32_t coinAllowance(uint32_t vip)

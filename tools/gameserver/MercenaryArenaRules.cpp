@@ -169,7 +169,7 @@ std::vector<Reply> onJson(MercenaryArenaState& st, S2C_CharacterData& c, const s
     // YBFZActivity_Get: the rebate in crystals, and the amounts start over.
     const uint32_t total = rebateTotal(st);
     std::vector<Reply> replies;
-    if (total == 0) return {prompt("\xE6\xB2\xA1\xE6\x9C\x89\xE5\x8F\xAF\xE9\xA2\x86\xE7\x9A\x84\xE8\xBF\x94\xE8\xBF\x98")};  // 没有可领的返还
+    if (total == 0) return {prompt("No rebate to claim")};
     b.cristal += total;
     std::fill(st.spent, st.spent + 3, 0u);
     S2C_SyncPlayerStatus sync;
@@ -190,17 +190,17 @@ std::vector<Reply> onEnforce(MercenaryArenaState& st, S2C_CharacterData& c, cons
     S2C_MercenaryEnforce again;
     again.code = S2C_MercenaryEnforce::kMayTrainAgain;
     if (!merc)
-        return {prompt("\xE6\xB2\xA1\xE6\x9C\x89\xE8\xBF\x99\xE4\xB8\xAA\xE4\xBD\xA3\xE5\x85\xB5"),  // 没有这个佣兵
+        return {prompt("No such mercenary"),
                 reply(again, "S2C_MercenaryEnforce(78) code=999")};
     if (ten && st.tenTimesUsed >= kFreeTenTimes && tables::sample::vipLevelFor(b.totalCharge) < 6)
-        return {prompt("\xE5\x8D\x81\xE6\xAC\xA1\xE5\x9F\xB9\xE5\x85\xBB\xE9\x9C\x80\xE8\xA6\x81 VIP6"),  // 十次培养需要 VIP6
+        return {prompt("Training ten times needs VIP 6"),
                 reply(again, "S2C_MercenaryEnforce(78) code=999")};
     const bool gold = m.option < 2;
     const uint32_t single = gold ? 1000 * (m.option + 1) * b.level : 1000 * (m.option + 1);
     const uint32_t cost = ten ? (st.tenTimesUsed < kFreeTenTimes ? 0 : single * 10) : single;
     uint32_t& purse = gold ? b.money : b.cristal;
     if (purse < cost)
-        return {prompt(gold ? "\xE9\x87\x91\xE5\xB8\x81\xE4\xB8\x8D\xE8\xB6\xB3" : "\xE9\x92\xBB\xE7\x9F\xB3\xE4\xB8\x8D\xE8\xB6\xB3"),  // 金币不足 / 钻石不足
+        return {prompt(gold ? "Not enough gold" : "Not enough diamonds"),
                 reply(again, "S2C_MercenaryEnforce(78) code=999")};
     purse -= cost;
     // Options 0 and 1 count as normal training, 2 as silver, 3 as super.
@@ -258,7 +258,7 @@ std::vector<Reply> onChallenge(MercenaryArenaState& st, S2C_CharacterData& c, ui
     for (uint32_t r = 0; r < st.ladder.size(); ++r)
         if (st.ladder[r].info.roleId == roleId) place = r;
     if (place >= st.ladder.size() || place >= st.myRank)
-        return {prompt("\xE5\x8F\xAA\xE8\x83\xBD\xE6\x8C\x91\xE6\x88\x98\xE6\x8E\x92\xE5\x90\x8D\xE6\x9B\xB4\xE9\xAB\x98\xE7\x9A\x84\xE7\x8E\xA9\xE5\xAE\xB6")};  // 只能挑战排名更高的玩家
+        return {prompt("Only players ranked higher can be challenged")};
     --b.arenaChallengeTimes;
     const uint32_t power = c.playerStatus.abilityData[ABILITY_TYPE_BATTLE_POWER];
     const ArenaRival rival = st.ladder[place];
@@ -316,7 +316,7 @@ bool handleMercenaryArena(MercenaryArenaState& st, S2C_CharacterData& c, uint64_
         if (!decodeBody(bytes, pos, m)) return undecodable("C2S_SetCurrentMercenary");
         *received = "C2S_SetCurrentMercenary(77) mercenary=" + std::to_string(m.mercenaryId);
         if (!mercenaryById(c, m.mercenaryId)) {
-            *out = {prompt("\xE6\xB2\xA1\xE6\x9C\x89\xE8\xBF\x99\xE4\xB8\xAA\xE4\xBD\xA3\xE5\x85\xB5")};  // 没有这个佣兵
+            *out = {prompt("No such mercenary")};
             return true;
         }
         b.activeMercenary = m.mercenaryId;
@@ -346,7 +346,7 @@ bool handleMercenaryArena(MercenaryArenaState& st, S2C_CharacterData& c, uint64_
         }
         SMercenaryData* merc = mercenaryById(c, m.code);
         if (!merc || st.rolledMercenary != m.code) {
-            *out = {prompt("\xE6\xB2\xA1\xE6\x9C\x89\xE5\xBE\x85\xE7\xA1\xAE\xE8\xAE\xA4\xE7\x9A\x84\xE5\x9F\xB9\xE5\x85\xBB")};  // 没有待确认的培养
+            *out = {prompt("No training waits to be kept")};
             return true;
         }
         std::copy(st.rolled, st.rolled + 4, merc->baseData.property4);
@@ -377,7 +377,7 @@ bool handleMercenaryArena(MercenaryArenaState& st, S2C_CharacterData& c, uint64_
         const uint32_t race = merc ? merc->baseData.id - 1 : 0;
         const uint32_t k = m.skillId - (1000 + race * 100);
         if (!merc || k < 1 || k > 4 || k % 2 == 0 || b.level < k * 5) {
-            *out = {prompt("\xE4\xBD\xA3\xE5\x85\xB5\xE4\xB8\x8D\xE8\x83\xBD\xE4\xBD\xBF\xE7\x94\xA8\xE8\xBF\x99\xE4\xB8\xAA\xE6\x8A\x80\xE8\x83\xBD")};  // 佣兵不能使用这个技能
+            *out = {prompt("The mercenary cannot use this skill")};
             return true;
         }
         merc->baseData.skillid = m.skillId;
@@ -405,7 +405,7 @@ bool handleMercenaryArena(MercenaryArenaState& st, S2C_CharacterData& c, uint64_
     case C2S_ArenaBuyChallengeTimes::kMsgId: {
         *received = "C2S_ArenaBuyChallengeTimes(79)";
         if (b.cristal < kBuyTimesPrice) {
-            *out = {prompt("\xE9\x92\xBB\xE7\x9F\xB3\xE4\xB8\x8D\xE8\xB6\xB3")};  // 钻石不足
+            *out = {prompt("Not enough diamonds")};
             return true;
         }
         b.cristal -= kBuyTimesPrice;
@@ -437,7 +437,7 @@ bool handleMercenaryArena(MercenaryArenaState& st, S2C_CharacterData& c, uint64_
         *received = "C2S_HonorShopRefreshItemList(107)";
         const uint32_t cost = 20 + 10 * st.shopRefreshes;
         if (b.cristal < cost) {
-            *out = {prompt("\xE9\x92\xBB\xE7\x9F\xB3\xE4\xB8\x8D\xE8\xB6\xB3")};  // 钻石不足
+            *out = {prompt("Not enough diamonds")};
             return true;
         }
         b.cristal -= cost;
@@ -455,7 +455,7 @@ bool handleMercenaryArena(MercenaryArenaState& st, S2C_CharacterData& c, uint64_
         if (!decodeBody(bytes, pos, m)) return undecodable("C2S_HonorShopExchange");
         *received = "C2S_HonorShopExchange(108) slot=" + std::to_string(m.slot);
         if (m.slot >= 6 || b.honorShopItemIds[m.slot] <= 0 || b.honor < st.shopPrices[m.slot]) {
-            *out = {prompt("\xE4\xB8\x8D\xE8\x83\xBD\xE5\x85\x91\xE6\x8D\xA2")};  // 不能兑换
+            *out = {prompt("Cannot be exchanged")};
             return true;
         }
         b.honor -= st.shopPrices[m.slot];

@@ -19,9 +19,9 @@ const struct Title {
     const char* tip;  // markup
     uint32_t level;
 } kTitles[] = {
-    {1, "<c=ffd700>\xE5\x88\x9D\xE5\x87\xBA\xE8\x8C\x85\xE5\xBA\x90</>", "\xE5\x88\x9B\xE5\xBB\xBA\xE8\xA7\x92\xE8\x89\xB2\xE5\x8D\xB3\xE5\xBE\x97", 0},  // 初出茅庐 / 创建角色即得
-    {2, "<c=ffd700>\xE7\x99\xBE\xE6\x88\x98\xE5\x8B\x87\xE5\xA3\xAB</>", "\xE8\xBE\xBE\xE5\x88\xB0\x31\x30\xE7\xBA\xA7\xE5\x8F\xAF\xE7\x94\xA8", 10},  // 百战勇士 / 达到10级可用
-    {3, "<c=ffd700>\xE4\xB8\x80\xE4\xBB\xA3\xE5\xAE\x97\xE5\xB8\x88</>", "\xE8\xBE\xBE\xE5\x88\xB0\x36\x30\xE7\xBA\xA7\xE5\x8F\xAF\xE7\x94\xA8", 60},  // 一代宗师 / 达到60级可用
+    {1, "<c=ffd700>Newcomer</>", "Given to every new character", 0},
+    {2, "<c=ffd700>Veteran</>", "Usable from level 10", 10},
+    {3, "<c=ffd700>Grandmaster</>", "Usable from level 60", 60},
 };
 
 const Title* titleOf(int id)
@@ -93,7 +93,7 @@ bool answerProfileJson(Session& s, const rapidjson::Document& request, std::vect
         const long id = std::strtol(text.c_str(), &end, 10);
         const Title* t = titleOf(static_cast<int>(id));
         if (text.empty() || *end != '\0' || (id != 0 && (!t || level < t->level))) {
-            out->push_back(prompt("\xE4\xB8\x8D\xE8\x83\xBD\xE4\xBD\xBF\xE7\x94\xA8\xE8\xBF\x99\xE4\xB8\xAA\xE7\xA7\xB0\xE5\x8F\xB7"));  // 不能使用这个称号
+            out->push_back(prompt("This title cannot be used"));
             return true;
         }
         s.title = static_cast<uint32_t>(id);

@@ -114,9 +114,9 @@ std::vector<Reply> smelt(Session& s, const std::vector<uint64_t>& ids)
 {
     S2C_CharacterData& c = s.character;
     SPlayerBaseData& b = c.playerFullData.playerBaseData;
-    if (ids.empty()) return {prompt("\xE6\xB2\xA1\xE6\x9C\x89\xE8\xA6\x81\xE7\x86\x94\xE7\x82\xBC\xE7\x9A\x84\xE8\xA3\x85\xE5\xA4\x87")};  // 没有要熔炼的装备
+    if (ids.empty()) return {prompt("No equipment to smelt")};
     if (std::set<uint64_t>(ids.begin(), ids.end()).size() != ids.size())
-        return {prompt("\xE8\xA3\x85\xE5\xA4\x87\xE9\x87\x8D\xE5\xA4\x8D")};  // 装备重复
+        return {prompt("The same equipment twice")};
     std::vector<ItemPtr> pieces;
     for (uint64_t id : ids) {
         ItemPtr found;
@@ -124,7 +124,7 @@ std::vector<Reply> smelt(Session& s, const std::vector<uint64_t>& ids)
             if (item && item->uniqueId == id) found = item;
         auto* e = dynamic_cast<ItemEquipment*>(found.get());
         if (!e || e->bind() || colourIndex(*e) == kSpecialColour)
-            return {prompt("\xE8\xAF\xA5\xE8\xA3\x85\xE5\xA4\x87\xE4\xB8\x8D\xE8\x83\xBD\xE7\x86\x94\xE7\x82\xBC")};  // 该装备不能熔炼
+            return {prompt("This equipment cannot be smelted")};
         pieces.push_back(found);
     }
     uint32_t points = 0, maxColour = 0;
@@ -170,12 +170,12 @@ std::vector<Reply> build(Session& s, uint32_t mode)
         return {waitingReply(s.forge.waiting)};
     }
     if (!s.forge.waiting)
-        return {prompt("\xE6\xB2\xA1\xE6\x9C\x89\xE5\xBE\x85\xE6\x89\x93\xE9\x80\xA0\xE7\x9A\x84\xE8\xA3\x85\xE5\xA4\x87")};  // 没有待打造的装备
+        return {prompt("No forged equipment waits")};
     S2C_SyncPlayerStatus sync;
     if (mode == C2S_BuildEquip::kRefresh) {
         if (b.remakeRefreshTimes >= ForgePrices::kFreeRefreshes) {
             if (b.cristal < ForgePrices::kRefreshCristal)
-                return {prompt("\xE9\x92\xBB\xE7\x9F\xB3\xE4\xB8\x8D\xE8\xB6\xB3")};  // 钻石不足
+                return {prompt("Not enough diamonds")};
             b.cristal -= ForgePrices::kRefreshCristal;
             sync.props.push_back(prop(SYNC_PROP_TYPE_cristal, b.cristal));
         }
@@ -185,18 +185,18 @@ std::vector<Reply> build(Session& s, uint32_t mode)
         return {syncReply(sync, "forge refresh " + std::to_string(b.remakeRefreshTimes)), waitingReply(s.forge.waiting)};
     }
     if (mode != C2S_BuildEquip::kBuild && mode != C2S_BuildEquip::kBuildCristal)
-        return {prompt("\xE6\x97\xA0\xE6\x95\x88\xE7\x9A\x84\xE8\xAF\xB7\xE6\xB1\x82")};  // 无效的请求
+        return {prompt("Invalid request")};
     const ItemPtr piece = s.forge.waiting;
     const uint32_t cost = buildCost(colourIndex(static_cast<const ItemEquipment&>(*piece)));
     uint32_t cristals = 0;
     if (b.remakeValue < cost) {
         if (mode == C2S_BuildEquip::kBuild)
-            return {prompt("\xE7\x86\x94\xE7\x82\xBC\xE5\x80\xBC\xE4\xB8\x8D\xE8\xB6\xB3")};  // 熔炼值不足
+            return {prompt("Not enough smelting points")};
         cristals = static_cast<uint32_t>(std::ceil(static_cast<double>(cost - b.remakeValue) / ForgePrices::kPointsPerCristal));
-        if (b.cristal < cristals) return {prompt("\xE9\x92\xBB\xE7\x9F\xB3\xE4\xB8\x8D\xE8\xB6\xB3")};  // 钻石不足
+        if (b.cristal < cristals) return {prompt("Not enough diamonds")};
     }
     if (c.playerPackage.backpack.size() >= b.packageCapacity)
-        return {prompt("\xE8\x83\x8C\xE5\x8C\x85\xE5\xB7\xB2\xE6\xBB\xA1")};  // 背包已满
+        return {prompt("The bag is full")};
     b.remakeValue -= std::min(cost, b.remakeValue);
     sync.props.push_back(prop(SYNC_PROP_TYPE_remakeValue, b.remakeValue));
     if (cristals) {

@@ -218,11 +218,11 @@ bool SocialWorld::handleGuild(Session& s, uint64_t id, const std::string& bytes,
     Member* me = nullptr;
     Guild* mine = guildOfMutable(role, &me);
     auto notInGuild = [&]() {
-        out->push_back(prompt("\xE4\xBD\xA0\xE6\xB2\xA1\xE6\x9C\x89\xE5\x85\xAC\xE4\xBC\x9A"));  // 你没有公会
+        out->push_back(prompt("You are in no guild"));
         return true;
     };
     auto noRight = [&]() {
-        out->push_back(prompt("\xE6\xB2\xA1\xE6\x9C\x89\xE6\x9D\x83\xE9\x99\x90"));  // 没有权限
+        out->push_back(prompt("Not allowed"));
         return true;
     };
     auto sendList = [&](const std::vector<const Guild*>& list) {
@@ -284,7 +284,7 @@ bool SocialWorld::handleGuild(Session& s, uint64_t id, const std::string& bytes,
         *received = "C2S_FactionSearch(109) " + str(m.idHigh) + "-" + str(m.idLow);
         auto it = m_guilds.find(wanted);
         if (it == m_guilds.end()) {
-            out->push_back(prompt("\xE6\x89\xBE\xE4\xB8\x8D\xE5\x88\xB0\xE5\x85\xAC\xE4\xBC\x9A"));  // 找不到公会
+            out->push_back(prompt("No such guild"));
             return true;
         }
         sendList({&it->second});
@@ -298,11 +298,11 @@ bool SocialWorld::handleGuild(Session& s, uint64_t id, const std::string& bytes,
         auto it = m_guilds.find(m.factionId);
         const uint32_t power = c.playerStatus.abilityData[ABILITY_TYPE_BATTLE_POWER];
         if (mine || it == m_guilds.end())
-            out->push_back(prompt("\xE6\x97\xA0\xE6\xB3\x95\xE5\x8A\xA0\xE5\x85\xA5"));  // 无法加入
+            out->push_back(prompt("Cannot join"));
         else if (it->second.members.size() >= memberLimit(it->second.level))
-            out->push_back(prompt("\xE5\x85\xAC\xE4\xBC\x9A\xE5\xB7\xB2\xE6\xBB\xA1"));  // 公会已满
+            out->push_back(prompt("The guild is full"));
         else if (power < it->second.joinCondition)
-            out->push_back(prompt("\xE6\x88\x98\xE5\x8A\x9B\xE4\xB8\x8D\xE8\xB6\xB3"));  // 战力不足
+            out->push_back(prompt("Battle power too low"));
         else {
             Member n;
             n.roleId = role;
@@ -428,13 +428,13 @@ bool SocialWorld::handleGuild(Session& s, uint64_t id, const std::string& bytes,
     case C2S_FactionSign::kMsgId:
         *received = "C2S_FactionSign(47)";
         if (me->signedIn) {
-            out->push_back(prompt("\xE4\xBB\x8A\xE5\xA4\xA9\xE5\xB7\xB2\xE7\xAD\xBE\xE5\x88\xB0"));  // 今天已签到
+            out->push_back(prompt("Already signed in today"));
             return true;
         }
         me->signedIn = true;
         me->score += kSignContribution;
         addExp(g, 100);
-        out->push_back(prompt("\xE7\xAD\xBE\xE5\x88\xB0\xE6\x88\x90\xE5\x8A\x9F"));  // 签到成功
+        out->push_back(prompt("Signed in"));
         sendBase(g);
         return true;
     case C2S_RequestMemberList::kMsgId: {
@@ -448,7 +448,7 @@ bool SocialWorld::handleGuild(Session& s, uint64_t id, const std::string& bytes,
     case C2S_FactionExit::kMsgId: {
         *received = "C2S_FactionExit(43)";
         if (leader && g.members.size() > 1) {
-            out->push_back(prompt("\xE4\xBC\x9A\xE9\x95\xBF\xE8\xAF\xB7\xE5\x85\x88\xE8\xBD\xAC\xE8\xAE\xA9"));  // 会长请先转让
+            out->push_back(prompt("The leader must hand the guild over first"));
             return true;
         }
         S2C_FactionExit r;
@@ -617,7 +617,7 @@ bool SocialWorld::handleGuild(Session& s, uint64_t id, const std::string& bytes,
         }
         if (g.freeOpenUsed) {
             if (b.cristal < kBossOpenCrystals) {
-                out->push_back(prompt("\xE9\x92\xBB\xE7\x9F\xB3\xE4\xB8\x8D\xE8\xB6\xB3"));  // 钻石不足
+                out->push_back(prompt("Not enough diamonds"));
                 return true;
             }
             b.cristal -= kBossOpenCrystals;
@@ -639,7 +639,7 @@ bool SocialWorld::handleGuild(Session& s, uint64_t id, const std::string& bytes,
         const bool join = id == C2S_FactionJoinBossBattle::kMsgId;
         *received = join ? "C2S_FactionJoinBossBattle(61)" : "C2S_FactionBossBattleEncourage(74)";
         if (g.bossState == 0) {
-            out->push_back(prompt("\xE9\xA6\x96\xE9\xA2\x86\xE6\x9C\xAA\xE5\xBC\x80\xE5\x90\xAF"));  // 首领未开启
+            out->push_back(prompt("The boss is not open"));
             return true;
         }
         if (join) {
@@ -697,7 +697,7 @@ bool SocialWorld::handleGuild(Session& s, uint64_t id, const std::string& bytes,
             return noRight();
         const uint32_t cost = 10 * g.properties[m.property];
         if (g.active < cost) {
-            out->push_back(prompt("\xE6\xB4\xBB\xE8\xB7\x83\xE5\xBA\xA6\xE4\xB8\x8D\xE8\xB6\xB3"));  // 活跃度不足
+            out->push_back(prompt("Not enough activity"));
             return true;
         }
         g.active -= cost;
@@ -724,7 +724,7 @@ bool SocialWorld::handleGuild(Session& s, uint64_t id, const std::string& bytes,
                 if (next == 0 && o.first != g.id)
                     next = o.first;
             if (next == 0) {
-                out->push_back(prompt("\xE6\xB2\xA1\xE6\x9C\x89\xE5\xAF\xB9\xE6\x89\x8B"));  // 没有对手
+                out->push_back(prompt("No opponent"));
                 return true;
             }
             g.opponent = next;
@@ -743,12 +743,12 @@ bool SocialWorld::handleGuild(Session& s, uint64_t id, const std::string& bytes,
         const bool join = id == C2S_FactionBattleJoin::kMsgId;
         *received = join ? "C2S_FactionBattleJoin(121)" : "C2S_FactionBattleEncourage(122)";
         if (join && g.manorState < 3) {
-            out->push_back(prompt("\xE6\x88\x98\xE6\x96\x97\xE6\x9C\xAA\xE5\xBC\x80\xE5\xA7\x8B"));  // 战斗未开始
+            out->push_back(prompt("The battle has not started"));
             return true;
         }
         if (join) {
             g.active += 5;
-            out->push_back(prompt("\xE5\xB7\xB2\xE5\x8F\x82\xE6\x88\x98"));  // 已参战
+            out->push_back(prompt("Already in the battle"));
         } else {
             ++g.manorCheers;
         }

@@ -176,12 +176,12 @@ std::vector<Reply> doReroll(Session& s, uint64_t uid, bool withCristal)
     uint32_t package = 0;
     ItemEquipment* e = findEquipment(c, uid, &package);
     if (!e || e->m_randomPropertyCount < 2)
-        return {prompt("\xE8\xAF\xA5\xE8\xA3\x85\xE5\xA4\x87\xE4\xB8\x8D\xE8\x83\xBD\xE6\xB4\x97\xE7\xBB\x83")};  // 该装备不能洗练
+        return {prompt("This equipment cannot be rerolled")};
     const uint32_t price = withCristal ? kRerollCristal : rerollMoney(*e);
     uint32_t& purse = withCristal ? b.cristal : b.money;
     if (purse < price)
-        return {prompt(withCristal ? "\xE9\x92\xBB\xE7\x9F\xB3\xE4\xB8\x8D\xE8\xB6\xB3"       // 钻石不足
-                                   : "\xE9\x87\x91\xE5\xB8\x81\xE4\xB8\x8D\xE8\xB6\xB3")};  // 金币不足
+        return {prompt(withCristal ? "Not enough diamonds"
+                                   : "Not enough gold")};
     purse -= price;
     reroll(*e, ++s.workshopTurns);
     S2C_SyncPlayerStatus sync;
@@ -198,7 +198,7 @@ std::vector<Reply> doGemLevelup(Session& s, uint64_t uid, bool sure)
     SPlayerBaseData& b = c.playerFullData.playerBaseData;
     ItemPtr gem = findShared(c, PACKAGE_TYPE_WAREHOUSE, uid);
     if (!gem || !isGem(gem->templateId) || gemLevel(gem->templateId) >= 5)
-        return {prompt("\xE8\xAF\xA5\xE5\xAE\x9D\xE7\x9F\xB3\xE4\xB8\x8D\xE8\x83\xBD\xE5\x8D\x87\xE7\xBA\xA7")};  // 该宝石不能升级
+        return {prompt("This gem cannot be levelled up")};
     // The sample gem table's terms.
     const uint32_t level = gemLevel(gem->templateId);
     const uint32_t money = level * 1000, material = tables::sample::kMiscBase + 1 + gemType(gem->templateId);
@@ -206,13 +206,13 @@ std::vector<Reply> doGemLevelup(Session& s, uint64_t uid, bool sure)
     const uint32_t diamonds = level * 5;
     S2C_SyncPlayerStatus sync;
     if (sure) {
-        if (b.cristal < diamonds) return {prompt("\xE9\x92\xBB\xE7\x9F\xB3\xE4\xB8\x8D\xE8\xB6\xB3")};  // 钻石不足
+        if (b.cristal < diamonds) return {prompt("Not enough diamonds")};
         b.cristal -= diamonds;
         sync.props.push_back(prop(SYNC_PROP_TYPE_cristal, b.cristal));
     } else {
-        if (b.money < money) return {prompt("\xE9\x87\x91\xE5\xB8\x81\xE4\xB8\x8D\xE8\xB6\xB3")};  // 金币不足
+        if (b.money < money) return {prompt("Not enough gold")};
         if (warehouseCount(c, material) < materialCount)
-            return {prompt("\xE6\x9D\x90\xE6\x96\x99\xE4\xB8\x8D\xE8\xB6\xB3")};  // 材料不足
+            return {prompt("Not enough materials")};
         b.money -= money;
         sync.props.push_back(prop(SYNC_PROP_TYPE_money, b.money));
         uint32_t left = materialCount;
@@ -229,7 +229,7 @@ std::vector<Reply> doGemLevelup(Session& s, uint64_t uid, bool sure)
             sync.props.push_back(prop(SYNC_PROP_TYPE_gemExp, b.gemExp));
             return {syncReply(sync, "gem " + std::to_string(uid) + " failed to level up, luck " + std::to_string(b.gemExp)),
                     jsonReply(jsonText("leveupgemnot", [](rapidjson::Writer<rapidjson::StringBuffer>& w) {
-                        w.String("\xE5\xAE\x9D\xE7\x9F\xB3\xE5\x8D\x87\xE7\xBA\xA7\xE5\xA4\xB1\xE8\xB4\xA5");  // 宝石升级失败
+                        w.String("The gem failed to level up");
                     }))};
         }
         b.gemExp = 0;
@@ -268,17 +268,17 @@ bool answerWorkshop(Session& s, uint64_t id, const std::string& bytes, uint32_t 
         uint32_t package = 0;
         ItemEquipment* e = findEquipment(c, m.uniqueId, &package);
         if (!e || (e->m_randomPropertyCount == 0 && e->m_specialProperty == 0 && e->m_2specialProperty == 0)) {
-            out->push_back(prompt("\xE8\xAF\xA5\xE8\xA3\x85\xE5\xA4\x87\xE4\xB8\x8D\xE8\x83\xBD\xE5\xBC\xBA\xE5\x8C\x96"));  // 该装备不能强化
+            out->push_back(prompt("This equipment cannot be enhanced"));
             return true;
         }
         if (e->m_enhancedLevel >= kMaxEnhancement) {
-            out->push_back(prompt("\xE5\xB7\xB2\xE5\xBC\xBA\xE5\x8C\x96\xE5\x88\xB0\xE6\x9C\x80\xE9\xAB\x98"));  // 已强化到最高
+            out->push_back(prompt("Already enhanced to the top"));
             return true;
         }
         const EnhanceEquip::Price price =
             EnhanceEquip::ComputePrice(e->m_randomPropertyCount, levelOf(e->templateId), e->m_enhancedLevel);
         if (b.money < price.money) {
-            out->push_back(prompt("\xE9\x87\x91\xE5\xB8\x81\xE4\xB8\x8D\xE8\xB6\xB3"));  // 金币不足
+            out->push_back(prompt("Not enough gold"));
             return true;
         }
         b.money -= static_cast<uint32_t>(price.money);
@@ -299,12 +299,12 @@ bool answerWorkshop(Session& s, uint64_t id, const std::string& bytes, uint32_t 
         bool inOrder = e && m.slotIndex < 4 && e->m_jewelProperty[m.slotIndex] == 0;
         for (uint32_t k = 0; inOrder && k < m.slotIndex; ++k) inOrder = e->m_jewelProperty[k] != 0;
         if (!inOrder) {
-            out->push_back(prompt("\xE4\xB8\x8D\xE8\x83\xBD\xE5\xBC\x80\xE8\xBF\x99\xE4\xB8\xAA\xE5\xAD\x94"));  // 不能开这个孔
+            out->push_back(prompt("This socket cannot be opened"));
             return true;
         }
         const uint32_t price = 500 * (m.slotIndex + 1);
         if (b.money < price) {
-            out->push_back(prompt("\xE9\x87\x91\xE5\xB8\x81\xE4\xB8\x8D\xE8\xB6\xB3"));  // 金币不足
+            out->push_back(prompt("Not enough gold"));
             return true;
         }
         b.money -= price;
@@ -324,14 +324,14 @@ bool answerWorkshop(Session& s, uint64_t id, const std::string& bytes, uint32_t 
         uint32_t package = 0;
         ItemEquipment* e = findEquipment(c, m.uniqueId, &package);
         if (!e) {
-            out->push_back(prompt("\xE6\xB2\xA1\xE6\x9C\x89\xE8\xBF\x99\xE4\xBB\xB6\xE8\xA3\x85\xE5\xA4\x87"));  // 没有这件装备
+            out->push_back(prompt("No such equipment"));
             return true;
         }
         S2C_SyncPlayerStatus sync;
         if (m.gemId == ~0ull) {
             // Taking a gem out: it goes back to the warehouse.
             if (m.slotIndex > 3 || !isGem(e->m_jewelProperty[m.slotIndex])) {
-                out->push_back(prompt("\xE8\xBF\x99\xE4\xB8\xAA\xE5\xAD\x94\xE6\xB2\xA1\xE6\x9C\x89\xE5\xAE\x9D\xE7\x9F\xB3"));  // 这个孔没有宝石
+                out->push_back(prompt("This socket holds no gem"));
                 return true;
             }
             addStackPiece(c, e->m_jewelProperty[m.slotIndex], sync);
@@ -353,13 +353,13 @@ bool answerWorkshop(Session& s, uint64_t id, const std::string& bytes, uint32_t 
                 any = true;
             }
             if (!any) {
-                out->push_back(prompt("\xE6\xB2\xA1\xE6\x9C\x89\xE5\x8F\xAF\xE9\x95\xB6\xE5\xB5\x8C\xE7\x9A\x84\xE5\xAE\x9D\xE7\x9F\xB3"));  // 没有可镶嵌的宝石
+                out->push_back(prompt("No gem to set"));
                 return true;
             }
         } else {
             ItemPtr gem = findShared(c, PACKAGE_TYPE_WAREHOUSE, m.gemId);
             if (m.slotIndex > 3 || e->m_jewelProperty[m.slotIndex] != kSocketEmpty || !gem || !isGem(gem->templateId)) {
-                out->push_back(prompt("\xE4\xB8\x8D\xE8\x83\xBD\xE9\x95\xB6\xE5\xB5\x8C"));  // 不能镶嵌
+                out->push_back(prompt("Cannot be set"));
                 return true;
             }
             e->m_jewelProperty[m.slotIndex] = gem->templateId;
@@ -393,7 +393,7 @@ bool answerWorkshopJson(Session& s, const rapidjson::Value& request, std::vector
         uint32_t package = 0;
         ItemEquipment* e = findEquipment(s.character, uid, &package);
         if (!e) {
-            out->push_back(prompt("\xE6\xB2\xA1\xE6\x9C\x89\xE8\xBF\x99\xE4\xBB\xB6\xE8\xA3\x85\xE5\xA4\x87"));  // 没有这件装备
+            out->push_back(prompt("No such equipment"));
             return true;
         }
         const uint32_t money = rerollMoney(*e);
