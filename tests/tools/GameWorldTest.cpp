@@ -31,9 +31,10 @@ namespace fs = std::filesystem;
 namespace {
 
 // What entering the game brings: the character data, then the equipment
-// configuration, the honour points and the second-kind artifact values.
+// configuration, the honour points and the second-kind artifact values,
+// then the elite dungeon's prices and its challenges left.
 const std::vector<uint32_t> kEnteredGame = {S2C_CharacterData::kMsgId, S2C_JsonMsg::kMsgId, S2C_JsonMsg::kMsgId,
-                                            S2C_JsonMsg::kMsgId};
+                                            S2C_JsonMsg::kMsgId,       S2C_JsonMsg::kMsgId, S2C_JsonMsg::kMsgId};
 
 uint32_t idOf(const Reply& r)
 {
@@ -772,4 +773,36 @@ TEST_F(GameWorldTest, ADamagedKeptStateIsRefusedAndTheCharacterStartsAfresh)
                                                [&](const gameserver::MailEntry& m) { return m.id == goldMail; });
         EXPECT_EQ(k.fresh, goldMailThere) << k.what;
     }
+}
+
+TEST_F(GameWorldTest, TheEliteChallengesLeftComeWithTheCharacterAsTheDungeonCountsThem)
+{
+    // The dungeon choice shows the elite challenges left before the elite
+    // map list was ever opened: entering the game must bring the count the
+    // dungeon itself goes by, not leave the client at zero.
+    GameWorld world(store, config);
+    Session s;
+    send(world, s, loginOf("hero", "vexal&linux&aaaa", 3));
+    C2S_CreateChar create;
+    create.name = "Hero";
+    const std::vector<Reply> entered = send(world, s, create);
+    auto elitenumOf = [](const std::vector<Reply>& replies) {
+        int64_t found = -1;
+        for (const Reply& r : replies) {
+            if (idOf(r) != S2C_JsonMsg::kMsgId) continue;
+            rapidjson::Document d;
+            d.Parse(decode<S2C_JsonMsg>(r).json.c_str());
+            if (!d.IsObject() || !d.HasMember("data") || !d["data"].IsArray()) continue;
+            for (const rapidjson::Value& point : d["data"].GetArray())
+                if (point.IsObject() && point.HasMember("type") && point["type"] == "elitenum")
+                    found = point["value"].GetInt64();
+        }
+        return found;
+    };
+    const int64_t atEntry = elitenumOf(entered);
+    EXPECT_EQ(atEntry, 3);
+
+    C2S_JsonMsg open;
+    open.json = R"({"ptype":"elite_open"})";
+    EXPECT_EQ(elitenumOf(send(world, s, open)), atEntry);
 }

@@ -24,9 +24,10 @@ namespace fs = std::filesystem;
 namespace {
 
 // What entering the game brings: the character data, then the equipment
-// configuration, the honour points and the second-kind artifact values.
+// configuration, the honour points and the second-kind artifact values,
+// then the elite dungeon's prices and its challenges left.
 const std::vector<uint32_t> kEnteredGame = {S2C_CharacterData::kMsgId, S2C_JsonMsg::kMsgId, S2C_JsonMsg::kMsgId,
-                                            S2C_JsonMsg::kMsgId};
+                                            S2C_JsonMsg::kMsgId,       S2C_JsonMsg::kMsgId, S2C_JsonMsg::kMsgId};
 
 uint32_t idOf(const Reply& r)
 {

@@ -362,8 +362,11 @@ std::vector<Reply> GameWorld::enterGame(Session& s, const CharacterRecord& recor
                                                   record.name + " race=" + std::to_string(record.race) +
                                                   " sex=" + std::to_string(record.sex) + " level=" + std::to_string(record.level))};
     // The workshop's prices and the honour points, which the client keeps
-    // from these notices.
+    // from these notices, and the elite dungeon's prices and challenges
+    // left, which the dungeon choice and the HUD's new-dungeon mark show
+    // before the elite map list is ever opened.
     for (Reply& r : artifactNotices(s)) out.push_back(std::move(r));
+    for (Reply& r : eliteNotices(s)) out.push_back(std::move(r));
     return out;
 }
 
