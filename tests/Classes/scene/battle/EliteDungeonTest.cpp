@@ -112,6 +112,15 @@ protected:
         return d;
     }
 
+    // Whether a widget is drawn: it and every node above it visible.
+    static bool shownOnScreen(engine::CCNode* n)
+    {
+        if (!n) return false;
+        for (; n; n = n->getParent())
+            if (!n->isVisible()) return false;
+        return true;
+    }
+
     // A message box with that text opened, and is answered.
     void expectMessage(const std::string& expected, bool ok = false)
     {
@@ -402,6 +411,7 @@ TEST_F(EliteDungeonTest, LeaderRoomOffersLeaderRightsAndFollowsMembers)
         EXPECT_TRUE(dialogWidget(room, name)->isEnabled()) << name;
     EXPECT_FALSE(dialogWidget(room, "btn_friend")->isEnabled());
     EXPECT_TRUE(dynamic_cast<engine::gui::CheckBox*>(dialogWidget(room, "check_astart"))->getSelectedState());
+    EXPECT_TRUE(shownOnScreen(dialogWidget(room, "lbl_astart")));
     std::vector<engine::gui::Widget*> list = rows(room, "team_list");
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(text(list[0], "lab_fighting"), "Power 1234");
@@ -475,6 +485,8 @@ TEST_F(EliteDungeonTest, MemberRoomHasNoLeaderRightsAndStillLeaves)
     EXPECT_FALSE(room->IsLeader());
     for (const char* name : {"btn_start", "btn_set", "check_astart"})
         EXPECT_FALSE(dialogWidget(room, name)->isEnabled()) << name;
+    // The auto-start caption goes with its box: no switch named without one.
+    EXPECT_FALSE(shownOnScreen(dialogWidget(room, "lbl_astart")));
     for (engine::gui::Widget* row : rows(room, "team_list")) EXPECT_FALSE(part(row, "btn_kick")->isEnabled());
 
     // The head opens that player's view over the room.
