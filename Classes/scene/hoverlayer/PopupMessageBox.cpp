@@ -6,6 +6,7 @@
 #include "Classes/scene/hoverlayer/MainSceneHooks.h"
 #include "Classes/scene/hoverlayer/UIHelperOverlayer.h"
 #include "Classes/ui_custom/CCStaticRichText.h"
+#include "engine/CCDirector.h"
 #include "engine/base/CCString.h"
 #include "engine/platform/CCCommon.h"
 #include "extensions/studio/GUI/Layouts/UILayout.h"
@@ -22,7 +23,8 @@ const char* const PopupMessageBox::kLayoutFile = "alert-yesnook.json";
 
 namespace {
 
-// Growth of the message area beyond which the text scrolls.
+// Growth of the message area beyond which the text scrolls (less where the
+// screen has no room for it).
 const int kMaxGrowth = 600;
 
 const char* const kButtons[] = {"btn_close", "btn_cancel", "btn_yes", "btn_gift", "btn_charge", "btn_custom", "btn_xx"};
@@ -180,8 +182,17 @@ void PopupMessageBox::setUpMessage(const char* text, int& widthGrowth, int& heig
     heightGrowth = std::max(0, static_cast<int>(messageSize.height - panelSize.height));
     CCSize size(panelSize.width + widthGrowth, panelSize.height + heightGrowth);
     message->setPosition(CCPoint(size.width / 2, size.height / 2));
-    if (heightGrowth > kMaxGrowth) {
-        size.height -= heightGrowth - kMaxGrowth;
+    // The box grows by at most 600, and never past the screen's height: a
+    // box of 300 on a 640 high screen grows by 340 at most, and a longer
+    // text scrolls inside the panel instead of pushing the title bar and
+    // the buttons off the screen.
+    int maxGrowth = kMaxGrowth;
+    if (Widget* root = GetRootWidget()) {
+        const float room = CCDirector::sharedDirector()->getWinSize().height - root->getSize().height;
+        maxGrowth = std::max(0, std::min(kMaxGrowth, static_cast<int>(room)));
+    }
+    if (heightGrowth > maxGrowth) {
+        size.height -= heightGrowth - maxGrowth;
         gui::ScrollView* scroll = gui::ScrollView::create();
         scroll->setSize(size);
         scroll->setInnerContainerSize(messageSize);
@@ -189,7 +200,7 @@ void PopupMessageBox::setUpMessage(const char* text, int& widthGrowth, int& heig
         scroll->setInertiaScrollEnabled(true);
         scroll->addChild(message);
         panel->addChild(scroll);
-        heightGrowth = kMaxGrowth;
+        heightGrowth = maxGrowth;
     } else {
         panel->addChild(message);
     }

@@ -16,6 +16,7 @@
 #include "Classes/scene/hoverlayer/PopupMessageBox.h"
 #include "Classes/scene/hoverlayer/UIFrameworkServices.h"
 #include "Classes/ui_custom/CCStaticRichText.h"
+#include "engine/platform/CCEGLView.h"
 #include "extensions/studio/GUI/Layouts/UILayout.h"
 #include "extensions/studio/GUI/UIWidgets/ScrollWidget/UIScrollView.h"
 #include "extensions/studio/GUI/UIWidgets/UIButton.h"
@@ -219,27 +220,44 @@ TEST_F(MessageBoxTest, OnlyTheFirstTouchAnswersAClosingBox)
     }
 }
 
-TEST_F(MessageBoxTest, TallMessageScrollsAndTheBoxGrowsAtMost600)
+TEST_F(MessageBoxTest, TallMessageScrollsAndTheBoxGrowsAtMost600AndNeverPastTheScreen)
 {
+    // The box (300 high) grows with its text by at most 600, and never
+    // past the screen's height: on the 640 high landscape screen by 340
+    // at most, so its title bar and buttons stay on the screen; on the 960
+    // high portrait one the 600 apply.
     std::string text;
     for (int i = 0; i < 60; ++i) text += "line\\n";
-    PopupMessageBox* box = show(MBT_OK, "Title", text.c_str());
-    UIStaticRichText* words = message(box);
-    ASSERT_NE(words, nullptr);
-    const float height = words->getContentSize().height;
-    ASSERT_GT(height, 160 + 600) << "the text is not tall enough for this test";
-    auto* scroll = dynamic_cast<gui::ScrollView*>(box->seekWidgetByName("pnl_message")->getChildren()->lastObject());
-    ASSERT_NE(scroll, nullptr);
-    EXPECT_TRUE(scroll->isInertiaScrollEnabled());
-    EXPECT_NEAR(scroll->getInnerContainerSize().height, height, 1);
-    EXPECT_EQ(box->seekWidgetByName("pnl_message")->getSize().height, 760);
-    EXPECT_EQ(box->seekWidgetByName("pnl_frame")->getSize().height, 760);
-    EXPECT_EQ(box->GetRootWidget()->getSize().height, 900);
-    EXPECT_EQ(box->seekWidgetByName("Image_15")->getSize().height, 900);
-    EXPECT_EQ(box->seekWidgetByName("Image_4")->getPosition().y, 270 + 600);
-    const CCSize grown = box->GetRootWidget()->getSize();
-    EXPECT_TRUE(box->GetRootWidget()->getPosition().equals(CCPoint(-grown.width / 2, -grown.height / 2)))
-        << "still centred";
+    engine::CCEGLView* view = engine::CCEGLView::sharedOpenGLView();
+    const CCSize design = view->getDesignResolutionSize();
+    const struct {
+        float width, height;
+        int growth;
+    } screens[] = {{960, 640, 340}, {640, 960, 600}};
+    for (const auto& screen : screens) {
+        view->setDesignResolutionSize(screen.width, screen.height, engine::kResolutionShowAll);
+        PopupMessageBox* box = show(MBT_OK, "Title", text.c_str());
+        UIStaticRichText* words = message(box);
+        ASSERT_NE(words, nullptr) << screen.height;
+        const float height = words->getContentSize().height;
+        ASSERT_GT(height, 160 + 600) << "the text is not tall enough for this test";
+        auto* scroll = dynamic_cast<gui::ScrollView*>(box->seekWidgetByName("pnl_message")->getChildren()->lastObject());
+        ASSERT_NE(scroll, nullptr) << screen.height;
+        EXPECT_TRUE(scroll->isInertiaScrollEnabled());
+        EXPECT_NEAR(scroll->getInnerContainerSize().height, height, 1);
+        EXPECT_EQ(box->seekWidgetByName("pnl_message")->getSize().height, 160 + screen.growth) << screen.height;
+        EXPECT_EQ(box->seekWidgetByName("pnl_frame")->getSize().height, 160 + screen.growth) << screen.height;
+        EXPECT_EQ(box->GetRootWidget()->getSize().height, 300 + screen.growth) << screen.height;
+        EXPECT_LE(box->GetRootWidget()->getSize().height, screen.height);
+        EXPECT_EQ(box->seekWidgetByName("Image_15")->getSize().height, 300 + screen.growth) << screen.height;
+        EXPECT_EQ(box->seekWidgetByName("Image_4")->getPosition().y, 270 + screen.growth) << screen.height;
+        const CCSize grown = box->GetRootWidget()->getSize();
+        EXPECT_TRUE(box->GetRootWidget()->getPosition().equals(CCPoint(-grown.width / 2, -grown.height / 2)))
+            << "still centred";
+        box->close(false, false);
+        step(0.4f);
+    }
+    view->setDesignResolutionSize(design.width, design.height, engine::kResolutionShowAll);
 }
 
 TEST_F(MessageBoxTest, ShortMessageAndTitleRules)
