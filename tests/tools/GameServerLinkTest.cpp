@@ -174,6 +174,32 @@ protected:
     {
         return pollUntil([&] { return inbox.count(id) >= count; }, loop.pump());
     }
+    // Waits for a JSON notice of that ptype among the messages from index
+    // `from` on (the notices that come with the character data may still
+    // be arriving); the notice parsed, or null when none came.
+    rapidjson::Document waitForJson(const std::string& ptype, size_t from)
+    {
+        rapidjson::Document found;
+        pollUntil(
+            [&] {
+                for (size_t i = from; i < inbox.messages.size(); ++i) {
+                    const Inbox::Received& r = inbox.messages[i];
+                    if (r.id != S2C_JsonMsg::kMsgId) continue;
+                    S2C_JsonMsg msg;
+                    std::string bytes = r.payload;
+                    protocol::DecodeMessage(msg, r.id, bytes.data(), bytes.size(), r.bodyStart);
+                    rapidjson::Document d;
+                    d.Parse(msg.json.c_str());
+                    if (d.IsObject() && d.HasMember("ptype") && d["ptype"] == ptype.c_str()) {
+                        found.Swap(d);
+                        return true;
+                    }
+                }
+                return false;
+            },
+            loop.pump());
+        return found;
+    }
     template <class M>
     void send(M msg)
     {
@@ -257,15 +283,11 @@ TEST_F(GameServerLinkTest, NewAccountCreatesACharacterThatASecondServerRunFinds)
         EXPECT_EQ(1u, pong.syncFlags);
         EXPECT_TRUE(pong.props.empty() && pong.items.empty() && pong.abilities.empty());
 
-        // The mail list comes as the JSON notice "jsonmail", after the
-        // notices that came with the character data.
-        const size_t notices = inbox.count(S2C_JsonMsg::kMsgId);
+        // The mail list comes as the JSON notice "jsonmail".
+        const size_t asked = inbox.messages.size();
         send(C2S_RequestMailList());
-        ASSERT_TRUE(waitFor(S2C_JsonMsg::kMsgId, notices + 1)) << server.log();
-        rapidjson::Document mail;
-        mail.Parse(inbox.last<S2C_JsonMsg>().json.c_str());
-        ASSERT_TRUE(mail.IsObject());
-        EXPECT_STREQ("jsonmail", mail["ptype"].GetString());
+        rapidjson::Document mail = waitForJson("jsonmail", asked);
+        ASSERT_TRUE(mail.IsObject()) << server.log();
         ASSERT_TRUE(mail["data"].IsArray());
         EXPECT_GE(mail["data"].Size(), 1u);
 
@@ -627,23 +649,19 @@ TEST_F(GameServerLinkTest, WhatACharacterBecomesInPlayIsThereAfterTheServerResta
 
     // The taken mail stays gone, and the claimed reward cannot be claimed
     // again.
-    const size_t notices = inbox.count(S2C_JsonMsg::kMsgId);
+    size_t asked = inbox.messages.size();
     send(C2S_RequestMailList());
-    ASSERT_TRUE(waitFor(S2C_JsonMsg::kMsgId, notices + 1)) << again.log();
-    rapidjson::Document mail;
-    mail.Parse(inbox.last<S2C_JsonMsg>().json.c_str());
-    ASSERT_TRUE(mail.IsObject() && mail["data"].IsArray());
+    rapidjson::Document mail = waitForJson("jsonmail", asked);
+    ASSERT_TRUE(mail.IsObject() && mail["data"].IsArray()) << again.log();
     for (const auto& m : mail["data"].GetArray())
         EXPECT_NE(1u, m["id"].GetUint());
     // The chosen title is the one the profile shows.
     C2S_JsonMsg ask;
     ask.json = R"({"ptype":"PlayerInfo_ask"})";
+    asked = inbox.messages.size();
     send(ask);
-    ASSERT_TRUE(waitFor(S2C_JsonMsg::kMsgId, notices + 2)) << again.log();
-    rapidjson::Document title;
-    title.Parse(inbox.last<S2C_JsonMsg>().json.c_str());
-    ASSERT_TRUE(title.IsObject()) << inbox.last<S2C_JsonMsg>().json;
-    EXPECT_STREQ("CurNewbilityName", title["ptype"].GetString());
+    rapidjson::Document title = waitForJson("CurNewbilityName", asked);
+    ASSERT_TRUE(title.IsObject()) << again.log();
     EXPECT_STRNE("", title["data"]["curName"].GetString());
 
     const size_t prompts = inbox.count(S2C_SendPlayerPromptMessage::kMsgId);
