@@ -49,6 +49,14 @@ const uint64_t kAheadBytes = 8u << 20;
 // A file of at least this many bytes fetched whole goes straight to its
 // temporary file rather than through memory.
 const uint32_t kStreamFrom = 1u << 20;
+// Bounds of the files handed to the store and not reported back: beyond
+// them the answers wait (the bytes of those not written yet are held in
+// memory).
+const size_t kStoreFiles = 1024;
+const uint64_t kStoreBytes = 8u << 20;
+// How long the end of an update may wait at once for the store's last
+// files, rather than look again at the next frame.
+const std::chrono::milliseconds kEndWait(25);
 
 UpdaterServices& services()
 {
@@ -101,45 +109,6 @@ bool readWholeFile(const std::string& path, std::vector<char>* out)
     const bool ok = !std::ferror(f);
     std::fclose(f);
     return ok;
-}
-
-// Writes the bytes to a fresh file and flushes them to the disk, so that a
-// rename that puts the file in place never names data that is not there
-// yet; false (and the file removed) on failure.
-bool writeNewFile(const std::string& path, const void* data, size_t length, std::string* failure)
-{
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        *failure = "fopen";
-        return false;
-    }
-    const char* p = static_cast<const char*>(data);
-    size_t left = length;
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ::close(fd);
-            ::unlink(path.c_str());
-            *failure = "fwrite";
-            return false;
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-    if (::fsync(fd) != 0) {
-        engine::CCLog("could not flush %s to the disk: %s", path.c_str(), std::strerror(errno));
-        ::close(fd);
-        ::unlink(path.c_str());
-        *failure = "fwrite";
-        return false;
-    }
-    if (::close(fd) != 0) {
-        ::unlink(path.c_str());
-        *failure = "fwrite";
-        return false;
-    }
-    return true;
 }
 
 // The path with every byte other than the unreserved characters of a URL
@@ -390,6 +359,7 @@ void PopupGameUpdater::onClose()
 {
     engine::CCLog("onClose");
     m_unpacker.release();
+    dropStore();
     // A request still in flight holds this dialog as its target while the
     // dialog holds the request: the answer of a closed dialog goes nowhere,
     // and both can go.
@@ -400,6 +370,13 @@ void PopupGameUpdater::onClose()
         m_currentRequest = nullptr;
     }
     dropAhead();
+}
+
+void PopupGameUpdater::dropStore()
+{
+    m_store.cancel();
+    m_storing.clear();
+    m_ending = false;
 }
 
 void PopupGameUpdater::dropAhead()
@@ -476,10 +453,12 @@ void PopupGameUpdater::UpgradeSelf(const std::string& url, unsigned target, unsi
     }
     m_baseUrl = url;
     if (m_baseUrl.empty() || m_baseUrl.back() != '/') m_baseUrl += '/';
+    dropStore();
     m_pending.clear();
     m_finished.clear();
     m_lists.clear();
     dropAhead();
+    m_realRoot.clear();
     m_listIndex = 0;
     m_listVersion = local;
     removeStalePartials();
@@ -554,6 +533,15 @@ void PopupGameUpdater::DownloadFileRetry()
 void PopupGameUpdater::update(float dt)
 {
     m_time += dt;
+    if (!m_storing.empty()) collectStored();
+    // Answers that waited for room in the store, and the end that waits
+    // for the store's last files.
+    if (m_readyResponse && !storeFull()) handleReady();
+    if (m_ending) {
+        retain(); // the end may close the dialog
+        finishWhenStored(false);
+        release();
+    }
     if (m_retryPending && m_time >= m_retryAt) {
         m_retryPending = false;
         DownloadFileRetry();
@@ -614,12 +602,28 @@ void PopupGameUpdater::OnHttpRequestCompleted(CCHttpClient*, CCHttpResponse* res
         }
         return;
     }
-    handleAnswer(response);
+    response->retain();
+    if (m_readyResponse) m_readyResponse->release();
+    m_readyResponse = response;
+    handleReady();
+}
+
+bool PopupGameUpdater::storeFull() const
+{
+    return m_storing.size() >= kStoreFiles || m_store.heldBytes() >= kStoreBytes;
+}
+
+void PopupGameUpdater::handleReady()
+{
     // Each file made current may find its answer there already: handled
     // here in turn rather than from within the handling of the one before.
     // Holding the dialog: the last of them may close it.
     retain();
     while (CCHttpResponse* ready = m_readyResponse) {
+        if (storeFull()) {
+            collectStored();
+            if (storeFull()) break; // the next frames go on
+        }
         m_readyResponse = nullptr;
         handleAnswer(ready);
         ready->release();
@@ -861,7 +865,8 @@ void PopupGameUpdater::BeginUpgrade()
             ++it;
             continue;
         }
-        syncFoldersUpTo(path, root);
+        // Its folder is flushed with the others before the version mark.
+        noteChangedFolders(path);
         it = m_pending.erase(it);
     }
     auto first = std::find_if(m_pending.begin(), m_pending.end(),
@@ -906,7 +911,7 @@ void PopupGameUpdater::fetchAfter(const std::string& target)
         ++next;
     if (next == m_pending.end()) {
         m_expectedSize = 0;
-        UpdateCompeleted(false);
+        finishWhenStored(true);
         return;
     }
     fetchEntry(next->first);
@@ -1032,37 +1037,42 @@ void PopupGameUpdater::OnFileDownload(bool succeeded, const std::string& error)
             failure = "crc";
         }
     }
-    if (failure.empty() && !storeFile(storePath, bytes, length, &failure))
+    if (failure.empty() && !prepareStore(storePath, &failure))
         engine::CCLog("could not store %s (%s)", storePath.c_str(), failure.c_str());
     if (failure.empty()) {
-        m_finished[target] = info;
-        m_pending.erase(target);
+        // Bytes stored as served leave the buffer (the next file's answer
+        // replaces it anyway); others are copied out of their buffer.
+        std::vector<char> owned;
+        if (bytes == reinterpret_cast<const unsigned char*>(m_downloadBuffer.data()) && length == m_downloadBuffer.size())
+            owned.swap(m_downloadBuffer);
+        else
+            owned.assign(reinterpret_cast<const char*>(bytes), reinterpret_cast<const char*>(bytes) + length);
+        storeFile(target, info, storePath, std::move(owned));
     } else {
         report({{"file", storePath}, {"step", failure}, {"state", "dl_fail"}});
     }
     fetchAfter(target);
 }
 
-bool PopupGameUpdater::folderInsideAssets(const std::string& path) const
+bool PopupGameUpdater::folderInsideAssets(const std::string& path)
 {
     // The folder of the path must really lie inside "assets/", links
-    // included.
-    const std::string realRoot = realPath(assetsRoot());
+    // included. The assets folder's own place is looked up once a run.
+    if (m_realRoot.empty()) m_realRoot = realPath(assetsRoot());
     const std::string realParent = realPath(path.substr(0, path.rfind('/')));
-    return !realRoot.empty() && !realParent.empty() &&
-           (realParent == realRoot || realParent.compare(0, realRoot.size() + 1, realRoot + "/") == 0);
+    return !m_realRoot.empty() && !realParent.empty() &&
+           (realParent == m_realRoot || realParent.compare(0, m_realRoot.size() + 1, m_realRoot + "/") == 0);
 }
 
-bool PopupGameUpdater::storeFile(const std::string& target, const unsigned char* data, size_t length,
-                                 std::string* failure)
+bool PopupGameUpdater::prepareStore(const std::string& storePath, std::string* failure)
 {
-    if (!updater::IsSafeAssetPath(target)) {
+    if (!updater::IsSafeAssetPath(storePath)) {
         *failure = "unsafe";
         return false;
     }
     const std::string root = assetsRoot();
     const std::string writable = engine::CCFileUtils::sharedFileUtils()->getWritablePath();
-    const std::string path = root + target;
+    const std::string path = root + storePath;
     if (!mkdirEx(path, writable.size(), true) || !mkdirEx(root + kStagingFolder, writable.size(), false)) {
         *failure = "mkdir";
         return false;
@@ -1071,29 +1081,69 @@ bool PopupGameUpdater::storeFile(const std::string& target, const unsigned char*
         *failure = "unsafe";
         return false;
     }
-    const std::string temp = newPartialPath();
-    if (!writeNewFile(temp, data, length, failure)) return false;
-    return placeFile(target, temp, failure);
+    return true;
 }
 
-bool PopupGameUpdater::placeFile(const std::string& target, const std::string& temp, std::string* failure)
+void PopupGameUpdater::storeFile(const std::string& target, const UpdateFileInfo& info, const std::string& storePath,
+                                 std::vector<char> bytes)
+{
+    m_storing[target] = Storing{info, storePath};
+    // Its folders are flushed before the next version mark, whether this
+    // run or a later one writes it (a file in place is not fetched again).
+    noteChangedFolders(assetsRoot() + storePath);
+    m_store.write(target, newPartialPath(), assetsRoot() + storePath, std::move(bytes));
+}
+
+void PopupGameUpdater::collectStored()
+{
+    for (const UpdateFileStore::Outcome& outcome : m_store.takeOutcomes()) {
+        if (outcome.folder) {
+            if (!outcome.failure.empty()) engine::CCLog("%s", outcome.detail.c_str());
+            continue;
+        }
+        auto it = m_storing.find(outcome.key);
+        if (it == m_storing.end()) continue;
+        const Storing stored = it->second;
+        m_storing.erase(it);
+        if (outcome.failure.empty()) {
+            m_finished[outcome.key] = stored.info;
+            m_pending.erase(outcome.key);
+        } else {
+            engine::CCLog("could not store %s (%s): %s", stored.storePath.c_str(), outcome.failure.c_str(),
+                          outcome.detail.c_str());
+            report({{"file", stored.storePath}, {"step", outcome.failure}, {"state", "dl_fail"}});
+        }
+    }
+}
+
+void PopupGameUpdater::finishWhenStored(bool mayWait)
+{
+    m_ending = true;
+    collectStored();
+    if (m_store.outstanding() > 0 && mayWait && m_store.waitFinished(kEndWait)) collectStored();
+    if (m_store.outstanding() > 0) return; // the next frames look again
+    if (m_pending.empty() && !m_unsyncedFolders.empty()) {
+        // The names of the files stored reach the disk before the mark that
+        // vouches for them. The folders are flushed together, which takes
+        // about one flush: waited for here, once.
+        for (const std::string& folder : m_unsyncedFolders)
+            m_store.syncFolder(folder);
+        m_unsyncedFolders.clear();
+        if (m_store.waitFinished(kEndWait)) collectStored();
+        if (m_store.outstanding() > 0) return;
+    }
+    m_ending = false;
+    UpdateCompeleted(false);
+}
+
+void PopupGameUpdater::noteChangedFolders(const std::string& path)
 {
     const std::string root = assetsRoot();
-    const std::string path = root + target;
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        engine::CCLog("rename to %s: %s", path.c_str(), std::strerror(errno));
-        ::unlink(temp.c_str());
-        *failure = "rename";
-        return false;
-    }
-    // The folders are flushed once each before the version mark is
-    // written, rather than after every file.
     for (std::string folder = path.substr(0, path.rfind('/')); folder.size() + 1 >= root.size();
          folder = folder.substr(0, folder.rfind('/'))) {
         m_unsyncedFolders.insert(folder);
         if (folder.size() + 1 == root.size()) break;
     }
-    return true;
 }
 
 bool PopupGameUpdater::storeStreamed(const std::string& temp, size_t length)
@@ -1139,18 +1189,13 @@ bool PopupGameUpdater::storeStreamed(const std::string& temp, size_t length)
                       hex8(info.finalCrc).c_str());
         failure = "crc";
     }
-    if (failure.empty() && ::fsync(fd) != 0) {
-        engine::CCLog("could not flush %s to the disk: %s", temp.c_str(), std::strerror(errno));
-        failure = "fwrite";
-    }
     ::close(fd);
-    if (failure.empty() && !updater::IsSafeAssetPath(target)) failure = "unsafe";
-    const std::string writable = engine::CCFileUtils::sharedFileUtils()->getWritablePath();
-    if (failure.empty() && !mkdirEx(assetsRoot() + target, writable.size(), true)) failure = "mkdir";
-    if (failure.empty() && !folderInsideAssets(assetsRoot() + target)) failure = "unsafe";
-    if (failure.empty() && placeFile(target, temp, &failure)) {
-        m_finished[target] = info;
-        m_pending.erase(target);
+    if (failure.empty()) prepareStore(target, &failure);
+    if (failure.empty()) {
+        // The store flushes it and renames it into place.
+        m_storing[target] = Storing{info, target};
+        noteChangedFolders(assetsRoot() + target);
+        m_store.place(target, temp, assetsRoot() + target);
     } else {
         ::unlink(temp.c_str());
         engine::CCLog("could not store %s (%s)", target.c_str(), failure.c_str());
@@ -1221,11 +1266,12 @@ void PopupGameUpdater::writeDownloadCache(const std::string& target, const Updat
     const std::string key = updater::DownloadCacheKey(target, info.version, info.finalCrc, info.downloadCrc, info.size);
     const std::vector<char> file = updater::EncodeDownloadCache(key, m_downloadBuffer.data(), m_downloadBuffer.size());
     if (file.empty()) return; // too long to keep
-    const std::string temp =
-        root + kStagingFolder + kPartialPrefix + std::to_string(::getpid()) + "-" + std::to_string(m_partialCounter++);
-    std::string failure;
-    if (!writeNewFile(temp, file.data(), file.size(), &failure) || ::rename(temp.c_str(), path.c_str()) != 0) {
-        engine::CCLog("could not keep the partial download of %s", target.c_str());
+    const std::string temp = newPartialPath();
+    std::string failure, detail;
+    if (!UpdateFileStore::writeNewFile(temp, file.data(), file.size(), &failure, &detail) ||
+        ::rename(temp.c_str(), path.c_str()) != 0) {
+        if (detail.empty()) detail = std::string("rename: ") + std::strerror(errno);
+        engine::CCLog("could not keep the partial download of %s (%s)", target.c_str(), detail.c_str());
         ::unlink(temp.c_str());
         return;
     }
@@ -1236,8 +1282,10 @@ bool PopupGameUpdater::writeVersionMark()
 {
     const std::string root = assetsRoot();
     const std::string writable = engine::CCFileUtils::sharedFileUtils()->getWritablePath();
-    if (!mkdirEx(root + "pkgVersion", writable.size(), true) || !mkdirEx(root + kStagingFolder, writable.size(), false))
+    if (!mkdirEx(root + "pkgVersion", writable.size(), true) || !mkdirEx(root + kStagingFolder, writable.size(), false)) {
+        engine::CCLog("the version mark could not be written: no folder %s", root.c_str());
         return false;
+    }
     // The names of the files stored reach the disk before the mark that
     // vouches for them.
     for (const std::string& folder : m_unsyncedFolders)
@@ -1245,12 +1293,15 @@ bool PopupGameUpdater::writeVersionMark()
             engine::CCLog("could not flush the folder %s to the disk: %s", folder.c_str(), std::strerror(errno));
     m_unsyncedFolders.clear();
     const std::string text = std::to_string(m_listVersion);
-    const std::string temp =
-        root + kStagingFolder + kPartialPrefix + std::to_string(::getpid()) + "-" + std::to_string(m_partialCounter++);
-    std::string failure;
-    if (!writeNewFile(temp, text.data(), text.size(), &failure)) return false;
+    const std::string temp = newPartialPath();
+    std::string failure, detail;
+    if (!UpdateFileStore::writeNewFile(temp, text.data(), text.size(), &failure, &detail)) {
+        engine::CCLog("the version mark could not be written: %s", detail.c_str());
+        return false;
+    }
     if (::rename(temp.c_str(), (root + "pkgVersion").c_str()) != 0) {
-        engine::CCLog("rename to %spkgVersion: %s", root.c_str(), std::strerror(errno));
+        engine::CCLog("the version mark could not be written: rename to %spkgVersion: %s", root.c_str(),
+                      std::strerror(errno));
         ::unlink(temp.c_str());
         return false;
     }
@@ -1263,7 +1314,6 @@ void PopupGameUpdater::UpdateCompeleted(bool quiet)
     engine::CCLog("UpdateCompeleted");
     const bool written = m_pending.empty() && writeVersionMark();
     if (!written) {
-        if (m_pending.empty()) engine::CCLog("the version mark could not be written");
         failUpdate(m_step);
         return;
     }

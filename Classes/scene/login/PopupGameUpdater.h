@@ -26,14 +26,19 @@
 // to its temporary file as it arrives and checked from there.
 //
 // Every file lands atomically: it is written under a temporary name in
-// "assets/downloadCache/" and renamed over its final name, so a crash or a
-// kill leaves each file either old or new; the next run plans again from the
-// old version mark and finishes the job. A transfer that breaks off is
-// resumed with a ranged request (a capped number of times, with a growing
-// pause); its bytes are appended only to an answer 206 whose Content-Range
-// starts where the held bytes end, and an answer 200 replaces them. A file
-// that still fails keeps its bytes in a download-cache file for the next
-// attempt.
+// "assets/downloadCache/", flushed to the disk and renamed over its final
+// name, so a crash or a kill leaves each file either old or new; the next
+// run plans again from the old version mark and finishes the job. The
+// writing, flushing and renaming happen on the store's threads
+// (UpdateFileStore.h) while the next files arrive; a file counts as done
+// when the store reports it in place, and the version mark waits for every
+// file and for the flush of every folder they were named in.
+//
+// A transfer that breaks off is resumed with a ranged request (a capped
+// number of times, with a growing pause); its bytes are appended only to an
+// answer 206 whose Content-Range starts where the held bytes end, and an
+// answer 200 replaces them. A file that still fails keeps its bytes in a
+// download-cache file for the next attempt.
 //
 // The dialog loads its layout "UILayerLoading.json" and shows the status
 // in a rich text and the progress in the layout's loading bar "loading"
@@ -54,6 +59,7 @@
 #include <vector>
 
 #include "Classes/scene/login/PackageContainer.h"
+#include "Classes/scene/login/UpdateFileStore.h"
 #include "Classes/scene/login/UpdatePlan.h"
 #include "Classes/scene/hoverlayer/UIPopupLayer.h"
 
@@ -142,7 +148,11 @@ public:
     CCStaticRichText* statusText() const { return m_pStatusText; }
     engine::gui::LoadingBar* progressBar() const { return m_pProgressBar; }
     const engine::CCPoint& rootPosition() const { return m_rootPosition; }
-    bool busy() const { return m_currentRequest != nullptr || m_retryPending || !m_ahead.empty(); }
+    bool busy() const
+    {
+        return m_currentRequest != nullptr || m_retryPending || !m_ahead.empty() || m_readyResponse != nullptr ||
+               m_ending;
+    }
 
     // Retry policy of a broken transfer: a transfer that brought new bytes
     // is resumed at once, however often; after one that brought none, at
@@ -184,13 +194,32 @@ private:
     void writeDownloadCache(const std::string& target, const UpdateFileInfo& info);
     void removeStalePartials();
     bool localCrc(const std::string& target, uint32_t* crc);
-    bool folderInsideAssets(const std::string& path) const;
-    bool storeFile(const std::string& target, const unsigned char* data, size_t length, std::string* failure);
-    // Renames a written and flushed temporary file over the target's file.
-    bool placeFile(const std::string& target, const std::string& temp, std::string* failure);
+    bool folderInsideAssets(const std::string& path);
+    // Checks where the file goes and makes its folders; false with the
+    // failure word when it can not go there.
+    bool prepareStore(const std::string& storePath, std::string* failure);
+    // Hands the target's file to the store, to be written as storePath.
+    void storeFile(const std::string& target, const UpdateFileInfo& info, const std::string& storePath,
+                   std::vector<char> bytes);
     // Stores a file whose body the client wrote to a temporary file; false
     // when it must go through memory instead (a package, a patch).
     bool storeStreamed(const std::string& temp, size_t length);
+    // Takes the store's outcomes: a file in place is finished, one that
+    // failed stays pending and is reported.
+    void collectStored();
+    // Whether the store holds as much as it may: answers then wait.
+    bool storeFull() const;
+    // Handles the current file's answer, and those of the files after it
+    // that came already, while the store has room.
+    void handleReady();
+    // After the last file: once the store has every file in place and the
+    // folders flushed, the update ends. A short wait may spare a frame.
+    void finishWhenStored(bool mayWait);
+    // Forgets what the store has not finished (a new start, a close).
+    void dropStore();
+    // Notes the folders of a file stored or removed, up to the assets
+    // folder, for the flush before the version mark.
+    void noteChangedFolders(const std::string& path);
     std::string newPartialPath();
     bool writeVersionMark();
     // Flushes the folder of path and each folder above it up to root (the
@@ -255,8 +284,19 @@ private:
     std::string m_retryUrl;
     unsigned m_partialCounter = 0;
     std::vector<unsigned char> m_crcBuffer;
-    // Folders whose new names are not flushed to the disk yet.
+    // Folders whose new names may not be flushed to the disk yet (also
+    // those of files an earlier run of this dialog stored).
     std::set<std::string> m_unsyncedFolders;
+    // The assets folder with its links resolved, for this run.
+    std::string m_realRoot;
+    // The files with the store, by target: their entry and stored path.
+    struct Storing {
+        UpdateFileInfo info;
+        std::string storePath;
+    };
+    std::map<std::string, Storing> m_storing;
+    bool m_ending = false; // every file handled; waiting on the store
+    UpdateFileStore m_store;
 
     // Requests sent ahead of their turn, in path order after the current
     // file, each with its answer once that has come.

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <filesystem>
@@ -33,6 +34,14 @@ std::string normal(const char* path)
     return std::filesystem::path(path).lexically_normal().string();
 }
 
+std::function<int(const std::string&)>& syncAnswer()
+{
+    static std::function<int(const std::string&)> answer;
+    return answer;
+}
+
+std::atomic<bool> g_answering{false};
+
 void record(FileSyncEvent::Kind kind, std::string path, std::string from = std::string())
 {
     std::lock_guard<std::mutex> lock(journalMutex());
@@ -57,23 +66,44 @@ std::vector<FileSyncEvent> FileSyncJournal::stop()
     return out;
 }
 
+void FileSyncJournal::onSync(std::function<int(const std::string& path)> answer)
+{
+    std::lock_guard<std::mutex> lock(journalMutex());
+    g_answering = static_cast<bool>(answer);
+    syncAnswer() = std::move(answer);
+}
+
 } // namespace testsupport
 
 using testsupport::FileSyncEvent;
 
 extern "C" int fsync(int fd)
 {
-    const long r = ::syscall(SYS_fsync, fd);
-    if (r == 0 && testsupport::g_recording) {
+    std::string path;
+    if (testsupport::g_recording || testsupport::g_answering) {
         char link[64];
         char target[PATH_MAX];
         std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
         const ssize_t n = ::readlink(link, target, sizeof target - 1);
         if (n > 0) {
             target[n] = '\0';
-            testsupport::record(FileSyncEvent::kSync, testsupport::normal(target));
+            path = testsupport::normal(target);
         }
     }
+    if (testsupport::g_answering) {
+        std::function<int(const std::string&)> answer;
+        {
+            std::lock_guard<std::mutex> lock(testsupport::journalMutex());
+            answer = testsupport::syncAnswer();
+        }
+        if (const int error = answer ? answer(path) : 0) {
+            errno = error;
+            return -1;
+        }
+    }
+    const long r = ::syscall(SYS_fsync, fd);
+    if (r == 0 && testsupport::g_recording && !path.empty())
+        testsupport::record(FileSyncEvent::kSync, path);
     return static_cast<int>(r);
 }
 

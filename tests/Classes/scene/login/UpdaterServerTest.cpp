@@ -4,11 +4,13 @@
 // half way.
 #include "tests/Classes/scene/login/UpdaterTestSupport.h"
 
+#include <cerrno>
 #include <set>
 
 #include "Classes/scene/login/PackageContainer.h"
 #include "tests/Classes/scene/login/FileSyncJournal.h"
 #include "tests/support/LocalHttpServer.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/NginxServer.h"
 
 using namespace updatertest;
@@ -654,6 +656,135 @@ TEST_F(UpdaterNginxTest, VersionMarkNamesOnlyFilesAlreadyOnTheDisk)
     }
     EXPECT_EQ((std::set<std::string>{"keep/a.txt", "new/deep/b.bin", "c.txt"}), stored);
     EXPECT_EQ((std::set<std::string>{"old.txt"}), removed);
+}
+
+// A slow disk: the files reach it long after their answers were handled,
+// so the last answer finds most of the files still on their way. The
+// update ends only when every file is in place: each renamed after its
+// bytes were flushed, every folder flushed after the last rename, and the
+// version mark after all of it.
+TEST_F(UpdaterNginxTest, OnASlowDiskTheVersionMarkWaitsForEveryFile)
+{
+    Tree v1;
+    for (int i = 0; i < 120; ++i)
+        v1["d" + std::to_string(i % 6) + "/f" + std::to_string(i) + ".bin"] = randomBytes(500 + i, 200 + i);
+    buildVersion({}, v1, 1, false);
+    setLocal({}, 0);
+    const std::string assets = fs::path(m_assets).lexically_normal().string();
+    const std::string staging = assets + "downloadCache/";
+    testsupport::FileSyncJournal::onSync([&](const std::string& path) {
+        if (path.rfind(staging, 0) == 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return 0;
+    });
+    testsupport::FileSyncJournal::start();
+    open(nginx.url("/"), 1);
+    const bool settled = settle();
+    const std::vector<testsupport::FileSyncEvent> events = testsupport::FileSyncJournal::stop();
+    testsupport::FileSyncJournal::onSync(nullptr);
+    ASSERT_TRUE(settled);
+    ASSERT_EQ(State::Closed, m_updater->state()) << "step " << m_updater->step();
+    EXPECT_EQ(v1, readTree(m_assets));
+    EXPECT_EQ("1", versionMark());
+
+    using Event = testsupport::FileSyncEvent;
+    size_t mark = events.size(), lastFile = 0;
+    std::set<std::string> renamed;
+    for (size_t i = 0; i < events.size(); ++i) {
+        const Event& e = events[i];
+        if (e.kind != Event::kRename || e.path.rfind(assets, 0) != 0 || e.path.rfind(staging, 0) == 0) continue;
+        if (e.path == assets + "pkgVersion") {
+            mark = i;
+            continue;
+        }
+        EXPECT_EQ(events.size(), mark) << e.path << " was renamed after the version mark";
+        renamed.insert(e.path.substr(assets.size()));
+        lastFile = i;
+        bool synced = false;
+        for (size_t j = 0; j < i && !synced; ++j)
+            synced = events[j].kind == Event::kSync && events[j].path == e.from;
+        EXPECT_TRUE(synced) << e.path << ": its bytes are not flushed before the rename";
+    }
+    ASSERT_LT(mark, events.size()) << "the version mark was not renamed into place";
+    EXPECT_EQ(v1.size(), renamed.size());
+    for (int d = 0; d < 6; ++d) {
+        const std::string folder = assets + "d" + std::to_string(d);
+        bool flushed = false;
+        for (size_t j = lastFile + 1; j < mark && !flushed; ++j)
+            flushed = events[j].kind == Event::kSync && events[j].path == folder;
+        EXPECT_TRUE(flushed) << folder << " is not flushed between the last file and the mark";
+    }
+}
+
+// A file the disk will not take, held in memory or streamed to its
+// temporary file: its flush refused, or its name taken by a folder. The
+// failure is logged once and reported, the other files are stored, the
+// old file (or folder) stays, the version mark stays old and no temporary
+// file is left; once the disk takes the file, the next run ends the update.
+TEST_F(UpdaterNginxTest, AFileTheDiskRefusesFailsTheUpdateWithNothingRecorded)
+{
+    const std::string victim = randomBytes(3u << 19, 77);
+    const std::string small = randomBytes(3000, 78);
+    const struct {
+        const char* name;
+        bool streamed;
+        bool folder; // the name is taken by a folder, rather than the flush refused
+        const char* step;
+    } cases[] = {
+        {"flush refused, held in memory", false, false, "fwrite"},
+        {"flush refused, streamed", true, false, "fwrite"},
+        {"name taken by a folder, held in memory", false, true, "rename"},
+        {"name taken by a folder, streamed", true, true, "rename"},
+    };
+    const std::string assets = fs::path(m_assets).lexically_normal().string();
+    const std::string staging = assets + "downloadCache/";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string& bytes = c.streamed ? victim : small;
+        const Tree v1 = {{"a.txt", "alpha one"}, {"b.bin", bytes}, {"c/d.txt", "delta one"}};
+        buildVersion({}, v1, 1, false);
+        Tree local = {{"a.txt", "alpha zero"}};
+        local[c.folder ? "b.bin/inside.txt" : "b.bin"] = "the old one";
+        setLocal(local, 0);
+        testsupport::FileSyncJournal::onSync([&](const std::string& path) {
+            std::error_code ec;
+            if (c.folder || path.rfind(staging, 0) != 0 || fs::file_size(path, ec) != bytes.size()) return 0;
+            return readFile(path) == bytes ? EIO : 0;
+        });
+        testsupport::LogCapture log;
+        open(nginx.url("/"), 1);
+        const bool settled = settle();
+        testsupport::FileSyncJournal::onSync(nullptr);
+        ASSERT_TRUE(settled);
+        EXPECT_EQ(State::Failed, m_updater->state()) << "step " << m_updater->step();
+        EXPECT_EQ("0", versionMark());
+        ASSERT_EQ(1u, m_updater->pendingFiles().size());
+        EXPECT_EQ("b.bin", m_updater->pendingFiles().begin()->first);
+        Tree expected = local;
+        expected["a.txt"] = "alpha one";
+        expected["c/d.txt"] = "delta one";
+        EXPECT_EQ(expected, readTree(m_assets));
+        for (const auto& e : fs::recursive_directory_iterator(m_assets))
+            EXPECT_EQ(std::string::npos, e.path().filename().string().find("~part-")) << e.path();
+        EXPECT_EQ(1, log.count("could not store b.bin")) << "the failure is logged once";
+        std::vector<std::map<std::string, std::string>> failed;
+        for (const auto& r : reports())
+            if (r.count("state") && r.at("state") == "dl_fail") failed.push_back(r);
+        ASSERT_EQ(1u, failed.size());
+        EXPECT_EQ("b.bin", failed[0]["file"]);
+        EXPECT_EQ(c.step, failed[0]["step"]);
+        const std::vector<Message> shown = boxes();
+        ASSERT_EQ(1u, shown.size());
+        EXPECT_EQ("SD_UpdateFailed", shown[0].text);
+
+        if (c.folder) fs::remove_all(m_assets + "b.bin");
+        loadLocalVersion();
+        open(nginx.url("/"), 1);
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(State::Closed, m_updater->state()) << "step " << m_updater->step();
+        EXPECT_EQ(v1, readTree(m_assets));
+        EXPECT_EQ("1", versionMark());
+        LocalAnalytics::reset();
+    }
 }
 
 // Names with characters that mean something in a URL reach the server as
