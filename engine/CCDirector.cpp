@@ -29,6 +29,7 @@
 #include "engine/shaders/CCGLProgram.h"
 #include "engine/shaders/CCShaderCache.h"
 #include "engine/shaders/ccGLStateCache.h"
+#include "engine/sprite_nodes/CCSpriteDrawBatch.h"
 #include "engine/support/CCNotificationCenter.h"
 #include "engine/support/user_default/CCUserDefault.h"
 #include "engine/touch_dispatcher/CCTouchDispatcher.h"
@@ -562,6 +563,7 @@ void CCDirector::drawScene(void)
     }
 
     kmGLPushMatrix();
+    CCSpriteDrawBatch::shared()->begin();
 
     if (m_pRunningScene) {
         m_pRunningScene->visit();
@@ -584,6 +586,7 @@ void CCDirector::drawScene(void)
         m_pobOpenGLView->setViewPortInPoints(0, 0, design.width, design.height);
     }
 
+    CCSpriteDrawBatch::shared()->end();
     kmGLPopMatrix();
 
     m_uTotalFrames++;

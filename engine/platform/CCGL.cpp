@@ -17,6 +17,7 @@ CCGLFunctions ccGLDefaultFunctions()
 }
 
 CCGLFunctions g_ccGL = ccGLDefaultFunctions();
+void (*g_ccGLDrawWaiting)() = nullptr;
 
 void ccGLLoadExtensions(void* (*getProcAddress)(const char* name))
 {

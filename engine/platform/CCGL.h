@@ -188,6 +188,19 @@ CCGLFunctions ccGLDefaultFunctions();
 // answers the address of a GL function by name, or null).
 void ccGLLoadExtensions(void* (*getProcAddress)(const char* name));
 
+// Set while drawn quads wait to be sent in one call (CCSpriteDrawBatch):
+// the GL state cache and the programs' uniform caches call it before they
+// change what they remember, so that the waiting quads are drawn under the
+// state they were given with and the caches stay true to GL. Null
+// otherwise.
+extern void (*g_ccGLDrawWaiting)();
+inline void ccGLDrawWaiting()
+{
+    if (g_ccGLDrawWaiting) {
+        g_ccGLDrawWaiting();
+    }
+}
+
 // Logs "OpenGL error 0x%04X in %s %d" for every pending GL error.
 void ccGLCheckError(const char* file, int line);
 

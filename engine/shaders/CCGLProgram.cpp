@@ -78,7 +78,7 @@ void ccSetShaderTimeSource(CCShaderTimeSource source)
 }
 
 CCGLProgram::CCGLProgram()
-    : m_uProgram(0), m_uVertShader(0), m_uFragShader(0), m_bUsesTime(false)
+    : m_uProgram(0), m_uVertShader(0), m_uFragShader(0), m_bUsesTime(false), m_bPlacesByMVPOnly(false)
 {
     for (GLint& location : m_uUniforms) {
         location = -1;
@@ -210,9 +210,29 @@ void CCGLProgram::updateUniforms()
     }
     m_bUsesTime = m_uUniforms[kCCUniformTime] != -1 || m_uUniforms[kCCUniformSinTime] != -1 ||
                   m_uUniforms[kCCUniformCosTime] != -1;
+    m_bPlacesByMVPOnly = m_uUniforms[kCCUniformMVPMatrix] != -1 && m_uUniforms[kCCUniformPMatrix] == -1 &&
+                         m_uUniforms[kCCUniformMVMatrix] == -1 && !m_bUsesTime &&
+                         m_uUniforms[kCCUniformRandom01] == -1 && positionIsVec4();
 
     use();
     setUniformLocationWith1i(m_uUniforms[kCCUniformSampler], 0);
+}
+
+bool CCGLProgram::positionIsVec4() const
+{
+    GLint count = 0;
+    CC_GL(GetProgramiv)(m_uProgram, GL_ACTIVE_ATTRIBUTES, &count);
+    for (GLint i = 0; i < count; ++i) {
+        char name[64] = {0};
+        GLsizei length = 0;
+        GLint size = 0;
+        GLenum type = 0;
+        CC_GL(GetActiveAttrib)(m_uProgram, static_cast<GLuint>(i), sizeof(name), &length, &size, &type, name);
+        if (CC_GL(GetAttribLocation)(m_uProgram, name) == kCCVertexAttrib_Position) {
+            return type == GL_FLOAT_VEC4;
+        }
+    }
+    return false;
 }
 
 void CCGLProgram::use()
@@ -236,6 +256,7 @@ bool CCGLProgram::updateUniformLocation(GLint location, const void* data, unsign
     const unsigned char* begin = static_cast<const unsigned char*>(data);
     auto it = m_uniformCache.find(location);
     if (it == m_uniformCache.end()) {
+        ccGLDrawWaiting();
         m_uniformCache.emplace(location, std::vector<unsigned char>(begin, begin + bytes));
         return true;
     }
@@ -243,6 +264,7 @@ bool CCGLProgram::updateUniformLocation(GLint location, const void* data, unsign
     if (cached.size() == bytes && std::memcmp(cached.data(), data, bytes) == 0) {
         return false;
     }
+    ccGLDrawWaiting();
     cached.assign(begin, begin + bytes);
     return true;
 }
@@ -325,6 +347,7 @@ void CCGLProgram::reset()
     }
     m_uProgram = 0;
     m_bUsesTime = false;
+    m_bPlacesByMVPOnly = false;
     m_uniformCache.clear();
 }
 

@@ -101,9 +101,15 @@ public:
     void reset();
 
     GLuint getProgram() const { return m_uProgram; }
+    // True when the program places its vertices only through "CC_MVPMatrix"
+    // from a four-component "a_position" and reads neither the projection,
+    // the model-view, the time nor the random uniform: vertices already
+    // multiplied by their matrix then draw the same under an identity one.
+    bool placesVerticesByMVPOnly() const { return m_bPlacesByMVPOnly; }
     GLint getBuiltinUniformLocation(int which) const { return m_uUniforms[which]; }
 
 private:
+    bool positionIsVec4() const;
     bool compileShader(GLuint* shader, GLenum type, const GLchar* source);
     // True when the bytes differ from the cached ones (the cache then holds
     // the new ones) or the location is new; false for location -1.
@@ -115,6 +121,7 @@ private:
     GLint m_uUniforms[kCCUniform_MAX];
     std::unordered_map<GLint, std::vector<unsigned char>> m_uniformCache;
     bool m_bUsesTime;
+    bool m_bPlacesByMVPOnly;
 };
 
 } // namespace engine

@@ -42,6 +42,7 @@ void setAttribArray(GLuint location, bool enable, bool& cached)
 
 void ccGLInvalidateStateCache()
 {
+    ccGLDrawWaiting();
     kmGLFreeAll();
     s_bVertexAttribPosition = false;
     s_bVertexAttribColor = false;
@@ -58,6 +59,7 @@ void ccGLInvalidateStateCache()
 
 void ccGLUseProgram(GLuint program)
 {
+    ccGLDrawWaiting();
     if (program != s_uCurrentShaderProgram) {
         s_uCurrentShaderProgram = program;
         CC_GL(UseProgram)(program);
@@ -66,6 +68,7 @@ void ccGLUseProgram(GLuint program)
 
 void ccGLDeleteProgram(GLuint program)
 {
+    ccGLDrawWaiting();
     if (program == s_uCurrentShaderProgram) {
         s_uCurrentShaderProgram = kUnknown;
     }
@@ -74,6 +77,7 @@ void ccGLDeleteProgram(GLuint program)
 
 void ccGLBlendFunc(GLenum sfactor, GLenum dfactor)
 {
+    ccGLDrawWaiting();
     if (sfactor == s_eBlendingSource && dfactor == s_eBlendingDest) {
         return;
     }
@@ -94,6 +98,7 @@ void ccGLBindTexture2D(GLuint textureId)
 
 void ccGLBindTexture2DN(GLuint textureUnit, GLuint textureId)
 {
+    ccGLDrawWaiting();
     if (textureUnit >= kCCMaxActiveTexture) {
         CCLog("ccGLBindTexture2DN: texture unit %u is out of range (0 to %u); texture %u not bound",
               textureUnit, kCCMaxActiveTexture - 1, textureId);
@@ -108,6 +113,7 @@ void ccGLBindTexture2DN(GLuint textureUnit, GLuint textureId)
 
 void ccGLDeleteTexture(GLuint textureId)
 {
+    ccGLDrawWaiting();
     for (GLuint& bound : s_uCurrentBoundTexture) {
         if (bound == textureId) {
             bound = kUnknown;
@@ -118,6 +124,7 @@ void ccGLDeleteTexture(GLuint textureId)
 
 void ccGLBindVAO(GLuint vaoId)
 {
+    ccGLDrawWaiting();
     if (s_uVAO != vaoId) {
         s_uVAO = vaoId;
         if (CC_GL(BindVertexArrayOES)) {
@@ -128,6 +135,7 @@ void ccGLBindVAO(GLuint vaoId)
 
 void ccGLEnableVertexAttribs(unsigned int flags)
 {
+    ccGLDrawWaiting();
     // The enables below belong to the default vertex state.
     ccGLBindVAO(0);
 

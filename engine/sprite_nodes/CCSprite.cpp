@@ -1,4 +1,5 @@
 #include "engine/sprite_nodes/CCSprite.h"
+#include "engine/sprite_nodes/CCSpriteDrawBatch.h"
 
 #include <cstddef>
 #include <cstring>
@@ -553,6 +554,10 @@ void CCSprite::draw(void)
     }
     CCGLProgram* program = getShaderProgram();
     if (program == nullptr) {
+        return;
+    }
+    // During a frame the quad may join those of the sprites before it.
+    if (CCSpriteDrawBatch::shared()->add(program, m_pobTexture, m_sBlendFunc, m_sQuad)) {
         return;
     }
     ccGLEnable(m_eGLServerState);

@@ -266,8 +266,17 @@ TEST_F(ImageLabelTest, ClonesCarryTheLeafState)
     label->setText("copy me");
     label->setTextAreaSize(CCSize(200, 40));
     label->setTextHorizontalAlignment(kCCTextAlignmentRight);
+    label->setTextVerticalAlignment(kCCVerticalTextAlignmentCenter);
     Label* labelCopy = static_cast<Label*>(label->clone());
     auto* renderer = static_cast<CCLabelTTF*>(labelCopy->getVirtualRenderer());
+    auto* modelRenderer = static_cast<CCLabelTTF*>(label->getVirtualRenderer());
+    // The copy renders its text once, with every property of the model,
+    // into a texture the size of the model's.
+    EXPECT_EQ(renderer->getRenderCount(), 1u);
+    ASSERT_NE(renderer->getTexture(), nullptr);
+    EXPECT_TRUE(sameSize(renderer->getTexture()->getContentSize(), modelRenderer->getTexture()->getContentSize()));
+    EXPECT_TRUE(sameSize(labelCopy->getContentSize(), label->getContentSize()));
+    EXPECT_EQ(renderer->getVerticalAlignment(), kCCVerticalTextAlignmentCenter);
     EXPECT_STREQ(labelCopy->getStringValue(), "copy me");
     EXPECT_STREQ(labelCopy->getFontName(), "sans");
     EXPECT_FLOAT_EQ(renderer->getFontSize(), 18.0f);
