@@ -207,13 +207,16 @@ void Label::copySpecialProperties(Widget* widget)
     if (!model) {
         return;
     }
+    // Every property before the text: the clone's renderer has no text
+    // yet, so none of them renders, and the text renders once with all of
+    // them.
     setFontName(model->m_strFontName.c_str());
     setFontSize(static_cast<int>(model->m_pLabelRenderer->getFontSize()));
-    setText(model->getStringValue());
     setTouchScaleChangeEnabled(model->m_bTouchScaleChangeEnabled);
     setTextHorizontalAlignment(model->m_pLabelRenderer->getHorizontalAlignment());
     setTextVerticalAlignment(model->m_pLabelRenderer->getVerticalAlignment());
     setTextAreaSize(model->m_pLabelRenderer->getDimensions());
+    setText(model->getStringValue());
 }
 
 } // namespace gui
