@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "Classes/scene/hoverlayer/UIPopupLayer.h"
+#include "Classes/ui_custom/CCStaticRichText.h"
 #include "engine/CCProtocols.h"
 #include "engine/base_nodes/CCNode.h"
 #include "engine/platform/CCCommon.h"
@@ -92,6 +93,19 @@ bool clipped(CCNode* node)
     for (CCNode* n = node->getParent(); n; n = n->getParent()) {
         auto* w = dynamic_cast<Widget*>(n);
         if (w && w->isClippingEnabled()) return true;
+    }
+    return false;
+}
+
+// Whether a dialog without a layout of its own hosts a screen: a shown
+// widget among its children (character creation hosts its layer so).
+bool hostsScreen(CCNode* dialog)
+{
+    engine::CCArray* children = dialog->getChildren();
+    if (!children) return false;
+    for (unsigned i = 0; i < children->count(); ++i) {
+        auto* w = dynamic_cast<Widget*>(static_cast<CCNode*>(children->objectAtIndex(i)));
+        if (w && w->isVisible()) return true;
     }
     return false;
 }
@@ -200,7 +214,7 @@ Widget* ScreenCheck::topDialog(CCNode* root)
     if (!root) return top;
     inDrawingOrder(root, [&](CCNode* n) {
         auto* popup = dynamic_cast<UILayerEx::UIPopupLayer*>(n);
-        if (popup && shown(popup) && popup->GetRootWidget()) top = popup;
+        if (popup && shown(popup) && (popup->GetRootWidget() || hostsScreen(popup))) top = popup;
     });
     return top;
 }
@@ -293,12 +307,14 @@ int ScreenCheck::check(CCNode* root, float designWidth, float designHeight)
     inDrawingOrder(area, [&](CCNode* n) {
         if (!shown(n)) return;
         // Texts: a placeholder left in a shown text.
-        if (auto* label = dynamic_cast<engine::CCLabelProtocol*>(n)) {
-            const char* text = label->getString();
-            if (text && hasPlaceholder(text)) {
-                Widget* owner = owningWidget(n);
-                report(owner ? path(owner) : "(text)", std::string("shows a placeholder: \"") + text + "\"");
-            }
+        const char* shownText = nullptr;
+        if (auto* label = dynamic_cast<engine::CCLabelProtocol*>(n)) shownText = label->getString();
+        // A rich text (message boxes, logs) draws its glyphs itself.
+        else if (auto* rich = dynamic_cast<UIStaticRichText*>(n)) shownText = rich->getStringValue();
+        else if (auto* richText = dynamic_cast<CCStaticRichText*>(n)) shownText = richText->getString().c_str();
+        if (shownText && hasPlaceholder(shownText)) {
+            Widget* owner = owningWidget(n);
+            report(owner ? path(owner) : "(text)", std::string("shows a placeholder: \"") + shownText + "\"");
         }
         auto* w = dynamic_cast<Widget*>(n);
         if (!w) return;

@@ -12,8 +12,9 @@
 // widget names ("a:b:c") of what is at fault. Faults looked for: a widget a
 // player must see or press (button, check box, text field, text) lying
 // outside the design area, a button whose middle lies under another button,
-// a button's label wider than the button, a shown text that still holds a
-// format placeholder ("%s", "%d", "%u", "{0}", "#{...}").
+// a button's label wider than the button, a shown text (a label's or a rich
+// text's) that still holds a format placeholder ("%s", "%d", "%u", "{0}",
+// "#{...}").
 //
 // The scope of a check is the dialog on top when one is open (the screen
 // below it is covered on purpose), else the whole scene.
@@ -39,7 +40,8 @@ public:
     // Checks the scope under root; the number of faults logged.
     static int check(engine::CCNode* root, float designWidth, float designHeight);
 
-    // The dialog on top (the last one drawn that is shown), or null.
+    // The dialog on top (the last one drawn that is shown and holds a
+    // layout or a hosted screen), or null.
     static engine::gui::Widget* topDialog(engine::CCNode* root);
     // The top dialog, else root.
     static engine::CCNode* scope(engine::CCNode* root);

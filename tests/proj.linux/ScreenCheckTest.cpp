@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Classes/scene/hoverlayer/UIPopupLayer.h"
+#include "Classes/ui_custom/CCStaticRichText.h"
 #include "engine/base_nodes/CCNode.h"
 #include "engine/platform/CCCommon.h"
 #include "extensions/studio/GUI/UIWidgets/UIButton.h"
@@ -74,6 +76,68 @@ TEST(ScreenCheckTest, FindsButtonsCutOffByTheEdgeOrLyingUnderAnotherButtonOnce)
     ScreenCheck::setScreen("again");
     ScreenCheck::check(root, 960, 640);
     EXPECT_EQ(log.count("walk: fault again cut_off"), 1);
+}
+
+TEST(ScreenCheckTest, JudgesEachWidgetAgainstTheDesignAreaOfTheOrientationShown)
+{
+    // One screen with a button that only a wide screen holds, one that only
+    // a tall one holds and one that both hold.
+    engine::CCNode* root = engine::CCNode::create();
+    addButton(root, "wide_only", 800, 100, 80, 40);
+    addButton(root, "tall_only", 100, 800, 80, 40);
+    addButton(root, "both", 100, 100, 80, 40);
+    const struct {
+        float width, height;
+        const char* screen;
+        const char* cut;   // the button lying outside
+        const char* where; // as the fault gives it
+    } cases[] = {
+        {960, 640, "landscape", "tall_only", "lies outside the design area 960x640 at 60,780 80x40"},
+        {640, 960, "portrait", "wide_only", "lies outside the design area 640x960 at 760,80 80x40"},
+    };
+    for (const auto& c : cases) {
+        testsupport::LogCapture log;
+        ScreenCheck::setScreen(c.screen);
+        EXPECT_EQ(ScreenCheck::check(root, c.width, c.height), 1) << c.screen;
+        EXPECT_EQ(log.count(std::string("walk: fault ") + c.screen + " " + c.cut + ": " + c.where), 1) << c.screen;
+        EXPECT_EQ(log.count(std::string("walk: fault ") + c.screen + " both"), 0) << c.screen;
+    }
+}
+
+TEST(ScreenCheckTest, ADialogHostingAScreenIsJudgedAloneAndItsRichTextsAreRead)
+{
+    // A screen below with a button cut off, and above it a dialog without a
+    // layout of its own that hosts a screen (as character creation does):
+    // a button of that screen cut off and a rich text still holding a
+    // placeholder.
+    engine::CCNode* root = engine::CCNode::create();
+    addButton(root, "below_cut", 1000, 100, 80, 40);
+    UILayerEx::UIPopupLayer* dialog = UILayerEx::UIPopupLayer::create();
+    ASSERT_NE(dialog, nullptr);
+    root->addChild(dialog);
+    engine::gui::Widget* hosted = engine::gui::Widget::create();
+    hosted->setName("hosted");
+    dialog->addChild(hosted);
+    addButton(hosted, "hosted_cut", 1000, 300, 80, 40);
+    UIStaticRichText* text = UIStaticRichText::createWithString("Opens at level %d", 400, 3);
+    ASSERT_NE(text, nullptr);
+    text->setName("message");
+    hosted->addChild(text);
+
+    EXPECT_EQ(ScreenCheck::topDialog(root), dialog);
+    testsupport::LogCapture log;
+    ScreenCheck::setScreen("hosting");
+    ScreenCheck::check(root, 960, 640);
+    EXPECT_EQ(log.count("walk: fault hosting hosted:hosted_cut: lies outside the design area"), 1);
+    EXPECT_EQ(log.count("walk: fault hosting hosted:message: shows a placeholder: \"Opens at level %d\""), 1);
+    EXPECT_EQ(log.count("below_cut"), 0) << "the screen under the dialog is covered on purpose";
+
+    // Once the hosted screen is hidden the dialog is an empty shell: the
+    // screen below is what a player sees.
+    hosted->setVisible(false);
+    EXPECT_EQ(ScreenCheck::topDialog(root), nullptr);
+    ScreenCheck::check(root, 960, 640);
+    EXPECT_EQ(log.count("walk: fault hosting below_cut: lies outside the design area"), 1);
 }
 
 TEST(ScreenCheckTest, AMissingNameIsLoggedOnceInItsFixedForm)

@@ -149,7 +149,7 @@ inline std::map<std::string, std::string> sampleTables(const SampleOptions& opti
         "\t<key>SD_NetError01</key>\n\t<string>Could not reconnect to the server. Try again?</string>\n"
         "\t<key>SD_NetError03</key>\n\t<string>Reconnecting... %d s left</string>\n"
         "\t<key>SD_NetError04</key>\n\t<string>Reconnected. Logging in again...</string>\n"
-        "\t<key>ROOT_NOT_OPEN</key>\n\t<string>Opens at level %d</string>\n"
+        "\t<key>ROOT_NOT_OPEN</key>\n\t<string>Friends open at level 12</string>\n"
         "\t<key>VIP_TIP</key>\n\t<string>Charge %u more to reach VIP %u</string>\n"
         "\t<key>VIP_TIP_MAX</key>\n\t<string>You are at the top VIP level</string>\n"
         "\t<key>VIP_TITLE</key>\n\t<string>VIP %u privileges</string>\n"
@@ -694,7 +694,7 @@ inline std::map<std::string, std::string> sampleTables(const SampleOptions& opti
     arena.row({"1000", "Taking part: 10 gold"});
     files["areanaward.txt"] = arena.text();
     Table friends({"level", "addtimes", "apply"});
-    friends.row({"12", "20", "30"});
+    friends.row({"12", "20", "30"}); // the level that the text ROOT_NOT_OPEN names
     files["friendlimit.txt"] = friends.text();
     Table scenes({"id", "name", "dec"});
     // Map n has the scene id 1000000 + n.
