@@ -3,8 +3,9 @@
 # and says what is wrong on each: the client runs headless against the local
 # game server on the built-in bundle and plays the route in tools/walk/
 # (register and log in, create a character, open every screen and dialog,
-# press each button once, log out and in again, fetch an offered update),
-# picturing each screen.
+# press each button once, log out and in again, fetch an offered update,
+# then the first run's screens again with the client in portrait), picturing
+# each screen.
 #
 #   scripts/walk.sh [--report-only] OUTDIR
 #
@@ -45,24 +46,32 @@ rm -f "$outdir"/*.png "$outdir/index.html" "$outdir/report.txt" "$outdir/client.
 data=$(mktemp -d "${TMPDIR:-/tmp}/walk.XXXXXX")
 trap 'rm -rf "$data"' EXIT
 
-# One run of the client on the route: headless, in OUTDIR (where its "shot"
+# One run of the client on the route (a file): headless, in OUTDIR (where its "shot"
 # steps write), its log added to client.log. Answers the client's status.
+# What follows the route is the run's environment (NAME=VALUE) and, from the
+# first word that begins with "--", the client's own options.
 play() {
-  local route=$1 status=0
+  local route=$1 status=0 vars=() options=()
   shift
-  (cd "$outdir" && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen RPG_SKIP_BUILD=1 "$@" \
+  while [ $# -gt 0 ] && [ "${1#--}" = "$1" ]; do
+    vars+=("$1")
+    shift
+  done
+  options=("$@")
+  (cd "$outdir" && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen RPG_SKIP_BUILD=1 ${vars[@]+"${vars[@]}"} \
     RPG_BUILD_DIR="$build" timeout --kill-after=10 "$limit" \
-    "$root/scripts/run.sh" --data "$data" --input "$root/tools/walk/$route") 2>>"$outdir/client.log" || status=$?
+    "$root/scripts/run.sh" --data "$data" --input "$route" ${options[@]+"${options[@]}"}) \
+    2>>"$outdir/client.log" || status=$?
   cat "$data/localserver/gameserver.log" >>"$outdir/server.log" 2>/dev/null || true
   return "$status"
 }
 
 start=$(date +%s)
 status=0
-play route.txt || status=$?
+play "$root/tools/walk/route.txt" || status=$?
 # The second run goes on where the first stopped: log in again, no creation.
 if [ "$status" = 0 ]; then
-  play route-again.txt || status=$?
+  play "$root/tools/walk/route-again.txt" || status=$?
 fi
 # The third fetches the newer data version the server offers, then logs in.
 # The updater counts its progress in whole kilobytes, and the bundle's
@@ -77,11 +86,21 @@ if [ "$status" = 0 ]; then
   mkdir -p "$update_src/notes"
   head -c 98304 /dev/urandom >"$update_src/notes/walk-progress.bin"
   if "$build/updpack" - "$update_src" "$update_out" 1 --pack >/dev/null; then
-    play route-update.txt RPG_OFFER_UPDATE=1 RPG_UPDATE_DIR="$update_out" RPG_UPDATE_RATE=12288 || status=$?
+    play "$root/tools/walk/route-update.txt" RPG_OFFER_UPDATE=1 RPG_UPDATE_DIR="$update_out" RPG_UPDATE_RATE=12288 || status=$?
   else
     echo "walk: the walk's update could not be packed" >&2
     status=1
   fi
+fi
+# The fourth plays the game as a player holding the device upright: the
+# client starts in portrait (a 640x960 design area, the screens' portrait
+# layouts) and goes along the first run's route with another new account,
+# so through the login, the creation of a character and every screen of the
+# first run, each pictured under its name with "-portrait" after it.
+if [ "$status" = 0 ]; then
+  sed -e 's/^shot \(.*\)$/shot \1-portrait/' -e 's/^type walker$/type upright/' \
+    "$root/tools/walk/route.txt" >"$data/route-portrait.txt"
+  play "$data/route-portrait.txt" --portrait || status=$?
 fi
 seconds=$(( $(date +%s) - start ))
 
