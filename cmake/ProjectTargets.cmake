@@ -35,12 +35,22 @@ endfunction()
 set(PROJECT_ALL_LIBS app game scripting extensions engine libmp)
 
 # Every file fuzz/<name>.cpp defines LLVMFuzzerTestOneInput. With libFuzzer
-# (clang, BUILD_FUZZERS=ON) it becomes a real fuzzer; otherwise it is linked
-# with a small driver that replays its corpus and a fixed run of generated
-# inputs, registered as a test so the sanitizer build exercises it.
+# (clang, BUILD_FUZZERS=ON) it becomes a real fuzzer; in the sanitizer tree it
+# is linked with a small driver that replays its corpus and a fixed run of
+# generated inputs, registered as a test. The optimised tree leaves them out:
+# without the sanitizers those runs find little that the sanitizer tree's do
+# not, and the 43 programs cost a tenth of that tree's build.
 function(add_project_fuzzers dir)
-  file(GLOB fuzzers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
   add_custom_target(fuzzers)
+  if(NOT BUILD_FUZZERS AND NOT ENABLE_SANITIZERS)
+    return()
+  endif()
+  file(GLOB fuzzers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+  if(NOT BUILD_FUZZERS)
+    # The driver is compiled once for all the targets.
+    add_library(fuzz_driver OBJECT ${CMAKE_SOURCE_DIR}/${dir}/driver/standalone_main.cpp)
+    target_compile_options(fuzz_driver PRIVATE ${PROJECT_WARNINGS})
+  endif()
   foreach(src ${fuzzers})
     get_filename_component(stem ${src} NAME_WE)
     set(t fuzz_${stem})
@@ -48,7 +58,7 @@ function(add_project_fuzzers dir)
       add_executable(${t} ${src})
       target_link_options(${t} PRIVATE -fsanitize=fuzzer)
     else()
-      add_executable(${t} ${src} ${CMAKE_SOURCE_DIR}/${dir}/driver/standalone_main.cpp)
+      add_executable(${t} ${src} $<TARGET_OBJECTS:fuzz_driver>)
       # A target whose inputs are slow names fewer generated inputs in a
       # line "// fuzz-smoke-runs: N".
       file(STRINGS ${src} smoke_runs REGEX "^// fuzz-smoke-runs: *[0-9]+" LIMIT_COUNT 1)
