@@ -570,10 +570,10 @@ void CCSprite::draw(void)
     drawQuad();
 }
 
-void CCSprite::drawQuad()
+void CCSprite::drawQuadStrip(const ccV3F_C4B_T2F_Quad& quad)
 {
     const GLsizei stride = sizeof(ccV3F_C4B_T2F);
-    const char* base = reinterpret_cast<const char*>(&m_sQuad);
+    const char* base = reinterpret_cast<const char*>(&quad);
     CC_GL(VertexAttribPointer)(kCCVertexAttrib_Position, 3, GL_FLOAT, GL_FALSE, stride,
                                base + offsetof(ccV3F_C4B_T2F, vertices));
     CC_GL(VertexAttribPointer)(kCCVertexAttrib_TexCoords, 2, GL_FLOAT, GL_FALSE, stride,

@@ -152,6 +152,11 @@ public:
     void setOpacityModifyRGB(bool modify) override;
     bool isOpacityModifyRGB(void) override { return m_bOpacityModifyRGB; }
 
+    // Points the position, texture and colour attributes at a quad and draws
+    // it as one strip (one draw call); the program, its uniforms, blend and
+    // texture must be set.
+    static void drawQuadStrip(const ccV3F_C4B_T2F_Quad& quad);
+
 protected:
     void updateColor(void);
     // After a transform setter: in batch mode, marks the sprite (and its
@@ -159,9 +164,8 @@ protected:
     void markTransformDirty();
     // Writes the quad's corners from the rect and offset (node space).
     void writeQuadPositions();
-    // Points the position, texture and colour attributes at the quad and
-    // draws it (one draw call); the program, blend and textures are set.
-    void drawQuad();
+    // Draws the sprite's own quad with drawQuadStrip.
+    void drawQuad() { drawQuadStrip(m_sQuad); }
     void takeTexname(CCTexture2D* texture);
 
     CCTextureAtlas* m_pobTextureAtlas;

@@ -7,6 +7,7 @@
 #include "engine/math/kmGLMatrix.h"
 #include "engine/shaders/CCGLProgram.h"
 #include "engine/shaders/ccGLStateCache.h"
+#include "engine/sprite_nodes/CCSprite.h"
 #include "engine/textures/CCTexture2D.h"
 
 namespace engine {
@@ -175,16 +176,7 @@ void CCSpriteDrawBatch::drawWaiting()
 
     if (m_count == 1) {
         m_program->setUniformLocationWithMatrix4fv(mvpLocation, m_firstMVP.mat, 1);
-        const GLsizei stride = sizeof(ccV3F_C4B_T2F);
-        const char* base = reinterpret_cast<const char*>(&m_firstQuad);
-        CC_GL(VertexAttribPointer)(kCCVertexAttrib_Position, 3, GL_FLOAT, GL_FALSE, stride,
-                                   base + offsetof(ccV3F_C4B_T2F, vertices));
-        CC_GL(VertexAttribPointer)(kCCVertexAttrib_TexCoords, 2, GL_FLOAT, GL_FALSE, stride,
-                                   base + offsetof(ccV3F_C4B_T2F, texCoords));
-        CC_GL(VertexAttribPointer)(kCCVertexAttrib_Color, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                                   base + offsetof(ccV3F_C4B_T2F, colors));
-        CC_GL(DrawArrays)(GL_TRIANGLE_STRIP, 0, 4);
-        CC_INCREMENT_GL_DRAWS(1);
+        CCSprite::drawQuadStrip(m_firstQuad);
         return;
     }
 

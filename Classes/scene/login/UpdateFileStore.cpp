@@ -1,5 +1,7 @@
 #include "Classes/scene/login/UpdateFileStore.h"
 
+#include "engine/platform/CCAtomicFile.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -174,13 +176,11 @@ UpdateFileStore::Outcome UpdateFileStore::perform(Job& job)
         // After the renames before it: their names are among those flushed.
         awaitTurn(job.turn);
         passTurn();
-        const int fd = ::open(job.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0 || ::fsync(fd) != 0) {
+        if (!engine::ccSyncFolder(job.path)) {
             const int error = errno;
             outcome.failure = "sync";
             outcome.detail = "can not flush the folder " + job.path + " to the disk: " + std::strerror(error);
         }
-        if (fd >= 0) ::close(fd);
         return outcome;
     }
 
