@@ -1,11 +1,14 @@
 // Writes a UI layout in both file generations, with its sprite sheets,
 // from a description (see tools/layout/LayoutFileWriter.h):
 //
-//   gen_layout DESCRIPTION OUTPUT_DIR
+//   gen_layout DESCRIPTION OUTPUT_DIR [SHARED_FRAMES FOLDER]
 //
 // makes OUTPUT_DIR/<name>.json (the newer generation), OUTPUT_DIR/
 // <name>_old.json (the older one) and, for every "sheet" line,
-// OUTPUT_DIR/<sheet>.plist with OUTPUT_DIR/<sheet>.png.
+// OUTPUT_DIR/<sheet>.plist with OUTPUT_DIR/<sheet>.png. With a shared
+// frames file (see layoutgen::parseSharedFrames) and the layout's FOLDER in
+// the bundle, frames that another sheet carries are left out of the
+// layout's own sheets and that sheet is listed among its textures.
 
 #include <fstream>
 #include <iostream>
@@ -39,8 +42,8 @@ bool writePng(const std::string& path, const layoutgen::Sheet& sheet)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::cerr << "usage: gen_layout DESCRIPTION OUTPUT_DIR\n";
+    if (argc != 3 && argc != 5) {
+        std::cerr << "usage: gen_layout DESCRIPTION OUTPUT_DIR [SHARED_FRAMES FOLDER]\n";
         return 2;
     }
     std::ifstream in(argv[1]);
@@ -52,7 +55,22 @@ int main(int argc, char** argv)
     text << in.rdbuf();
     const std::string dir = std::string(argv[2]) + "/";
     try {
-        const layoutgen::Description d = layoutgen::parseDescription(text.str());
+        layoutgen::Description d = layoutgen::parseDescription(text.str());
+        if (argc == 5) {
+            std::ifstream sharedIn(argv[3]);
+            if (!sharedIn) {
+                std::cerr << "gen_layout: can not read " << argv[3] << "\n";
+                return 1;
+            }
+            std::stringstream shared;
+            shared << sharedIn.rdbuf();
+            try {
+                layoutgen::useSharedFrames(d, layoutgen::parseSharedFrames(shared.str()), argv[4]);
+            } catch (const std::exception& e) {
+                std::cerr << "gen_layout: " << argv[3] << ": " << e.what() << "\n";
+                return 1;
+            }
+        }
         bool ok = writeText(dir + d.name + ".json", layoutgen::writeLayout(d, layoutgen::Generation::Newer)) &&
                   writeText(dir + d.name + "_old.json", layoutgen::writeLayout(d, layoutgen::Generation::Older));
         for (const layoutgen::Sheet& sheet : d.sheets) {

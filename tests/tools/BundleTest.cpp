@@ -4,10 +4,12 @@
 // sheet, and the frames the screens' layouts use.
 #include <dirent.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -185,6 +187,70 @@ TEST_F(Bundle, EverySpriteSheetsFramesLieInsideItsPicture)
         sheet->release();
     }
     EXPECT_GT(sheets, 0);
+}
+
+TEST_F(Bundle, NoFrameNameStandsForTwoDifferentPictures)
+{
+    // The program keeps one frame per name, whichever sheet brought it: two
+    // sheets with a frame of one name drawn differently would make a widget
+    // look one way or the other depending on the screens opened before.
+    engine::CCFileUtils* files = engine::CCFileUtils::sharedFileUtils();
+    struct Seen {
+        std::string sheet;
+        std::string pixels;
+    };
+    std::map<std::string, Seen> first;          // frame -> where it was first seen
+    std::map<std::string, std::set<std::string>> clashes; // frame -> sheets drawing it otherwise
+    std::vector<std::filesystem::path> plists;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(kBundle))
+        if (entry.path().extension() == ".plist" && entry.path().parent_path().filename() != "config")
+            plists.push_back(entry.path());
+    std::sort(plists.begin(), plists.end());
+    for (const auto& path : plists) {
+        const std::string name = path.lexically_relative(kBundle).string();
+        engine::CCDictionary* sheet = files->createCCDictionaryWithContentsOfFile(name);
+        ASSERT_NE(sheet, nullptr) << name;
+        auto* frames = dynamic_cast<engine::CCDictionary*>(sheet->objectForKey("frames"));
+        auto* metadata = dynamic_cast<engine::CCDictionary*>(sheet->objectForKey("metadata"));
+        if (frames && metadata) {
+            const std::string picture =
+                (path.parent_path().lexically_relative(kBundle) / metadata->valueForKey("textureFileName")->getCString())
+                    .string();
+            engine::CCImage* image = new engine::CCImage();
+            ASSERT_TRUE(image->initWithImageFile(picture.c_str())) << picture;
+            const int width = image->getWidth(), height = image->getHeight();
+            engine::CCDictElement* element = nullptr;
+            CCDICT_FOREACH(frames, element)
+            {
+                auto* frame = dynamic_cast<engine::CCDictionary*>(element->getObject());
+                int x = 0, y = 0, w = 0, h = 0;
+                if (!frame ||
+                    std::sscanf(frame->valueForKey("frame")->getCString(), "{{%d,%d},{%d,%d}}", &x, &y, &w, &h) != 4 ||
+                    x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > width || y + h > height)
+                    continue; // judged by the test of the frames' places
+                // The frame's size and its rows of RGBA pixels.
+                std::string pixels = std::to_string(w) + "x" + std::to_string(h) + ":";
+                for (int row = y; row < y + h; ++row)
+                    pixels.append(reinterpret_cast<const char*>(image->getData()) + (size_t(row) * width + x) * 4,
+                                  size_t(w) * 4);
+                const std::string frameName = element->getStrKey();
+                auto seen = first.find(frameName);
+                if (seen == first.end())
+                    first.emplace(frameName, Seen{name, pixels});
+                else if (seen->second.pixels != pixels)
+                    clashes[frameName].insert({seen->second.sheet, name});
+            }
+            image->release();
+        }
+        sheet->release();
+    }
+    EXPECT_FALSE(first.empty());
+    for (const auto& clash : clashes) {
+        std::string sheets;
+        for (const std::string& s : clash.second)
+            sheets += " " + s;
+        ADD_FAILURE() << "the frame " << clash.first << " is drawn differently in" << sheets;
+    }
 }
 
 // The sprite-frame names a layout's widgets use (resource blocks of type 1).

@@ -1,8 +1,10 @@
 // The layout tool's description: the widget tree from indentation, values
 // typed by their form, images written per generation, and descriptions it
 // refuses with the line at fault.
+#include <map>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
@@ -108,6 +110,44 @@ TEST(LayoutTool, FaultyDescriptionsAreRefusedWithTheirLine)
                  std::runtime_error);
     EXPECT_NO_THROW(layoutgen::writeLayout("Panel root\n  Button b normal=a.png pressed=frame:b.png\n",
                                            layoutgen::Generation::Newer));
+}
+
+TEST(LayoutTool, SharedFramesLeaveTheOwnSheetsAndTheirSheetIsListed)
+{
+    // One name, one sheet: a frame that another sheet carries is left out of
+    // the layout's own sheet (its picture keeps the block, so the other
+    // frames keep their colours) and the carrying sheet is listed once,
+    // relative to the layout's folder; the sheet that carries a frame keeps it.
+    const std::map<std::string, std::string> shared = layoutgen::parseSharedFrames(
+        "# common parts\nnewgui/common.plist bg.png btn.png\nnewgui/a0.plist icon.png\nitem.plist slot.png\n");
+    layoutgen::Description d = layoutgen::parseDescription(
+        "layout a\nsheet a0 bg.png=8x8 icon.png=8x8 btn.png=8x8 slot.png=8x8 own.png=8x8\n"
+        "Panel root backGroundImage=frame:bg.png\n  ImageView pic fileName=frame:icon.png\n");
+    const std::vector<unsigned char> before = layoutgen::sheetPixels(d.sheets[0].layout);
+    layoutgen::useSharedFrames(d, shared, "newgui");
+
+    EXPECT_EQ(d.textures, (std::vector<std::string>{"a0.plist", "common.plist", "../item.plist"}));
+    const std::string plist = layoutgen::writeSheetPlist(d.sheets[0], "a0.png");
+    for (const char* kept : {"icon.png", "own.png"})
+        EXPECT_NE(plist.find(std::string("<key>") + kept + "</key>"), std::string::npos) << kept << "\n" << plist;
+    for (const char* left : {"bg.png", "btn.png", "slot.png"})
+        EXPECT_EQ(plist.find(std::string("<key>") + left + "</key>"), std::string::npos) << left << "\n" << plist;
+    EXPECT_EQ(layoutgen::sheetPixels(d.sheets[0].layout), before);
+    // The widgets keep the names the code and the shared sheet know them by.
+    const rapidjson::Document newer = [&] {
+        rapidjson::Document doc;
+        doc.Parse(layoutgen::writeLayout(d, layoutgen::Generation::Newer).c_str());
+        return doc;
+    }();
+    EXPECT_STREQ(newer["widgetTree"]["options"]["backGroundImageData"]["path"].GetString(), "bg.png");
+
+    // A frame two sheets would carry is refused with its line.
+    try {
+        layoutgen::parseSharedFrames("a.plist x.png\nb.plist y.png x.png\n");
+        ADD_FAILURE() << "a frame carried by two sheets was taken";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("line 2: x.png"), std::string::npos) << e.what();
+    }
 }
 
 } // namespace

@@ -10,6 +10,8 @@
 #   layouts.txt  the screens' layout descriptions (gen_layout), each with
 #                the bundle folder it goes to: DIR/NAME.json, DIR/NAME_old.json
 #                and its sheets
+#   shared-frames.txt  frames that one sheet alone carries: the layouts
+#                leave them out of their own sheets and list that sheet
 #
 # The pictures are drawn after the layouts: a sheet drawn in pictures/
 # replaces the flat placeholder sheet of the same name that a layout's
@@ -50,7 +52,7 @@ while IFS= read -r line || [ -n "$line" ]; do
     exit 1
   fi
   mkdir -p "$part/$dir"
-  "$gen_layout" "$root/$description" "$part/$dir"
+  "$gen_layout" "$root/$description" "$part/$dir" "$src/shared-frames.txt" "$dir"
 done <"$src/layouts.txt"
 
 pictures=()

@@ -41,6 +41,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -85,6 +86,9 @@ struct Timeline {
 struct Sheet {
     std::string name;
     armaturegen::SheetLayout layout;
+    // Frames drawn in the picture but left out of the property list: another
+    // sheet carries them (see useSharedFrames).
+    std::vector<std::string> unlisted;
 };
 
 struct Description {
@@ -442,6 +446,61 @@ inline std::string writeLayout(const std::string& description, Generation g)
     return writeLayout(parseDescription(description), g);
 }
 
+// Frames that a bundle keeps in one sheet only: each frame name with the
+// sheet that carries it, a property list's path in the bundle
+// ("newgui/common.plist"). The program keeps one frame per name, whichever
+// sheet brought it first, so a frame of one name in two sheets drawn
+// differently would look as the screens opened before decided. Text, one
+// sheet a line ("#" starts a comment):
+//
+//   newgui/common.plist  btn.png frame.png field.png
+inline std::map<std::string, std::string> parseSharedFrames(const std::string& text)
+{
+    std::map<std::string, std::string> shared;
+    std::stringstream lines(text);
+    std::string line;
+    int lineNo = 0;
+    while (std::getline(lines, line)) {
+        ++lineNo;
+        const std::vector<std::pair<std::string, bool>> w = detail::words(line);
+        if (w.empty()) continue;
+        if (w.size() < 2) {
+            throw std::runtime_error("line " + std::to_string(lineNo) + ": expected a sheet and its frames");
+        }
+        for (size_t i = 1; i < w.size(); ++i) {
+            if (!shared.emplace(w[i].first, w[0].first).second) {
+                throw std::runtime_error("line " + std::to_string(lineNo) + ": " + w[i].first +
+                                         " is carried by two sheets");
+            }
+        }
+    }
+    return shared;
+}
+
+// Leaves the shared frames out of the layout's own sheets, other than the
+// sheet that carries each, and lists the carrying sheets among the layout's
+// textures (relative to layoutFolder, the layout's folder in the bundle),
+// so that its widgets, and the code asking for those frames by name once
+// the layout is loaded, find them. The sheets' pictures stay as they are,
+// so their other frames keep their look.
+inline void useSharedFrames(Description& d, const std::map<std::string, std::string>& shared,
+                            const std::string& layoutFolder)
+{
+    const std::filesystem::path folder(layoutFolder);
+    for (Sheet& sheet : d.sheets) {
+        const std::string own = (folder / (sheet.name + ".plist")).lexically_normal().generic_string();
+        for (const auto& slot : sheet.layout.slots) {
+            auto carrier = shared.find(slot.name);
+            if (carrier == shared.end() || carrier->second == own) continue;
+            sheet.unlisted.push_back(slot.name);
+            const std::string texture =
+                std::filesystem::path(carrier->second).lexically_relative(folder).generic_string();
+            if (std::find(d.textures.begin(), d.textures.end(), texture) == d.textures.end())
+                d.textures.push_back(texture);
+        }
+    }
+}
+
 // The pixels (RGBA, rows top down) of a sheet: each frame a block of its
 // own colour with a darker border.
 inline std::vector<unsigned char> sheetPixels(const armaturegen::SheetLayout& layout)
@@ -473,6 +532,12 @@ inline std::string writeSheetPlist(const Sheet& sheet, const std::string& imageN
     armaturegen::SheetLayout layout = sheet.layout;
     layout.width = std::max(1, layout.width);
     layout.height = std::max(1, layout.height);
+    layout.slots.erase(std::remove_if(layout.slots.begin(), layout.slots.end(),
+                                      [&](const armaturegen::SheetLayout::Slot& slot) {
+                                          return std::find(sheet.unlisted.begin(), sheet.unlisted.end(),
+                                                           slot.name) != sheet.unlisted.end();
+                                      }),
+                       layout.slots.end());
     return armaturegen::writeSheetPlist(layout, imageName);
 }
 
