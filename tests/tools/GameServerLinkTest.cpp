@@ -597,6 +597,17 @@ TEST_F(GameServerLinkTest, WhatACharacterBecomesInPlayIsThereAfterTheServerResta
         ASSERT_TRUE(waitFor(S2C_RequestJoinFaction::kMsgId)) << server.log();
         guildId = inbox.last<S2C_RequestJoinFaction>().factionId;
         EXPECT_EQ(join.factionId, guildId);
+        // Lead a team of one into the first elite map: a challenge is spent.
+        C2S_JsonMsg elite;
+        elite.json = R"({"ptype":"elite_createteam","mapid":1})";
+        send(elite);
+        elite.json = R"({"ptype":"elite_start"})";
+        const size_t spent = inbox.messages.size();
+        send(elite);
+        rapidjson::Document left = waitForJson("pointex", spent);
+        ASSERT_TRUE(left.IsObject()) << server.log();
+        EXPECT_STREQ("elitenum", left["data"]["type"].GetString());
+        EXPECT_EQ(2u, left["data"]["value"].GetUint());
 
         // What the character is now, as a fresh login on this run sees it.
         g_Disconnect();
@@ -617,13 +628,36 @@ TEST_F(GameServerLinkTest, WhatACharacterBecomesInPlayIsThereAfterTheServerResta
     }
 
     // A new server process on the same file: the login finds the character
-    // as the first run left it, and its mails, claims and guild with it.
+    // as the first run left it, and its mails, claims, guild and elite
+    // challenges with it.
     inbox.messages.clear();
     GameServerProcess again(GAMESERVER_BINARY, {"--data", dataFile});
     ASSERT_TRUE(again.started()) << again.log();
     ASSERT_TRUE(g_Connect("127.0.0.1", again.wsPort()));
     ASSERT_TRUE(waitFor(S2C_CharacterData::kMsgId)) << again.log();
     const S2C_CharacterData after = inbox.last<S2C_CharacterData>();
+    // The elite challenge spent in the first run stays spent: the counts
+    // that come with the character (among other "pointexall" notices).
+    std::map<std::string, unsigned> counts;
+    pollUntil(
+        [&] {
+            for (const Inbox::Received& r : inbox.messages) {
+                if (r.id != S2C_JsonMsg::kMsgId) continue;
+                S2C_JsonMsg msg;
+                std::string bytes = r.payload;
+                protocol::DecodeMessage(msg, r.id, bytes.data(), bytes.size(), r.bodyStart);
+                rapidjson::Document d;
+                d.Parse(msg.json.c_str());
+                if (!d.IsObject() || !d.HasMember("ptype") || d["ptype"] != "pointexall" || !d["data"].IsArray())
+                    continue;
+                for (const auto& c : d["data"].GetArray())
+                    counts[c["type"].GetString()] = c["value"].GetUint();
+            }
+            return counts.count("elitenum") != 0;
+        },
+        loop.pump());
+    EXPECT_EQ(2u, counts["elitenum"]) << again.log();
+    EXPECT_EQ(0u, counts["belitenum"]);
     const SPlayerBaseData& a = after.playerFullData.playerBaseData;
     const SPlayerBaseData& b = before.playerFullData.playerBaseData;
     EXPECT_EQ(b.roleId, a.roleId);

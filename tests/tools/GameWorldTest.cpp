@@ -756,6 +756,7 @@ TEST_F(GameWorldTest, ADamagedKeptStateIsRefusedAndTheCharacterStartsAfresh)
         {"a claim that is not a whole number", data + R"(,"pages":{"login":[1.5]}})", true},
         {"a claim list beyond its bound", data + ",\"pages\":{\"login\":" + longList + "}}", true},
         {"more activity lists than there are", data + R"(,"activities":{"claimed":[[],[],[],[],[]]}})", true},
+        {"elite challenges that are not a count", data + R"(,"elite":{"left":-1}})", true},
     };
     for (const Case& k : cases) {
         CharacterRecord damaged = played;

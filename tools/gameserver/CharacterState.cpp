@@ -166,6 +166,13 @@ std::string characterState(const Session& s)
     w.Uint(s.title);
     w.Key("forgeDraws");
     w.Uint(s.forge.draws);
+    w.Key("elite");
+    w.StartObject();
+    w.Key("left");
+    w.Uint(s.elite.challengesLeft);
+    w.Key("bought");
+    w.Uint(s.elite.bought);
+    w.EndObject();
     // The shop's numbering only once it has made an item: before that it
     // starts from the character's own base.
     const uint64_t shopBase = s.character.playerFullData.playerBaseData.roleId * 100 + 5000;
@@ -264,6 +271,13 @@ bool restoreCharacterState(const std::string& json, Session& s, std::string* err
         !readNumber(d, "forgeDraws", UINT32_MAX, &forgeDraws) || !readNumber(d, "title", UINT32_MAX, &title) ||
         !readUint(d, "shopUniqueId", UINT64_MAX, &shopUniqueId))
         return fail("a counter is not a number in range");
+    // A state kept before the elite counts were gives a fresh day's.
+    EliteSessionState eliteCounts;
+    if (const rapidjson::Value* o = member(d, "elite")) {
+        if (!o->IsObject() || !readNumber(*o, "left", UINT32_MAX, &eliteCounts.challengesLeft) ||
+            !readNumber(*o, "bought", UINT32_MAX, &eliteCounts.bought))
+            return fail("the elite challenges are malformed");
+    }
 
     s.character = std::move(character);
     s.mails = std::move(mails);
@@ -279,6 +293,8 @@ bool restoreCharacterState(const std::string& json, Session& s, std::string* err
     s.artifacts = artifacts;
     s.forge.draws = forgeDraws;
     s.title = title;
+    s.elite.challengesLeft = eliteCounts.challengesLeft;
+    s.elite.bought = eliteCounts.bought;
     s.mercenaryArena.nextUniqueId = shopUniqueId;
     return true;
 }

@@ -126,7 +126,6 @@ void seed(EliteSessionState& e)
 {
     if (e.seeded) return;
     e.seeded = true;
-    e.challengesLeft = EliteConfig::kDailyChallenges;
     static const char* const kNames[] = {"Aldra", "Borin", "Cassa", "Dorn", "Elwyn", "Fenna", "Garr", "Hild"};
     uint32_t n = 0;
     for (const EliteMap& m : kMaps) {

@@ -9,6 +9,8 @@
 //
 // Kept per session: each map has a few teams led by made-up players; a
 // team led by them starts by itself once full when its auto-start is on.
+// The challenges left and bought are the character's and are kept in its
+// file with the rest of its state.
 // Texts a client sends where a number is meant (a team number, a power
 // limit, an id) count only when they are all digits.
 #include <cstdint>
@@ -40,15 +42,6 @@ struct EliteTeam {
     std::vector<EliteMember> members; // the leader first
 };
 
-struct EliteSessionState {
-    bool seeded = false;
-    uint32_t challengesLeft = 0;
-    uint32_t bought = 0;
-    std::vector<EliteTeam> teams;
-    uint64_t ownTeam = 0;   // the team the player is in, 0 for none
-    std::string runningMap; // the map of a run under way, empty for none
-};
-
 struct EliteConfig {
     static constexpr uint32_t kDailyChallenges = 3;
     static constexpr uint32_t kBuyCost = 20;
@@ -56,6 +49,16 @@ struct EliteConfig {
     static constexpr uint32_t kAutoStartVip = 3;
     static constexpr uint32_t kTeamSize = 3;
     static constexpr uint32_t kPageSize = 3;
+};
+
+struct EliteSessionState {
+    bool seeded = false;
+    // The challenges left and bought go with the character's kept state.
+    uint32_t challengesLeft = EliteConfig::kDailyChallenges;
+    uint32_t bought = 0;
+    std::vector<EliteTeam> teams;
+    uint64_t ownTeam = 0;   // the team the player is in, 0 for none
+    std::string runningMap; // the map of a run under way, empty for none
 };
 
 // Handles a JSON request of the elite dialogs; false for another ptype.
