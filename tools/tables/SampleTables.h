@@ -86,8 +86,11 @@ private:
 
 inline std::string n(unsigned long long v) { return std::to_string(v); }
 
-const char* const kRaceNames[3] = {"\xE6\x88\x98\xE5\xA3\xAB", "\xE6\xB3\x95\xE5\xB8\x88",
-                                   "\xE7\x8C\x8E\xE4\xBA\xBA"};  // 战士 法师 猎人
+const char* const kRaceNames[3] = {"Warrior", "Mage", "Priest"};
+// The four skills of each race, by name.
+const char* const kSkillNames[3][4] = {{"Strike", "Shield Bash", "Cleave", "Iron Wall"},
+                                       {"Fire Bolt", "Frost", "Firestorm", "Mana Spring"},
+                                       {"Aimed Shot", "Venom", "Vanish", "Volley"}};
 // What each race's four skills do, as the skill rows and the mercenary panel
 // show it under the skill's name (the table's "effect" is shown as it is).
 // The first skill is also the mercenaries' and fits their narrower panel.
@@ -116,14 +119,14 @@ inline std::map<std::string, std::string> sampleTables(const SampleOptions& opti
     strings.row({"race_0", detail::kRaceNames[0]});
     strings.row({"race_1", detail::kRaceNames[1]});
     strings.row({"race_2", detail::kRaceNames[2]});
-    strings.row({"item_potion", "\xE7\x94\x9F\xE5\x91\xBD\xE8\x8D\xAF\xE6\xB0\xB4"});  // 生命药水
+    strings.row({"item_potion", "Health Potion"});
     strings.row({"item_potion_desc", "Restores #{race_0} health"});
-    strings.row({"gem_power", "\xE5\x8A\x9B\xE9\x87\x8F\xE5\xAE\x9D\xE7\x9F\xB3"});  // 力量宝石
+    strings.row({"gem_power", "Power Gem"});
     strings.row({"guide_bag", "Open your bag to see what you found."});
     strings.row({"guide_bag_alias", "#{guide_bag}"});
-    strings.row({"manor_farm", "\xE5\x86\x9C\xE5\x9C\xBA"});  // 农场
-    strings.row({"vip_remark", "VIP \xE7\x89\xB9\xE6\x9D\x83"});  // VIP 特权
-    strings.row({"arena_top", "\xE5\x86\xA0\xE5\x86\x9B\xE5\xA5\x96\xE5\x8A\xB1"});  // 冠军奖励
+    strings.row({"manor_farm", "Farm"});
+    strings.row({"vip_remark", "VIP perks"});
+    strings.row({"arena_top", "Champion's award"});
     strings.row({"prompt_gold", "You received %d gold"});
     // The chat's private bar before a partner is picked.
     strings.row({"chat_private_pick", "Touch the chat log to pick a player"});
@@ -133,7 +136,7 @@ inline std::map<std::string, std::string> sampleTables(const SampleOptions& opti
     files["stringdefine.plist"] =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "<plist version=\"1.0\">\n<dict>\n"
-        "\t<key>GUIDE_TITLE</key>\n\t<string>\xE6\x96\xB0\xE6\x89\x8B\xE6\x8C\x87\xE5\xBC\x95</string>\n"  // 新手指引
+        "\t<key>GUIDE_TITLE</key>\n\t<string>Guide</string>\n"
         // The login screen's refusals.
         "\t<key>SD_Acount_Null</key>\n\t<string>Enter your account name first</string>\n"
         "\t<key>SD_Acount_Invalid</key>\n\t<string>An account name may hold only letters, digits, '.', '@' and '_'</string>\n"
@@ -161,7 +164,7 @@ inline std::map<std::string, std::string> sampleTables(const SampleOptions& opti
         "\t<key>SD2_CREATE_FACTION_NOT_ENOUGH_LEVEL</key>\n\t<string>A guild needs level %d</string>\n"
         "\t<key>SD2_CREATE_FACTION_NOT_ENOUGH_MONEY</key>\n\t<string>A guild costs %d diamonds</string>\n"
         "\t<key>SD2_CREATE_FACTION_NAME_DUPLICATE</key>\n\t<string>That name is taken</string>\n"
-        "\t<key>OK</key>\n\t<string>\xE7\xA1\xAE\xE5\xAE\x9A</string>\n"  // 确定
+        "\t<key>OK</key>\n\t<string>OK</string>\n"
         "\t<key>SD02_MAIL_AWARD</key>\n\t<string>Reward:</string>\n"
         "\t<key>SD02_MAIL_AWARD_MONEY</key>\n\t<string> gold %d</string>\n"
         "\t<key>SD02_MAIL_AWARD_CRYSTAL</key>\n\t<string> diamonds %d</string>\n"
@@ -463,7 +466,7 @@ inline std::map<std::string, std::string> sampleTables(const SampleOptions& opti
         "\t<key>SD_BOSS_SWEEP_NOT</key>\n\t<string>No challenges left</string>\n"
         "\t<key>SD_BOSS_SWEEP_NOT_VIPLEVEL</key>\n\t<string>Sweeping needs VIP</string>\n"
         "\t<key>BuyBossTimes</key>\n\t<string>Buy one more boss challenge for 20 diamonds?</string>\n"
-        "\t<key>SD_NEWS_TITLE</key>\n\t<string>\xE6\x9C\x80\xE6\x96\xB0\xE5\x85\xAC\xE5\x91\x8A</string>\n"  // 最新公告
+        "\t<key>SD_NEWS_TITLE</key>\n\t<string>Latest news</string>\n"
         "\t<key>SD_NewsPostDate</key>\n\t<string>%d-%02d-%02d\n</string>\n"
         "\t<key>ABILITY_TYPE_BATTLE_POWER</key>\n\t<string>Battle power</string>\n"
         "\t<key>GF_BATTLEPOWER_NEED</key>\n\t<string>Opens at battle power %d</string>\n"
@@ -530,13 +533,13 @@ inline std::map<std::string, std::string> sampleTables(const SampleOptions& opti
         for (unsigned int race = 0; race < 3; ++race)
             for (unsigned int level : kEquipLevels)
                 equipmentRow(equipmentId(type, race, level), type, race, level,
-                             std::string(detail::kRaceNames[race]) + detail::kSlotNames[type] + n(level));
+                             std::string(detail::kRaceNames[race]) + " " + detail::kSlotNames[type] + " " + n(level));
     items.comment("supplements and materials");
     for (unsigned int i = 1; i <= 10; ++i) {
         items.row({n(kSupplementBase + i), i == 1 ? "#{item_potion}" : "Potion " + n(i),
                    i == 1 ? "#{item_potion_desc}" : "Heals " + n(i * 50), "potion.png", "1", "0", n(i * 5), "0",
                    "", "", "", "", "", "", "", "", "", "", "", n(i * 50), "", "", "", "", n(i * 3)});
-        items.row({n(kMiscBase + i), "\xE6\x9D\x90\xE6\x96\x99" + n(i), "Material", "misc.png", "2", "0",
+        items.row({n(kMiscBase + i), "Material " + n(i), "Material", "misc.png", "2", "0",
                    n(i * 5), "0", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", n(i)});
     }
     items.comment("usable items: the special templates the item icons treat apart");
@@ -570,7 +573,7 @@ inline std::map<std::string, std::string> sampleTables(const SampleOptions& opti
     Table prompts({"id", "key", "message", "showMode", "itemId", "aeffect"});
     prompts.row({"1", "ECHO", "%s", "0", "", ""});
     prompts.row({"2", "GOLD", "#{prompt_gold}", "1", "", "coin"});
-    prompts.row({"3", "DROP", "\xE8\x8E\xB7\xE5\xBE\x97 %s", "2",
+    prompts.row({"3", "DROP", "Gained %s", "2",
                  n(equipmentId(0, 0, 1)) + "," + n(kSupplementBase + 1) + "," + n(gemId(0, 1)), "sparkle"});
     prompts.row({"101", "SYSTEM", "Server notice", "101", "", ""});
     files["prompt_message.txt"] = prompts.text();
@@ -585,7 +588,7 @@ inline std::map<std::string, std::string> sampleTables(const SampleOptions& opti
     Table manor({"type", "name", "money", "money_rate", "cristal", "cristal_rate", "en_ess", "en_ess_rate",
                  "back_path"});
     manor.row({"1", "#{manor_farm}", "1000", "1.5", "10", "0.5", "5", "0.25", "manor/farm.png"});
-    manor.row({"2", "\xE7\x9F\xBF\xE5\x9C\xBA", "2000", "2", "20", "1", "10", "0.5", "manor/mine.png"});  // 矿场
+    manor.row({"2", "Mine", "2000", "2", "20", "1", "10", "0.5", "manor/mine.png"});
     manor.row({"3", "Forge", "3000", "2.5", "30", "1.5", "15", "0.75", "manor/forge.png"});
     files["faction_manor.txt"] = manor.text();
 
@@ -593,12 +596,12 @@ inline std::map<std::string, std::string> sampleTables(const SampleOptions& opti
     Table skills({"id", "race", "name", "icon", "effect", "costMp", "skillsLv", "mecuse"});
     for (unsigned int race = 0; race < 3; ++race)
         for (unsigned int k = 1; k <= 4; ++k)
-            skills.row({n(1000 + race * 100 + k), n(race), std::string(detail::kRaceNames[race]) + "\xE6\x8A\x80" + n(k),
+            skills.row({n(1000 + race * 100 + k), n(race), detail::kSkillNames[race][k - 1],
                         "skill_" + n(race) + "_" + n(k) + ".png", detail::kSkillEffects[race][k - 1], n(k * 10), n(k * 5),
                         k % 2 ? "true" : "false"});
     files["skills.txt"] = skills.text();
     Table buffs({"id", "name"});
-    for (unsigned int b = 1; b <= 6; ++b) buffs.row({n(b), b == 1 ? "\xE7\x9C\xA9\xE6\x99\x95" : "Buff " + n(b)});  // 眩晕
+    for (unsigned int b = 1; b <= 6; ++b) buffs.row({n(b), b == 1 ? "Stun" : "Buff " + n(b)});
     files["buff.txt"] = buffs.text();
     Table cells({"lv", "cellNum"});
     cells.row({"1", "1"});
@@ -612,7 +615,7 @@ inline std::map<std::string, std::string> sampleTables(const SampleOptions& opti
                    n(1000 + race * 100 + 1)});
     files["mercenary.txt"] = mercs.text();
     Table force({"type", "vip", "cost", "moneytype", "name"});
-    const char* const forceNames[4] = {"Basic", "Advanced", "\xE7\xB2\xBE\xE8\x8B\xB1", "Master"};  // 精英
+    const char* const forceNames[4] = {"Basic", "Advanced", "Elite", "Master"};
     for (unsigned int t = 0; t < 4; ++t)
         force.row({n(t), n(t * 2), n(1000 * (t + 1)), t < 2 ? "0" : "1", forceNames[t]});
     files["merforce_cfg.txt"] = force.text();
@@ -656,19 +659,21 @@ inline std::map<std::string, std::string> sampleTables(const SampleOptions& opti
     for (unsigned int l : {3u, 6u, 9u}) gemLv.row({"All gems level " + n(l), n(l), "Set " + n(l)});
     files["gem_lv.txt"] = gemLv.text();
     Table gemCount({"tip", "num", "name"});
-    for (unsigned int c : {4u, 8u, 12u}) gemCount.row({n(c) + " gems", n(c), "\xE9\x95\xB6\xE5\xB5\x8C" + n(c)});  // 镶嵌
+    for (unsigned int c : {4u, 8u, 12u}) gemCount.row({n(c) + " gems", n(c), "Inlay " + n(c)});
     files["gem_count.txt"] = gemCount.text();
     Table gemEquip({"tip", "level", "ratio"});
     for (unsigned int l : {10u, 20u, 30u}) gemEquip.row({"Equipment level " + n(l), n(l), n(l * 2)});
     files["gem_equip.txt"] = gemEquip.text();
 
-    // --- Names and forbidden words.
+    // --- Names and forbidden words. A name is put together from a first
+    // syllable and two more (the male or the female ones), as "Karan" or
+    // "Belmawen", within the ten characters that creation's name field takes.
     const char* const nameFiles[5] = {"surname.txt", "male1.txt", "male2.txt", "female1.txt", "female2.txt"};
-    const char* const nameSets[5][3] = {{"\xE6\x9D\x8E", "\xE7\x8E\x8B", "Stone"},
-                                        {"\xE4\xBA\x91", "\xE9\xA3\x8E", "Ash"},
-                                        {"\xE9\xBE\x99", "\xE8\x99\x8E", "Kade"},
-                                        {"\xE8\x8A\xB1", "\xE6\x9C\x88", "Lira"},
-                                        {"\xE9\x9B\xAA", "\xE9\x9C\x9C", "Mira"}};
+    const char* const nameSets[5][3] = {{"Ka", "Bel", "Tor"},
+                                        {"ra", "do", "ve"},
+                                        {"n", "ric", "th"},
+                                        {"li", "ma", "se"},
+                                        {"a", "wen", "ra"}};
     for (int f = 0; f < 5; ++f) {
         Table names({"name"});
         for (const char* name : nameSets[f]) names.row({name});
@@ -676,8 +681,8 @@ inline std::map<std::string, std::string> sampleTables(const SampleOptions& opti
     }
     Table bad({"badwords"});
     bad.row({"cheat"});
-    bad.row({"\xE5\xA4\x96\xE6\x8C\x82"});             // 外挂
-    bad.row({"gm\xE7\xAE\xA1\xE7\x90\x86"});           // gm管理
+    bad.row({"wallhack"});
+    bad.row({"gm admin"});
     bad.row({""});
     bad.row({"free gold"});
     files["badwords.txt"] = bad.text();
@@ -689,7 +694,7 @@ inline std::map<std::string, std::string> sampleTables(const SampleOptions& opti
     files["level.txt"] = levels.text();
     Table arena({"rank", "tip"});
     arena.row({"1", "#{arena_top}"});
-    arena.row({"10", "\xE5\x89\x8D\xE5\x8D\x81 500 gold"});  // 前十
+    arena.row({"10", "Top ten: 500 gold"});
     arena.row({"100", "Top hundred: 100 gold"});
     arena.row({"1000", "Taking part: 10 gold"});
     files["areanaward.txt"] = arena.text();
@@ -698,8 +703,8 @@ inline std::map<std::string, std::string> sampleTables(const SampleOptions& opti
     files["friendlimit.txt"] = friends.text();
     Table scenes({"id", "name", "dec"});
     // Map n has the scene id 1000000 + n.
-    scenes.row({"1000001", "\xE6\x96\xB0\xE6\x89\x8B\xE6\x9D\x91", "Where every journey begins"});  // 新手村
-    scenes.row({"1000002", "Dark Forest", "\xE5\xB9\xBD\xE6\x9A\x97\xE7\x9A\x84\xE6\xA3\xAE\xE6\x9E\x97"});
+    scenes.row({"1000001", "Starter Village", "Where every journey begins"});
+    scenes.row({"1000002", "Dark Forest", "Dim and quiet"});
     scenes.row({"1000003", "Fire Keep", "Hot"});
     files["scene.txt"] = scenes.text();
     Table guides({"name", "type", "level", "fight", "needact", "nextactname", "bora", "describe", "btn_name1",

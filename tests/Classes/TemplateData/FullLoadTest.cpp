@@ -97,7 +97,7 @@ TEST(FullLoad, EveryTableAnswersItsLookups)
     EXPECT_EQ(sword->price, 400);
     const ItemDataStruct* potion = data->GetItemData(kSupplementBase + 1);
     ASSERT_NE(potion, nullptr);
-    EXPECT_EQ(str(potion->name), "\xE7\x94\x9F\xE5\x91\xBD\xE8\x8D\xAF\xE6\xB0\xB4") << "language-pack form replaced";
+    EXPECT_EQ(str(potion->name), "Health Potion") << "language-pack form replaced";
     EXPECT_EQ(str(potion->itemDescription), "Restores #{race_0} health") << "a reference inside a text stays";
     EXPECT_EQ(potion->armor, 0) << "empty cells read as 0";
     EXPECT_EQ(data->GetItemData(999), nullptr);
@@ -110,7 +110,7 @@ TEST(FullLoad, EveryTableAnswersItsLookups)
     EXPECT_EQ(SEquipStarConfig::GetConfig(11), nullptr);
 
     // Strings and prompts.
-    EXPECT_STREQ(data->GetString("OK")->getCString(), "\xE7\xA1\xAE\xE5\xAE\x9A");
+    EXPECT_STREQ(data->GetString("OK")->getCString(), "OK");
     EXPECT_STREQ(data->GetString("absent")->getCString(), "");
     ASSERT_NE(data->GetPromptMessage(3), nullptr);
     EXPECT_EQ(data->GetPromptMessage(3)->itemId.size(), 3u);
@@ -125,7 +125,7 @@ TEST(FullLoad, EveryTableAnswersItsLookups)
     ASSERT_NE(SFactionLevelConfig::GetConfig(3), nullptr);
     EXPECT_EQ(SFactionLevelConfig::GetConfig(3)->memberCount, 25u);
     ASSERT_NE(SFactionManorConfig::GetConfig(1), nullptr);
-    EXPECT_EQ(str(SFactionManorConfig::GetConfig(1)->name), "\xE5\x86\x9C\xE5\x9C\xBA");
+    EXPECT_EQ(str(SFactionManorConfig::GetConfig(1)->name), "Farm");
     EXPECT_FLOAT_EQ(SFactionManorConfig::GetConfig(3)->en_ess_rate, 0.75f);
     EXPECT_EQ(SFactionManorConfig::GetConfig(4), nullptr);
 
@@ -136,7 +136,7 @@ TEST(FullLoad, EveryTableAnswersItsLookups)
     EXPECT_FALSE(SkillAndBuffManager::GetSkillCfg(1204)->mecuse);
     EXPECT_EQ(SkillAndBuffManager::GetSkillList(1), (std::list<unsigned int>{1101, 1102, 1103, 1104}));
     EXPECT_TRUE(SkillAndBuffManager::GetSkillList(3).empty());
-    EXPECT_EQ(SkillAndBuffManager::GetBuffCfg(1)->name, "\xE7\x9C\xA9\xE6\x99\x95");
+    EXPECT_EQ(SkillAndBuffManager::GetBuffCfg(1)->name, "Stun");
     EXPECT_EQ(SkillAndBuffManager::GetSkillCellNum(19), 2u);
     EXPECT_EQ(SkillAndBuffManager::GetSkillCellNum2Lv(4), 35u);
     EXPECT_EQ(SMercenaryManager::GetMercenaryOpenLv(), 15u);
@@ -154,7 +154,7 @@ TEST(FullLoad, EveryTableAnswersItsLookups)
     EXPECT_EQ(TemplateVIPSet::GetVIPSet(4)->diamond, vipCharge(4));
     EXPECT_EQ(TemplateVIPSet::GetVIPSet(4)->labaFirst, 4u);
     EXPECT_EQ(TemplateVIPSet::GetVIPSet(4)->labaThird, 12u);
-    EXPECT_EQ(str(TemplateVIPSet::GetVIPSet(1)->remark), "VIP \xE7\x89\xB9\xE6\x9D\x83");
+    EXPECT_EQ(str(TemplateVIPSet::GetVIPSet(1)->remark), "VIP perks");
     EXPECT_EQ(TemplateVIPSet::GetVIPSet(16), nullptr);
     EXPECT_EQ(RemarkVipConfig::GetConfig(7)->viplv, 6u);
     EXPECT_EQ(VipAwardConfig::GetConfigEx(4, true)->lv, 6u);
@@ -178,7 +178,7 @@ TEST(FullLoad, EveryTableAnswersItsLookups)
     ASSERT_NE(data->GetLevelData(protocol::game_server::RACE_TYPE_MAGE, 10), nullptr);
     EXPECT_EQ(data->GetLevelData(protocol::game_server::RACE_TYPE_MAGE, 10)->needExpPoints, 10010u);
     EXPECT_EQ(data->GetLevelData(protocol::game_server::RACE_TYPE_MAX, 10), nullptr);
-    EXPECT_EQ(str(SAreanAwardConfig::GetConfig(1)->tip), "\xE5\x86\xA0\xE5\x86\x9B\xE5\xA5\x96\xE5\x8A\xB1");
+    EXPECT_EQ(str(SAreanAwardConfig::GetConfig(1)->tip), "Champion's award");
     EXPECT_EQ(SAreanAwardConfig::GetConfig(50)->rank, 100u);
     EXPECT_EQ(SAreanAwardConfig::GetConfig(1001), nullptr);
     EXPECT_EQ(TemplateFriendLimit::m_data.level, 12u);
@@ -231,8 +231,7 @@ TEST(StartupLoad, LoadsTheThreeTextSourcesAndReportsItsOwnMessages)
     LoadGlobalStrings();
     EXPECT_EQ(loadedTables(log), (std::vector<std::string>{"string_table.txt", "prompt_message.txt"}));
     EXPECT_EQ(log.count("Alert: [data load error] config [prompt_message.txt] error! [OK]"), 1);
-    EXPECT_STREQ(TemplateData::Instance()->GetString("GUIDE_TITLE")->getCString(),
-                 "\xE6\x96\xB0\xE6\x89\x8B\xE6\x8C\x87\xE5\xBC\x95");
+    EXPECT_STREQ(TemplateData::Instance()->GetString("GUIDE_TITLE")->getCString(), "Guide");
     EXPECT_NE(GlobalStringDefineTableManager::GetText("race_1"), nullptr);
     EXPECT_EQ(TemplateData::Instance()->GetItemData(equipmentId(0, 0, 1)), nullptr) << "items wait for the full load";
 
@@ -249,7 +248,7 @@ TEST(GameDataServices, FillTheServerLinkAndAudioSeams)
     resetNetServices();
     resetAudioServices();
     InstallGameDataServices();
-    EXPECT_EQ(netString("OK"), "\xE7\xA1\xAE\xE5\xAE\x9A");
+    EXPECT_EQ(netString("OK"), "OK");
     EXPECT_EQ(netString("absent"), "");
     DPlayerData::GetInstance()->SetIsReconnect(false);
     ASSERT_TRUE(netServices().markPlayerReconnected);

@@ -172,7 +172,7 @@ TEST(Guides, OneTimeMessagesWaitForLevelAndPower)
     data.playerStatus.abilityData[protocol::game_server::ABILITY_TYPE_BATTLE_POWER] = 100;
     guides.OnGuideClicked("btn_bag", nullptr, 0);
     guides.OnGuideClicked("btn_bag", nullptr, 0);
-    EXPECT_EQ(ui.messages, std::vector<std::string>{"\xE6\x96\xB0\xE6\x89\x8B\xE6\x8C\x87\xE5\xBC\x95|"
+    EXPECT_EQ(ui.messages, std::vector<std::string>{"Guide|"
                                                     "Open your bag to see what you found."});
     resetGameDataServices();
 }

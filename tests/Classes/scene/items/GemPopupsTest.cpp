@@ -208,7 +208,7 @@ TEST_F(WorkshopTest, GemLevelUpShowsLuckAndCostsAndFollowsTheGemUp)
     EXPECT_EQ(textOf(in(popup, "lbl_luck")), "40/80");
     EXPECT_EQ(dynamic_cast<engine::gui::LoadingBar*>(in(popup, "luck_bar"))->getPercent(), 50);
     EXPECT_EQ(textOf(in(popup, "Label_expend2")), "Gold 2000 (you have 5000)");
-    EXPECT_EQ(textOf(in(popup, "Label_expend1")).rfind("Needs \xE6\x9D\x90\xE6\x96\x99" "2 x2 (you have ", 0), 0u);
+    EXPECT_EQ(textOf(in(popup, "Label_expend1")).rfind("Needs Material 2 x2 (you have ", 0), 0u);
     EXPECT_EQ(textOf(in(popup, "labCriTip")), "Sure level-up for 10 diamonds");
     EXPECT_EQ(textOf(in(popup, "labCriluck")), "A failure adds 2 luck");
 
