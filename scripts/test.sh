@@ -25,31 +25,26 @@ if [ "${1:-}" = "--sanitize" ]; then
   export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp}
 fi
 
-ctest_flags=()
-if [ "$dir" = build-asan ]; then
-  # Should LeakSanitizer's exit-time scan itself crash another way, a test
-  # that fails is run once more (twice at most). A test that fails three
-  # times fails the run.
-  ctest_flags=(--repeat until-pass:3)
-fi
-
 cmake -S . -B "$dir" -G Ninja "${flags[@]}" >/dev/null
 cmake --build "$dir"
 cd "$dir"
-if ! ctest --output-on-failure -j "$(nproc)" "${ctest_flags[@]}"; then
+# ctest runs each test program as a few shards (see tests/CMakeLists.txt). A
+# failed shard's output is kept whole, so the failed tests can be told apart.
+if ! ctest --output-on-failure --test-output-size-failed 100000000 -j "$(nproc)"; then
   # The output of a failed test is far up in a long log; it is shown again
-  # at the end, each failed test run once more on its own.
+  # at the end, each failed test run once more on its own, by name.
   echo "test: the failed tests once more, one at a time, with their output"
   if [ "$dir" = build-asan ]; then
-    # Under the sanitizers a test that failed only in the crowd and passes
-    # on its own is named, not counted; one that fails on its own too fails
-    # the run.
-    if ctest --rerun-failed --output-on-failure -j 1 "${ctest_flags[@]}"; then
+    # Should LeakSanitizer's exit-time scan itself crash another way, a test
+    # that fails is run up to three times. Under the sanitizers a test that
+    # failed only in the crowd and passes on its own is named, not counted;
+    # one that fails three times on its own fails the run.
+    if ../scripts/test-failed-alone.sh 3; then
       echo "test: the tests above failed only beside others and passed on their own"
       exit 0
     fi
     exit 8
   fi
-  ctest --rerun-failed --output-on-failure -j 1 || true
+  ../scripts/test-failed-alone.sh 1 || true
   exit 8
 fi

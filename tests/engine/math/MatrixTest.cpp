@@ -330,6 +330,7 @@ TEST(GLMatrix, FreeAllThenNextUseRecreatesTheStacks)
 // instead of following a null current stack.
 TEST(GLMatrix, TransformBeforeAnyOtherUseInitialises)
 {
+    kmGLFreeAll(); // as before the first use in a process
     kmGLTranslatef(1, 2, 3);
     EXPECT_TRUE(matNear(glTop(KM_GL_MODELVIEW), translation(1, 2, 3)));
 }
