@@ -245,7 +245,15 @@ TEST(MatrixStack, GrowsByFiftyWhenFullAndKeepsEveryEntry)
     EXPECT_EQ(s.stack, nullptr);
 }
 
-TEST(GLMatrix, FirstReadInitialisesEachStackToIdentity)
+// The matrix stacks live for the whole process: each test starts from none,
+// as a process does, and leaves none behind.
+class GLMatrix : public ::testing::Test {
+protected:
+    void SetUp() override { kmGLFreeAll(); }
+    void TearDown() override { kmGLFreeAll(); }
+};
+
+TEST_F(GLMatrix, FirstReadInitialisesEachStackToIdentity)
 {
     EXPECT_TRUE(matNear(glTop(KM_GL_PROJECTION), identity()));
     EXPECT_TRUE(matNear(glTop(KM_GL_MODELVIEW), identity()));
@@ -257,7 +265,7 @@ TEST(GLMatrix, FirstReadInitialisesEachStackToIdentity)
     EXPECT_TRUE(matNear(untouched, translation(7, 7, 7)));
 }
 
-TEST(GLMatrix, ThreeStacksPushPopAndGrowIndependently)
+TEST_F(GLMatrix, ThreeStacksPushPopAndGrowIndependently)
 {
     const kmGLEnum modes[] = {KM_GL_MODELVIEW, KM_GL_PROJECTION, KM_GL_TEXTURE};
     const int depth = 100; // past two growth steps
@@ -282,7 +290,7 @@ TEST(GLMatrix, ThreeStacksPushPopAndGrowIndependently)
     }
 }
 
-TEST(GLMatrix, OperationsMultiplyOnTheRight)
+TEST_F(GLMatrix, OperationsMultiplyOnTheRight)
 {
     kmGLMatrixMode(KM_GL_MODELVIEW);
     kmGLPushMatrix();
@@ -308,7 +316,7 @@ TEST(GLMatrix, OperationsMultiplyOnTheRight)
     EXPECT_TRUE(matNear(glTop(KM_GL_PROJECTION), identity()));
 }
 
-TEST(GLMatrix, FreeAllThenNextUseRecreatesTheStacks)
+TEST_F(GLMatrix, FreeAllThenNextUseRecreatesTheStacks)
 {
     kmGLMatrixMode(KM_GL_PROJECTION);
     kmGLPushMatrix();
@@ -328,9 +336,8 @@ TEST(GLMatrix, FreeAllThenNextUseRecreatesTheStacks)
 
 // Translate, rotate and scale create the stacks like every other operation
 // instead of following a null current stack.
-TEST(GLMatrix, TransformBeforeAnyOtherUseInitialises)
+TEST_F(GLMatrix, TransformBeforeAnyOtherUseInitialises)
 {
-    kmGLFreeAll(); // as before the first use in a process
     kmGLTranslatef(1, 2, 3);
     EXPECT_TRUE(matNear(glTop(KM_GL_MODELVIEW), translation(1, 2, 3)));
 }

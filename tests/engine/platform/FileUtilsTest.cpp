@@ -237,12 +237,14 @@ TEST_F(FileLookup, GetFileData)
     delete[] data;
 
     size = 99;
-    EXPECT_EQ(m_fu->getFileData("missing.txt", "rb", &size), nullptr);
+    // A name no other test asks for: the engine notes each missing name
+    // once a process.
+    EXPECT_EQ(m_fu->getFileData("missing-data.txt", "rb", &size), nullptr);
     EXPECT_EQ(size, 0u);
     // The caller reports a missing file; the engine adds only its one line
     // of the name the bundle lacks.
     EXPECT_EQ(log.lines().size(), 1u);
-    EXPECT_EQ(log.count("missing file: \"missing.txt\""), 1);
+    EXPECT_EQ(log.count("missing file: \"missing-data.txt\""), 1);
 
     std::string binary("a\0b\r\nc", 6);
     writeFile(m_res + "bin.dat", binary);
