@@ -11,12 +11,17 @@
 # whole, up to TRIES times. Exits 0 when everything run here passed.
 set -uo pipefail
 tries=${1:-1}
-log=Testing/Temporary/LastTest.log
-failed=Testing/Temporary/LastTestsFailed.log
-if [ ! -f "$failed" ]; then
-  echo "test-failed-alone: no $failed in $PWD; run ctest here first" >&2
+if [ ! -f Testing/Temporary/LastTestsFailed.log ]; then
+  echo "test-failed-alone: no Testing/Temporary/LastTestsFailed.log in $PWD; run ctest here first" >&2
   exit 2
 fi
+# Copies: every ctest call below (asking it for a test's command) starts
+# these logs anew.
+log=$(mktemp)
+failed=$(mktemp)
+trap 'rm -f "$log" "$failed"' EXIT
+cp Testing/Temporary/LastTest.log "$log"
+cp Testing/Temporary/LastTestsFailed.log "$failed"
 
 # The output ctest kept of one test, from its LastTest.log.
 output_of() {
@@ -27,8 +32,13 @@ output_of() {
 }
 
 # The test names a gtest program lists, as Suite.Name (parameters dropped).
+# The list ignores sharding: with GTEST_TOTAL_SHARDS and GTEST_SHARD_INDEX
+# set, only the shard's tests are kept (gtest deals the listed tests out to
+# the shards in turn).
 list_names() {
-  awk '/^[^ ]/ { suite = $1; next } /^  / { print suite $1 }'
+  awk -v total="${GTEST_TOTAL_SHARDS:-1}" -v index_="${GTEST_SHARD_INDEX:-0}" '
+    /^[^ ]/ { suite = $1; next }
+    /^  / { if (n++ % total == index_) print suite $1 }'
 }
 
 # Runs "$@" up to $tries times until it passes; shows the output of each try.
@@ -55,7 +65,7 @@ while IFS=: read -r _ shard; do
     status=1
     continue
   fi
-  all=$(cd "$directory" && env "${environment[@]}" "${command[@]}" --gtest_list_tests | list_names)
+  all=$(cd "$directory" && export "${environment[@]}" && "${command[@]}" --gtest_list_tests | list_names)
   passed=$(output_of "$shard" | sed -n 's/^\[ *\(OK\|SKIPPED\) *\] \([^ ]*\).*/\2/p' | sort -u)
   mapfile -t again < <(comm -23 <(sort -u <<<"$all") <(printf '%s\n' "$passed"))
   if [ "${#again[@]}" -eq 0 ]; then
