@@ -188,24 +188,30 @@ Fixture& fixture()
 }
 
 // Runs one update from version 0 to the target; false when it did not end
-// with the dialog closed.
-bool runUpdate(const Fixture& f, unsigned target)
+// with the dialog closed. longestFrame gets the longest frame's work in
+// milliseconds (the sleep left out).
+bool runUpdate(const Fixture& f, unsigned target, double* longestFrame = nullptr)
 {
     PopupGameUpdater* u = PopupGameUpdater::PopupUpgrade(f.nginx.url("/"), target, 0, f.owner);
     if (!u) return false;
     u->retain();
     auto* client = engine::extension::CCHttpClient::getInstance();
     auto frame = std::chrono::steady_clock::now();
+    double longest = 0;
     while (u->busy() || client->getPendingCount() > 0) {
+        const auto work = std::chrono::steady_clock::now();
         client->dispatchResponseCallbacks(kFrameSeconds);
         u->update(kFrameSeconds);
         engine::CCPoolManager::sharedPoolManager()->pop();
+        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - work;
+        longest = std::max(longest, took.count());
         // The rest of the frame is the application loop's sleep.
         frame += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
             std::chrono::duration<double>(kFrameSeconds));
         std::this_thread::sleep_until(frame);
     }
     const bool closed = u->state() == PopupGameUpdater::State::Closed;
+    if (longestFrame) *longestFrame = longest;
     // Its closing fade is never played here: take it away at once.
     f.owner->ClearPopup();
     f.owner->removeAllChildrenWithCleanup(true);
@@ -289,19 +295,25 @@ void BM_UpdateLargeFile(benchmark::State& state)
 {
     if (!ready(state)) return;
     Fixture& f = fixture();
+    // The frame that takes the finished file is the longest: it checks and
+    // hands the file on.
+    double longestFrames = 0;
     for (auto _ : state) {
         state.PauseTiming();
         // Version 1's small files stand as if already fetched: only the
         // large file moves.
         f.resetAssets(1);
         state.ResumeTiming();
-        if (!runUpdate(f, 2)) {
+        double longest = 0;
+        if (!runUpdate(f, 2, &longest)) {
             state.SkipWithError("the update did not finish");
             return;
         }
+        longestFrames += longest;
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(f.largeSize));
     state.counters["MiB"] = static_cast<double>(f.largeSize >> 20);
+    state.counters["longest_frame_ms"] = benchmark::Counter(longestFrames, benchmark::Counter::kAvgIterations);
 }
 
 void BM_BareCurlLargeFile(benchmark::State& state)

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cerrno>
 #include <climits>
@@ -92,6 +93,7 @@ struct Transfer {
     size_t maxBody;
     int fd = -1;           // the response file, when the body goes there
     size_t written = 0;    // bytes written to it
+    uLong crc = 0;         // zlib's CRC-32 of those bytes, kept as they are written
     int writeError = 0;    // errno of a failed write
     bool bodyTooLarge = false;
     bool headerTooLarge = false;
@@ -123,6 +125,7 @@ size_t writeData(void* ptr, size_t size, size_t nmemb, void* stream)
             left -= static_cast<size_t>(w);
         }
         transfer->written += n;
+        transfer->crc = crc32(transfer->crc, static_cast<const Bytef*>(ptr), static_cast<uInt>(n));
         response->getHttpRequest()->setDownloadedBytes(
             transfer->written > INT_MAX ? INT_MAX : static_cast<int>(transfer->written));
         return n;
@@ -380,6 +383,7 @@ void CCHttpClient::performJob(Job& job, void* handle)
             error = "writing " + job.file + ": " + std::strerror(errno);
         }
         response->setResponseFileBytes(transfer.written);
+        response->setResponseFileCrc(static_cast<uint32_t>(transfer.crc));
     }
     if (curl)
         curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);

@@ -2,6 +2,7 @@
 
 // The answer to one CCHttpRequest, handed to the request's callback on the
 // main thread.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,10 @@ public:
     // Body bytes written to the request's response file, when it has one.
     size_t getResponseFileBytes() const { return m_responseFileBytes; }
     void setResponseFileBytes(size_t bytes) { m_responseFileBytes = bytes; }
+    // zlib's CRC-32 of those bytes, computed as they were written, so that
+    // the file need not be read back to check it.
+    uint32_t getResponseFileCrc() const { return m_responseFileCrc; }
+    void setResponseFileCrc(uint32_t crc) { m_responseFileCrc = crc; }
     // The HTTP status, or -1 when no status was obtained.
     int getResponseCode() const { return m_responseCode; }
     // On failure, what went wrong (libcurl's text, or the unexpected status).
@@ -44,6 +49,7 @@ protected:
     std::vector<char> m_responseData;
     std::vector<char> m_responseHeader;
     size_t m_responseFileBytes = 0;
+    uint32_t m_responseFileCrc = 0;
     int m_responseCode = -1;
     std::string m_errorBuffer;
 };

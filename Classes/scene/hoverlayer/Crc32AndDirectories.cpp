@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <zlib.h>
 
 #include <map>
 
@@ -80,6 +81,16 @@ unsigned int Crc32Append(unsigned int crc, void const* data, size_t length)
     while (length-- > 0)
         c = t.entries[(c ^ *p++) & 0xFF] ^ (c >> 8);
     return c;
+}
+
+unsigned int Crc32FromZlibCrc(uint32_t zlibCrc, uint64_t length)
+{
+    // zlib inverts the register before and after; the difference that makes
+    // over length bytes does not depend on the bytes: it is zlib's CRC of
+    // length zero bytes, the start value ~0 carried through them, inverted.
+    // crc32_combine carries a value through zero bytes in a few steps.
+    const uint32_t zeros = ~static_cast<uint32_t>(crc32_combine(0xFFFFFFFFul, 0, static_cast<z_off_t>(length)));
+    return zlibCrc ^ zeros;
 }
 
 unsigned int GetCrc32(void const* data, int length)

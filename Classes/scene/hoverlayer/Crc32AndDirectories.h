@@ -17,6 +17,9 @@ unsigned int GetCrc32(void const* data, int length);
 // Continues a checksum over more bytes: GetCrc32 of a whole equals
 // Crc32Append over its pieces in order, starting from 0.
 unsigned int Crc32Append(unsigned int crc, void const* data, size_t length);
+// The checksum of length bytes whose zlib CRC-32 is zlibCrc (as a writer
+// that ran zlib's crc32 over them reports it), without the bytes.
+unsigned int Crc32FromZlibCrc(uint32_t zlibCrc, uint64_t length);
 
 // Makes every missing directory of path, looking for "/" (or backslash)
 // from position start + 1 on; with isFile false the whole path is a

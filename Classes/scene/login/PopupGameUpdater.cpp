@@ -922,7 +922,7 @@ void PopupGameUpdater::OnFileReply(CCHttpResponse* response)
     const std::string streamed = response->getHttpRequest()->getResponseFile();
     if (!streamed.empty()) {
         if (response->isSucceed() && response->getResponseCode() == 200 &&
-            storeStreamed(streamed, response->getResponseFileBytes()))
+            storeStreamed(streamed, response->getResponseFileBytes(), response->getResponseFileCrc()))
             return;
         // Anything else goes the way of an answer held in memory: the bytes
         // that came (the client stopped the file at the listed size) are
@@ -1146,7 +1146,7 @@ void PopupGameUpdater::noteChangedFolders(const std::string& path)
     }
 }
 
-bool PopupGameUpdater::storeStreamed(const std::string& temp, size_t length)
+bool PopupGameUpdater::storeStreamed(const std::string& temp, size_t length, uint32_t zlibCrc)
 {
     const std::string target = m_currentTarget;
     auto it = m_pending.find(target);
@@ -1159,37 +1159,23 @@ bool PopupGameUpdater::storeStreamed(const std::string& temp, size_t length)
     const int fd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     unsigned char head[sizeof updater::kPackageMagic] = {};
-    if (::pread(fd, head, sizeof head, 0) == static_cast<ssize_t>(sizeof head) &&
-        std::memcmp(head, updater::kPackageMagic, sizeof head) == 0) {
-        ::close(fd);
-        return false; // a package is unpacked in memory
-    }
+    const bool package = ::pread(fd, head, sizeof head, 0) == static_cast<ssize_t>(sizeof head) &&
+                         std::memcmp(head, updater::kPackageMagic, sizeof head) == 0;
+    ::close(fd);
+    if (package) return false; // a package is unpacked in memory
     engine::CCLog("OnFileDownload");
     m_finishedBytes += length;
-    // The bytes are stored as served: their CRC is checked against both.
-    std::vector<unsigned char> chunk(1u << 20);
-    uint32_t crc = 0;
-    size_t total = 0;
-    std::string failure;
-    for (;;) {
-        const ssize_t n = ::read(fd, chunk.data(), chunk.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) failure = "fread";
-        if (n <= 0) break;
-        crc = Crc32Append(crc, chunk.data(), static_cast<size_t>(n));
-        total += static_cast<size_t>(n);
-    }
-    if (failure.empty() && total != length) failure = "fread";
-    if (failure.empty() && info.downloadCrc != 0 && crc != info.downloadCrc) {
-        engine::CCLog("unpack %s failed (%d)", target.c_str(), updater::kUnpackCrcMismatch);
+    // The bytes are stored as served: their CRC, kept by the HTTP client as
+    // it wrote them, is checked against both, and the file is not read back.
+    const uint32_t crc = Crc32FromZlibCrc(zlibCrc, length);
+    std::string failure, why;
+    if (info.downloadCrc != 0 && crc != info.downloadCrc) {
         failure = "unpackdata";
-    }
-    if (failure.empty() && crc != info.finalCrc) {
-        engine::CCLog("%s: the file's CRC %s is not the listed %s; not stored", target.c_str(), hex8(crc).c_str(),
-                      hex8(info.finalCrc).c_str());
+        why = "the transfer's CRC " + hex8(crc) + " is not the listed " + hex8(info.downloadCrc);
+    } else if (crc != info.finalCrc) {
         failure = "crc";
+        why = "the file's CRC " + hex8(crc) + " is not the listed " + hex8(info.finalCrc);
     }
-    ::close(fd);
     if (failure.empty()) prepareStore(target, &failure);
     if (failure.empty()) {
         // The store flushes it and renames it into place.
@@ -1198,7 +1184,8 @@ bool PopupGameUpdater::storeStreamed(const std::string& temp, size_t length)
         m_store.place(target, temp, assetsRoot() + target);
     } else {
         ::unlink(temp.c_str());
-        engine::CCLog("could not store %s (%s)", target.c_str(), failure.c_str());
+        engine::CCLog("could not store %s (%s)%s%s", target.c_str(), failure.c_str(), why.empty() ? "" : ": ",
+                      why.c_str());
         report({{"file", target}, {"step", failure}, {"state", "dl_fail"}});
     }
     fetchAfter(target);

@@ -201,9 +201,10 @@ private:
     // Hands the target's file to the store, to be written as storePath.
     void storeFile(const std::string& target, const UpdateFileInfo& info, const std::string& storePath,
                    std::vector<char> bytes);
-    // Stores a file whose body the client wrote to a temporary file; false
-    // when it must go through memory instead (a package, a patch).
-    bool storeStreamed(const std::string& temp, size_t length);
+    // Stores a file whose body the client wrote to a temporary file, checked
+    // by the zlib CRC-32 the client kept of its length bytes; false when it
+    // must go through memory instead (a package, a patch).
+    bool storeStreamed(const std::string& temp, size_t length, uint32_t zlibCrc);
     // Takes the store's outcomes: a file in place is finished, one that
     // failed stays pending and is reported.
     void collectStored();

@@ -1,6 +1,7 @@
 // The HTTP client against a server of the test's own on 127.0.0.1. The test
 // plays the main thread: each call of dispatchResponseCallbacks is a frame.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <chrono>
 #include <cstdio>
@@ -37,6 +38,7 @@ struct Received {
     std::string header;
     std::string error;
     int downloadedBytes;
+    uint32_t fileCrc;
 };
 
 // The callback target: records every response with the frame it came in.
@@ -53,7 +55,7 @@ public:
         got.push_back({frame, q->getTag(), q->getUserData(), r->isSucceed(), r->getResponseCode(),
                        std::string(r->getResponseData()->begin(), r->getResponseData()->end()),
                        std::string(r->getResponseHeader()->begin(), r->getResponseHeader()->end()),
-                       r->getErrorBuffer(), q->getDownloadedBytes()});
+                       r->getErrorBuffer(), q->getDownloadedBytes(), r->getResponseFileCrc()});
         if (then) then();
     }
 };
@@ -563,6 +565,9 @@ TEST_F(HttpClientTest, BodiesStopAtTheirLimitInMemoryAndInAFile)
             EXPECT_TRUE(r.body.empty()) << "a body written to a file is not also held";
             std::ifstream in(std::string(folder) + "/" + std::to_string(k % std::size(cases)), std::ios::binary);
             got.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            // The checksum kept while writing covers exactly the bytes the
+            // file got, a cut body's included.
+            EXPECT_EQ(crc32(0, reinterpret_cast<const Bytef*>(got.data()), static_cast<uInt>(got.size())), r.fileCrc);
         }
         EXPECT_EQ(c.succeed, r.succeed);
         EXPECT_LE(got.size(), c.limit);

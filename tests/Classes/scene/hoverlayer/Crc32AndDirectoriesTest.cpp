@@ -27,6 +27,30 @@ TEST(GetCrc32, IsTheTableCrcWithoutInversions)
               Crc32Append(Crc32Append(0, text.data(), 10), text.data() + 10, text.size() - 10));
 }
 
+// A writer that ran zlib's crc32 over what it wrote gives the same answer
+// as the table CRC over the bytes, at every length (a few hit zlib's and
+// the table's inner steps on their edges).
+TEST(GetCrc32, FollowsFromZlibsCrcAndTheLength)
+{
+    std::string bytes(3u << 20, '\0');
+    unsigned state = 7;
+    for (char& c : bytes) {
+        state = state * 1103515245u + 12345u;
+        c = static_cast<char>(state >> 24);
+    }
+    for (size_t length : {size_t{0}, size_t{1}, size_t{3}, size_t{7}, size_t{8}, size_t{9}, size_t{31}, size_t{32},
+                          size_t{4097}, size_t{65536}, bytes.size() - 5, bytes.size()}) {
+        SCOPED_TRACE(length);
+        const uint32_t zlibCrc =
+            static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(length)));
+        EXPECT_EQ(Crc32Append(0, bytes.data(), length), Crc32FromZlibCrc(zlibCrc, length));
+    }
+    // A file of zero bytes alone: nothing in the bytes hides the length.
+    const std::string zeros(1000, '\0');
+    EXPECT_EQ(0u, Crc32FromZlibCrc(static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(zeros.data()), 1000)),
+                                   1000));
+}
+
 class MkdirExTest : public ::testing::Test {
 protected:
     void SetUp() override

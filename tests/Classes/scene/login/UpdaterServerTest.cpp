@@ -868,6 +868,94 @@ TEST_F(UpdaterNginxTest, LargeFileOnASlowLinkFinishesInOneTransfer)
                 size >> 20, seconds);
 }
 
+// Bytes this thread has read through read(2) and its kind so far (files
+// and pipes; not sockets).
+uint64_t bytesReadByThisThread()
+{
+    std::ifstream io("/proc/thread-self/io");
+    std::string key;
+    uint64_t value = 0;
+    while (io >> key >> value)
+        if (key == "rchar:") return value;
+    return 0;
+}
+
+// A large file is streamed to disk and checked by the CRC kept while its
+// bytes were written: one damaged byte at either end fails it through the
+// transfer's CRC, or through the final CRC where no transfer CRC is listed,
+// with one log line and nothing stored; the frames never read the file
+// back.
+TEST_F(UpdaterNginxTest, ALargeStreamedFileIsCheckedAsItArrivesAndNeverReadBack)
+{
+    const size_t size = 32u << 20;
+    const std::string big = randomBytes(size, 41);
+    const std::string served = m_root + "/www/assets_v000001/big.bin";
+    const struct {
+        const char* name;
+        size_t damaged;        // the byte changed on the server; size: none
+        bool transferCrc;      // the list carries a transfer CRC
+        const char* step;      // the failure's step; empty: stored
+    } cases[] = {
+        {"whole and right", size, true, ""},
+        {"last byte damaged", size - 1, true, "unpackdata"},
+        {"first byte damaged, no transfer CRC listed", 0, false, "crc"},
+        {"right, no transfer CRC listed", size, false, ""},
+    };
+    if (IsSkipped()) return;
+    const std::string assets = fs::path(m_assets).lexically_normal().string();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        buildVersion({}, {{"a.txt", "alpha"}, {"big.bin", big}}, 1, false);
+        if (c.damaged < size) {
+            std::string damaged = big;
+            damaged[c.damaged] = static_cast<char>(damaged[c.damaged] ^ 0x20);
+            writeFile(served, damaged);
+        }
+        if (!c.transferCrc) {
+            char head[40];
+            std::snprintf(head, sizeof head, "%08x\t%08x\t%08x\t", GetCrc32(big.data(), static_cast<int>(size)), 0u,
+                          static_cast<unsigned>(size));
+            char small[40];
+            std::snprintf(small, sizeof small, "%08x\t%08x\t%08x\t", GetCrc32("alpha", 5), 0u, 5u);
+            writeFile(m_root + "/www/assets_v000001/modify.lst",
+                      std::string(small) + "a.txt\n" + std::string(head) + "big.bin\n");
+        }
+        setLocal({}, 0);
+        LocalAnalytics::reset();
+        testsupport::LogCapture log;
+        const uint64_t readBefore = bytesReadByThisThread();
+        open(nginx.url("/"), 1);
+        ASSERT_TRUE(settle(120));
+        const uint64_t read = bytesReadByThisThread() - readBefore;
+        EXPECT_LT(read, size / 8) << "the frames read " << read << " bytes: the streamed file was read back";
+        const bool stored = std::string(c.step).empty();
+        if (stored) {
+            EXPECT_EQ(State::Closed, m_updater->state()) << "step " << m_updater->step();
+            EXPECT_TRUE(readFile(m_assets + "big.bin") == big) << "the stored bytes differ from the served file";
+            EXPECT_EQ("1", versionMark());
+            EXPECT_EQ(0, log.count("could not store"));
+        } else {
+            EXPECT_EQ(State::Failed, m_updater->state());
+            EXPECT_FALSE(fs::exists(m_assets + "big.bin"));
+            EXPECT_EQ("alpha", readFile(m_assets + "a.txt"));
+            EXPECT_EQ("0", versionMark());
+            EXPECT_EQ(1u, m_updater->pendingFiles().count("big.bin"));
+            EXPECT_EQ(1, log.count("is not the listed")) << "the failure is logged once";
+            EXPECT_EQ(1, log.count("could not store big.bin (" + std::string(c.step) + "): "));
+            std::vector<std::map<std::string, std::string>> failed;
+            for (const auto& r : reports())
+                if (r.count("state") && r.at("state") == "dl_fail") failed.push_back(r);
+            ASSERT_EQ(1u, failed.size());
+            EXPECT_EQ(c.step, failed[0]["step"]);
+            EXPECT_EQ("big.bin", failed[0]["file"]);
+        }
+        for (const auto& e : fs::recursive_directory_iterator(m_assets))
+            EXPECT_EQ(std::string::npos, e.path().filename().string().find("~part-")) << e.path();
+        std::printf("[ figures  ] %s: %zu MiB streamed, %.1f KiB read by the frames\n", c.name, size >> 20,
+                    static_cast<double>(read) / 1024);
+    }
+}
+
 // The test's own server for what nginx will not do: break a transfer off
 // half way, and answer a range with bytes from elsewhere.
 class UpdaterCutTransferTest : public UpdaterRig {};
