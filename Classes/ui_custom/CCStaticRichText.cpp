@@ -37,6 +37,14 @@ bool isBlank(uint32_t code)
     return code == '\t' || code == ' ';
 }
 
+// A letter of an alphabetic script: one or two UTF-8 bytes, not a blank.
+// Lines may break after any Chinese, Japanese or Korean character, but not
+// inside a run of these.
+bool isWordLetter(const CCStaticRichText::ShowUnit& unit)
+{
+    return !unit.sprite && unit.code > ' ' && unit.code <= 0xFFFF;
+}
+
 bool takesNoGlyph(uint32_t code)
 {
     return code == '\t' || code == '\n' || code == '\r' || code == ' ';
@@ -414,22 +422,41 @@ void CCStaticRichText::layout()
         const size_t first = next;
         float lineWidth = 0, lineHeight = 0, x = 0;
         float unscaledWidth = 0;
-        while (next < m_units.size()) {
-            const ShowUnit& unit = m_units[next];
-            if (!unit.sprite && unit.code == '\n') {
+        // Units [first, end) are measured onto the line; the measuring stops
+        // at a line feed (taken) or at a unit that passes the maximum.
+        auto measureLine = [&](size_t end) {
+            lineWidth = lineHeight = x = unscaledWidth = 0;
+            next = first;
+            while (next < end) {
+                const ShowUnit& unit = m_units[next];
+                if (!unit.sprite && unit.code == '\n') {
+                    ++next;
+                    if (lineHeight == 0) lineHeight = fontSize * unit.scale;
+                    return false;
+                }
+                CCSize size;
+                float scale = 1.0f;
+                if (!measure(unit, size, scale)) {
+                    ++next;
+                    continue;
+                }
+                if (!CalcShowPos(size, scale, m_maxLineWidth, lineWidth, lineHeight, x)) return true;
+                unscaledWidth = std::floor(unscaledWidth + size.width);
                 ++next;
-                if (lineHeight == 0) lineHeight = fontSize * unit.scale;
-                break;
             }
-            CCSize size;
-            float scale = 1.0f;
-            if (!measure(unit, size, scale)) {
-                ++next;
-                continue;
+            return false;
+        };
+        if (measureLine(m_units.size()) && next > first && isWordLetter(m_units[next]) &&
+            isWordLetter(m_units[next - 1])) {
+            // The line would end inside a word: it ends at its last blank
+            // instead, which stays behind on it, and the word starts the next
+            // line. A word longer than the line is cut where it passes.
+            size_t blank = next - 1;
+            while (blank > first && !(!m_units[blank].sprite && isBlank(m_units[blank].code))) --blank;
+            if (blank > first) {
+                measureLine(blank);
+                next = blank + 1;
             }
-            if (!CalcShowPos(size, scale, m_maxLineWidth, lineWidth, lineHeight, x)) break;
-            unscaledWidth = std::floor(unscaledWidth + size.width);
-            ++next;
         }
         contentWidth = std::max(contentWidth, lineWidth);
         y += lineHeight + static_cast<float>(m_lineMargin) - (cellHeight - fontSize);

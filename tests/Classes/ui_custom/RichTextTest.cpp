@@ -205,6 +205,10 @@ TEST_F(RichTextTest, LinesAreMeasuredWrappedAndPlaced)
         // c passes 30: it starts the next line; lines stack downwards.
         {"abc", 30, CCSize(29, 50), {{-2, 23}, {12, 23}, {-2, -2}}},
         {"abc", 29, CCSize(29, 50), {{-2, 23}, {12, 23}, {-2, -2}}},
+        // A line that would end inside a word ends at its last blank, and the
+        // word starts the next line; a word longer than a line is cut.
+        {"a bc", 45, CCSize(27, 50), {{-2, 23}, {-2, -2}, {13, -2}}},
+        {"a bc a", 45, CCSize(39, 75), {{-2, 48}, {-2, 23}, {13, 23}, {-2, -2}}},
         // A space may start a line.
         {"ab cab", 30, CCSize(29, 75), {{-2, 48}, {12, 48}, {10, 23}, {-2, -2}, {12, -2}}},
         // An empty line is font size x scale high.
