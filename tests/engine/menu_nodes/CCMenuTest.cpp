@@ -59,7 +59,7 @@ protected:
     {
         const int id = 0;
         const float vy = 640 - y;
-        (view->*event)(1, &id, &x, &vy);
+        std::invoke(event, view, 1, &id, &x, &vy);
     }
 
     Presses presses;

@@ -5,6 +5,7 @@
 // stepped clock, solid-colour sprites, and a target that writes every
 // control event it receives into one trace.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -122,7 +123,7 @@ protected:
     {
         const int id = 0;
         const float vy = 640 - y;
-        (view->*event)(1, &id, &x, &vy);
+        std::invoke(event, view, 1, &id, &x, &vy);
     }
 
     // Runs the scheduler (timers and actions) for `seconds` in steps of dt.

@@ -3,6 +3,7 @@
 // speed or an inset, the bounce back, pinches that stay at scale 1 (also
 // when both fingers come down on one spot), and scissor clipping checked on
 // the pixels, nested views included.
+#include <functional>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -62,7 +63,7 @@ protected:
                float y)
     {
         const float vy = 640 - y;
-        (view->*event)(1, &id, &x, &vy);
+        std::invoke(event, view, 1, &id, &x, &vy);
     }
     // One frame of the scheduler (glides and actions).
     void frame(float dt = 1.0f / 60) { director->getScheduler()->update(dt); }

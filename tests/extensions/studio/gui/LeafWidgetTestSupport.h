@@ -55,7 +55,7 @@ protected:
     {
         int id = 0;
         float vy = 640.0f - y;
-        (view->*f)(1, &id, &x, &vy);
+        std::invoke(f, view, 1, &id, &x, &vy);
     }
 
     engine::gui::TouchGroup* group = nullptr;

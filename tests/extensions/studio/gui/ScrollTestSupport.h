@@ -5,6 +5,7 @@
 // scheduler at the 1/24 s frame interval, and listeners that write down the
 // scroll, list and page events they hear.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -72,7 +73,7 @@ protected:
     {
         int id = 0;
         float vy = 640.0f - y;
-        (view->*f)(1, &id, &x, &vy);
+        std::invoke(f, view, 1, &id, &x, &vy);
     }
 
     // A press, one move by (dx, dy) and a release there, all in one frame.

@@ -2,6 +2,7 @@
 // topmost hit widget, which alone gets the phases; fingers held together;
 // registration only while running; and the tree searches by tag, name,
 // relative name and action tag.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -75,7 +76,7 @@ protected:
     void send(F f, int id, float x, float y)
     {
         float vy = 640.0f - y;
-        (view->*f)(1, &id, &x, &vy);
+        std::invoke(f, view, 1, &id, &x, &vy);
     }
 
     TouchGroup* group = nullptr;
