@@ -65,7 +65,10 @@ while IFS=: read -r _ shard; do
     status=1
     continue
   fi
-  all=$(cd "$directory" && export "${environment[@]}" && "${command[@]}" --gtest_list_tests | list_names)
+  # A test without an environment of its own lists under the script's own;
+  # "export" with no names would print every exported variable instead.
+  all=$(cd "$directory" && { [ "${#environment[@]}" -eq 0 ] || export "${environment[@]}"; } &&
+        "${command[@]}" --gtest_list_tests | list_names)
   passed=$(output_of "$shard" | sed -n 's/^\[ *\(OK\|SKIPPED\) *\] \([^ ]*\).*/\2/p' | sort -u)
   mapfile -t again < <(comm -23 <(sort -u <<<"$all") <(printf '%s\n' "$passed"))
   if [ "${#again[@]}" -eq 0 ]; then
