@@ -26,6 +26,20 @@ bool writeText(const std::string& path, const std::string& text)
     return static_cast<bool>(out);
 }
 
+// The whole of a text file; false, saying so, when it cannot be read.
+bool readText(const char* path, std::string& text)
+{
+    std::ifstream in(path);
+    if (!in) {
+        std::cerr << "gen_layout: can not read " << path << "\n";
+        return false;
+    }
+    std::stringstream all;
+    all << in.rdbuf();
+    text = all.str();
+    return true;
+}
+
 bool writePng(const std::string& path, const layoutgen::Sheet& sheet)
 {
     std::vector<unsigned char> pixels = layoutgen::sheetPixels(sheet.layout);
@@ -46,26 +60,16 @@ int main(int argc, char** argv)
         std::cerr << "usage: gen_layout DESCRIPTION OUTPUT_DIR [SHARED_FRAMES FOLDER]\n";
         return 2;
     }
-    std::ifstream in(argv[1]);
-    if (!in) {
-        std::cerr << "gen_layout: can not read " << argv[1] << "\n";
-        return 1;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
+    std::string text;
+    if (!readText(argv[1], text)) return 1;
     const std::string dir = std::string(argv[2]) + "/";
     try {
-        layoutgen::Description d = layoutgen::parseDescription(text.str());
+        layoutgen::Description d = layoutgen::parseDescription(text);
         if (argc == 5) {
-            std::ifstream sharedIn(argv[3]);
-            if (!sharedIn) {
-                std::cerr << "gen_layout: can not read " << argv[3] << "\n";
-                return 1;
-            }
-            std::stringstream shared;
-            shared << sharedIn.rdbuf();
+            std::string shared;
+            if (!readText(argv[3], shared)) return 1;
             try {
-                layoutgen::useSharedFrames(d, layoutgen::parseSharedFrames(shared.str()), argv[4]);
+                layoutgen::useSharedFrames(d, layoutgen::parseSharedFrames(shared), argv[4]);
             } catch (const std::exception& e) {
                 std::cerr << "gen_layout: " << argv[3] << ": " << e.what() << "\n";
                 return 1;

@@ -452,7 +452,7 @@ void CCStaticRichText::layout()
             // instead, which stays behind on it, and the word starts the next
             // line. A word longer than the line is cut where it passes.
             size_t blank = next - 1;
-            while (blank > first && !(!m_units[blank].sprite && isBlank(m_units[blank].code))) --blank;
+            while (blank > first && (m_units[blank].sprite || !isBlank(m_units[blank].code))) --blank;
             if (blank > first) {
                 measureLine(blank);
                 next = blank + 1;

@@ -174,6 +174,19 @@ protected:
     {
         return pollUntil([&] { return inbox.count(id) >= count; }, loop.pump());
     }
+    // A message parsed as a JSON notice of that ptype; null when it is
+    // another message or another notice.
+    static rapidjson::Document jsonNotice(const Inbox::Received& r, const std::string& ptype)
+    {
+        rapidjson::Document d;
+        if (r.id != S2C_JsonMsg::kMsgId) return d;
+        S2C_JsonMsg msg;
+        std::string bytes = r.payload;
+        protocol::DecodeMessage(msg, r.id, bytes.data(), bytes.size(), r.bodyStart);
+        d.Parse(msg.json.c_str());
+        if (!d.IsObject() || !d.HasMember("ptype") || d["ptype"] != ptype.c_str()) d.SetNull();
+        return d;
+    }
     // Waits for a JSON notice of that ptype among the messages from index
     // `from` on (the notices that come with the character data may still
     // be arriving); the notice parsed, or null when none came.
@@ -183,14 +196,8 @@ protected:
         pollUntil(
             [&] {
                 for (size_t i = from; i < inbox.messages.size(); ++i) {
-                    const Inbox::Received& r = inbox.messages[i];
-                    if (r.id != S2C_JsonMsg::kMsgId) continue;
-                    S2C_JsonMsg msg;
-                    std::string bytes = r.payload;
-                    protocol::DecodeMessage(msg, r.id, bytes.data(), bytes.size(), r.bodyStart);
-                    rapidjson::Document d;
-                    d.Parse(msg.json.c_str());
-                    if (d.IsObject() && d.HasMember("ptype") && d["ptype"] == ptype.c_str()) {
+                    rapidjson::Document d = jsonNotice(inbox.messages[i], ptype);
+                    if (!d.IsNull()) {
                         found.Swap(d);
                         return true;
                     }
@@ -642,14 +649,8 @@ TEST_F(GameServerLinkTest, WhatACharacterBecomesInPlayIsThereAfterTheServerResta
     pollUntil(
         [&] {
             for (const Inbox::Received& r : inbox.messages) {
-                if (r.id != S2C_JsonMsg::kMsgId) continue;
-                S2C_JsonMsg msg;
-                std::string bytes = r.payload;
-                protocol::DecodeMessage(msg, r.id, bytes.data(), bytes.size(), r.bodyStart);
-                rapidjson::Document d;
-                d.Parse(msg.json.c_str());
-                if (!d.IsObject() || !d.HasMember("ptype") || d["ptype"] != "pointexall" || !d["data"].IsArray())
-                    continue;
+                rapidjson::Document d = jsonNotice(r, "pointexall");
+                if (d.IsNull() || !d["data"].IsArray()) continue;
                 for (const auto& c : d["data"].GetArray())
                     counts[c["type"].GetString()] = c["value"].GetUint();
             }

@@ -5,8 +5,8 @@
 // experience, level, items and worn equipment, titles, self-introduction,
 // mercenaries), the mails still in its box, the rewards it has claimed, the
 // purchases credited to it, the elite challenges it has left and has
-// bought, and the counters that number the items made for it. Written as one JSON object; a run that reads it goes on where the last
-// one stopped.
+// bought, and the counters that number the items made for it. Written as
+// one JSON object; a run that reads it goes on where the last one stopped.
 #include <string>
 
 namespace gameserver {
