@@ -255,6 +255,7 @@ LoginBuild buildLoginMessage(const LoginFields& fields, protocol::game_server::C
     if (fields.account.empty()) return LoginBuild::EmptyAccount;
     std::string account = fields.account;
     if (!fields.bySdk && !CheckAccountValidate(account)) return LoginBuild::InvalidAccount;
+    if (fields.sign.empty()) return LoginBuild::NoSign;
     msg.account = account;
     msg.password = fields.sign;
     msg.serverId = fields.serverId;

@@ -108,10 +108,12 @@ struct LoginFields {
     std::string deviceToken;
 };
 
-enum class LoginBuild { Ok, EmptyAccount, InvalidAccount };
+enum class LoginBuild { Ok, EmptyAccount, InvalidAccount, NoSign };
 
 // Fills msg from the fields; the game's own accounts are checked and sent
-// lower-cased. On a refusal msg is left as it was.
+// lower-cased. A login without a sign string (no password since the last
+// one went out) is refused: the server could only turn it away. On a
+// refusal msg is left as it was.
 LoginBuild buildLoginMessage(const LoginFields& fields, protocol::game_server::C2S_Login& msg);
 
 // --- The rename request and its notice ----------------------------------------------

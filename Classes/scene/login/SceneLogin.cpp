@@ -573,6 +573,16 @@ void SceneLogin::OnLoginButtonClick(engine::CCObject* sender, TouchEventType typ
         message("SD_ServerMaintain");
         return;
     }
+    // The game's own accounts need the password once more after every
+    // login that went out: without a sign string the account dialog asks
+    // for it instead of a connection that could only be refused.
+    if (!g->loginBySdk && defaults()->getStringForKey("signstr").empty()) {
+        CCLog("SceneLogin: no password since the last login of \"%s\"; the account dialog asks for it",
+              g->globalAccount.c_str());
+        g->loginState = -1;
+        AccountInput::Show(this, g->globalAccount);
+        return;
+    }
     if (server && server->addr == g->host && server->port == g->port && g_IsConnected()) {
         SendLoginMessage();
         return;
@@ -641,6 +651,17 @@ void SceneLogin::SendLoginMessage()
     case LoginBuild::InvalidAccount:
         message("SD_Acount_Invalid");
         g->loginState = -1;
+        return;
+    case LoginBuild::NoSign:
+        CCLog("SceneLogin: no sign string for \"%s\"; no login is sent and the account dialog asks for the password",
+              f.account.c_str());
+        if (Widget* button = seek(m_root, "imgLogin:btnLogin")) {
+            button->setTouchEnabled(true);
+            button->setBright(true);
+        }
+        g->loginState = -1;
+        g->isConnecting = false;
+        if (!g->loginBySdk) AccountInput::Show(this, f.account);
         return;
     case LoginBuild::Ok:
         break;

@@ -9,8 +9,11 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "Classes/AppState.h"
 #include "Classes/network/NetServices.h"
@@ -173,4 +176,76 @@ TEST_F(LocalServerFlowTest, NewCharacterThenAServerRestartUnderTheRunningClient)
     for (int i = 0; i < 30; ++i) frame();
     EXPECT_TRUE(inMainScene());
     EXPECT_TRUE(g_IsConnected());
+}
+
+// A client that remembers an account but holds no password since its last
+// login (the sign string goes with the login it was made for), against a
+// server whose account file is gone: no login goes out that the server could
+// only refuse. Every way to a login (the login button, the server choice's
+// enter button, a login asked for on an open connection) opens the account
+// dialog instead; the password typed there makes the account anew.
+TEST_F(LocalServerFlowTest, ARememberedAccountWithoutItsPasswordIsAskedForItAndNeverSentEmpty)
+{
+    tabletest::SampleBundle::loadAll();
+    GameServerProcess server(GAMESERVER_BINARY, std::vector<std::string>{"--data", dataFile});
+    ASSERT_TRUE(server.started()) << server.firstLine() << "\n" << server.log();
+    engine::CCUserDefault* defaults = engine::CCUserDefault::sharedUserDefault();
+    defaults->setStringForKey("account", "player.two");
+    defaults->setStringForKey("signstr", "");
+    ASSERT_NO_FATAL_FAILURE(startScene(server));
+    ASSERT_TRUE(until([] { return !getServerList().empty(); })) << server.log();
+    tap(login, seek(login->rootWidget(), "LoginPanel"));
+    step(1.0f);
+
+    auto logins = [&] {
+        const std::string log = server.log();
+        size_t n = 0;
+        for (size_t at = log.find("C2S_Login(2)"); at != std::string::npos; at = log.find("C2S_Login(2)", at + 1)) ++n;
+        return n;
+    };
+    auto settle = [&] {
+        for (int i = 0; i < 20; ++i) frame();
+    };
+    // The login scene's own button, and the enter button of the server
+    // choice (which asks the scene to connect at once).
+    const std::vector<std::pair<std::string, std::function<void()>>> ways = {
+        {"the login button", [&] { tap(login, seek(login->rootWidget(), "login_button")); }},
+        {"the server choice's enter button",
+         [&] { login->OnLoginButtonClick(nullptr, engine::gui::TOUCH_EVENT_ENDED); }},
+    };
+    for (const auto& way : ways) {
+        way.second();
+        settle();
+        AccountInput* dialog = head<AccountInput>();
+        ASSERT_NE(dialog, nullptr) << way.first;
+        EXPECT_EQ(fieldText(dialog->seekWidgetByName("txt_username").get()), "player.two") << way.first;
+        EXPECT_FALSE(g_IsConnected()) << way.first;
+        EXPECT_EQ(logins(), 0u) << way.first << "\n" << server.log();
+        dialog->close(true, true);
+        frame();
+    }
+
+    // The password typed: one login, the account is made anew and the
+    // creation screen opens.
+    tap(login, seek(login->rootWidget(), "login_button"));
+    AccountInput* account = head<AccountInput>();
+    ASSERT_NE(account, nullptr);
+    frame();
+    tapMiddle(account->seekWidgetByName("pnl_password").get());
+    type("secret");
+    tap(login, account->seekWidgetByName("btn_login").get());
+    ASSERT_TRUE(until([&] { return head<PopupCreateChar>() != nullptr; })) << server.log();
+    EXPECT_EQ(logins(), 1u) << server.log();
+    EXPECT_TRUE(logHas(server.log(), "recv c1 C2S_Login(2) account=player.two")) << server.log();
+    EXPECT_TRUE(logHas(server.log(), "(a new account)")) << server.log();
+    EXPECT_EQ(defaults->getStringForKey("signstr"), "");
+
+    // A login asked for again on the open connection (as a reconnection
+    // does from this screen) finds no sign string: nothing goes out, the
+    // account dialog asks for the password above the creation screen.
+    login->SendLoginMessage();
+    settle();
+    EXPECT_NE(head<AccountInput>(), nullptr);
+    EXPECT_EQ(logins(), 1u) << server.log();
+    EXPECT_FALSE(logHas(server.log(), "result=1")) << server.log();
 }

@@ -291,7 +291,15 @@ TEST(LoginMessage, FilledFromTheFieldsOrLeftAlone)
     EXPECT_EQ(buildLoginMessage(f, msg), LoginBuild::InvalidAccount);
     f.account = "";
     EXPECT_EQ(buildLoginMessage(f, msg), LoginBuild::EmptyAccount);
+    // No password since the last login: nothing the server could accept.
+    for (bool bySdk : {false, true}) {
+        f.bySdk = bySdk;
+        f.account = "player";
+        f.sign = "";
+        EXPECT_EQ(buildLoginMessage(f, msg), LoginBuild::NoSign) << bySdk;
+    }
     EXPECT_EQ(msg.account, "Chan Nel#1");
+    EXPECT_EQ(msg.password, "vexal&lnx&00");
 }
 
 TEST(RenameRequest, NameIsWrittenAsJsonTextNeverCut)

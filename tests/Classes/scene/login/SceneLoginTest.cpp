@@ -570,6 +570,7 @@ TEST_F(SceneLoginTest, LoginRepliesAndALostConnection)
     FakeGameServer server;
     server.cut();
     N_SceneLogin::globals()->port = server.port();
+    engine::CCUserDefault::sharedUserDefault()->setStringForKey("signstr", "s");
     login->OnLoginButtonClick(nullptr, engine::gui::TOUCH_EVENT_ENDED);
     EXPECT_TRUE(getIsConnecting());
     ASSERT_TRUE(until([] { return !getIsConnecting(); }));
