@@ -22,6 +22,9 @@
 
 namespace {
 
+// An "expect" step that saw nothing: the run's exit status says so.
+bool g_expectFailed = false;
+
 const float kPressTimeout = 30.0f;
 const float kSettle = 0.5f;
 // A platform finger id no real input uses.
@@ -137,6 +140,11 @@ bool InputScript::parse(const std::string& text, std::vector<Step>* steps, std::
             std::string seconds;
             if (!(words >> step.name >> seconds) || !parseSeconds(seconds, &step.seconds))
                 return fail("press-if-shown needs a widget name and seconds");
+        } else if (command == "expect") {
+            step.kind = Step::Expect;
+            std::string seconds;
+            if (!(words >> step.name >> seconds) || !parseSeconds(seconds, &step.seconds))
+                return fail("expect needs a widget name and seconds");
         } else if (command == "type") {
             step.kind = Step::Type;
             const size_t at = line.find("type", start) + 4;
@@ -208,8 +216,14 @@ bool InputScript::load(const std::string& path, std::vector<Step>* steps, std::s
     return parse(text.str(), steps, error);
 }
 
+bool InputScript::failed()
+{
+    return g_expectFailed;
+}
+
 void InputScript::play(std::vector<Step> steps)
 {
+    g_expectFailed = false;
     if (steps.empty()) return;
     InputScript* script = new InputScript(std::move(steps));
     // The scheduler retains its target until the script unschedules itself.
@@ -425,6 +439,18 @@ void InputScript::update(float dt)
             engine::CCLog("input script, line %d: no widget \"%s\" could be pressed within %.0f s; the script stops",
                           step.line, step.name.c_str(), m_pressTimeout);
             stop();
+        }
+        break;
+    case Step::Expect:
+        if (ScreenCheck::findShown(engine::CCDirector::sharedDirector()->getRunningScene(), step.name)) {
+            advance(0);
+        } else if (m_waited >= step.seconds) {
+            engine::CCLog("input script, line %d: \"%s\" did not show within %.0f s; the run ends with status 1 "
+                          "(what the screen shows instead is in the lines above)",
+                          step.line, step.name.c_str(), step.seconds);
+            g_expectFailed = true;
+            stop();
+            if (engine::CCGLWindow* window = engine::CCGLWindow::sharedGLWindow()) window->postQuit();
         }
         break;
     case Step::Type:

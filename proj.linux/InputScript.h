@@ -13,6 +13,10 @@
 //                               the top row of a list)
 //   press-if-shown NAME SECS    the same, but go on without touching when
 //                               the widget is not there within SECS seconds
+//   expect NAME SECS            go on once the widget NAME is shown; when it
+//                               is not within SECS seconds, say so in one
+//                               line and end the run with status 1 (a login
+//                               that was refused ends a headless run)
 //   type TEXT                   type the rest of the line
 //   erase N                     press backspace N times
 //   wait SECS                   do nothing for SECS seconds
@@ -70,11 +74,11 @@ class Widget;
 class InputScript : public engine::CCObject {
 public:
     struct Step {
-        enum Kind { Press, PressIfShown, Type, Erase, Wait, Back, Timeout, Shot, NoAction, PressEach, Close, Quit, Dump, Leave };
+        enum Kind { Press, PressIfShown, Expect, Type, Erase, Wait, Back, Timeout, Shot, NoAction, PressEach, Close, Quit, Dump, Leave };
         Kind kind = Press;
-        std::string name;    // press, press-each: the widget's path
+        std::string name;    // press, expect, press-each: the widget's path
         std::string text;    // type: the text; no-action: the reason
-        float seconds = 0;   // press-if-shown, wait, timeout
+        float seconds = 0;   // press-if-shown, expect, wait, timeout
         unsigned count = 0;  // erase: the presses; press: which match (0 the last)
         int line = 0;        // in the script, for the log
     };
@@ -92,6 +96,9 @@ public:
     // One frame of the script: runs the current step when it can.
     void update(float dt);
     bool finished() const { return m_next >= m_steps.size(); }
+    // Whether an "expect" step of the script played last failed: the run
+    // then ends with status 1.
+    static bool failed();
 
     // The widget at the path that a player could touch now: shown (it and
     // every parent visible), enabled with every widget above it, touchable;

@@ -264,5 +264,5 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "rpgclient: the screenshot \"%s\" was not written\n", options.screenshot.c_str());
         return 1;
     }
-    return 0;
+    return InputScript::failed() ? 1 : 0;
 }

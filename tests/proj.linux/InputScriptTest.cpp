@@ -18,10 +18,10 @@ TEST(InputScriptTest, ReadsEveryStepAndSkipsCommentsAndBlankLines)
     std::vector<Step> steps;
     std::string error;
     ASSERT_TRUE(InputScript::parse("# log in\n\npress LoginPanel\r\n  press-if-shown a:b 2.5\n"
-                                   "type Player One  \nerase 3\nwait 0.25\npress list:btn_get 2\n",
+                                   "type Player One  \nerase 3\nwait 0.25\npress list:btn_get 2\nexpect btn_battle 20\n",
                                    &steps, &error))
         << error;
-    ASSERT_EQ(steps.size(), 6u);
+    ASSERT_EQ(steps.size(), 7u);
     EXPECT_EQ(steps[0].kind, Step::Press);
     EXPECT_EQ(steps[0].name, "LoginPanel");
     EXPECT_EQ(steps[0].line, 3);
@@ -38,6 +38,9 @@ TEST(InputScriptTest, ReadsEveryStepAndSkipsCommentsAndBlankLines)
     EXPECT_EQ(steps[5].kind, Step::Press);
     EXPECT_EQ(steps[5].name, "list:btn_get");
     EXPECT_EQ(steps[5].count, 2u);
+    EXPECT_EQ(steps[6].kind, Step::Expect);
+    EXPECT_EQ(steps[6].name, "btn_battle");
+    EXPECT_FLOAT_EQ(steps[6].seconds, 20.0f);
 }
 
 TEST(InputScriptTest, ReadsTheStepsOfAWalkThroughTheScreens)
@@ -83,6 +86,8 @@ TEST(InputScriptTest, ALineItDoesNotUnderstandIsRefusedWithItsNumberAndNothingIs
         {"press a 1 2\n", "line 1: unexpected \"2\" after the step"},
         {"press-if-shown a\n", "line 1: press-if-shown needs a widget name and seconds"},
         {"press-if-shown a -1\n", "line 1: press-if-shown needs a widget name and seconds"},
+        {"expect btn_battle\n", "line 1: expect needs a widget name and seconds"},
+        {"expect btn_battle soon\n", "line 1: expect needs a widget name and seconds"},
         {"wait soon\n", "line 1: wait needs seconds"},
         {"wait nan\n", "line 1: wait needs seconds"},
         {"type\n", "line 1: type needs a text"},

@@ -275,6 +275,28 @@ TEST_F(RunScriptTest, AutomaticLoginCanBeLeftToThePlayer)
     EXPECT_EQ(serverLog().find("C2S_Login(2)"), std::string::npos) << serverLog();
 }
 
+// The automatic login on a server that keeps "player" with another
+// password: the server refuses the login, and a player's run that logs in
+// by itself ends with one line saying what did not show and status 1,
+// instead of waiting behind the refusal's message box until stopped. The
+// server stops with it.
+TEST_F(RunScriptTest, ARefusedAutomaticLoginEndsTheRunWithOneLineAndStatus1)
+{
+    ASSERT_EQ(mkdir((dir + "/data/localserver").c_str(), 0755), 0);
+    {
+        std::ofstream accounts(dir + "/data/localserver/accounts.json");
+        accounts << "{\"nextRoleId\": 4096, \"accounts\": [{\"account\": \"player\", "
+                    "\"secret\": \"00000000000000000000000000000000\", \"characters\": []}]}\n";
+    }
+    ASSERT_EQ(run("", "RPG_AUTOLOGIN=1"), 1) << output();
+    const std::string out = output();
+    EXPECT_NE(serverLog().find("S2C_Login(2) result=1 (wrong password)"), std::string::npos) << serverLog();
+    EXPECT_EQ(occurrences(out, "did not show within"), 1u) << out;
+    EXPECT_NE(out.find("\"btn_battle\" did not show within 20 s; the run ends with status 1"), std::string::npos)
+        << out;
+    EXPECT_NE(serverLog().find("gameserver: stopped"), std::string::npos) << serverLog();
+}
+
 TEST_F(RunScriptTest, TheFirstLoginSceneAsksForTheServersNotice)
 {
     ASSERT_EQ(run("--frames 72", "RPG_AUTOLOGIN=0"), 0) << output();
