@@ -165,6 +165,38 @@ TEST_F(EliteDungeonServerTest, TeamsArePagedFoundByNumberAndJoinedWithinTheirLim
     EXPECT_EQ(ask(R"({"ptype":"elite_teamers"})"), (std::vector<std::string>{"elite_teamer_out 0"}));
 }
 
+// Every member shown in a room has the head of its class (icon = race * 2
+// + sex) and, when it brings a companion, the companion of the same class
+// (the mercenary table's row race + 1, named after the race).
+TEST_F(EliteDungeonServerTest, EachRoomMembersHeadAndCompanionNameOneClass)
+{
+    size_t companions = 0;
+    for (int map = 1; map <= 3; ++map) {
+        rapidjson::Document teams = data(R"({"ptype":"elite_teams","mapid":)" + std::to_string(map) + R"(,"index":0})");
+        ASSERT_GT(teams["teams"].Size(), 0u) << map;
+        const std::string open = std::to_string(teams["teams"][0]["teamid"].GetUint64());
+        ask(R"({"ptype":"elite_join","teamid":")" + open + "\"}");
+        rapidjson::Document room = data(R"({"ptype":"elite_teamers"})");
+        ASSERT_TRUE(room["teamers"].IsArray()) << map;
+        for (const rapidjson::Value& member : room["teamers"].GetArray()) {
+            const unsigned icon = member["icon"].GetUint();
+            const unsigned merc = member["mercid"].GetUint();
+            EXPECT_LT(icon, 6u) << map;
+            if (merc == 0) continue;
+            ++companions;
+            EXPECT_EQ(merc, icon / 2 + 1) << member["name"].GetString() << " on map " << map;
+        }
+        ask(R"({"ptype":"elite_quit"})");
+    }
+    EXPECT_GT(companions, 0u);
+    const std::string mercenaries = tables::sampleTables().at("mercenary.txt");
+    for (unsigned race = 0; race < 3; ++race)
+        EXPECT_NE(mercenaries.find(std::to_string(race + 1) + "\t" + std::to_string(race) + "\t" +
+                                   tables::detail::kRaceNames[race] + " companion"),
+                  std::string::npos)
+            << mercenaries;
+}
+
 TEST_F(EliteDungeonServerTest, ALeaderSetsTheTeamUpKicksAndStartsARun)
 {
     EXPECT_EQ(ask(R"({"ptype":"elite_createteam","mapid":2})"),

@@ -146,8 +146,11 @@ void seed(EliteSessionState& e)
                 member.name = kNames[(n + i) % 8];
                 member.playerId = 700000 + n * 10 + i;
                 member.power = 800 + 100 * (n + i);
-                member.mercId = i == 0 ? 1 + n % 3 : 0;
+                // The head is of race icon / 2 (icon = race * 2 + sex); a
+                // leader brings the companion of that race (the mercenary
+                // table's id race + 1), so head and picture name one class.
                 member.icon = (n + i) % 6;
+                member.mercId = i == 0 ? member.icon / 2 + 1 : 0;
                 team.members.push_back(member);
             }
             e.teams.push_back(team);
