@@ -168,6 +168,41 @@ TEST_F(MailBoxTest, TheHudButtonOpensAnEmptyBoxThatAsksAndRepliesTakeOrKeepRows)
     EXPECT_TRUE(log->contains("the mail list is not an array"));
 }
 
+// Rows of one to four lines, with and without an attachment, in both
+// orientations' row layouts: the row's button (take or delete) lies inside
+// the framed panel of its row, whatever height the text gave the row.
+TEST_F(MailBoxTest, EachRowsButtonSitsInsideItsRowInBothOrientations)
+{
+    ASSERT_NO_FATAL_FAILURE(startMainScene());
+    press("btn_mail");
+    DlgMailBox* b = box();
+    ASSERT_NE(b, nullptr);
+    const rapidjson::Document mails = parse(R"([
+        {"id": 1, "text": "one line"},
+        {"id": 2, "text": "one line", "money": 5},
+        {"id": 3, "text": "first\nsecond"},
+        {"id": 4, "text": "first\nsecond", "money": 500, "crystal": 20},
+        {"id": 5, "text": "first\nsecond\nthird", "credit": 5},
+        {"id": 6, "text": "first\nsecond\nthird\nfourth"}])");
+    for (ScreenOrientation o : {SCREEN_PORTRAITOP, SCREEN_TWITTERLATORLEFT}) {
+        overlayGlobals().currentOrientation = o;
+        sceneMain()->OnRecvMsgMailList(mails);
+        ASSERT_EQ(rowTags(b).size(), 6u) << o;
+        for (int id = 1; id <= 6; ++id) {
+            Widget* reward = rowWidget(b, id, "btn_getreward");
+            Widget* del = rowWidget(b, id, "btn_del");
+            Widget* panel = rowWidget(b, id, "pnl_content");
+            ASSERT_TRUE(reward && del && panel) << id;
+            Widget* shown = reward->isVisible() ? reward : del;
+            const float bottom = shown->getPositionY() - shown->getAnchorPoint().y * shown->getSize().height;
+            const float top = bottom + shown->getSize().height;
+            const float panelBottom = panel->getPositionY() - panel->getAnchorPoint().y * panel->getSize().height;
+            EXPECT_GE(bottom, panelBottom) << "mail " << id << ", orientation " << o;
+            EXPECT_LE(top, panelBottom + panel->getSize().height) << "mail " << id << ", orientation " << o;
+        }
+    }
+}
+
 TEST_F(MailBoxTest, ANoticeOpensAFilledBoxAndUnderAnotherDialogASecondOneOfItsOwn)
 {
     ASSERT_NO_FATAL_FAILURE(startMainScene());
