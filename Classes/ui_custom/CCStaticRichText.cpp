@@ -446,8 +446,8 @@ void CCStaticRichText::layout()
             }
             return false;
         };
-        if (measureLine(m_units.size()) && next > first && isWordLetter(m_units[next]) &&
-            isWordLetter(m_units[next - 1])) {
+        const bool full = measureLine(m_units.size());
+        if (full && next > first && isWordLetter(m_units[next]) && isWordLetter(m_units[next - 1])) {
             // The line would end inside a word: it ends at its last blank
             // instead, which stays behind on it, and the word starts the next
             // line. A word longer than the line is cut where it passes.
@@ -457,6 +457,10 @@ void CCStaticRichText::layout()
                 measureLine(blank);
                 next = blank + 1;
             }
+        } else if (full && next > first && !m_units[next].sprite && isBlank(m_units[next].code)) {
+            // The blank that passes the line's end stays behind on it too
+            // (a blank draws nothing), so the next line starts with its word.
+            ++next;
         }
         contentWidth = std::max(contentWidth, lineWidth);
         y += lineHeight + static_cast<float>(m_lineMargin) - (cellHeight - fontSize);

@@ -209,8 +209,9 @@ TEST_F(RichTextTest, LinesAreMeasuredWrappedAndPlaced)
         // word starts the next line; a word longer than a line is cut.
         {"a bc", 45, CCSize(27, 50), {{-2, 23}, {-2, -2}, {13, -2}}},
         {"a bc a", 45, CCSize(39, 75), {{-2, 48}, {-2, 23}, {13, 23}, {-2, -2}}},
-        // A space may start a line.
-        {"ab cab", 30, CCSize(29, 75), {{-2, 48}, {12, 48}, {10, 23}, {-2, -2}, {12, -2}}},
+        // The blank that passes the end stays behind: the next line starts
+        // with its word (cut here, as it is longer than the line).
+        {"ab cab", 30, CCSize(29, 75), {{-2, 48}, {12, 48}, {-2, 23}, {10, 23}, {-2, -2}}},
         // An empty line is font size x scale high.
         {"a\n\nb", 0, CCSize(15, 70), {{-2, 43}, {-2, -2}}},
         {"<s=50>a\n\nb", 0, CCSize(30, 155), {{-4, 96}, {-4, -4}}},
