@@ -75,11 +75,12 @@ TEST_F(PlayerProfileTest, TheProfileShowsTheRecordWithItsCaptionsAndFollowsTitle
 
     const SPlayerBaseData& b = DPlayerData::GetInstance()->m_PlayerData.playerFullData.playerBaseData;
     EXPECT_EQ(text(info, "Panel_29:Panel_3:lbl_name"), b.name);
-    EXPECT_EQ(text(info, "Panel_29:Panel_3:lbl_id"), "角色ID：  " + std::to_string(b.roleId));
-    EXPECT_EQ(text(info, "Panel_29:Panel_3:lbl_lv"), "等级：    " + std::to_string(b.level));
-    // Seven bytes of "声望值：" would end inside its third character: the
-    // caption keeps the two whole ones.
-    EXPECT_EQ(text(info, "Panel_29:Panel_3:lbl_popularity"), "声望     " + std::to_string(b.honor));
+    EXPECT_EQ(text(info, "Panel_29:Panel_3:lbl_id"), "Player ID:   " + std::to_string(b.roleId));
+    EXPECT_EQ(text(info, "Panel_29:Panel_3:lbl_lv"), "Level:       " + std::to_string(b.level));
+    EXPECT_EQ(text(info, "Panel_29:Panel_3:lbl_exp"), "Exp. pts:    " + std::to_string(b.exp));
+    EXPECT_EQ(text(info, "Panel_29:Panel_3:lbl_popularity"), "Honour:     " + std::to_string(b.honor));
+    EXPECT_EQ(text(info, "Panel_29:Panel_3:lbl_vip"),
+              "VIP status:  " + std::to_string(DPlayerData::GetInstance()->getCurrentVipLevel()));
     EXPECT_EQ(text(info, "Panel_29:Panel_3:lbl_chengname"), "   --");
 
     const struct {
