@@ -67,7 +67,8 @@ protected:
         }
         return n;
     }
-    // A touch on a row's button, once the list has laid its rows out.
+    // A touch on the middle of a row's button, as a finger's (the take
+    // button's anchor lies above it), once the list has laid its rows out.
     void pressInBox(Widget* w)
     {
         frame()();
@@ -75,7 +76,11 @@ protected:
         engine::CCNode* host = w;
         while (host && !dynamic_cast<engine::gui::TouchGroup*>(host)) host = host->getParent();
         ASSERT_NE(host, nullptr);
-        tap(static_cast<engine::gui::TouchGroup*>(host), w);
+        const engine::CCSize size = w->getSize();
+        const engine::CCPoint& anchor = w->getAnchorPoint();
+        const engine::CCPoint middle =
+            w->convertToWorldSpace(engine::CCPoint(size.width * (0.5f - anchor.x), size.height * (0.5f - anchor.y)));
+        tapAt(static_cast<engine::gui::TouchGroup*>(host), middle.x, middle.y);
     }
 };
 
