@@ -53,9 +53,19 @@ gdefine<ReportsAtExit> exitBlock;
 
 size_t listed() { return gdefine_base::gdList ? gdefine_base::gdList->size() : 0; }
 
-} // namespace
+// Each test starts with no block created and nothing destroyed yet, whatever
+// ran before it in the process.
+class GlobalBlocks : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        gdefine_base::destoryAll();
+        destroyedOrder().clear();
+    }
+};
 
-TEST(GlobalBlocks, DestroyAllWithNoBlockEverCreatedLogsMinusOne)
+// Asks for a process in which no block was ever created.
+TEST(GlobalBlocksFreshProcess, DestroyAllWithNoBlockEverCreatedLogsMinusOne)
 {
     testsupport::LogCapture log;
     ASSERT_EQ(gdefine_base::gdList, nullptr);
@@ -63,7 +73,9 @@ TEST(GlobalBlocks, DestroyAllWithNoBlockEverCreatedLogsMinusOne)
     EXPECT_EQ(log.lines(), std::vector<std::string>{"gdefine_base::destoryAll -1"});
 }
 
-TEST(GlobalBlocks, StateBlockStartsWithItsStartValuesOnFirstRead)
+} // namespace
+
+TEST_F(GlobalBlocks, StateBlockStartsWithItsStartValuesOnFirstRead)
 {
     EXPECT_FALSE(g_appState.created());
     EXPECT_FALSE(g_appState->inDemoMap); // the first read creates the block
@@ -82,7 +94,7 @@ TEST(GlobalBlocks, StateBlockStartsWithItsStartValuesOnFirstRead)
     EXPECT_EQ(listed(), 1u);
 }
 
-TEST(GlobalBlocks, StateBlockIsCreatedAgainAfterDestroyAll)
+TEST_F(GlobalBlocks, StateBlockIsCreatedAgainAfterDestroyAll)
 {
     g_appState->inDemoMap = true;
     g_appState->screenOrientation = 1;
@@ -97,7 +109,7 @@ TEST(GlobalBlocks, StateBlockIsCreatedAgainAfterDestroyAll)
     EXPECT_EQ(listed(), 1u);
 }
 
-TEST(GlobalBlocks, MarkersBracketAZeroFilledPayload)
+TEST_F(GlobalBlocks, MarkersBracketAZeroFilledPayload)
 {
     Tracked<'A'>* a = blockA.get();
     const unsigned char* p = reinterpret_cast<const unsigned char*>(a);
@@ -124,7 +136,7 @@ TEST(GlobalBlocks, MarkersBracketAZeroFilledPayload)
     EXPECT_EQ(destroyedOrder(), "A");
 }
 
-TEST(GlobalBlocks, DestroyAllDestroysInReverseCreationOrder)
+TEST_F(GlobalBlocks, DestroyAllDestroysInReverseCreationOrder)
 {
     blockB.alloc();
     blockC.alloc();
@@ -148,7 +160,7 @@ TEST(GlobalBlocks, DestroyAllDestroysInReverseCreationOrder)
     EXPECT_EQ(destroyedOrder(), "ACB");
 }
 
-TEST(GlobalBlocks, BlockCreatedAgainDuringDestroyAllIsDestroyedBySameLoop)
+TEST_F(GlobalBlocks, BlockCreatedAgainDuringDestroyAllIsDestroyedBySameLoop)
 {
     blockD.alloc();
     blockE.alloc();
@@ -161,8 +173,11 @@ TEST(GlobalBlocks, BlockCreatedAgainDuringDestroyAllIsDestroyedBySameLoop)
     EXPECT_TRUE(gdefine_base::gdList->empty());
 }
 
-TEST(GlobalBlocks, StaticDestructorDestroysTheBlockAtExit)
+TEST_F(GlobalBlocks, StaticDestructorDestroysTheBlockAtExit)
 {
+    // The child starts the program afresh rather than forking this process:
+    // a copy of the threads and windows of earlier tests can not exit cleanly.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             exitBlock.alloc();
@@ -171,7 +186,7 @@ TEST(GlobalBlocks, StaticDestructorDestroysTheBlockAtExit)
         ::testing::ExitedWithCode(0), "payload destroyed at exit");
 }
 
-TEST(GlobalBlocks, PayloadThatThrowsLeavesTheBlockUncreated)
+TEST_F(GlobalBlocks, PayloadThatThrowsLeavesTheBlockUncreated)
 {
     struct Throws {
         Throws() { throw ccexception("no payload"); }

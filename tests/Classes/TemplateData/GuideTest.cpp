@@ -59,12 +59,37 @@ CCNode* hand(CCNode* button)
     return button->getChildByTag(TemplateGuideManager::kHandTag);
 }
 
+// The sample guides on a fresh load. The user defaults, where the steps and
+// the one-time messages are marked, outlive a test in the process: the marks
+// of the sample guides are cleared before and after each test.
+class Guides : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SampleBundle::loadAll();
+        forgetMarks();
+    }
+    void TearDown() override { forgetMarks(); }
+
+    static void forgetMarks()
+    {
+        TemplateGuideManager& guides = TemplateData::Instance()->guides();
+        engine::CCUserDefault* defaults = engine::CCUserDefault::sharedUserDefault();
+        for (const char* name : {"btn_bag", "panel_equip", "panel_skill", "equip", "equip-ronglian", "battle"}) {
+            defaults->setBoolForKey(name, false);
+            if (const TemplateGuideData* g = guides.GetGuideData(name))
+                for (const std::string& button : g->buttons)
+                    defaults->setBoolForKey(TemplateGuideManager::StepKey(name, button).c_str(), false);
+        }
+    }
+
+    SampleBundle bundle;
+};
+
 } // namespace
 
-TEST(Guides, TableRowsStepsAndStates)
+TEST_F(Guides, TableRowsStepsAndStates)
 {
-    SampleBundle bundle;
-    SampleBundle::loadAll();
     TemplateGuideManager& guides = TemplateData::Instance()->guides();
     const TemplateGuideData* equip = guides.GetGuideData("panel_equip");
     ASSERT_NE(equip, nullptr);
@@ -95,10 +120,8 @@ TEST(Guides, TableRowsStepsAndStates)
     EXPECT_FALSE(guides.IsAtcitveGuide(nullptr, 0));
 }
 
-TEST(Guides, TheHandFollowsTheSteps)
+TEST_F(Guides, TheHandFollowsTheSteps)
 {
-    SampleBundle bundle;
-    SampleBundle::loadAll();
     TemplateGuideManager& guides = TemplateData::Instance()->guides();
     FakeWidgets ui;
     ui.install();
@@ -151,10 +174,8 @@ TEST(Guides, TheHandFollowsTheSteps)
     resetGameDataServices();
 }
 
-TEST(Guides, OneTimeMessagesWaitForLevelAndPower)
+TEST_F(Guides, OneTimeMessagesWaitForLevelAndPower)
 {
-    SampleBundle bundle;
-    SampleBundle::loadAll();
     TemplateGuideManager& guides = TemplateData::Instance()->guides();
     FakeWidgets ui;
     ui.install();

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "Classes/gdefine.h"
@@ -15,6 +16,7 @@
 #include "Classes/utility/AudioPlayer.h"
 #include "Classes/utility/G729Stream.h"
 #include "tests/Classes/utility/AudioTestSupport.h"
+#include "tests/support/EnvironmentGuard.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/PollUntil.h"
 
@@ -41,13 +43,38 @@ bool playedAndEnded(const std::string& path, size_t n)
     return start < s.size() && s.size() >= start + n + 4096 && firstSound(s, start + n) == s.size();
 }
 
+std::mutex g_sinkLock;
+std::vector<unsigned char> g_recorded;
+std::atomic<int> g_sinkCalls{0};
+int g_sinkRate, g_sinkChannels;
+unsigned int g_sinkFormat;
+
+void sink(unsigned char* data, unsigned int bytes, int rate, int channels, unsigned int format)
+{
+    std::lock_guard<std::mutex> lock(g_sinkLock);
+    g_recorded.assign(data, data + bytes);
+    g_sinkRate = rate;
+    g_sinkChannels = channels;
+    g_sinkFormat = format;
+    ++g_sinkCalls;
+}
+
+std::vector<unsigned char> recorded()
+{
+    std::lock_guard<std::mutex> lock(g_sinkLock);
+    return g_recorded;
+}
+
 class AudioDeviceTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        setenv("SDL_AUDIODRIVER", "disk", 1);
-        setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
-        setenv("SDL_DISKAUDIODELAY", "1", 1);
+        env.set("SDL_AUDIODRIVER", "disk");
+        env.set("SDL_DISKAUDIOFILE", output.c_str());
+        env.set("SDL_DISKAUDIODELAY", "1");
+        g_sinkCalls = 0;
+        std::lock_guard<std::mutex> lock(g_sinkLock);
+        g_recorded.clear();
     }
     void TearDown() override
     {
@@ -58,6 +85,7 @@ protected:
     }
 
     TempFile output{"mixed_output"};
+    testsupport::EnvironmentGuard env;
 };
 
 } // namespace
@@ -130,31 +158,6 @@ TEST_F(AudioDeviceTest, VoiceMessageLowersTheMusicWhileItPlays)
     voice->release();
 }
 
-namespace {
-
-std::mutex g_sinkLock;
-std::vector<unsigned char> g_recorded;
-std::atomic<int> g_sinkCalls{0};
-int g_sinkRate, g_sinkChannels;
-unsigned int g_sinkFormat;
-
-void sink(unsigned char* data, unsigned int bytes, int rate, int channels, unsigned int format)
-{
-    std::lock_guard<std::mutex> lock(g_sinkLock);
-    g_recorded.assign(data, data + bytes);
-    g_sinkRate = rate;
-    g_sinkChannels = channels;
-    g_sinkFormat = format;
-    ++g_sinkCalls;
-}
-
-std::vector<unsigned char> recorded()
-{
-    std::lock_guard<std::mutex> lock(g_sinkLock);
-    return g_recorded;
-}
-
-} // namespace
 
 TEST_F(AudioDeviceTest, RecordingFillsItsBufferAndEncodes)
 {
@@ -163,7 +166,7 @@ TEST_F(AudioDeviceTest, RecordingFillsItsBufferAndEncodes)
                                            reinterpret_cast<unsigned char*>(source.data()) +
                                                source.size() * 2);
     TempFile input("recording_source", sourceBytes);
-    setenv("SDL_DISKAUDIOFILEIN", input.c_str(), 1);
+    env.set("SDL_DISKAUDIOFILEIN", input.c_str());
     AC_SetRecordSink(sink);
     testsupport::LogCapture log;
 
@@ -183,7 +186,14 @@ TEST_F(AudioDeviceTest, RecordingFillsItsBufferAndEncodes)
     EXPECT_EQ(g_sinkRate, 11025);
     EXPECT_EQ(g_sinkChannels, 1);
     EXPECT_EQ(g_sinkFormat, 0x6C70636Du);
-    EXPECT_EQ(log.count("AC_RecoderCallBack 0 22050 22050"), 1);
+    // The callback's line numbers the process's recordings, which earlier
+    // tests may have made.
+    int callbacks = 0;
+    for (const std::string& line : log.lines())
+        if (line.rfind("AC_RecoderCallBack ", 0) == 0 && line.size() > 12 &&
+            line.compare(line.size() - 12, 12, " 22050 22050") == 0)
+            ++callbacks;
+    EXPECT_EQ(callbacks, 1);
     EXPECT_EQ(log.count("AC_EndRecode"), 1);
 
     EXPECT_EQ(G729EncodeRecording(got.data(), static_cast<unsigned int>(got.size())).size(), 1380u);
@@ -196,8 +206,8 @@ TEST_F(AudioDeviceTest, EndingEarlyHandsOnWhatWasRecorded)
                                            reinterpret_cast<unsigned char*>(source.data()) +
                                                source.size() * 2);
     TempFile input("recording_source", sourceBytes);
-    setenv("SDL_DISKAUDIOFILEIN", input.c_str(), 1);
-    setenv("SDL_DISKAUDIODELAY", "20", 1);
+    env.set("SDL_DISKAUDIOFILEIN", input.c_str());
+    env.set("SDL_DISKAUDIODELAY", "20");
     AC_SetRecordSink(sink);
 
     ASSERT_EQ(AC_BeginRecode(5), 1);

@@ -39,6 +39,7 @@
 #include "proj.linux/LocalPackages.h"
 #include "proj.linux/PlatformBridge.h"
 #include "tests/Classes/scene/hoverlayer/UIFrameworkTestSupport.h"
+#include "tests/support/EnvironmentGuard.h"
 
 namespace updatertest {
 
@@ -101,8 +102,8 @@ class UpdaterRig : public uifwtest::UIFrameworkTest {
 protected:
     void SetUp() override
     {
-        setenv("no_proxy", "*", 1);
-        setenv("NO_PROXY", "*", 1);
+        env.set("no_proxy", "*");
+        env.set("NO_PROXY", "*");
         char pattern[] = "/tmp/updater-test-XXXXXX";
         ASSERT_NE(nullptr, mkdtemp(pattern));
         m_root = pattern;
@@ -338,6 +339,7 @@ protected:
     bool wifi = true;
     int restarts = 0;
     int m_builds = 0;
+    testsupport::EnvironmentGuard env;
 };
 
 } // namespace updatertest

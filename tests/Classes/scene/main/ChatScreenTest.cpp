@@ -36,6 +36,7 @@
 #include "extensions/studio/GUI/UIWidgets/ScrollWidget/UIScrollView.h"
 #include "extensions/studio/GUI/UIWidgets/UIButton.h"
 #include "tests/Classes/utility/AudioTestSupport.h"
+#include "tests/support/EnvironmentGuard.h"
 #include "tests/support/MainSceneHarness.h"
 
 using namespace mainscenetest;
@@ -860,10 +861,10 @@ protected:
         input = std::make_unique<audiotest::TempFile>(
             "voice_source", std::vector<unsigned char>(reinterpret_cast<unsigned char*>(tone.data()),
                                                        reinterpret_cast<unsigned char*>(tone.data()) + tone.size() * 2));
-        setenv("SDL_AUDIODRIVER", "disk", 1);
-        setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
-        setenv("SDL_DISKAUDIOFILEIN", input->c_str(), 1);
-        setenv("SDL_DISKAUDIODELAY", "1", 1);
+        env.set("SDL_AUDIODRIVER", "disk");
+        env.set("SDL_DISKAUDIOFILE", output.c_str());
+        env.set("SDL_DISKAUDIOFILEIN", input->c_str());
+        env.set("SDL_DISKAUDIODELAY", "1");
         ChatTest::SetUp();
     }
     void TearDown() override
@@ -871,7 +872,6 @@ protected:
         ChatTest::TearDown();
         AC_EndRecode();
         AC_Stop();
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
     }
 
     PopupSendVoice* voicePopup() { return dynamic_cast<PopupSendVoice*>(sceneMain()->GetCurrentLayer()->GetPopupStack()); }
@@ -880,6 +880,7 @@ protected:
 
     audiotest::TempFile output{"voice_output"};
     std::unique_ptr<audiotest::TempFile> input;
+    testsupport::EnvironmentGuard env;
 };
 
 TEST_F(VoiceChatTest, TenSecondsOfVoiceAreEncodedSentReceivedAndPlayed)
@@ -939,7 +940,7 @@ TEST_F(VoiceChatTest, CancelledAndEmptyRecordingsSendNothing)
     advance(0.5f);
 
     // Released before any sound arrived: nothing is sent.
-    setenv("SDL_DISKAUDIODELAY", "2000", 1);
+    env.set("SDL_DISKAUDIODELAY", "2000");
     w->onClickBtn(button, engine::gui::TOUCH_EVENT_BEGAN);
     ASSERT_NE(voicePopup(), nullptr);
     w->onClickBtn(button, engine::gui::TOUCH_EVENT_ENDED);
@@ -948,7 +949,7 @@ TEST_F(VoiceChatTest, CancelledAndEmptyRecordingsSendNothing)
     EXPECT_TRUE(log->contains("nothing was recorded"));
 
     // The next recording starts clean and is sent when the touch ends.
-    setenv("SDL_DISKAUDIODELAY", "1", 1);
+    env.set("SDL_DISKAUDIODELAY", "1");
     w->onClickBtn(button, engine::gui::TOUCH_EVENT_BEGAN);
     ASSERT_TRUE(waitUntil([&] { return log->contains("pcmSize = 220500"); }));
     w->onClickBtn(button, engine::gui::TOUCH_EVENT_ENDED);
