@@ -15,10 +15,12 @@ using audiotest::tone;
 
 namespace {
 
+// Encodes with an encoder of its own: the process's shared one carries its
+// state over from the recordings of earlier tests.
 std::vector<unsigned char> encode(const std::vector<int16_t>& pcm)
 {
-    return G729EncodeRecording(reinterpret_cast<const unsigned char*>(pcm.data()),
-                               static_cast<unsigned int>(pcm.size() * 2));
+    G729Encoder encoder;
+    return encoder.encode(reinterpret_cast<const unsigned char*>(pcm.data()), static_cast<unsigned int>(pcm.size() * 2));
 }
 
 class VoiceTest : public ::testing::Test {
