@@ -59,6 +59,11 @@ TEST(LoginFill, CharacterDataFillsTheRecordStoreAndMarks)
                         std::to_string(role) + " " + std::to_string(level));
     };
 
+    // The marks live in the user defaults, which outlive a test in the
+    // process: the sample's items start as never seen.
+    for (uint64_t id : {kWornWeapon, kWornBody, kWornRing, kBagWeapon, kBagBody, kBagHelm, kBagMageWeapon})
+        DPlayerData::GetInstance()->SetItemIsNew(id, true);
+
     testsupport::NetFrameLoop loop;
     ServerLink link;
     LoginHandler handler;
