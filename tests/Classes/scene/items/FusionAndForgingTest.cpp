@@ -31,13 +31,19 @@ protected:
         fromServer(itemSync(pgs::PACKAGE_TYPE_BACKPACK, uid, e));
         ASSERT_TRUE(waitUntil([&] { return ItemManager::GetInstance()->GetItem(uid) != nullptr; })) << uid;
     }
+    // Sends the notice, then a marker notice, and waits until the marker
+    // has been applied: the client reads the link on a thread of its own,
+    // so only a notice sent after it (not a message of the client's that
+    // came back) shows that the notice has been handled.
     void json(const std::string& text)
     {
         pgs::S2C_JsonMsg m;
         m.json = text;
         fromServer(m);
-        // A marker behind it: the notice has been handled once it is back.
-        flush();
+        const uint32_t mark = ++m_marks;
+        m.json = R"({"ptype":"pointexall","data":[{"type":"belitenum","value":)" + std::to_string(mark) + "}]}";
+        fromServer(m);
+        ASSERT_TRUE(waitUntil([mark] { return DPlayerData::GetInstance()->elitebuynum == mark; })) << text;
         advance(0.2f);
     }
     std::vector<std::pair<uint64_t, bool>> cells(artifact::Picker* picker)
@@ -64,6 +70,9 @@ protected:
         press(in(picker, "btn_close"));
         advance(0.4f);
     }
+
+private:
+    uint32_t m_marks = 1000;
 };
 
 } // namespace
