@@ -1046,8 +1046,11 @@ TEST_F(UpdaterCutTransferTest, LinkThatBreaksEveryTransferStillFinishes)
         file.stallAtCut = link.stall;
         file.chunkSize = 256 * 1024;
         server.route("/assets_v000001/big.bin", file);
-        // A silent link is given up after a second, not thirty.
-        if (link.stall) engine::extension::CCHttpClient::getInstance()->setLowSpeedLimit(1024, 1);
+        // A silent link is given up after ten seconds, not thirty. The
+        // limit also runs before an answer's first byte, and an attempt cut
+        // there brings nothing, which fails the file: it leaves a busy
+        // machine as long to start each answer as any other wait here.
+        if (link.stall) engine::extension::CCHttpClient::getInstance()->setLowSpeedLimit(1024, 10);
         setLocal({}, 0);
         const auto start = std::chrono::steady_clock::now();
         open(server.url("/"), 1);
