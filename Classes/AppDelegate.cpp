@@ -49,6 +49,8 @@ AppDelegate::AppDelegate(int orientation)
 
 AppDelegate::~AppDelegate()
 {
+    // A connection that dropped in the last frames leaves the popup open.
+    PopupDisconnectNotify::CloseOpenAtEnd();
     if (m_frameTasks) {
         if (engine::CCDirector* director = engine::CCDirector::existingDirector())
             director->getScheduler()->unscheduleUpdateForTarget(m_frameTasks);

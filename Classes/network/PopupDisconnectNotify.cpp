@@ -230,6 +230,24 @@ void PopupDisconnectNotify::close()
 {
     if (m_closed)
         return;
+    takeAway();
+    // The open popup's reference goes at the end of the frame: close may run
+    // inside one of the popup's own callbacks.
+    autorelease();
+}
+
+void PopupDisconnectNotify::CloseOpenAtEnd()
+{
+    PopupDisconnectNotify* popup = g_open;
+    if (!popup || popup->m_closed)
+        return;
+    engine::CCLog("PopupDisconnectNotify: the client ends with the popup open; it closes");
+    popup->takeAway();
+    popup->release();
+}
+
+void PopupDisconnectNotify::takeAway()
+{
     m_closed = true;
     onClose();
     if (engine::CCScheduler* scheduler = engine::extension::getNetworkScheduler())
@@ -238,9 +256,6 @@ void PopupDisconnectNotify::close()
         netServices().closeDisconnectPopup();
     if (g_open == this)
         g_open = nullptr;
-    // The open popup's reference goes at the end of the frame: close may run
-    // inside one of the popup's own callbacks.
-    autorelease();
 }
 
 void PopupDisconnectNotify::onClose()

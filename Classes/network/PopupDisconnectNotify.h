@@ -53,6 +53,9 @@ public:
 
     // Takes the popup away; onClose disarms the reconnection.
     void close();
+    // The client's end: closes the open popup (and its view) and lets its
+    // reference go at once, since no frame follows to release it.
+    static void CloseOpenAtEnd();
     void onShow() {}
     void onClose();
 
@@ -63,6 +66,8 @@ private:
     PopupDisconnectNotify() = default;
     ~PopupDisconnectNotify() override;
 
+    // close() but for the open popup's reference, which the caller lets go.
+    void takeAway();
     void startWindow();
     void onLoginDelayDone(float dt);
     void startCountdown();

@@ -13,7 +13,9 @@
 #include "Classes/network/NetServices.h"
 #include "Classes/network/PopupDisconnectNotify.h"
 #include "Classes/protocol/AccountMessages.h"
+#include "Classes/scene/hoverlayer/ImplHelperOverlayer.h"
 #include "Classes/scene/hoverlayer/UIHelperOverlayer.h"
+#include "Classes/scene/hoverlayer/UILayerEx.h"
 #include "Classes/scene/login/SceneLogin.h"
 #include "engine/layers_scenes_transitions_nodes/CCScene.h"
 #include "engine/platform/CCGL.h"
@@ -250,4 +252,40 @@ TEST(AppDelegateLinkTest, ConnectsDispatchesReconnectsAndReturnsToLogin)
     app->UnregAllMsgDelegate(&receiver);
     delete app;
     resetNetServices();
+}
+
+// The connection drops in the client's last frames: the run ends with the
+// connection-lost popup open, counting down on the screen. The client's end
+// closes it, so that neither the popup nor its view outlives the client
+// (the sanitizer tree's leak check sees what would be left).
+TEST(AppDelegateLinkTest, TheClientsEndClosesAnOpenDisconnectPopup)
+{
+    FakeGameServer server;
+    C2S_Login login = savedLogin();
+    {
+        LaunchedDelegate launch(1);
+        ASSERT_TRUE(launch.launched);
+        NetServices& s = netServices();
+        s.savedLoginMessage = [&] { return &login; };
+        s.savedServerHost = [] { return std::string("127.0.0.1"); };
+        s.savedServerPort = [&] { return server.port(); };
+        engine::CCDirector* director = engine::CCDirector::sharedDirector();
+        auto frame = [director] { director->mainLoop(); };
+        // A close right after the client's own disconnect is taken for its
+        // echo: the drop comes a while into the run, on the login.
+        ASSERT_TRUE(pollUntil([] { return UIHelperOverlayer::GetGameTime() > 1; }, frame));
+        server.expect<C2S_Login>().close();
+        ASSERT_TRUE(g_Connect("127.0.0.1", server.port()));
+        ASSERT_TRUE(pollUntil([] { return g_IsConnected(); }, frame));
+        g_SendMsg(&login);
+        ASSERT_TRUE(pollUntil([] { return PopupDisconnectNotify::current() != nullptr; }, frame))
+            << server.failureText();
+        for (int i = 0; i < 3; ++i) frame();
+        EXPECT_NE(OverlayDisconnectPopupText(), "");
+        ASSERT_NE(UIHelperOverlayer::sharedLayerEx()->GetPopupStack(), nullptr) << "the popup's view is shown";
+    }
+    EXPECT_EQ(PopupDisconnectNotify::current(), nullptr);
+    EXPECT_EQ(OverlayDisconnectPopupText(), "");
+    resetNetServices();
+    g_appState.destroy();
 }
