@@ -43,6 +43,7 @@
 #include "engine/actions/CCActionInterval.h"
 #include "engine/actions/CCActionAnimate.h"
 #include "engine/CCDirector.h"
+#include "engine/label_nodes/CCLabelTTF.h"
 #include "engine/platform/CCCommon.h"
 #include "engine/sprite_nodes/CCSpriteFrameCache.h"
 #include "extensions/studio/GUI/UIWidgets/UIButton.h"
@@ -477,9 +478,18 @@ void SceneMain::ShowWidgetNewIcon(gui::Widget* widget, bool on)
     if (!on) return;
     CCNode* badge = makeNewBadge();
     if (!badge) return;
+    // On the button's top right corner, lifted above the caption where the
+    // caption reaches that high, so that the badge never covers a word.
     const CCSize w = widget->getSize();
+    const CCPoint anchor = widget->getAnchorPoint();
     const CCSize b = badge->getContentSize();
-    badge->setPosition(CCPoint(w.width / 2 - b.width / 2 + 4, w.height / 2 - b.height / 2 + 10));
+    float y = w.height * (1 - anchor.y);
+    if (auto* button = dynamic_cast<gui::Button*>(widget)) {
+        CCLabelTTF* title = button->getTitleRenderer();
+        if (title && title->isVisible() && title->getString() && *title->getString())
+            y = std::max(y, title->boundingBox().getMaxY() + b.height / 2 + 2);
+    }
+    badge->setPosition(CCPoint(w.width * (1 - anchor.x), y));
     tagged::add(widget, badge, 10, kTagEffect);
 }
 

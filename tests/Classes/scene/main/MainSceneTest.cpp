@@ -20,6 +20,8 @@
 #include "Classes/protocol/MercenaryMessages.h"
 #include "Classes/scene/battle/BattelStatistics.h"
 #include "tests/support/MainSceneHarness.h"
+#include "engine/label_nodes/CCLabelTTF.h"
+#include "extensions/studio/GUI/UIWidgets/UIButton.h"
 
 using namespace mainscenetest;
 using protocol::game_server::S2C_SyncPlayerStatus;
@@ -350,6 +352,44 @@ TEST_F(MainSceneTest, MainBarBadgesAndTheHighlightFollowTheButtons)
     EXPECT_NE(tagged::find(bar->getChildByName("btn_skill"), -200), nullptr);
     press("btn_skill");
     EXPECT_EQ(tagged::find(bar->getChildByName("btn_skill"), -200), nullptr);
+}
+
+// The "new" badge of a bar button lies on the button's top right corner and
+// covers no letter of its caption, on the layout's own button frame and on
+// the smaller shared one of the bundle, where the caption fills the button.
+TEST_F(MainSceneTest, ABarButtonsNewBadgeSitsOnItsCornerClearOfTheCaption)
+{
+    startMainScene();
+    engine::gui::Widget* bar = sceneMain()->GetMainBar();
+    const engine::CCSize sizes[] = {engine::CCSize(0, 0), engine::CCSize(64, 32)}; // 0: the frame's own
+    for (const engine::CCSize& size : sizes) {
+        for (const char* name : {"btn_battle", "btn_skill"}) {
+            SCOPED_TRACE(std::string(name) + " " + std::to_string(static_cast<int>(size.width)));
+            auto* button = dynamic_cast<engine::gui::Button*>(bar->getChildByName(name));
+            ASSERT_NE(button, nullptr);
+            if (size.width > 0) {
+                button->ignoreContentAdaptWithSize(false);
+                button->setSize(size);
+            }
+            const bool battle = std::string(name) == "btn_battle";
+            battle ? sceneMain()->HaveBattleEvent(true) : sceneMain()->HaveNewSkill(true);
+            engine::CCNode* badge = tagged::find(button, -200);
+            ASSERT_NE(badge, nullptr);
+            const engine::CCRect box = badge->boundingBox();
+            const engine::CCRect caption = button->getTitleRenderer()->boundingBox();
+            EXPECT_FALSE(box.intersectsRect(caption))
+                << "badge " << box.getMinX() << "," << box.getMinY() << " " << box.size.width << "x"
+                << box.size.height << " on caption " << caption.getMinX() << "," << caption.getMinY() << " "
+                << caption.size.width << "x" << caption.size.height;
+            const engine::CCSize s = button->getSize();
+            const engine::CCPoint a = button->getAnchorPoint();
+            const float right = s.width * (1 - a.x), top = s.height * (1 - a.y);
+            EXPECT_LE(box.getMinX(), right);
+            EXPECT_GE(box.getMaxX(), right);
+            EXPECT_LE(box.getMinY(), top) << "the badge touches the button";
+            battle ? sceneMain()->HaveBattleEvent(false) : sceneMain()->HaveNewSkill(false);
+        }
+    }
 }
 
 TEST_F(MainSceneTest, TheBattleBadgeFollowsTheFightCountsOfStatusSyncs)
