@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -643,6 +644,23 @@ TEST_F(BattleScreenTest, AFightJoinedFarPastItsEndIsCaughtUpAtOnce)
 
 namespace {
 
+// The contrast ratio of two colours (0..255 a channel), from 1 (the same
+// brightness) to 21 (black on white), as readability guides measure it.
+double contrastRatio(const double a[3], const double b[3])
+{
+    auto luminance = [](const double c[3]) {
+        double l = 0;
+        const double weights[3] = {0.2126, 0.7152, 0.0722};
+        for (int i = 0; i < 3; ++i) {
+            const double v = c[i] / 255;
+            l += weights[i] * (v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4));
+        }
+        return l;
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
 // The built bundle, in the build folder beside the local server program.
 std::string builtBundle()
 {
@@ -722,6 +740,26 @@ TEST_F(BundleFightTest, AFightShowsItsDamageAndEndsSayingWhoWonAndWhatWasGained)
     EXPECT_NE(log.find("Gained 40 experience"), std::string::npos) << log;
     EXPECT_NE(log.find("Gained 75 gold"), std::string::npos) << log;
     EXPECT_NE(log.find("Next fight in 3 s"), std::string::npos) << log;
+
+    // Every colour of the log (the plain white and each coloured word, as
+    // "Victory!") reads on the log's plate, even where the map under the
+    // plate is white.
+    auto* view = dynamic_cast<engine::gui::Layout*>(widget("battle_log"));
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->getBackGroundColorType(), engine::gui::LAYOUT_COLOR_SOLID) << "the log has no plate";
+    const engine::ccColor3B plate = view->getBackGroundColor();
+    const double alpha = view->getBackGroundColorOpacity() / 255.0;
+    const double ground[3] = {plate.r * alpha + 255 * (1 - alpha), plate.g * alpha + 255 * (1 - alpha),
+                              plate.b * alpha + 255 * (1 - alpha)};
+    std::vector<std::string> colours = {"ffffff"};
+    for (size_t at = log.find("<c="); at != std::string::npos; at = log.find("<c=", at + 1))
+        colours.push_back(log.substr(at + 3, 6));
+    EXPECT_GT(colours.size(), 3u) << log;
+    for (const std::string& hex : colours) {
+        const unsigned long rgb = std::stoul(hex, nullptr, 16);
+        const double text[3] = {double(rgb >> 16), double((rgb >> 8) & 0xff), double(rgb & 0xff)};
+        EXPECT_GE(contrastRatio(text, ground), 3.0) << "#" << hex << " on the log's plate";
+    }
 }
 
 } // namespace
