@@ -253,6 +253,92 @@ TEST_F(Bundle, NoFrameNameStandsForTwoDifferentPictures)
     }
 }
 
+// A frame of a sheet as rows of RGBA pixels, with its size; empty when the
+// sheet or the frame is not there.
+struct FramePixels {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgba;
+};
+
+FramePixels framePixels(const std::string& plist, const std::string& frameName)
+{
+    FramePixels out;
+    engine::CCDictionary* sheet = engine::CCFileUtils::sharedFileUtils()->createCCDictionaryWithContentsOfFile(plist);
+    if (!sheet)
+        return out;
+    auto* frames = dynamic_cast<engine::CCDictionary*>(sheet->objectForKey("frames"));
+    auto* metadata = dynamic_cast<engine::CCDictionary*>(sheet->objectForKey("metadata"));
+    auto* frame = frames ? dynamic_cast<engine::CCDictionary*>(frames->objectForKey(frameName)) : nullptr;
+    int x = 0, y = 0, w = 0, h = 0;
+    if (frame && metadata &&
+        std::sscanf(frame->valueForKey("frame")->getCString(), "{{%d,%d},{%d,%d}}", &x, &y, &w, &h) == 4) {
+        const std::string picture = (std::filesystem::path(plist).parent_path() /
+                                     metadata->valueForKey("textureFileName")->getCString())
+                                        .string();
+        engine::CCImage* image = new engine::CCImage();
+        if (image->initWithImageFile(picture.c_str()) && x >= 0 && y >= 0 && w > 0 && h > 0 &&
+            x + w <= image->getWidth() && y + h <= image->getHeight()) {
+            out.width = w;
+            out.height = h;
+            for (int row = y; row < y + h; ++row) {
+                const unsigned char* start = image->getData() + (size_t(row) * image->getWidth() + x) * 4;
+                out.rgba.insert(out.rgba.end(), start, start + size_t(w) * 4);
+            }
+        }
+        image->release();
+    }
+    sheet->release();
+    return out;
+}
+
+TEST_F(Bundle, ThePicturesAPlayerTellsApartAreDrawnEachItsOwn)
+{
+    // The fighters' portraits and monsters, the HUD's class marks and money
+    // marks, the skill icons, the "new" badge and the hero screen's slot
+    // pictures: each is drawn (more than a flat block with an edge) and
+    // differs from every other of its group.
+    const struct {
+        const char* sheet;
+        std::vector<std::string> frames;
+    } groups[] = {
+        {"newgui/battle0.plist",
+         {"img_bg_053.png", "img_bg_057.png", "img_bg_054.png", "img_bg_056.png", "img_bg_055.png", "img_bg_058.png",
+          "mon_(0).png", "mon_(1).png", "mon_(2).png", "mon_(3).png", "mon_(5).png", "boss.png", "dead.png"}},
+        {"newgui/main_main0.plist", {"img_bg_061.png", "img_bg_059.png", "img_bg_060.png", "job.png", "coin.png",
+                                     "gem.png"}},
+        {"newgui/partner_skills.plist",
+         {"skill_0_1.png", "skill_0_2.png", "skill_0_3.png", "skill_0_4.png", "skill_1_1.png", "skill_1_2.png",
+          "skill_1_3.png", "skill_1_4.png", "skill_2_1.png", "skill_2_2.png", "skill_2_3.png", "skill_2_4.png"}},
+        {"newgui/main_btn0.plist", {"icon_img_N.png"}},
+        {"newgui/equip_h0.plist", {"slot_item.png", "portrait.png", "effect.png"}},
+        {"newgui/equip0.plist", {"slot_item.png", "portrait.png", "effect.png"}},
+    };
+    for (const auto& group : groups) {
+        std::vector<FramePixels> drawn;
+        for (const std::string& name : group.frames) {
+            SCOPED_TRACE(std::string(group.sheet) + " " + name);
+            drawn.push_back(framePixels(group.sheet, name));
+            const FramePixels& f = drawn.back();
+            ASSERT_FALSE(f.rgba.empty()) << "not in the sheet";
+            std::set<uint32_t> colours;
+            for (size_t i = 0; i + 3 < f.rgba.size(); i += 4)
+                colours.insert(uint32_t(f.rgba[i]) << 24 | f.rgba[i + 1] << 16 | f.rgba[i + 2] << 8 | f.rgba[i + 3]);
+            EXPECT_GT(colours.size(), 3u) << "a flat block";
+        }
+        for (size_t a = 0; a < drawn.size(); ++a) {
+            for (size_t b = a + 1; b < drawn.size(); ++b) {
+                if (drawn[a].width != drawn[b].width || drawn[a].height != drawn[b].height)
+                    continue;
+                size_t differing = 0;
+                for (size_t i = 0; i + 3 < drawn[a].rgba.size(); i += 4)
+                    differing += !std::equal(&drawn[a].rgba[i], &drawn[a].rgba[i] + 4, &drawn[b].rgba[i]);
+                EXPECT_GT(differing * 20, drawn[a].rgba.size() / 4)
+                    << group.sheet << ": " << group.frames[a] << " and " << group.frames[b] << " look alike";
+            }
+        }
+    }
+}
+
 // The sprite-frame names a layout's widgets use (resource blocks of type 1).
 void frameNames(const rapidjson::Value& value, std::set<std::string>* names)
 {
