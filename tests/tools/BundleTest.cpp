@@ -339,6 +339,34 @@ TEST_F(Bundle, ThePicturesAPlayerTellsApartAreDrawnEachItsOwn)
     }
 }
 
+// The sample class 2 is the priest (its string key is "SD_Priest"): its
+// skills, as the skill table names and describes them (the skill screen,
+// the mercenary panel and the fight log show these), read as a priest's and
+// none as a hunter's.
+TEST_F(Bundle, ThePriestsSkillsReadAsAPriests)
+{
+    TFReader skills;
+    skills.create("config/skills.txt");
+    ASSERT_NE(skills.table(), nullptr);
+    int priestSkills = 0;
+    for (unsigned int row = 0; row < skills.table()->rowCount(); ++row) {
+        int race = -1;
+        std::string name, effect, icon;
+        ASSERT_TRUE(skills.Read(row, "race", race) && skills.Read(row, "name", name) &&
+                    skills.Read(row, "effect", effect) && skills.Read(row, "icon", icon));
+        if (race != 2)
+            continue;
+        ++priestSkills;
+        std::string words = name + " " + effect;
+        std::transform(words.begin(), words.end(), words.begin(), [](unsigned char c) { return std::tolower(c); });
+        for (const char* hunters : {"shot", "arrow", "bow", "volley", "venom", "trap", "hunt"})
+            EXPECT_EQ(words.find(hunters), std::string::npos) << name << ": " << effect;
+        EXPECT_EQ(icon.compare(0, 8, "skill_2_"), 0) << name << " has the icon " << icon;
+        EXPECT_FALSE(framePixels("newgui/partner_skills.plist", icon).rgba.empty()) << icon;
+    }
+    EXPECT_EQ(priestSkills, 4);
+}
+
 // The sprite-frame names a layout's widgets use (resource blocks of type 1).
 void frameNames(const rapidjson::Value& value, std::set<std::string>* names)
 {

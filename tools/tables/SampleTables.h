@@ -90,7 +90,7 @@ const char* const kRaceNames[3] = {"Warrior", "Mage", "Priest"};
 // The four skills of each race, by name.
 const char* const kSkillNames[3][4] = {{"Strike", "Shield Bash", "Cleave", "Iron Wall"},
                                        {"Fire Bolt", "Frost", "Firestorm", "Mana Spring"},
-                                       {"Aimed Shot", "Venom", "Vanish", "Volley"}};
+                                       {"Smite", "Curse", "Sanctuary", "Holy Nova"}};
 // What each race's four skills do, as the skill rows and the mercenary panel
 // show it under the skill's name (the table's "effect" is shown as it is).
 // The first skill is also the mercenaries' and fits their narrower panel.
@@ -99,8 +99,8 @@ const char* const kSkillEffects[3][4] = {
      "Defence +30% for three rounds"},
     {"Fire bolt: 160% to a foe", "Freezes a foe for a round", "Firestorm burns all foes for 3 rounds",
      "Restores 20% MP to the team"},
-    {"Aimed shot: 170% to a foe", "Poisons a foe for three rounds", "Hides from attacks for a round",
-     "Volley: 60% to every foe"}};
+    {"Smite: 170% to a foe", "Curses a foe for three rounds", "Shelters from attacks for a round",
+     "Holy nova: 60% to every foe"}};
 const char* const kSlotNames[10] = {"Blade", "Shield", "Helm", "Mail", "Greaves",
                                     "Gloves", "Ring", "Amulet", "Belt", "Boots"};
 
