@@ -577,10 +577,7 @@ void SceneLogin::OnLoginButtonClick(engine::CCObject* sender, TouchEventType typ
     // login that went out: without a sign string the account dialog asks
     // for it instead of a connection that could only be refused.
     if (!g->loginBySdk && defaults()->getStringForKey("signstr").empty()) {
-        CCLog("SceneLogin: no password since the last login of \"%s\"; the account dialog asks for it",
-              g->globalAccount.c_str());
-        g->loginState = -1;
-        AccountInput::Show(this, g->globalAccount);
+        askForPassword(g->globalAccount);
         return;
     }
     if (server && server->addr == g->host && server->port == g->port && g_IsConnected()) {
@@ -623,6 +620,21 @@ void SceneLogin::doRegAndLogin(const char* account, const char* password, const 
     OnLoginButtonClick(nullptr, engine::gui::TOUCH_EVENT_ENDED);
 }
 
+void SceneLogin::askForPassword(const std::string& account)
+{
+    N_SceneLogin::G_SceneLogin* g = globals();
+    CCLog("SceneLogin: no password since the last login of \"%s\"; no login is sent and the account dialog asks "
+          "for it",
+          account.c_str());
+    if (Widget* button = seek(m_root, "imgLogin:btnLogin")) {
+        button->setTouchEnabled(true);
+        button->setBright(true);
+    }
+    g->loginState = -1;
+    g->isConnecting = false;
+    if (!g->loginBySdk) AccountInput::Show(this, account);
+}
+
 void SceneLogin::SendLoginMessage()
 {
     N_SceneLogin::G_SceneLogin* g = globals();
@@ -653,15 +665,7 @@ void SceneLogin::SendLoginMessage()
         g->loginState = -1;
         return;
     case LoginBuild::NoSign:
-        CCLog("SceneLogin: no sign string for \"%s\"; no login is sent and the account dialog asks for the password",
-              f.account.c_str());
-        if (Widget* button = seek(m_root, "imgLogin:btnLogin")) {
-            button->setTouchEnabled(true);
-            button->setBright(true);
-        }
-        g->loginState = -1;
-        g->isConnecting = false;
-        if (!g->loginBySdk) AccountInput::Show(this, f.account);
+        askForPassword(f.account);
         return;
     case LoginBuild::Ok:
         break;

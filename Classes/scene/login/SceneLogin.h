@@ -140,6 +140,11 @@ public:
     engine::gui::Widget* rootWidget() const { return m_root; }
 
 private:
+    // The game's own account has no password since its last login, so no
+    // login can go out: the login button is given back and the account
+    // dialog asks for the password.
+    void askForPassword(const std::string& account);
+
     std::string m_splashPicture;
     engine::gui::Widget* m_root = nullptr;
     bool m_oriented = false; // the layout for an orientation was asked for

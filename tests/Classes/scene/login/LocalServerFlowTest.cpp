@@ -78,6 +78,25 @@ protected:
         return SceneMain::sharedSceneMain() && !SceneLogin::sharedSceneLogin();
     }
 
+    // Opens the account dialog with the login scene's login button, types
+    // the account name and the password (an empty text leaves its field as
+    // it is) and presses the dialog's login button. False when no dialog
+    // opened.
+    bool logInThroughTheAccountDialog(const std::string& username, const std::string& password)
+    {
+        tap(login, seek(login->rootWidget(), "login_button"));
+        AccountInput* dialog = head<AccountInput>();
+        if (!dialog) return false;
+        frame();
+        for (const auto& field : {std::make_pair("pnl_username", username), std::make_pair("pnl_password", password)}) {
+            if (field.second.empty()) continue;
+            tapMiddle(dialog->seekWidgetByName(field.first).get());
+            type(field.second);
+        }
+        tap(login, dialog->seekWidgetByName("btn_login").get());
+        return true;
+    }
+
     std::string dataDir, dataFile;
 };
 
@@ -119,15 +138,7 @@ TEST_F(LocalServerFlowTest, NewCharacterThenAServerRestartUnderTheRunningClient)
     frame();
 
     // The account and password typed into the account dialog, then login.
-    tap(login, seek(login->rootWidget(), "login_button"));
-    auto* account = head<AccountInput>();
-    ASSERT_NE(account, nullptr);
-    frame();
-    tapMiddle(account->seekWidgetByName("pnl_username").get());
-    type("Player.One");
-    tapMiddle(account->seekWidgetByName("pnl_password").get());
-    type("pw");
-    tap(login, account->seekWidgetByName("btn_login").get());
+    ASSERT_TRUE(logInThroughTheAccountDialog("Player.One", "pw"));
 
     // A new account has no character: the creation screen with the name the
     // server offered; the player picks a role and takes that name.
@@ -227,13 +238,7 @@ TEST_F(LocalServerFlowTest, ARememberedAccountWithoutItsPasswordIsAskedForItAndN
 
     // The password typed: one login, the account is made anew and the
     // creation screen opens.
-    tap(login, seek(login->rootWidget(), "login_button"));
-    AccountInput* account = head<AccountInput>();
-    ASSERT_NE(account, nullptr);
-    frame();
-    tapMiddle(account->seekWidgetByName("pnl_password").get());
-    type("secret");
-    tap(login, account->seekWidgetByName("btn_login").get());
+    ASSERT_TRUE(logInThroughTheAccountDialog("", "secret"));
     ASSERT_TRUE(until([&] { return head<PopupCreateChar>() != nullptr; })) << server.log();
     EXPECT_EQ(logins(), 1u) << server.log();
     EXPECT_TRUE(logHas(server.log(), "recv c1 C2S_Login(2) account=player.two")) << server.log();
