@@ -13,7 +13,11 @@
 
 namespace engine {
 
+// An action below with a set-up of its own names the base's initWithDuration
+// privately: the base's grid-only set-up stays out of the action's interface.
+
 class CCWaves3D : public CCGrid3DAction {
+    using CCGrid3DAction::initWithDuration;
 public:
     CCWaves3D() : m_nWaves(0), m_fAmplitude(0), m_fAmplitudeRate(1) {}
     static CCWaves3D* create(float duration, const CCSize& gridSize, unsigned int waves, float amplitude);
@@ -35,6 +39,7 @@ protected:
 
 // Turns the picture over about the vertical axis; the grid is 1 x 1.
 class CCFlipX3D : public CCGrid3DAction {
+    using CCGrid3DAction::initWithDuration;
 public:
     static CCFlipX3D* create(float duration);
     virtual bool initWithDuration(float duration);
@@ -56,6 +61,7 @@ public:
 // A bulge (or dent, when concave) of a radius around a centre; computed at
 // the first update and again only when the centre moves.
 class CCLens3D : public CCGrid3DAction {
+    using CCGrid3DAction::initWithDuration;
 public:
     CCLens3D() : m_fRadius(0), m_fLensEffect(0.7f), m_bConcave(false), m_bDirty(true) {}
     static CCLens3D* create(float duration, const CCSize& gridSize, const CCPoint& position, float radius);
@@ -81,6 +87,7 @@ protected:
 };
 
 class CCRipple3D : public CCGrid3DAction {
+    using CCGrid3DAction::initWithDuration;
 public:
     CCRipple3D() : m_fRadius(0), m_nWaves(0), m_fAmplitude(0), m_fAmplitudeRate(1) {}
     static CCRipple3D* create(float duration, const CCSize& gridSize, const CCPoint& position, float radius,
@@ -109,6 +116,7 @@ protected:
 // Random offsets in -range .. range - 1 on every vertex, afresh each frame.
 // A range of 0 or less shakes nothing.
 class CCShaky3D : public CCGrid3DAction {
+    using CCGrid3DAction::initWithDuration;
 public:
     CCShaky3D() : m_nRandrange(0), m_bShakeZ(false) {}
     static CCShaky3D* create(float duration, const CCSize& gridSize, int range, bool shakeZ);
@@ -124,6 +132,7 @@ protected:
 
 // Moves the interior vertices in two crossing sine waves; the border stays.
 class CCLiquid : public CCGrid3DAction {
+    using CCGrid3DAction::initWithDuration;
 public:
     CCLiquid() : m_nWaves(0), m_fAmplitude(0), m_fAmplitudeRate(1) {}
     static CCLiquid* create(float duration, const CCSize& gridSize, unsigned int waves, float amplitude);
@@ -145,6 +154,7 @@ protected:
 
 // Planar sine waves along x (vertical) and/or y (horizontal).
 class CCWaves : public CCGrid3DAction {
+    using CCGrid3DAction::initWithDuration;
 public:
     CCWaves() : m_nWaves(0), m_fAmplitude(0), m_fAmplitudeRate(1), m_bVertical(false), m_bHorizontal(false) {}
     static CCWaves* create(float duration, const CCSize& gridSize, unsigned int waves, float amplitude,
@@ -171,6 +181,7 @@ protected:
 // Turns the vertices about a centre by an angle that grows with their
 // distance from the middle of the grid.
 class CCTwirl : public CCGrid3DAction {
+    using CCGrid3DAction::initWithDuration;
 public:
     CCTwirl() : m_nTwirls(0), m_fAmplitude(0), m_fAmplitudeRate(1) {}
     static CCTwirl* create(float duration, const CCSize& gridSize, CCPoint position, unsigned int twirls,

@@ -14,9 +14,13 @@
 
 namespace engine {
 
+// An action below with a set-up of its own names the base's initWithDuration
+// privately: the base's grid-only set-up stays out of the action's interface.
+
 // Random offsets in -range .. range - 1 on every tile corner, afresh each
 // frame. A range of 0 or less shakes nothing.
 class CCShakyTiles3D : public CCTiledGrid3DAction {
+    using CCTiledGrid3DAction::initWithDuration;
 public:
     CCShakyTiles3D() : m_nRandrange(0), m_bShakeZ(false) {}
     static CCShakyTiles3D* create(float duration, const CCSize& gridSize, int nRange, bool bShakeZ);
@@ -32,6 +36,7 @@ protected:
 
 // Shakes the tiles once, at the first update, and leaves them so.
 class CCShatteredTiles3D : public CCTiledGrid3DAction {
+    using CCTiledGrid3DAction::initWithDuration;
 public:
     CCShatteredTiles3D() : m_nRandrange(0), m_bOnce(false), m_bShatterZ(false) {}
     static CCShatteredTiles3D* create(float duration, const CCSize& gridSize, int nRange, bool bShatterZ);
@@ -57,6 +62,7 @@ struct Tile {
 // Every tile slides to the cell of another, in an order shuffled from the
 // seed.
 class CCShuffleTiles : public CCTiledGrid3DAction {
+    using CCTiledGrid3DAction::initWithDuration;
 public:
     CCShuffleTiles() : m_nSeed(0), m_nTilesCount(0), m_pTilesOrder(nullptr), m_pTiles(nullptr) {}
     ~CCShuffleTiles() override;
@@ -127,6 +133,7 @@ public:
 
 // Switches the tiles off one by one in an order shuffled from the seed.
 class CCTurnOffTiles : public CCTiledGrid3DAction {
+    using CCTiledGrid3DAction::initWithDuration;
 public:
     CCTurnOffTiles() : m_nSeed(0), m_nTilesCount(0), m_pTilesOrder(nullptr) {}
     ~CCTurnOffTiles() override;
@@ -152,6 +159,7 @@ protected:
 
 // Lifts every tile to the height of a sine wave across the picture.
 class CCWavesTiles3D : public CCTiledGrid3DAction {
+    using CCTiledGrid3DAction::initWithDuration;
 public:
     CCWavesTiles3D() : m_nWaves(0), m_fAmplitude(0), m_fAmplitudeRate(1) {}
     static CCWavesTiles3D* create(float duration, const CCSize& gridSize, unsigned int waves, float amplitude);
@@ -173,6 +181,7 @@ protected:
 
 // Tiles jump up and down, neighbours in opposite phase.
 class CCJumpTiles3D : public CCTiledGrid3DAction {
+    using CCTiledGrid3DAction::initWithDuration;
 public:
     CCJumpTiles3D() : m_nJumps(0), m_fAmplitude(0), m_fAmplitudeRate(1) {}
     static CCJumpTiles3D* create(float duration, const CCSize& gridSize, unsigned int numberOfJumps,
@@ -195,6 +204,7 @@ protected:
 
 // Even rows slide off to the left, odd rows to the right.
 class CCSplitRows : public CCTiledGrid3DAction {
+    using CCTiledGrid3DAction::initWithDuration;
 public:
     CCSplitRows() : m_nRows(0) {}
     static CCSplitRows* create(float duration, unsigned int nRows);
@@ -211,6 +221,7 @@ protected:
 
 // Even columns slide off downwards, odd columns upwards.
 class CCSplitCols : public CCTiledGrid3DAction {
+    using CCTiledGrid3DAction::initWithDuration;
 public:
     CCSplitCols() : m_nCols(0) {}
     static CCSplitCols* create(float duration, unsigned int nCols);

@@ -25,7 +25,7 @@ class CCNotificationCenter;
 class CCSet;
 class CCTimer;
 class CCTouch;
-class CCAcceleration;
+struct CCAcceleration;
 
 // Script types reported by getScriptType().
 enum ccScriptType {

@@ -153,8 +153,10 @@ void CCTileMapAtlas::setTile(const ccColor3B& tile, const CCPoint& position)
 
 int CCTileMapAtlas::atlasIndexAt(const CCPoint& position)
 {
-    if (m_pPosToAtlasIndex == nullptr || !(position.x >= 0) || !(position.y >= 0) || position.x > INT32_MAX ||
-        position.y > INT32_MAX) {
+    // 2^31, exact as a float: a cell at or past it has no key.
+    constexpr float kCellLimit = 2147483648.0f;
+    if (m_pPosToAtlasIndex == nullptr || !(position.x >= 0) || !(position.y >= 0) || !(position.x < kCellLimit) ||
+        !(position.y < kCellLimit)) {
         return -1;
     }
     CCInteger* quad = dynamic_cast<CCInteger*>(m_pPosToAtlasIndex->objectForKey(

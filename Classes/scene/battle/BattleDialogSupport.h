@@ -72,10 +72,12 @@ inline void show(engine::gui::Widget* w, bool on)
 inline std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 inline std::string format(const char* fmt, ...)
 {
+    if (fmt == nullptr)
+        return std::string();
     char text[1024];
     va_list args;
     va_start(args, fmt);
-    vsnprintf(text, sizeof text, fmt ? fmt : "", args);
+    vsnprintf(text, sizeof text, fmt, args);
     va_end(args);
     return text;
 }

@@ -155,7 +155,6 @@ private:
     std::map<std::string, engine::gui::Widget*> m_cache;
     std::map<std::string, bool> m_movable;
     double m_touchBeginTime = 0;
-    engine::gui::Widget* m_pDraggedWidget = nullptr;
     bool m_bDancing = false;
 };
 

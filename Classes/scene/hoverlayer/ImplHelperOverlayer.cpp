@@ -96,6 +96,9 @@ CPSprite* captureRunningScene()
 
 // The disconnect popup's look: a plate with a rich-text line in a frame.
 class DisconnectPopupView : public UILayerEx::UIPopupLayer {
+    // The popup is set up only with its text.
+    using UIPopupLayer::init;
+
 public:
     static DisconnectPopupView* s_open;
 

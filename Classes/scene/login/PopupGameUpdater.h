@@ -93,6 +93,9 @@ UpdaterServices& updaterServices();
 void resetUpdaterServices();
 
 class PopupGameUpdater : public UILayerEx::UIPopupLayer {
+    // The popup is set up only with what it fetches.
+    using UILayerEx::UIPopupLayer::init;
+
 public:
     enum class State { Idle, Lists, ModuleQuery, Asking, Downloading, Done, Failed, Closed };
 

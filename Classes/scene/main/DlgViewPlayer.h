@@ -22,6 +22,9 @@
 #include "engine/base/ccTypes.h"
 
 class DlgViewPlayer : public UILayerEx::UIPopupLayer, public MsgDispatcher::MsgDelegate {
+    // The dialog is set up only with the player it shows.
+    using UILayerEx::UIPopupLayer::init;
+
 public:
     DlgViewPlayer() = default;
     ~DlgViewPlayer() override = default;
@@ -70,6 +73,9 @@ private:
 };
 
 class DlgChatPlayerList : public UILayerEx::UIPopupLayer {
+    // The list is set up only with the players it lists.
+    using UILayerEx::UIPopupLayer::init;
+
 public:
     DlgChatPlayerList() = default;
     ~DlgChatPlayerList() override = default;

@@ -18,6 +18,9 @@
 class CCStaticRichText;
 
 class QuickBattleInfo : public UILayerEx::UIPopupLayer {
+    // The popup is set up only with its texts.
+    using UILayerEx::UIPopupLayer::init;
+
 public:
     static void Show(UILayerEx* owner, const char* title, const char* message);
     bool init(const char* title, const char* message);
@@ -35,6 +38,9 @@ private:
 };
 
 class ChargeWaitPopup : public UILayerEx::UIPopupLayer {
+    // The popup is set up only with its text.
+    using UILayerEx::UIPopupLayer::init;
+
 public:
     // Opens on the main scene's current layer.
     static void Show(const std::string& text);

@@ -55,6 +55,12 @@ public:
 };
 
 class SceneMain : public ExVersion<engine::CCLayer>, public JsonMsgDispatcher, public MsgDispatcher::MsgDelegate {
+    // As a SyncCallback the scene keeps the base's empty handlers of the
+    // notices; its own methods of those names apply a status message.
+    using SyncCallback::OnAbilityUpdate;
+    using SyncCallback::OnItemUpdate;
+    using SyncCallback::OnPropUpdate;
+
 public:
     SceneMain();
     ~SceneMain() override;
