@@ -6,9 +6,7 @@
 
 #include <string>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
+#include "tests/support/AddressSanitizerBuild.h"
 
 #include "Classes/CPActions.h"
 #include "Classes/CPObjectPool.h"
@@ -80,7 +78,7 @@ protected:
     // at (x, y).
     void drawAlone(CPSprite* sprite)
     {
-#if defined(__SANITIZE_ADDRESS__)
+#if TEST_UNDER_ASAN
         // The driver keeps a little memory from the first draw with each
         // program to the end of the process.
         __lsan::ScopedDisabler driverAllocations;

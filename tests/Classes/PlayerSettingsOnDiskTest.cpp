@@ -19,6 +19,8 @@
 #include "engine/platform/linux/CCGLWindow.h"
 #include "engine/support/user_default/CCUserDefault.h"
 
+#include "tests/support/AddressSanitizerBuild.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -130,7 +132,7 @@ TEST(PlayerSettingsOnDisk, SurviveEveryWayThePlayerEndsTheGame)
         }
         int status = 0;
         ASSERT_EQ(pid, ::waitpid(pid, &status, 0));
-#if !defined(__SANITIZE_ADDRESS__)
+#if !TEST_UNDER_ASAN
         // Ended by its own exit, not by the signal. (Under the sanitizers the
         // leak checker judges the end of the process too, and may abort it
         // after the settings are saved.)

@@ -12,9 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
+#include "tests/support/AddressSanitizerBuild.h"
 
 #include "engine/CCDirector.h"
 #include "engine/base/CCAutoreleasePool.h"
@@ -131,7 +129,7 @@ public:
     void draw() override
     {
         ++draws;
-#if defined(__SANITIZE_ADDRESS__)
+#if TEST_UNDER_ASAN
         // Mesa's software renderer keeps two small blocks from the first draw
         // with a program to the end of the process; they are the driver's.
         __lsan::ScopedDisabler driverAllocations;

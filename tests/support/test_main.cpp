@@ -14,9 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
+#include "tests/support/AddressSanitizerBuild.h"
 
 namespace {
 
@@ -59,7 +57,7 @@ int main(int argc, char** argv)
     usePrivateDataFolder();
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
-#if defined(__SANITIZE_ADDRESS__)
+#if TEST_UNDER_ASAN
     // The leak check runs here, while every thread is still steady, rather
     // than at exit, where the GL driver's exit handlers wind their threads
     // down under the checker (which can crash it). It ends the process with

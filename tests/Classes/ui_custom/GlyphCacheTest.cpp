@@ -18,9 +18,7 @@
 #include "tests/support/GLRecorder.h"
 #include "tests/support/LogCapture.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
+#include "tests/support/AddressSanitizerBuild.h"
 
 using texturetest::pixelIs;
 
@@ -419,7 +417,7 @@ TEST_F(GlyphCacheGLTest, TheTextProgramShowsTheGlyphInItsColourInsideABlackOutli
     sprite->setAnchorPoint(engine::CCPoint(0, 0));
     sprite->setPosition(engine::CCPoint(8, 8));
     {
-#if defined(__SANITIZE_ADDRESS__)
+#if TEST_UNDER_ASAN
         __lsan::ScopedDisabler driverAllocations;
 #endif
         startFrame();

@@ -10,9 +10,7 @@
 #include <algorithm>
 #include <string>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
+#include "tests/support/AddressSanitizerBuild.h"
 
 #include "engine/base/ccTypes.h"
 #include "engine/draw_nodes/CCDrawingPrimitives.h"
@@ -115,7 +113,7 @@ protected:
             // Mesa's software renderer keeps two small blocks from the first
             // draw to the end of the process; they are the driver's, so that
             // draw happens here, out of the leak report.
-#if defined(__SANITIZE_ADDRESS__)
+#if TEST_UNDER_ASAN
             __lsan::ScopedDisabler driverAllocations;
 #endif
             engine::ccDrawPoint(engine::CCPoint(-10, -10));

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/engine/SceneTestSupport.h"
+#include "tests/support/AddressSanitizerBuild.h"
 
 using namespace engine;
 using namespace scenetest;
@@ -30,7 +31,7 @@ class HeadlessFrameMemoryTest : public GLSceneTest {};
 
 TEST_F(HeadlessFrameMemoryTest, ManyDrawnFramesKeepTheProcessFlat)
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if TEST_UNDER_ASAN
     // AddressSanitizer holds freed memory back (its quarantine), so the
     // resident size grows with every frame's frees whatever the driver does.
     GTEST_SKIP() << "resident memory is not the process's own under AddressSanitizer";

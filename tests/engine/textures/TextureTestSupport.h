@@ -12,9 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
+#include "tests/support/AddressSanitizerBuild.h"
 
 #include "engine/CCConfiguration.h"
 #include "engine/CCDirector.h"
@@ -219,7 +217,7 @@ protected:
     // that first draw happens here, out of the leak report.
     void warmUpDriver()
     {
-#if defined(__SANITIZE_ADDRESS__)
+#if TEST_UNDER_ASAN
         __lsan::ScopedDisabler driverAllocations;
 #endif
         const GLfloat vertices[] = {0, 0, 1, 0, 0, 1};

@@ -6,6 +6,7 @@
 #include "Classes/scene/battle/BattelStatistics.h"
 #include "extensions/studio/GUI/UIWidgets/UICheckBox.h"
 #include "tests/support/MainSceneHarness.h"
+#include "tests/support/AddressSanitizerBuild.h"
 
 using namespace mainscenetest;
 namespace pgs = protocol::game_server;
@@ -117,7 +118,7 @@ TEST_F(BattleStatisticsTest, AnswerOpensThePopupOnlyWhenTheQueryAskedForIt)
 
 TEST_F(BattleStatisticsTest, SettingsShowTheMaskAndSendTheBoxesAsOne)
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if TEST_UNDER_ASAN
     // LeakSanitizer's exit-time tracer crashes on a stale dynamic-TLS entry at
     // the end of this test's process (after it has passed); the optimised
     // suite runs it.

@@ -8,6 +8,7 @@
 #include "extensions/studio/GUI/UIWidgets/UILabel.h"
 #include "tests/Classes/scene/login/LoginSceneTestSupport.h"
 #include "tests/support/NginxServer.h"
+#include "tests/support/AddressSanitizerBuild.h"
 
 using namespace updatertest;
 
@@ -55,7 +56,7 @@ protected:
 
 TEST_F(UpdaterLoginTest, TheLoginScreensVersionFollowsTheUpdate)
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if TEST_UNDER_ASAN
     // LeakSanitizer's tracer crashes on a stale dynamic-TLS entry at the end
     // of this test's process when ctest runs it (after it has passed); the
     // optimised suite runs it.

@@ -22,6 +22,7 @@
 #include "tests/support/MainSceneHarness.h"
 #include "engine/label_nodes/CCLabelTTF.h"
 #include "extensions/studio/GUI/UIWidgets/UIButton.h"
+#include "tests/support/AddressSanitizerBuild.h"
 
 using namespace mainscenetest;
 using protocol::game_server::S2C_SyncPlayerStatus;
@@ -127,7 +128,7 @@ TEST_F(MainSceneTest, HudAsksForTheVipGiftStateWhenItsLayoutIsBuilt)
 
 TEST_F(MainSceneTest, HudFloatsEveryChangeOfAShownValue)
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if TEST_UNDER_ASAN
     // LeakSanitizer's exit-time tracer crashes on a stale dynamic-TLS entry at
     // the end of this test's process (after it has passed); the optimised
     // suite runs it.
