@@ -34,43 +34,43 @@ endfunction()
 
 set(PROJECT_ALL_LIBS app game scripting extensions engine libmp)
 
-# Every file fuzz/<name>.cpp defines LLVMFuzzerTestOneInput. With libFuzzer
-# (clang, BUILD_FUZZERS=ON) it becomes a real fuzzer; in the sanitizer tree it
-# is linked with a small driver that replays its corpus and a fixed run of
-# generated inputs, registered as a test. The optimised tree leaves them out:
-# without the sanitizers those runs find little that the sanitizer tree's do
-# not, and the 43 programs cost a tenth of that tree's build.
+# Every file fuzz/<name>.cpp defines LLVMFuzzerTestOneInput and becomes the
+# libFuzzer program fuzz_<name> in the sanitizer tree (clang, BUILD_FUZZERS=ON),
+# which scripts/fuzz.sh runs for a while. There each is also a test: a short,
+# seeded run from its corpus (new inputs go to a folder in the tree, the
+# corpus is only read). The optimised tree leaves them out: without the
+# sanitizers those runs find little, and the 43 programs cost a tenth of
+# that tree's build.
 function(add_project_fuzzers dir)
   add_custom_target(fuzzers)
-  if(NOT BUILD_FUZZERS AND NOT ENABLE_SANITIZERS)
+  if(NOT BUILD_FUZZERS)
     return()
   endif()
   file(GLOB fuzzers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
-  if(NOT BUILD_FUZZERS)
-    # The driver is compiled once for all the targets.
-    add_library(fuzz_driver OBJECT ${CMAKE_SOURCE_DIR}/${dir}/driver/standalone_main.cpp)
-    target_compile_options(fuzz_driver PRIVATE ${PROJECT_WARNINGS})
-  endif()
   foreach(src ${fuzzers})
     get_filename_component(stem ${src} NAME_WE)
     set(t fuzz_${stem})
-    if(BUILD_FUZZERS)
-      add_executable(${t} ${src})
-      target_link_options(${t} PRIVATE -fsanitize=fuzzer)
-    else()
-      add_executable(${t} ${src} $<TARGET_OBJECTS:fuzz_driver>)
-      # A target whose inputs are slow names fewer generated inputs in a
-      # line "// fuzz-smoke-runs: N".
-      file(STRINGS ${src} smoke_runs REGEX "^// fuzz-smoke-runs: *[0-9]+" LIMIT_COUNT 1)
-      string(REGEX REPLACE "^// fuzz-smoke-runs: *([0-9]+).*" "\\1" smoke_runs "${smoke_runs}")
-      if(NOT smoke_runs)
-        set(smoke_runs 3000)
-      endif()
-      add_test(NAME ${t}.smoke COMMAND ${t} -runs=${smoke_runs} ${CMAKE_SOURCE_DIR}/${dir}/corpus/${stem})
-    endif()
+    add_executable(${t} ${src})
+    target_link_options(${t} PRIVATE -fsanitize=fuzzer)
     target_compile_options(${t} PRIVATE ${PROJECT_WARNINGS})
     target_link_libraries(${t} PRIVATE ${PROJECT_ALL_LIBS})
     add_dependencies(fuzzers ${t})
+
+    # A target whose inputs are slow names fewer runs in a line
+    # "// fuzz-smoke-runs: N"; one that takes inputs larger than libFuzzer's
+    # default names its cap in "// fuzz-max-len: N".
+    file(STRINGS ${src} smoke_runs REGEX "^// fuzz-smoke-runs: *[0-9]+" LIMIT_COUNT 1)
+    string(REGEX REPLACE "^// fuzz-smoke-runs: *([0-9]+).*" "\\1" smoke_runs "${smoke_runs}")
+    if(NOT smoke_runs)
+      set(smoke_runs 3000)
+    endif()
+    file(STRINGS ${src} max_len REGEX "^// fuzz-max-len: *[0-9]+" LIMIT_COUNT 1)
+    string(REGEX REPLACE "^// fuzz-max-len: *([0-9]+).*" "-max_len=\\1" max_len "${max_len}")
+    set(work ${CMAKE_BINARY_DIR}/fuzz-smoke/${stem})
+    add_test(NAME ${t}.smoke
+      COMMAND sh -c "rm -rf \"$1\" && mkdir -p \"$1\" && exec \"$0\" \"$@\""
+              $<TARGET_FILE:${t}> ${work} -runs=${smoke_runs} -seed=12345 -timeout=25
+              -artifact_prefix=${work}- ${max_len} ${CMAKE_SOURCE_DIR}/${dir}/corpus/${stem})
   endforeach()
 endfunction()
 

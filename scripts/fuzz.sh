@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds every fuzz target with clang, libFuzzer, AddressSanitizer and
-# UndefinedBehaviorSanitizer in build-fuzz/ (the libraries they link, and the
-# built-in bundle for the screens' target) and runs each for a fixed time,
-# starting from its corpus in fuzz/corpus/<name>/. Fails when a target
-# crashes, leaks, trips a sanitizer or spends longer than the time limit on
-# one input; the input that did it is kept in build-fuzz/findings/.
+# UndefinedBehaviorSanitizer in the sanitizer tree, build-asan/ (the same tree
+# and libraries as scripts/test.sh --sanitize; see scripts/sanitizer-tree.sh),
+# and runs each for a fixed time, starting from its corpus in
+# fuzz/corpus/<name>/. Fails when a target crashes, leaks, trips a sanitizer
+# or spends longer than the time limit on one input; the input that did it is
+# kept in build-asan/findings/.
 #   scripts/fuzz.sh                     every target, FUZZ_SECONDS (12) each, a
 #                                       target with a line "// fuzz-time-factor: N"
 #                                       N times as long
@@ -18,19 +19,11 @@ scripts/setup.sh
 seconds=${FUZZ_SECONDS:-12}
 per_input=${FUZZ_INPUT_SECONDS:-10}
 jobs=${FUZZ_JOBS:-$(nproc)}
-dir=build-fuzz
+dir=build-asan
 
 start=$(date +%s)
-CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -gline-tables-only" "-DCMAKE_C_FLAGS_DEBUG=-O1 -gline-tables-only" \
-  -DENABLE_SANITIZERS=ON -DBUILD_FUZZERS=ON -DBUILD_BENCHMARKS=OFF >/dev/null
-# clang warns about more than the project's warning level covers (the gcc
-# builds keep that at zero); the log keeps it for whoever reads it.
-if ! cmake --build "$dir" --target fuzzers >"$dir/build.log" 2>&1; then
-  grep -E -A5 'error:|FAILED' "$dir/build.log" | head -60
-  echo "fuzz: the build failed; the whole log is $dir/build.log"
-  exit 1
-fi
+scripts/sanitizer-tree.sh
+cmake --build "$dir" --target fuzzers
 built=$(date +%s)
 echo "fuzz: targets built in $(( built - start )) s"
 

@@ -2,30 +2,27 @@
 # Sets the machine up, builds everything and runs the whole test suite.
 #   scripts/test.sh              optimised build in build/
 #   scripts/test.sh --sanitize   AddressSanitizer + UndefinedBehaviorSanitizer build in build-asan/
+#                                (clang; scripts/sanitizer-tree.sh), fuzz targets' short runs included
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 
 dir=build
-flags=()
 if [ "${1:-}" = "--sanitize" ]; then
   dir=build-asan
-  # -Og: the sanitizers' checks make -O1 compile twice as slowly, for a
-  # suite that runs about as fast.
-  flags=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-Og -g1" "-DCMAKE_C_FLAGS_DEBUG=-Og -g1"
-         -DENABLE_SANITIZERS=ON -DBUILD_BENCHMARKS=OFF)
-  # intercept_tls_get_addr=0: this compiler's sanitizer runtime guesses the
-  # bounds of a loaded library's thread-local block from the bytes before it
-  # when the block starts 16 bytes into a page, and the leak check then
-  # scans from a garbage address and crashes ("Tracer caught signal 11" in
+  scripts/sanitizer-tree.sh
+  # intercept_tls_get_addr=0: the sanitizer runtime guesses the bounds of a
+  # loaded library's thread-local block from the bytes before it when the
+  # block starts 16 bytes into a page, and the leak check then scans from a
+  # garbage address and crashes ("Tracer caught signal 11" in
   # ScanRangeForPointers) after a test has passed. Without the interception
   # those blocks are still scanned, as the heap blocks they are.
   export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0}
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
   export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp}
+else
+  cmake -S . -B "$dir" -G Ninja >/dev/null
 fi
-
-cmake -S . -B "$dir" -G Ninja "${flags[@]}" >/dev/null
 cmake --build "$dir"
 cd "$dir"
 # ctest runs each test program as a few shards (see tests/CMakeLists.txt). A
