@@ -114,8 +114,9 @@ TEST_F(ActionTest, EasesRemapTimeReverseIntoTheirMirrorAndCopyTheirClass)
         EXPECT_EQ(parameterOf(copy), parameterOf(ease));
         EXPECT_EQ(copy->getTag(), 7);
         CCActionEase* easeCopy = static_cast<CCActionEase*>(copy);
-        EXPECT_NE(easeCopy->getInnerAction(), inner);
-        EXPECT_EQ(typeid(*easeCopy->getInnerAction()), typeid(Recorder));
+        CCActionInterval* innerCopy = easeCopy->getInnerAction();
+        EXPECT_NE(innerCopy, inner);
+        EXPECT_EQ(typeid(*innerCopy), typeid(Recorder));
         copy->release();
     }
 }

@@ -301,8 +301,10 @@ TEST_F(GridEffectTest, AmplitudeWrappersDriveTheirEffectsAmplitude)
         EXPECT_EQ(static_cast<CCAmplitudeWrapper*>(back)->getRate(), 1);
         manager->removeAllActionsFromTarget(node);
     }
-    EXPECT_EQ(typeid(*static_cast<CCObject*>(CCReuseGrid::create(2)->copy()->autorelease())), typeid(CCReuseGrid));
-    EXPECT_EQ(typeid(*static_cast<CCObject*>(CCStopGrid::create()->copy()->autorelease())), typeid(CCStopGrid));
+    CCObject* reuseCopy = CCReuseGrid::create(2)->copy()->autorelease();
+    CCObject* stopCopy = CCStopGrid::create()->copy()->autorelease();
+    EXPECT_EQ(typeid(*reuseCopy), typeid(CCReuseGrid));
+    EXPECT_EQ(typeid(*stopCopy), typeid(CCStopGrid));
 }
 
 TEST_F(GridEffectTest, EffectsOnGridsThatCanNotBeMadeAndRangesOfZero)
