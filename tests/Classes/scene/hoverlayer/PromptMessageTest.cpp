@@ -122,7 +122,8 @@ TEST(PromptVariant, CopiesOwnTheirText)
     EXPECT_EQ(b.to_str(), kLong);
     EXPECT_EQ(c.to_str(), kLong);
     EXPECT_NE(b.text(), c.text());
-    c = c;  // self-assignment keeps the text
+    const Variant& same = c;
+    c = same;  // self-assignment keeps the text
     EXPECT_EQ(c.to_str(), kLong);
     c.SetBuffer(c.text() + 90, 10);  // a buffer inside its own text
     EXPECT_EQ(c.to_str(), std::string(10, 'x'));

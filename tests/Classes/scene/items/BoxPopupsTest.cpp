@@ -228,6 +228,7 @@ TEST_F(BoxPopupsTest, AFullBagOpensTheTipWhoseButtonsLeadToSellingOrSmelting)
         SCOPED_TRACE(json);
         ASSERT_NO_FATAL_FAILURE(notice(json));
         touchBeside();
-        EXPECT_EQ(head(), nullptr) << (head() ? typeid(*head()).name() : "");
+        auto* left = head();
+        EXPECT_EQ(left, nullptr) << (left ? typeid(*left).name() : "");
     }
 }
