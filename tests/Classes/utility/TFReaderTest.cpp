@@ -366,7 +366,8 @@ TEST(TFReader, TextCellsKeepTheirTableAlive)
     EXPECT_EQ(name.owner()->referenceCount(), 2);
     name = TFReader::const_ref_string();
     EXPECT_STREQ(copy.c_str(), "sword");
-    copy = copy;  // self-assignment keeps the text
+    const TFReader::const_ref_string& same = copy;
+    copy = same;  // self-assignment keeps the text
     EXPECT_STREQ(copy.c_str(), "sword");
 }
 
