@@ -142,8 +142,7 @@ bool TemplateData::checkBadWords(std::string text, bool strict)
     return m_names.checkBadWord(std::move(text), strict);
 }
 
-const TemplatePlayerLevelData* TemplateData::GetLevelData(protocol::game_server::RACE_TYPE race,
-                                                          unsigned int level) const
+const TemplatePlayerLevelData* TemplateData::GetLevelData(unsigned int race, unsigned int level) const
 {
     return m_levels.GetLevelData(race, level);
 }

@@ -38,7 +38,7 @@ public:
     bool GetAudioFileName(const std::string& name, const char*& fileName, bool& loop);
     const TemplatePromptMessage* GetPromptMessage(unsigned int id) const;
     bool checkBadWords(std::string text, bool strict);
-    const TemplatePlayerLevelData* GetLevelData(protocol::game_server::RACE_TYPE race, unsigned int level) const;
+    const TemplatePlayerLevelData* GetLevelData(unsigned int race, unsigned int level) const;
 
     ItemDataManager& itemData() { return m_itemData; }
     GlobalStringDefineManager& stringDefines() { return m_stringDefines; }

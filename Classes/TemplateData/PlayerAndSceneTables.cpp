@@ -46,13 +46,14 @@ bool TemplatePlayerLevelManager::LoadFromFile(const char* path)
     return true;
 }
 
-const TemplatePlayerLevelData* TemplatePlayerLevelManager::GetLevelData(protocol::game_server::RACE_TYPE race,
-                                                                        unsigned int level) const
+const TemplatePlayerLevelData* TemplatePlayerLevelManager::GetLevelData(unsigned int race, unsigned int level) const
 {
-    const unsigned int r = static_cast<unsigned int>(race);
-    if (r > 2) return nullptr;
-    auto it = m_levels[r].find(level);
-    return it == m_levels[r].end() ? nullptr : &it->second;
+    if (race > 2) {
+        engine::CCLog("level table: race %u is none of 0 to 2; no level row", race);
+        return nullptr;
+    }
+    auto it = m_levels[race].find(level);
+    return it == m_levels[race].end() ? nullptr : &it->second;
 }
 
 bool SAreanAwardConfig::LoadFromFile(const char* path)

@@ -21,8 +21,10 @@ public:
     // Stops with false at a row whose race is not 0 to 2, keeping the rows
     // before it.
     bool LoadFromFile(const char* path);
-    // Null for a race above 2 or a level without a row.
-    const TemplatePlayerLevelData* GetLevelData(protocol::game_server::RACE_TYPE race, unsigned int level) const;
+    // Null for a level without a row, and with a log line for a race
+    // above 2. The race is taken as the number the server or a table sent,
+    // which is checked before it is used as a race.
+    const TemplatePlayerLevelData* GetLevelData(unsigned int race, unsigned int level) const;
 
 private:
     std::map<unsigned int, TemplatePlayerLevelData> m_levels[3];

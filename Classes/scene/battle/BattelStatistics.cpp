@@ -63,7 +63,7 @@ BattleRates BattleRates::compute(const pgs::StatisticInfo& info, uint32_t race, 
     r.coinsPerHour = truncated(static_cast<double>(info.money) / fights * rate);
 
     const TemplatePlayerLevelData* row =
-        TemplateData::Instance()->GetLevelData(static_cast<pgs::RACE_TYPE>(race), level);
+        TemplateData::Instance()->GetLevelData(race, level);
     // Experience beyond the level's need (a level-up the server has not
     // sent yet) leaves nothing to gain, never a wrapped-around amount.
     r.needExp = row && row->needExpPoints > exp ? static_cast<uint32_t>(row->needExpPoints - exp) : 0;

@@ -580,7 +580,7 @@ void SceneMain::updateFloatInfo()
 void SceneMain::UpDateExp()
 {
     const pgs::SPlayerBaseData& b = DPlayerData::GetInstance()->m_PlayerData.playerFullData.playerBaseData;
-    const auto* row = TemplateData::Instance()->GetLevelData(static_cast<pgs::RACE_TYPE>(b.race), b.level);
+    const auto* row = TemplateData::Instance()->GetLevelData(b.race, b.level);
     if (!row || !m_mainBar) return;
     gui::LoadingBar* bar = dynamic_cast<gui::LoadingBar*>(m_mainBar->getChildByName("exp_bar"));
     if (!bar) return;

@@ -188,8 +188,12 @@ TEST(PlayerAndSceneTables, ArenaBandsLevelsAndFriendLimit)
     EXPECT_EQ(log.count("has race 3"), 1);
     EXPECT_EQ(levels.GetLevelData(protocol::game_server::RACE_TYPE_HUNTER, 1)->needExpPoints, 30u);
     EXPECT_EQ(levels.GetLevelData(protocol::game_server::RACE_TYPE_MAGE, 1), nullptr);
-    EXPECT_EQ(levels.GetLevelData(static_cast<protocol::game_server::RACE_TYPE>(3), 1), nullptr);
-    EXPECT_EQ(levels.GetLevelData(static_cast<protocol::game_server::RACE_TYPE>(-1), 1), nullptr);
+    // A race number the server or a table sent that names no race: no row,
+    // one log line each.
+    EXPECT_EQ(levels.GetLevelData(3, 1), nullptr);
+    EXPECT_EQ(levels.GetLevelData(4294967295u, 1), nullptr);
+    EXPECT_EQ(log.count("race 3 is none of 0 to 2"), 1);
+    EXPECT_EQ(log.count("race 4294967295 is none of 0 to 2"), 1);
     TemplatePlayerLevelManager negative;
     EXPECT_FALSE(negative.LoadFromFile(dir.table("n.txt", "$race\tlevel\tneedExpPoints\n-1\t1\t10\n").c_str()));
 

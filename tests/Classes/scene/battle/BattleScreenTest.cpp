@@ -514,7 +514,7 @@ TEST_F(BattleScreenTest, TheExperienceBarOfALevelThatNeedsNoExperienceIsEmpty)
     startMainScene();
     const auto& b = DPlayerData::GetInstance()->m_PlayerData.playerFullData.playerBaseData;
     auto* row = const_cast<TemplatePlayerLevelData*>(
-        TemplateData::Instance()->GetLevelData(static_cast<protocol::game_server::RACE_TYPE>(b.race), b.level));
+        TemplateData::Instance()->GetLevelData(b.race, b.level));
     ASSERT_NE(row, nullptr);
     row->needExpPoints = 0;
     sceneMain()->UpDateExp();
