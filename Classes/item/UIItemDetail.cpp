@@ -59,9 +59,8 @@ const char* EquipTypeImage(unsigned int equipType)
     return equipType < 10 ? equipIdConvertor[equipType] : nullptr;
 }
 
-std::string BuildSpecailDesc(const char* format, protocol::game_server::EQUIPMENT_TYPE type, int level)
+std::string BuildSpecailDesc(const char* format, unsigned int t, int level)
 {
-    const unsigned int t = static_cast<unsigned int>(type);
     if (!typeInTable(t, "special property text"))
         return std::string();
     std::string desc = StringTableText(("ST_SPECIAL_" + std::string(equipNameConvertor[t])).c_str());
@@ -70,9 +69,8 @@ std::string BuildSpecailDesc(const char* format, protocol::game_server::EQUIPMEN
     return safeFormat(desc, {level * specialBaseProperty[t]});
 }
 
-std::string Build2SpecailDescWithValue(protocol::game_server::EQUIPMENT_TYPE type, unsigned int value)
+std::string Build2SpecailDescWithValue(unsigned int t, unsigned int value)
 {
-    const unsigned int t = static_cast<unsigned int>(type);
     if (!typeInTable(t, "second special property text"))
         return std::string();
     char key[32];
@@ -97,7 +95,7 @@ std::string UIItemImageView::BuildItemDetailText(ItemEquipment& e, const ItemDat
                                                  TipsLayerType kind)
 {
     DPlayerData* player = DPlayerData::GetInstance();
-    const auto type = static_cast<protocol::game_server::EQUIPMENT_TYPE>(row.equipType);
+    const unsigned int type = row.equipType;
     const SEquipStarConfig* starRow = SEquipStarConfig::GetConfig(e.m_starNum);
     const double starFactor = (starRow && kind != 9) ? 1.0 + starRow->BASE_ATTR / 10000.0 : 1.0;
     const double f = starFactor * (1.0 + 0.02 * e.m_enhancedLevel * e.m_randomPropertyCount);

@@ -156,8 +156,10 @@ private:
 // Texts of special-property and star attributes from the string table. A
 // type outside the tables (equipment type above 9, star type above 1) gives
 // an empty text and a log line.
-std::string BuildSpecailDesc(const char* format, protocol::game_server::EQUIPMENT_TYPE type, int level);
-std::string Build2SpecailDescWithValue(protocol::game_server::EQUIPMENT_TYPE type, unsigned int value);
+// The equipment type is the number the item table holds, checked here
+// before it indexes anything.
+std::string BuildSpecailDesc(const char* format, unsigned int type, int level);
+std::string Build2SpecailDescWithValue(unsigned int type, unsigned int value);
 std::string BuildStarDesc(unsigned short attrType, unsigned int value);
 
 // The sprite frame of an equipment type's caption picture; null for a type

@@ -201,7 +201,7 @@ void CreditMakeEquipment::GenList(const rapidjson::Value& data)
         char level[256];
         std::snprintf(level, sizeof level, "Lv.%d %s", static_cast<int>(row->level), row->name.text());
         workshop::setLabel(gui::UIHelper::seekWidgetByName(cell, "Lab_equip_lv"), level);
-        const auto type = static_cast<pgs::EQUIPMENT_TYPE>(row->equipType);
+        const unsigned int type = row->equipType;
         // A type beyond the table of values shows no artifact value.
         const uint32_t value = row->equipType < DPlayerData::kSlotCount ? player->sq2AbilityValues[row->equipType] : 0;
         workshop::setLabel(gui::UIHelper::seekWidgetByName(cell, "Lab_shenqishuxing"),

@@ -297,10 +297,10 @@ void ItemDetail::Onbtn_change(gui::Widget*)
     }
     if (place == kWornByHero) {
         const unsigned int race = DPlayerData::GetInstance()->m_PlayerData.playerFullData.playerBaseData.race;
-        ShowReplaceEquipment(owner, row->equipType, uid, pgs::PACKAGE_TYPE_INVENTORY, static_cast<pgs::RACE_TYPE>(race));
+        ShowReplaceEquipment(owner, row->equipType, uid, pgs::PACKAGE_TYPE_INVENTORY, race);
     } else if (const SMercenaryCfg* mercenary = SMercenaryManager::GetMercenaryCfg(mercenaryId)) {
         ShowReplaceEquipment(owner, row->equipType, uid, pgs::PACKAGE_TYPE_MERCINVENTORY,
-                             static_cast<pgs::RACE_TYPE>(mercenary->race));
+                             mercenary->race);
     } else {
         CCLog("item detail: mercenary %u has no table row; no replacement list", mercenaryId);
     }

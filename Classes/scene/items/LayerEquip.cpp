@@ -205,7 +205,7 @@ void LayerEquip::OnChangeDeviceOrientation(ScreenOrientation)
 void LayerEquip::OnEquipSlotClick(CCObject* sender, gui::TouchEventType event)
 {
     if (event != gui::TOUCH_EVENT_ENDED) return;
-    const pgs::RACE_TYPE race = static_cast<pgs::RACE_TYPE>(base().race);
+    const unsigned int race = base().race;
     if (UIItemImageView* icon = dynamic_cast<UIItemImageView*>(sender)) {
         const ItemDataStruct* row = TemplateData::Instance()->GetItemData(icon->getTemplateId());
         if (!row) {

@@ -18,13 +18,13 @@ const unsigned int kAnyRace = 3;
 } // namespace
 
 void ShowReplaceEquipment(UILayerEx* owner, unsigned int type, unsigned long long uniqueId, pgs::PACKAGE_TYPE package,
-                          pgs::RACE_TYPE race)
+                          unsigned int race)
 {
     ReplaceEquipment::Show(owner, type, uniqueId, package, race);
 }
 
 void ReplaceEquipment::Show(UILayerEx* owner, unsigned int type, unsigned long long uniqueId,
-                            pgs::PACKAGE_TYPE package, pgs::RACE_TYPE race)
+                            pgs::PACKAGE_TYPE package, unsigned int race)
 {
     ReplaceEquipment* popup = new ReplaceEquipment();
     if (!popup->init(type, uniqueId, package, race)) {
@@ -36,7 +36,7 @@ void ReplaceEquipment::Show(UILayerEx* owner, unsigned int type, unsigned long l
 }
 
 bool ReplaceEquipment::init(unsigned int type, unsigned long long uniqueId, pgs::PACKAGE_TYPE package,
-                            pgs::RACE_TYPE race)
+                            unsigned int race)
 {
     if (!UIPopupLayer::init()) return false;
     if (!initRootWidget("bag-select.json", true)) {

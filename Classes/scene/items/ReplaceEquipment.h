@@ -14,11 +14,13 @@ class ReplaceEquipment : public UILayerEx::UIPopupLayer {
 public:
     // type: the slot's equipment type; uniqueId: the piece worn there (0:
     // none), in package (PACKAGE_TYPE_INVENTORY for the hero,
-    // PACKAGE_TYPE_MERCINVENTORY for a mercenary); race: the wearer's.
+    // PACKAGE_TYPE_MERCINVENTORY for a mercenary); race: the wearer's, as the
+    // server or the mercenary table gives it (a number that names no race
+    // lists only the pieces any race may wear).
     static void Show(UILayerEx* owner, unsigned int type, unsigned long long uniqueId,
-                     protocol::game_server::PACKAGE_TYPE package, protocol::game_server::RACE_TYPE race);
+                     protocol::game_server::PACKAGE_TYPE package, unsigned int race);
     bool init(unsigned int type, unsigned long long uniqueId, protocol::game_server::PACKAGE_TYPE package,
-              protocol::game_server::RACE_TYPE race);
+              unsigned int race);
 
     void onShow() override {}
     void onClose() override {}
@@ -31,4 +33,4 @@ private:
 
 // Opens the picker (ReplaceEquipment::Show with the same arguments).
 void ShowReplaceEquipment(UILayerEx* owner, unsigned int type, unsigned long long uniqueId,
-                          protocol::game_server::PACKAGE_TYPE package, protocol::game_server::RACE_TYPE race);
+                          protocol::game_server::PACKAGE_TYPE package, unsigned int race);

@@ -110,7 +110,7 @@ std::string SQCombinEquipment::GetSqStrDesc(const ItemPtr& item)
     int rest = 0;
     const uint32_t second = e->Get2SpecialLevel(rest);
     const uint32_t first = e->GetSpecialLevel(rest);
-    const auto type = static_cast<pgs::EQUIPMENT_TYPE>(row->equipType);
+    const unsigned int type = row->equipType;
     if (second != 0) {
         // A type beyond the table of values has no value.
         const DPlayerData* player = DPlayerData::GetInstance();

@@ -111,7 +111,7 @@ void SQEatEquip::updateMainDetail(const ItemPtr& item)
     sqLevel = e->GetSpecialLevel(rest);
     sq2Level = e->Get2SpecialLevel(rest);
     itemLevel = row->level;
-    const auto type = static_cast<pgs::EQUIPMENT_TYPE>(row->equipType);
+    const unsigned int type = row->equipType;
     const char* next = "lbl_adv";
     if (sqLevel != 0) {
         workshop::setLabel(seekWidgetByName("lbl_adv").get(), BuildSpecailDesc(nullptr, type, static_cast<int>(sqLevel)));

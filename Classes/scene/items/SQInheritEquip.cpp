@@ -71,7 +71,7 @@ bool SQInheritEquip::init(unsigned long long uid)
     sqLevel = e->GetSpecialLevel(rest);
     sq2Level = e->Get2SpecialLevel(rest);
     itemLevel = row->level;
-    const auto type = static_cast<pgs::EQUIPMENT_TYPE>(row->equipType);
+    const unsigned int type = row->equipType;
     std::string text;
     if (sqLevel != 0) text += BuildSpecailDesc(nullptr, type, static_cast<int>(sqLevel));
     if (sq2Level != 0)

@@ -26,6 +26,19 @@ namespace pgs = protocol::game_server;
 
 namespace {
 
+// An item change names its package and source as numbers; one outside the
+// kinds the client knows is refused before it is taken as a kind.
+bool itemModifyNamesKnownKinds(const pgs::ItemModify& m)
+{
+    if (m.packageType < static_cast<uint32_t>(pgs::PACKAGE_TYPE_MAX_PACKAGE) &&
+        m.source <= static_cast<uint32_t>(pgs::ITEM_SOURCE_USE_FEEDBACK))
+        return true;
+    CCLog("SceneMain: the change of item %llu names package %u (0 to %d) and source %u (0 to %d); ignored",
+          static_cast<unsigned long long>(m.uniqueId), m.packageType, pgs::PACKAGE_TYPE_MAX_PACKAGE - 1, m.source,
+          pgs::ITEM_SOURCE_USE_FEEDBACK);
+    return false;
+}
+
 // The u32 field a property type writes (exp, the one u64 field, apart);
 // null for the types that have none.
 uint32_t* propField(pgs::SPlayerBaseData& b, int type)
@@ -106,11 +119,11 @@ void SceneMain::OnSyncPlayerStatus(MsgDispatcher::MsgDelegate::MsgData& msg)
         // Removals first, so a message that takes an item out and puts one
         // with the same id back ends with the new one stored.
         for (const pgs::ItemModify& m : status.items)
-            if (!m.item)
+            if (!m.item && itemModifyNamesKnownKinds(m))
                 OnItemUpdate(static_cast<pgs::PACKAGE_TYPE>(m.packageType), m.uniqueId, m.item,
                              static_cast<pgs::ITEM_SOURCE>(m.source));
         for (const pgs::ItemModify& m : status.items)
-            if (m.item)
+            if (m.item && itemModifyNamesKnownKinds(m))
                 OnItemUpdate(static_cast<pgs::PACKAGE_TYPE>(m.packageType), m.uniqueId, m.item,
                              static_cast<pgs::ITEM_SOURCE>(m.source));
         for (const pgs::PropModify& p : status.props) OnPropUpdate(static_cast<int>(p.propType), p.value);

@@ -316,11 +316,11 @@ void LayerPet::OnEquipSlotClick(CCObject* sender, gui::TouchEventType event)
             ShowMessage("equip slot is clicked but get error data");
         } else {
             ReplaceEquipment::Show(this, item->equipType, icon->getUniqueId(), pgs::PACKAGE_TYPE_MERCINVENTORY,
-                                   static_cast<pgs::RACE_TYPE>(row->race));
+                                   row->race);
         }
     } else {
         ReplaceEquipment::Show(this, static_cast<unsigned int>(widget->getTag()), 0, pgs::PACKAGE_TYPE_MERCINVENTORY,
-                               static_cast<pgs::RACE_TYPE>(row->race));
+                               row->race);
     }
     const int tag = widget->getTag();
     for (unsigned int i = 0; i < kSlots; ++i) {

@@ -407,17 +407,17 @@ TEST_F(ItemTipTest, KindAndSkipChooseTheSections)
 TEST_F(ItemTipTest, TypesOutsideTheTablesGiveNoTextAndFormatsTakeOnlyTheirValues)
 {
     testsupport::LogCapture log;
-    using protocol::game_server::EQUIPMENT_TYPE;
-    EXPECT_EQ(BuildSpecailDesc(nullptr, EQUIPMENT_TYPE(10), 3), "");
-    EXPECT_EQ(Build2SpecailDescWithValue(EQUIPMENT_TYPE(12), 300), "");
+    EXPECT_EQ(BuildSpecailDesc(nullptr, 10, 3), "");
+    EXPECT_EQ(Build2SpecailDescWithValue(12, 300), "");
+    EXPECT_EQ(BuildSpecailDesc(nullptr, 65535, 3), "");
     EXPECT_EQ(BuildStarDesc(2, 500), "");
-    EXPECT_EQ(log.count("outside the ten equipment types"), 2);
+    EXPECT_EQ(log.count("outside the ten equipment types"), 3);
     EXPECT_EQ(log.count("attribute type 2"), 1);
 
-    EXPECT_EQ(BuildSpecailDesc(nullptr, EQUIPMENT_TYPE(2), 3), "helm power 0.3");
-    EXPECT_EQ(BuildSpecailDesc("[%s]", EQUIPMENT_TYPE(2), 3), "[helm power 0.3]");
+    EXPECT_EQ(BuildSpecailDesc(nullptr, 2, 3), "helm power 0.3");
+    EXPECT_EQ(BuildSpecailDesc("[%s]", 2, 3), "[helm power 0.3]");
     // "%s %s %n %d" does not fit its one value: shown as it stands.
-    EXPECT_EQ(BuildSpecailDesc(nullptr, EQUIPMENT_TYPE(9), 2), "%s %s %n %d");
+    EXPECT_EQ(BuildSpecailDesc(nullptr, 9, 2), "%s %s %n %d");
     EXPECT_EQ(BuildStarDesc(0, 1234), "damage +12.3%");
 }
 

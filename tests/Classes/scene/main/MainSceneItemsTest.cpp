@@ -85,6 +85,8 @@ TEST_F(MainSceneItemsTest, ItemsArriveChangeAndLeaveEachStore)
         change(PACKAGE_TYPE_MERCINVENTORY, 9101, equipment(9101, equipmentId(1, 1, 10))),
         change(PACKAGE_TYPE_INVENTORY, 9102, equipment(9102, equipmentId(2, 0, 10))),
         change(7, 9103, equipment(9103, equipmentId(2, 0, 10))),
+        change(4294967295u, 9104, ItemPtr()),
+        change(PACKAGE_TYPE_BACKPACK, 9105, equipment(9105, equipmentId(2, 0, 10)), 4294967295u),
     });
     const std::vector<std::string> expected = {
         "r item remove 3 7004 new=- old=-",
@@ -98,7 +100,11 @@ TEST_F(MainSceneItemsTest, ItemsArriveChangeAndLeaveEachStore)
     EXPECT_EQ(heard, expected);
     EXPECT_TRUE(log->contains("removed item 424242, which no store holds"));
     EXPECT_TRUE(log->contains("template 123, which the item table lacks"));
-    EXPECT_TRUE(log->contains("package 7, which does not exist"));
+    // Package and source numbers that name no kind are refused before
+    // anything is stored.
+    EXPECT_TRUE(log->contains("item 9103 names package 7 (0 to 3)"));
+    EXPECT_TRUE(log->contains("item 9104 names package 4294967295 (0 to 3)"));
+    EXPECT_TRUE(log->contains("item 9105 names package 0 (0 to 3) and source 4294967295 (0 to 7); ignored"));
 
     DPlayerData* player = DPlayerData::GetInstance();
     EXPECT_EQ(static_cast<ItemEquipment*>(player->GetEquipmentData(0).get())->m_enhancedLevel, 5u);
