@@ -405,8 +405,15 @@ void ShowMessage(const char* text, CCObject* target, SEL_CallFuncO ok, SEL_CallF
 void LShowMessage(const char* text, const char* title, const char* customCaption, int type, int okHandler,
                   int cancelHandler, int customHandler)
 {
+    // The binder owns the script's handlers from here on, so a refused box
+    // releases them with it.
     PopupMessageBoxBinder* binder = PopupMessageBoxBinder::create(okHandler, cancelHandler, customHandler);
     if (!binder) return;
+    if (type < MBT_OK || type > MBT_CANCELCUSTOM) {
+        CCLog("LShowMessage: box type %d is none of %d to %d; no box for \"%s\"", type, MBT_OK, MBT_CANCELCUSTOM,
+              text ? text : "");
+        return;
+    }
     showOnOverlay(title, text, customCaption, binder,
                   static_cast<SEL_CallFunc>(&PopupMessageBoxBinder::okHandler),
                   static_cast<SEL_CallFunc>(&PopupMessageBoxBinder::cancelHandler),

@@ -11,6 +11,7 @@
 #include "Classes/LuaSupport.h"
 #include "Classes/LuaSupportManual.h"
 #include "tests/Classes/scene/hoverlayer/UIFrameworkTestSupport.h"
+#include "tests/support/LogCapture.h"
 
 extern "C" {
 #include <lauxlib.h>
@@ -112,6 +113,15 @@ TEST_F(ScriptDialogsTest, MessageBoxesCallTheScriptsFunctions)
     EXPECT_EQ("no", eval("answer"));
     // Optional arguments may be left out.
     EXPECT_EQ("true", eval("pcall(LShowMessage, 'Note')"));
+    // A box type the script made up opens nothing and says so once.
+    testsupport::LogCapture log;
+    run("before = UIHelperOverlayer:sharedLayerEx():GetPopupStack() "
+        "LShowMessage('Odd', nil, nil, 99, function() answer = 'odd' end) "
+        "LShowMessage('Odd', nil, nil, -1) "
+        "same = rawequal(before, UIHelperOverlayer:sharedLayerEx():GetPopupStack())");
+    EXPECT_EQ("true", eval("same"));
+    EXPECT_EQ(log.count("box type 99 is none of 0 to 11; no box for \"Odd\""), 1);
+    EXPECT_EQ(log.count("box type -1 is none of 0 to 11"), 1);
 }
 
 } // namespace
