@@ -1,3 +1,4 @@
+// fuzz-smoke-runs: 300
 // Rich-text markup comes from the string table and from the server: any
 // bytes must either parse and lay out consistently or be refused with
 // nothing shown, never read outside the text, never loop, and a text gone

@@ -1,4 +1,5 @@
 // fuzz-max-len: 65536
+// fuzz-smoke-runs: 400
 // Font files, as a layout names them ("fonts/x.ttf", found in the bundle or
 // the writable folder): any bytes in a .ttf file must render a text that
 // uses the face as a premultiplied picture of at least the requested box,
