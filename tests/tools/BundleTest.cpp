@@ -294,8 +294,8 @@ FramePixels framePixels(const std::string& plist, const std::string& frameName)
 TEST_F(Bundle, ThePicturesAPlayerTellsApartAreDrawnEachItsOwn)
 {
     // The fighters' portraits and monsters, the HUD's class marks and money
-    // marks (with their glinting animations), the skill icons, the "new" badge and the hero screen's slot
-    // pictures: each is drawn (more than a flat block with an edge) and
+    // marks (with their glinting animations), the skill icons, the skill rows' padlock and order numbers, the
+    // "new" badge and the hero screen's slot pictures: each is drawn (more than a flat block with an edge) and
     // differs from every other of its group.
     const struct {
         const char* sheet;
@@ -309,6 +309,8 @@ TEST_F(Bundle, ThePicturesAPlayerTellsApartAreDrawnEachItsOwn)
         {"newgui/partner_skills.plist",
          {"skill_0_1.png", "skill_0_2.png", "skill_0_3.png", "skill_0_4.png", "skill_1_1.png", "skill_1_2.png",
           "skill_1_3.png", "skill_1_4.png", "skill_2_1.png", "skill_2_2.png", "skill_2_3.png", "skill_2_4.png"}},
+        {"newgui/skill_item0.plist",
+         {"lock.png", "num.png", "icon_txt_1.png", "icon_txt_2.png", "icon_txt_3.png", "icon_txt_4.png"}},
         {"newgui/main_btn0.plist", {"icon_img_N.png"}},
         {"newgui/e_mainben.plist", {"e_diamond_01.png", "e_main_gold_01.png", "e_guide_shou_01.png"}},
         {"newgui/equip_h0.plist", {"slot_item.png", "portrait.png", "effect.png"}},
