@@ -101,17 +101,16 @@ struct Transfer {
 
 // Body writer: keeps the bytes and publishes the running total. A body
 // that would pass its limit ends the transfer (libcurl stops on a short
-// write) with the bytes before it kept.
+// write) with exactly the limit's bytes kept, however the bytes happened to
+// arrive in pieces.
 size_t writeData(void* ptr, size_t size, size_t nmemb, void* stream)
 {
     auto* transfer = static_cast<Transfer*>(stream);
     CCHttpResponse* response = transfer->response;
     size_t n = size * nmemb;
     if (transfer->fd >= 0) {
-        if (n > transfer->maxBody - transfer->written) {
-            transfer->bodyTooLarge = true;
-            return 0;
-        }
+        const bool tooLarge = n > transfer->maxBody - transfer->written;
+        if (tooLarge) n = transfer->maxBody - transfer->written;
         const char* p = static_cast<const char*>(ptr);
         for (size_t left = n; left > 0;) {
             const ssize_t w = ::write(transfer->fd, p, left);
@@ -128,16 +127,22 @@ size_t writeData(void* ptr, size_t size, size_t nmemb, void* stream)
         transfer->crc = crc32(transfer->crc, static_cast<const Bytef*>(ptr), static_cast<uInt>(n));
         response->getHttpRequest()->setDownloadedBytes(
             transfer->written > INT_MAX ? INT_MAX : static_cast<int>(transfer->written));
+        if (tooLarge) {
+            transfer->bodyTooLarge = true;
+            return 0;
+        }
         return n;
     }
     std::vector<char>* data = response->getResponseData();
-    if (n > transfer->maxBody - data->size()) {
-        transfer->bodyTooLarge = true;
-        return 0;
-    }
+    const bool tooLarge = n > transfer->maxBody - data->size();
+    if (tooLarge) n = transfer->maxBody - data->size();
     data->insert(data->end(), static_cast<char*>(ptr), static_cast<char*>(ptr) + n);
     const size_t total = data->size();
     response->getHttpRequest()->setDownloadedBytes(total > INT_MAX ? INT_MAX : static_cast<int>(total));
+    if (tooLarge) {
+        transfer->bodyTooLarge = true;
+        return 0;
+    }
     return n;
 }
 

@@ -525,7 +525,9 @@ TEST_F(HttpClientTest, BodiesStopAtTheirLimitInMemoryAndInAFile)
     const std::string body = bodyOf(100000);
     HttpRoute big;
     big.body = body;
-    big.chunkSize = 1000;
+    // Pieces that do not divide the limits: a cut body keeps the limit's
+    // bytes, not the pieces that fitted whole.
+    big.chunkSize = 1024;
     server.route("/big", big);
     client->setMaxResponseSize(50000);
     const struct {
@@ -576,6 +578,7 @@ TEST_F(HttpClientTest, BodiesStopAtTheirLimitInMemoryAndInAFile)
         if (c.succeed) {
             EXPECT_EQ(body.size(), got.size());
         } else {
+            EXPECT_EQ(c.limit, got.size());
             EXPECT_NE(std::string::npos, r.error.find("larger than " + std::to_string(c.limit) + " bytes")) << r.error;
         }
     }
