@@ -295,7 +295,7 @@ TEST_F(Bundle, ThePicturesAPlayerTellsApartAreDrawnEachItsOwn)
 {
     // The fighters' portraits and monsters, the HUD's class marks and money
     // marks (with their glinting animations), the skill icons, the skill rows' padlock and order numbers, the
-    // "new" badge and the hero screen's slot pictures: each is drawn (more than a flat block with an edge) and
+    // "new" badge and the hero screen's slot pictures and set-effect glow: each is drawn (more than a flat block with an edge) and
     // differs from every other of its group.
     const struct {
         const char* sheet;
@@ -315,6 +315,7 @@ TEST_F(Bundle, ThePicturesAPlayerTellsApartAreDrawnEachItsOwn)
         {"newgui/e_mainben.plist", {"e_diamond_01.png", "e_main_gold_01.png", "e_guide_shou_01.png"}},
         {"newgui/equip_h0.plist", {"slot_item.png", "portrait.png", "effect.png"}},
         {"newgui/equip0.plist", {"slot_item.png", "portrait.png", "effect.png"}},
+        {"newgui/main_effect_1.plist", {"equip_effects_01.png"}},
     };
     for (const auto& group : groups) {
         std::vector<FramePixels> drawn;
