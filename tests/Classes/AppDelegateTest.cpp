@@ -30,6 +30,8 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/NetTestUtil.h"
 
+namespace app_delegate_test {
+
 using namespace protocol::game_server;
 using MsgData = MsgDispatcher::MsgData;
 using testsupport::FakeGameServer;
@@ -289,3 +291,5 @@ TEST(AppDelegateLinkTest, TheClientsEndClosesAnOpenDisconnectPopup)
     resetNetServices();
     g_appState.destroy();
 }
+
+} // namespace app_delegate_test

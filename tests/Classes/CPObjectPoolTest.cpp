@@ -19,6 +19,8 @@
 #include "tests/engine/actions/ActionTestSupport.h"
 #include "tests/support/RecordingScriptEngine.h"
 
+namespace cp_object_pool_test {
+
 using actiontest::Recorder;
 
 namespace {
@@ -335,3 +337,5 @@ TEST_F(CPPoolTest, ChurnRecyclesOnlyWhatNobodyHolds)
         }
     }
 }
+
+} // namespace cp_object_pool_test

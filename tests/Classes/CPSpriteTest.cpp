@@ -22,6 +22,8 @@
 #include "tests/engine/textures/TextureTestSupport.h"
 #include "tests/support/LogCapture.h"
 
+namespace cp_sprite_test {
+
 using texturetest::pixelIs;
 
 namespace {
@@ -338,3 +340,5 @@ TEST_F(CPSpriteTest, AnAddColourProgramWithoutTheUniformLeavesTheModeOff)
     EXPECT_FALSE(s->isGrayColorMode());
     EXPECT_EQ(s->getShaderProgram(), before);
 }
+
+} // namespace cp_sprite_test

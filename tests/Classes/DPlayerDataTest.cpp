@@ -6,6 +6,8 @@
 #include "tests/Classes/CharacterDataSample.h"
 #include "tests/Classes/GameDataTestSupport.h"
 
+namespace d_player_data_test {
+
 using namespace chartest;
 using tabletest::SampleBundle;
 
@@ -187,3 +189,5 @@ TEST(PlayerData, FightingMercenaryIsFoundByItsId)
         EXPECT_EQ(DPlayerData::GetactiveMercenaryRaceType(), c.race);
     }
 }
+
+} // namespace d_player_data_test

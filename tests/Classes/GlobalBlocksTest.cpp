@@ -12,6 +12,8 @@
 #include "Classes/gdefine.h"
 #include "tests/support/LogCapture.h"
 
+namespace global_blocks_test {
+
 namespace {
 
 // Names of destroyed payloads, in order. Kept on the heap so that blocks
@@ -217,3 +219,5 @@ TEST(CcException, CarriesItsMessage)
     buffer.assign("something else");
     EXPECT_STREQ(e.what(), "changed later");
 }
+
+} // namespace global_blocks_test

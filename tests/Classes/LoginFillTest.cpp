@@ -21,6 +21,8 @@
 #include "tests/support/NetTestUtil.h"
 #include "tests/support/PollUntil.h"
 
+namespace login_fill_test {
+
 using namespace chartest;
 using tables::sample::equipmentId;
 using testsupport::FakeGameServer;
@@ -209,3 +211,5 @@ TEST(LoginFill, MarkRulesAndSuitQueries)
     EXPECT_EQ(p->GetEquipStarLevel(), 0u);
 
 }
+
+} // namespace login_fill_test

@@ -5,6 +5,8 @@
 #include "Classes/md5.h"
 #include "tests/support/LogCapture.h"
 
+namespace md5_test {
+
 namespace {
 
 std::string hex(const unsigned char* digest)
@@ -75,3 +77,5 @@ TEST(Md5, InvalidInputIsLoggedAndDigestsNothing)
     EXPECT_EQ(hex(compute_md5(nullptr, 0)), "d41d8cd98f00b204e9800998ecf8427e");
     EXPECT_EQ(log.count("compute_md5"), 2);
 }
+
+} // namespace md5_test

@@ -21,6 +21,8 @@
 
 #include "tests/support/AddressSanitizerBuild.h"
 
+namespace player_settings_on_disk_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -149,3 +151,5 @@ TEST(PlayerSettingsOnDisk, SurviveEveryWayThePlayerEndsTheGame)
 }
 
 } // namespace
+
+} // namespace player_settings_on_disk_test

@@ -11,6 +11,8 @@
 #include "tests/Classes/CharacterDataSample.h"
 #include "tests/Classes/GameDataTestSupport.h"
 
+namespace player_settings_test {
+
 using namespace chartest;
 using engine::CCUserDefault;
 
@@ -126,3 +128,5 @@ TEST(PlayerSettings, ItemMarksNewsAndBadges)
     EXPECT_EQ(badges[57], 0);
     resetGameDataServices();
 }
+
+} // namespace player_settings_test

@@ -24,6 +24,8 @@
 #include "tests/extensions/studio/gui/LeafWidgetTestSupport.h"
 #include "tests/support/LogCapture.h"
 
+namespace sprite_builders_test {
+
 using namespace engine;
 
 namespace {
@@ -280,3 +282,5 @@ TEST_F(NamedAnimationTest, EffectsAreCappedAtAHundredLiveOnes)
 }
 
 } // namespace
+
+} // namespace sprite_builders_test

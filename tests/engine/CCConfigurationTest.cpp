@@ -10,6 +10,8 @@
 #include "engine/platform/CCGL.h"
 #include "engine/platform/linux/CCGLWindow.h"
 
+namespace cc_configuration_test {
+
 using namespace engine;
 
 namespace {
@@ -161,3 +163,5 @@ TEST_F(ConfigurationTest, GathersFromARealContext)
 }
 
 } // namespace
+
+} // namespace cc_configuration_test

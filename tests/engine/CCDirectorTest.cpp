@@ -22,6 +22,8 @@
 #include "tests/engine/SceneTestSupport.h"
 #include "tests/support/LogCapture.h"
 
+namespace cc_director_test {
+
 using namespace engine;
 using namespace scenetest;
 
@@ -592,3 +594,5 @@ TEST_F(DirectorTest, ConfigurationAndPurges)
 }
 
 } // namespace
+
+} // namespace cc_director_test

@@ -24,6 +24,8 @@
 #include "tests/engine/SceneTestSupport.h"
 #include "tests/engine/sprite_nodes/SpriteTestSupport.h"
 
+namespace cc_scene_content_test {
+
 using namespace engine;
 using namespace scenetest;
 
@@ -237,3 +239,5 @@ TEST_F(SceneContentTest, ScreenEdgeImagesCoverTheBars)
 }
 
 } // namespace
+
+} // namespace cc_scene_content_test

@@ -10,6 +10,8 @@
 #include "tests/engine/SchedulerTestSupport.h"
 #include "tests/support/LogCapture.h"
 
+namespace cc_scheduler_test {
+
 using namespace engine;
 using schedtest::Harness;
 using schedtest::Probe;
@@ -525,3 +527,5 @@ TEST_F(SchedulerTest, ScriptTimerWithoutAScriptEngineDoesNothing)
 }
 
 } // namespace
+
+} // namespace cc_scheduler_test

@@ -11,6 +11,8 @@
 #include "libmp/mp_packer.h"
 #include "tests/libmp/HexBytes.h"
 
+namespace packer_test {
+
 namespace {
 
 using mptest::bytesOf;
@@ -384,3 +386,5 @@ TEST(Unpacker, EncodedIntegersRoundTrip)
 }
 
 } // namespace
+
+} // namespace packer_test

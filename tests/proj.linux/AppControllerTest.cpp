@@ -22,6 +22,8 @@
 #include "proj.linux/RootViewController.h"
 #include "tests/support/LogCapture.h"
 
+namespace app_controller_test {
+
 namespace {
 
 std::string readAll(const std::string& path)
@@ -214,3 +216,5 @@ TEST(RootViewControllerTest, OrientationLockAsksForTheIndexedOrientation)
     RootViewController::setAutorotate(false);
     EXPECT_EQ(-1, RootViewController::dirLockState());
 }
+
+} // namespace app_controller_test

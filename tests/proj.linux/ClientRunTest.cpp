@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+namespace client_run_test {
+
 namespace {
 
 struct PngInfo {
@@ -279,3 +281,5 @@ TEST_F(ClientRunTest, WithoutADisplayTheClientSaysOnceThatItDrawsOffscreen)
 }
 
 } // namespace
+
+} // namespace client_run_test

@@ -9,6 +9,8 @@
 #include "extensions/studio/GUI/BaseClasses/UIWidget.h"
 #include "proj.linux/InputScript.h"
 
+namespace input_script_test {
+
 namespace {
 
 using Step = InputScript::Step;
@@ -147,3 +149,5 @@ TEST(InputScriptTest, PressFindsTheShownEnabledTouchableWidgetDrawnLast)
 }
 
 } // namespace
+
+} // namespace input_script_test

@@ -13,6 +13,8 @@
 #include "proj.linux/PlatformBridge.h"
 #include "tests/support/LogCapture.h"
 
+namespace platform_bridge_test {
+
 namespace {
 
 class PlatformBridgeTest : public ::testing::Test {
@@ -126,3 +128,5 @@ TEST_F(PlatformBridgeTest, ConstantsTagsTokenAndClipboard)
     EXPECT_EQ(token, getToken());
     EXPECT_EQ(1, log.count("does not fit"));
 }
+
+} // namespace platform_bridge_test

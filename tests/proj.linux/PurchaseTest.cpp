@@ -19,6 +19,8 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/NetTestUtil.h"
 
+namespace purchase_test {
+
 using namespace protocol::game_server;
 using MsgData = MsgDispatcher::MsgData;
 using testsupport::FakeGameServer;
@@ -216,3 +218,5 @@ TEST_F(PurchaseTest, TheChannelPathTitlesTheBillWithTenTimesTheAmount)
     EXPECT_EQ((std::vector<std::string>{"钻石60个"}), LocalChannel::payments());
     EXPECT_TRUE(LocalStore::openTransactions().empty());
 }
+
+} // namespace purchase_test

@@ -22,6 +22,8 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+namespace run_script_test {
+
 namespace {
 
 std::string fileText(const std::string& path)
@@ -431,3 +433,5 @@ TEST_F(RunScriptTest, StoppingTheScriptStopsTheClientAndTheServer)
 }
 
 } // namespace
+
+} // namespace run_script_test

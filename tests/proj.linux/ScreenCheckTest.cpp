@@ -13,6 +13,8 @@
 #include "proj.linux/ScreenCheck.h"
 #include "tests/support/LogCapture.h"
 
+namespace screen_check_test {
+
 namespace {
 
 TEST(ScreenCheckTest, TellsAPlaceholderFromATextThatMerelyHoldsItsSigns)
@@ -151,3 +153,5 @@ TEST(ScreenCheckTest, AMissingNameIsLoggedOnceInItsFixedForm)
 }
 
 } // namespace
+
+} // namespace screen_check_test

@@ -15,6 +15,8 @@
 #include <filesystem>
 #include <unistd.h>
 
+namespace armature_binding_test {
+
 namespace {
 
 class ArmatureBindingTest : public testsupport::LuaTestOn<armaturestage::ArmatureStage> {
@@ -331,3 +333,5 @@ TEST_F(ControlBindingTest, TheButtonsMarginsAndThePickersPartsAreReachable)
 }
 
 } // namespace
+
+} // namespace armature_binding_test

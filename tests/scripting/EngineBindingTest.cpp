@@ -22,6 +22,8 @@
 #include "tests/engine/label_nodes/LabelTestSupport.h"
 #include "tests/scripting/LuaTestSupport.h"
 
+namespace engine_binding_test {
+
 using namespace engine;
 
 namespace {
@@ -313,3 +315,5 @@ TEST_F(EngineBindingTest, LayerHandlersGivenByScriptsReceiveTheLayersInput)
 }
 
 } // namespace
+
+} // namespace engine_binding_test

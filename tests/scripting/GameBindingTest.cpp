@@ -32,6 +32,8 @@
 #include "tests/support/NetTestUtil.h"
 #include "tests/support/PollUntil.h"
 
+namespace game_binding_test {
+
 namespace {
 
 class GameBindingTest : public testsupport::LuaTestOn<scenetest::GLSceneTest> {
@@ -669,3 +671,5 @@ TEST_F(GameBindingTest, AScriptAsksForARechargeOnceWhileTheFirstAskIsPending)
 }
 
 } // namespace
+
+} // namespace game_binding_test

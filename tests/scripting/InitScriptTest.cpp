@@ -32,6 +32,8 @@
 #include "tools/colour_picker/ColourPickerSheet.h"
 #include "tools/scene/SceneFileWriter.h"
 
+namespace init_script_test {
+
 namespace fs = std::filesystem;
 using namespace engine;
 
@@ -250,3 +252,5 @@ TEST_F(InitScriptTest, WithoutItsFilesTheTourSkipsThoseParts)
 }
 
 } // namespace
+
+} // namespace init_script_test

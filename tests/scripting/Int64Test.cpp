@@ -6,6 +6,8 @@
 #include "scripting/lua/tolua/tolua_int64.h"
 #include "tests/scripting/LuaTestSupport.h"
 
+namespace int64_test {
+
 namespace {
 
 using testsupport::LuaTest;
@@ -123,3 +125,5 @@ TEST_F(Int64Test, OpeningAgainKeepsOneType)
 }
 
 } // namespace
+
+} // namespace int64_test

@@ -19,6 +19,8 @@
 #include "tests/scripting/LuaTestSupport.h"
 #include "tests/support/LogCapture.h"
 
+namespace lua_engine_events_test {
+
 using namespace engine;
 
 namespace {
@@ -227,3 +229,5 @@ TEST_F(LuaEngineEventsTest, ReplacingTheEngineBuildsAFreshState)
 }
 
 } // namespace
+
+} // namespace lua_engine_events_test

@@ -12,6 +12,8 @@
 #include "tests/scripting/LuaTestSupport.h"
 #include "tests/support/LogCapture.h"
 
+namespace lua_stack_test {
+
 using namespace engine;
 
 namespace {
@@ -288,3 +290,5 @@ TEST_F(LuaStackTest, SearchPathsAndLoadersGoWhereScriptsFindThem)
 }
 
 } // namespace
+
+} // namespace lua_stack_test

@@ -22,6 +22,8 @@
 #include "tests/extensions/studio/armature/ArmatureStageSupport.h"
 #include "tests/scripting/LuaTestSupport.h"
 
+namespace manual_binding_test {
+
 using namespace engine;
 using namespace engine::gui;
 
@@ -426,3 +428,5 @@ TEST_F(ManualBindingTest, AsynchronousLoadsReportTheirProgressToTheScript)
 }
 
 } // namespace
+
+} // namespace manual_binding_test

@@ -13,6 +13,8 @@
 #include "tests/scripting/LuaTestSupport.h"
 #include "tools/scene/SceneFileWriter.h"
 
+namespace scene_script_test {
+
 using namespace engine;
 using namespace engine::extension;
 
@@ -90,3 +92,5 @@ TEST_F(SceneScriptTest, ScriptsLoadASceneReadItsComponentsAndReceiveItsTriggers)
 }
 
 } // namespace
+
+} // namespace scene_script_test

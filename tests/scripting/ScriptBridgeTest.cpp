@@ -14,6 +14,8 @@
 #include "tests/scripting/LuaTestSupport.h"
 #include "tests/support/LogCapture.h"
 
+namespace script_bridge_test {
+
 using engine::CCLuaBridgeDictionary;
 using engine::CCLuaBridgeValue;
 using engine::CCLuaObjcBridge;
@@ -159,3 +161,5 @@ TEST_F(ScriptBridgeTest, ThePlatformFunctionsAreRegisteredAndCheckTheirArguments
 }
 
 } // namespace
+
+} // namespace script_bridge_test

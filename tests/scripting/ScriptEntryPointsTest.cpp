@@ -17,6 +17,8 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/NetTestUtil.h"
 
+namespace script_entry_points_test {
+
 namespace {
 
 using MsgData = MsgDispatcher::MsgData;
@@ -383,3 +385,5 @@ TEST_F(ScriptEntryPointsTest, ScriptsFromTheWritableFolderRunWithoutTrust)
 }
 
 } // namespace
+
+} // namespace script_entry_points_test

@@ -11,6 +11,8 @@
 #include "tests/scripting/ScriptHostTestSupport.h"
 #include "tests/support/LogCapture.h"
 
+namespace script_loader_test {
+
 namespace {
 
 using testsupport::LogCapture;
@@ -289,3 +291,5 @@ TEST_F(ScriptLoaderTest, RequireLooksOnlyInTheFoldersTheHostAdded)
     EXPECT_NE(std::string::npos, requireError("compiledmod").find("refused"));
     EXPECT_EQ(1, log.count("compiledmod.lua' refused"));
 }
+
+} // namespace script_loader_test

@@ -14,6 +14,8 @@
 #include "tests/scripting/LuaTestSupport.h"
 #include "tests/support/LogCapture.h"
 
+namespace scroll_table_script_test {
+
 using namespace engine;
 using namespace engine::extension;
 
@@ -260,3 +262,5 @@ TEST_F(ScrollTableScriptTest, TouchesOnCellsReachTheScriptHandlers)
 }
 
 } // namespace
+
+} // namespace scroll_table_script_test

@@ -53,16 +53,16 @@ const char* reason(int status)
 }
 
 // One accepted connection, plain or TLS.
-class Connection {
+class HttpConnection {
 public:
-    Connection(int fd, SSL_CTX* ctx, const std::atomic<bool>& stop) : m_fd(fd), m_stop(stop)
+    HttpConnection(int fd, SSL_CTX* ctx, const std::atomic<bool>& stop) : m_fd(fd), m_stop(stop)
     {
         if (ctx) {
             m_ssl = SSL_new(ctx);
             SSL_set_fd(m_ssl, fd);
         }
     }
-    ~Connection()
+    ~HttpConnection()
     {
         if (m_ssl) {
             SSL_shutdown(m_ssl);
@@ -264,7 +264,7 @@ void LocalHttpServer::acceptLoop()
 
 void LocalHttpServer::serve(int fd)
 {
-    Connection conn(fd, static_cast<SSL_CTX*>(m_ssl), m_stop);
+    HttpConnection conn(fd, static_cast<SSL_CTX*>(m_ssl), m_stop);
     if (!conn.handshake())
         return;
 

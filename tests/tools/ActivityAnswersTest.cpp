@@ -12,6 +12,8 @@
 #include "tools/gameserver/ActivityAnswers.h"
 #include "tools/gameserver/GameWorld.h"
 
+namespace activity_answers_test {
+
 using namespace protocol::game_server;
 using gameserver::Reply;
 
@@ -259,3 +261,5 @@ TEST_F(ActivityAnswersTest, TheServersOwnTextsReadInTheBundlesLanguage)
         EXPECT_TRUE(plain(text)) << line;
     }
 }
+
+} // namespace activity_answers_test

@@ -11,6 +11,8 @@
 #include "tools/gameserver/ActivityPageAnswers.h"
 #include "tools/gameserver/GameWorld.h"
 
+namespace activity_page_answers_test {
+
 using namespace protocol::game_server;
 using gameserver::ActivityPageRules;
 using gameserver::Reply;
@@ -207,3 +209,5 @@ TEST_F(ActivityPageAnswersTest, PanelsAnswerTheirOwnRequestsOnly)
 }
 
 } // namespace
+
+} // namespace activity_page_answers_test

@@ -17,6 +17,8 @@
 #include "tools/gameserver/SmeltingAnswers.h"
 #include "tools/tables/SampleTables.h"
 
+namespace artifact_answers_test {
+
 using namespace protocol::game_server;
 using gameserver::ArtifactPrices;
 using gameserver::Reply;
@@ -522,3 +524,5 @@ TEST_F(ArtifactAnswersTest, BoxesAndFragmentsOpenFromTheWarehouseWithTheBoxNotic
     ASSERT_TRUE(syncOf(replies.at(0), sync));
     EXPECT_EQ(find(706)->stackCount, 4u);
 }
+
+} // namespace artifact_answers_test

@@ -14,6 +14,8 @@
 #include "tools/gameserver/GameWorld.h"
 #include "tools/gameserver/ServerFrame.h"
 
+namespace battle_answers_test {
+
 using namespace protocol::game_server;
 using gameserver::Reply;
 
@@ -129,3 +131,5 @@ TEST_F(BattleAnswersTest, TheBattlegroundOpensWithItsClockAndPoints)
     open.json = "{\"ptype\":\"something_else\"}";
     EXPECT_TRUE(send(open).empty());
 }
+
+} // namespace battle_answers_test

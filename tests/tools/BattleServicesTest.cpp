@@ -13,6 +13,8 @@
 #include "tools/gameserver/BattleServices.h"
 #include "tools/gameserver/GameWorld.h"
 
+namespace battle_services_test {
+
 using namespace protocol::game_server;
 using gameserver::Reply;
 using gameserver::Session;
@@ -216,3 +218,5 @@ TEST_F(BattleServicesTest, BattlegroundRequestsFollowTheSignUp)
 }
 
 } // namespace
+
+} // namespace battle_services_test

@@ -30,6 +30,8 @@ extern "C" {
 #include "engine/platform/CCImage.h"
 #include "engine/platform/linux/CCFileUtilsLinux.h"
 
+namespace bundle_test {
+
 namespace {
 
 const std::string kBundle = std::string(BUNDLE_DIR) + "/";
@@ -426,3 +428,5 @@ TEST_F(Bundle, EveryFrameALayoutUsesIsInASheetItLists)
 }
 
 } // namespace
+
+} // namespace bundle_test

@@ -16,6 +16,8 @@
 #include "tools/gameserver/GameWorld.h"
 #include "tools/tables/SampleTables.h"
 
+namespace elite_dungeon_server_test {
+
 using namespace protocol::game_server;
 using gameserver::Reply;
 using gameserver::Session;
@@ -249,3 +251,5 @@ TEST_F(EliteDungeonServerTest, AFullTeamWithAutoStartRunsWhenThePlayerJoins)
 }
 
 } // namespace
+
+} // namespace elite_dungeon_server_test

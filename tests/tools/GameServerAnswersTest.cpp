@@ -19,6 +19,8 @@
 #include "Classes/protocol/MercenaryMessages.h"
 #include "tools/gameserver/GameWorld.h"
 
+namespace game_server_answers_test {
+
 using namespace protocol::game_server;
 using gameserver::AccountStore;
 using gameserver::GameWorld;
@@ -185,3 +187,7 @@ TEST_F(GameServerAnswersTest, EveryJsonRequestOfTheScreensIsAnswered)
             << json << " was left without an answer: " << received;
     }
 }
+
+#undef REQUEST
+
+} // namespace game_server_answers_test

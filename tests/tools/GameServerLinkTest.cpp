@@ -31,6 +31,8 @@
 #include "tests/support/NetTestUtil.h"
 #include "tools/tables/SampleTables.h"
 
+namespace game_server_link_test {
+
 using namespace protocol::game_server;
 using testsupport::GameServerProcess;
 using testsupport::pollUntil;
@@ -740,3 +742,5 @@ TEST_F(GameServerLinkTest, ASlowedLinkServesUpdateFilesAtTheGivenRateAndTheVersi
         EXPECT_EQ(2, refused.waitExit()) << bad;
     }
 }
+
+} // namespace game_server_link_test

@@ -20,6 +20,8 @@
 #include "tools/gameserver/GameWorld.h"
 #include "tools/tables/SampleTables.h"
 
+namespace game_world_test {
+
 using namespace protocol::game_server;
 using gameserver::AccountStore;
 using gameserver::CharacterRecord;
@@ -807,3 +809,5 @@ TEST_F(GameWorldTest, TheEliteChallengesLeftComeWithTheCharacterAsTheDungeonCoun
     open.json = R"({"ptype":"elite_open"})";
     EXPECT_EQ(elitenumOf(send(world, s, open)), atEntry);
 }
+
+} // namespace game_world_test

@@ -11,6 +11,8 @@
 
 #include "tools/layout/LayoutFileWriter.h"
 
+namespace layout_tool_test {
+
 namespace {
 
 rapidjson::Document written(const std::string& description, layoutgen::Generation g)
@@ -151,3 +153,5 @@ TEST(LayoutTool, SharedFramesLeaveTheOwnSheetsAndTheirSheetIsListed)
 }
 
 } // namespace
+
+} // namespace layout_tool_test

@@ -14,6 +14,8 @@
 #include "tools/gameserver/GameWorld.h"
 #include "tools/tables/SampleTables.h"
 
+namespace mall_answers_test {
+
 using namespace protocol::game_server;
 using gameserver::Reply;
 
@@ -220,3 +222,5 @@ TEST_F(MallAnswersTest, RankingListsOneRaceWithThePlayerInItsOwn)
         }
     }
 }
+
+} // namespace mall_answers_test

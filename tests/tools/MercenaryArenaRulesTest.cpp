@@ -15,6 +15,8 @@
 #include "tools/gameserver/GameWorld.h"
 #include "tools/gameserver/MercenaryArenaRules.h"
 
+namespace mercenary_arena_rules_test {
+
 using namespace protocol::game_server;
 using gameserver::Reply;
 
@@ -281,3 +283,5 @@ TEST_F(MercenaryArenaRulesTest, TrainingSpendingIsRebatedOnClaim)
     send(other, &handled);
     EXPECT_FALSE(handled);
 }
+
+} // namespace mercenary_arena_rules_test

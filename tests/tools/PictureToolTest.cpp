@@ -13,6 +13,8 @@
 
 #include "tools/picture/PictureWriter.h"
 
+namespace picture_tool_test {
+
 namespace {
 
 using picturegen::Colour;
@@ -260,3 +262,5 @@ TEST(PictureTool, WrittenFilesKeepAlphaOnlyWhenThePictureNeedsIt)
 }
 
 } // namespace
+
+} // namespace picture_tool_test

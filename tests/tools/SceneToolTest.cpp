@@ -9,6 +9,8 @@
 
 #include "tools/scene/SceneFileWriter.h"
 
+namespace scene_tool_test {
+
 namespace {
 
 TEST(SceneTool, NodesComponentsAndTriggersGoWhereTheFileFormatPutsThem)
@@ -70,3 +72,5 @@ TEST(SceneTool, BadDescriptionsNameTheirLine)
 }
 
 } // namespace
+
+} // namespace scene_tool_test

@@ -13,6 +13,8 @@
 #include "Classes/protocol/MercenaryMessages.h"
 #include "tools/gameserver/GameWorld.h"
 
+namespace smelting_answers_test {
+
 using namespace protocol::game_server;
 using gameserver::Reply;
 
@@ -209,3 +211,5 @@ TEST_F(SmeltingAnswersTest, TheForgeHoldsOnePieceThatIsRefreshedAndBuiltAsPaid)
     EXPECT_TRUE(refused(forge(C2S_BuildEquip::kBuild)));
     EXPECT_EQ(player().remakeValue, 10000u);
 }
+
+} // namespace smelting_answers_test

@@ -15,6 +15,8 @@
 #include "tools/gameserver/GameWorld.h"
 #include "tools/gameserver/SocialWorld.h"
 
+namespace social_world_test {
+
 using namespace protocol::game_server;
 using gameserver::GameWorld;
 using gameserver::Reply;
@@ -314,3 +316,5 @@ TEST(SocialWorldStateTest, AKeptWorldComesBackWholeAndADamagedOneIsRefusedLeavin
         EXPECT_EQ(before, played.state()) << k.what;
     }
 }
+
+} // namespace social_world_test

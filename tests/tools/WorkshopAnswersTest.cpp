@@ -13,6 +13,8 @@
 #include "tools/gameserver/GameWorld.h"
 #include "tools/tables/SampleTables.h"
 
+namespace workshop_answers_test {
+
 using namespace protocol::game_server;
 using gameserver::Reply;
 using tables::sample::gemId;
@@ -224,3 +226,5 @@ TEST_F(WorkshopAnswersTest, GemLevelUpsFailWithLuckOrSucceed)
     EXPECT_EQ(player().cristal, cristal - 5);
     EXPECT_TRUE(refused(json("{\"ptype\":\"gem_crilv\",\"uniqueId\":\"900\"}")));  // none of that gem left
 }
+
+} // namespace workshop_answers_test

@@ -6,6 +6,8 @@
 #include "Classes/TemplateData/TemplateNameManager.h"
 #include "tests/support/LogCapture.h"
 
+namespace bad_word_test {
+
 namespace {
 const std::string kWai = "\xE5\xA4\x96";   // 外
 const std::string kGua = "\xE6\x8C\x82";   // 挂
@@ -51,3 +53,5 @@ TEST(BadWords, StrictBytesAndTheWordList)
     for (const char* text : {"<b>", "a>b", "`x`", "back\\slash"}) EXPECT_FALSE(names.checkBadWord(text, true)) << text;
     EXPECT_TRUE(names.checkBadWord("plain " + kNi, true));
 }
+
+} // namespace bad_word_test

@@ -20,6 +20,8 @@
 #include "tests/Classes/GameDataTestSupport.h"
 #include "tests/support/LogCapture.h"
 
+namespace full_load_test {
+
 using namespace tables::sample;
 using tabletest::SampleBundle;
 
@@ -301,3 +303,5 @@ TEST(MessageTexts, MessagesFindTheirTextsAndRows)
     player.rank = 10;
     EXPECT_EQ(ArenaAwardOf(player)->rank, 100u);
 }
+
+} // namespace full_load_test

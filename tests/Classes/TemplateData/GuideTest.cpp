@@ -12,6 +12,8 @@
 #include "engine/base_nodes/CCNode.h"
 #include "tests/Classes/GameDataTestSupport.h"
 
+namespace guide_test {
+
 using engine::CCNode;
 using tabletest::SampleBundle;
 
@@ -197,3 +199,5 @@ TEST_F(Guides, OneTimeMessagesWaitForLevelAndPower)
                                                     "Open your bag to see what you found."});
     resetGameDataServices();
 }
+
+} // namespace guide_test

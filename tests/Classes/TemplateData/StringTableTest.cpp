@@ -19,6 +19,8 @@
 #include "tests/Classes/TableTestSupport.h"
 #include "tests/support/LogCapture.h"
 
+namespace string_table_test {
+
 using tabletest::TableDir;
 
 namespace {
@@ -228,3 +230,5 @@ TEST(PromptMessages, RowsLoadUntilABadId)
     EXPECT_NE(prompts.GetPromptMessage(5), nullptr);
     EXPECT_EQ(prompts.GetPromptMessage(10), nullptr) << "a load starts empty";
 }
+
+} // namespace string_table_test

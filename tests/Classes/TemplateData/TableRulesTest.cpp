@@ -12,6 +12,8 @@
 #include "tests/Classes/TableTestSupport.h"
 #include "tests/support/LogCapture.h"
 
+namespace table_rules_test {
+
 using tabletest::TableDir;
 
 TEST(ItemTable, DuplicateAndEmptyIdsAndDropLists)
@@ -206,3 +208,5 @@ TEST(PlayerAndSceneTables, ArenaBandsLevelsAndFriendLimit)
     EXPECT_EQ(TemplateScene::GetScene(1)->name, "B");
     EXPECT_EQ(TemplateScene::GetScene(2), nullptr);
 }
+
+} // namespace table_rules_test

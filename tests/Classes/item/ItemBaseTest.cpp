@@ -6,6 +6,8 @@
 #include "tests/Classes/item/ItemTestSamples.h"
 #include "tests/Classes/protocol/ProtocolTestUtil.h"
 
+namespace item_base_test {
+
 using namespace protocol;
 using namespace protocol::game_server;
 using namespace prototest;
@@ -156,3 +158,5 @@ TEST(ItemRecords, LuaVersionIsWeak)
 }
 
 } // namespace
+
+} // namespace item_base_test

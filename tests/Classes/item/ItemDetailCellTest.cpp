@@ -17,6 +17,8 @@
 #include "tests/Classes/GameDataTestSupport.h"
 #include "tests/Classes/scene/hoverlayer/UIFrameworkTestSupport.h"
 
+namespace item_detail_cell_test {
+
 using namespace engine;
 using protocol::game_server::ItemEquipment;
 using ItemPtr = boost::shared_ptr<protocol::game_server::ItemBase>;
@@ -157,3 +159,5 @@ TEST_F(ItemCellTest, IconsOfClickableKindsReportTouchesToTheMainScene)
 }
 
 } // namespace
+
+} // namespace item_detail_cell_test

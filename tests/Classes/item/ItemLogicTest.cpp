@@ -11,6 +11,8 @@
 #include "Classes/item/ItemBase.h"
 #include "tests/Classes/TableTestSupport.h"
 
+namespace item_logic_test {
+
 using namespace protocol::game_server;
 
 namespace {
@@ -170,3 +172,5 @@ TEST(ItemLogic, StackNamesAndSpecialLevels)
     EXPECT_EQ(e.Get2SpecialLevel(rest), 2u);
     EXPECT_EQ(rest, 1);
 }
+
+} // namespace item_logic_test

@@ -14,6 +14,8 @@
 #include "tests/Classes/CharacterDataSample.h"
 #include "tests/Classes/GameDataTestSupport.h"
 
+namespace item_manager_test {
+
 using namespace protocol::game_server;
 using tables::sample::equipmentId;
 
@@ -224,3 +226,5 @@ TEST(ItemStore, CountsFakeItemsAndCandidateLists)
     auto fake = boost::static_pointer_cast<ItemEquipment>(ItemManager::MakeFakeItem(blade, 1));
     EXPECT_GT(fake->GetScore(), 1u) << "scored from its template alone";
 }
+
+} // namespace item_manager_test

@@ -28,6 +28,8 @@
 #include "tests/extensions/studio/gui/LeafWidgetTestSupport.h"
 #include "tests/support/LogCapture.h"
 
+namespace ui_item_image_view_test {
+
 using namespace engine;
 using protocol::game_server::ItemBase;
 using protocol::game_server::ItemEquipment;
@@ -422,3 +424,5 @@ TEST_F(ItemTipTest, TypesOutsideTheTablesGiveNoTextAndFormatsTakeOnlyTheirValues
 }
 
 } // namespace
+
+} // namespace ui_item_image_view_test

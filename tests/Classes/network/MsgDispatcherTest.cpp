@@ -17,6 +17,8 @@
 #include "tests/support/FakeGameServer.h"
 #include "tests/support/LogCapture.h"
 
+namespace msg_dispatcher_test {
+
 using namespace protocol::game_server;
 using MsgData = MsgDispatcher::MsgData;
 using testsupport::frameOf;
@@ -404,3 +406,5 @@ TEST(JsonMsgDispatcherTest, RoutesByPtypeAndRefusesMalformedTexts)
     json.ClearHandleMap();
     EXPECT_FALSE(json.HandleJsonText(R"({"ptype":"notice","data":{"n":7}})"));
 }
+
+} // namespace msg_dispatcher_test

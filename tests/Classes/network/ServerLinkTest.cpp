@@ -26,6 +26,8 @@
 #include "tests/support/NetTestUtil.h"
 #include "tests/support/SilentListener.h"
 
+namespace server_link_test {
+
 using namespace protocol::game_server;
 using MsgData = MsgDispatcher::MsgData;
 using testsupport::ClientFrame;
@@ -715,3 +717,5 @@ INSTANTIATE_TEST_SUITE_P(Moments, CloseOnTheGameClockTest,
                          ::testing::Values(CloseCase{"AtAccept", CloseAt::Accept}, CloseCase{"DuringTheWait", CloseAt::Wait},
                                            CloseCase{"AfterTheLogin", CloseAt::AfterLogin}),
                          [](const ::testing::TestParamInfo<CloseCase>& info) { return info.param.name; });
+
+} // namespace server_link_test

@@ -11,6 +11,8 @@
 #include "tests/Classes/protocol/ProtocolTestUtil.h"
 #include "tests/support/LogCapture.h"
 
+namespace arena_messages_test {
+
 using namespace protocol;
 using namespace protocol::game_server;
 using namespace prototest;
@@ -148,3 +150,5 @@ TEST(ArenaMessages, MallRefreshPriceFromTheHeader)
 }
 
 } // namespace
+
+} // namespace arena_messages_test

@@ -9,6 +9,8 @@
 #include "Classes/protocol/GuildMessages.h"
 #include "tests/Classes/protocol/ProtocolTestUtil.h"
 
+namespace guild_messages_test {
+
 using namespace protocol::game_server;
 using namespace prototest;
 
@@ -186,3 +188,5 @@ TEST(GuildMessages, ManorTimeLeftInHoursAndMinutes)
 }
 
 } // namespace
+
+} // namespace guild_messages_test

@@ -9,6 +9,8 @@
 #include "Classes/protocol/MercenaryMessages.h"
 #include "tests/Classes/protocol/ProtocolTestUtil.h"
 
+namespace mercenary_messages_test {
+
 using namespace protocol;
 using namespace protocol::game_server;
 using namespace prototest;
@@ -147,3 +149,5 @@ TEST(MercenaryMessages, NewsDateAndWhenItIsShown)
 }
 
 } // namespace
+
+} // namespace mercenary_messages_test

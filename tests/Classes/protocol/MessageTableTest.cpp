@@ -13,6 +13,8 @@
 #include "tests/Classes/item/ItemTestSamples.h"
 #include "tests/Classes/protocol/MessageCaseTable.h"
 
+namespace message_table_test {
+
 using namespace protocol;
 using namespace protocol::game_server;
 using namespace prototest;
@@ -394,3 +396,7 @@ TEST(FightMessages, EmptyFightStillReadsItsResult)
 }
 
 } // namespace
+
+#undef CASE
+
+} // namespace message_table_test

@@ -9,6 +9,8 @@
 #include "tests/Classes/protocol/ProtocolTestUtil.h"
 #include "tests/support/LogCapture.h"
 
+namespace protocol_fields_test {
+
 using namespace protocol;
 using namespace protocol::game_server;
 using namespace prototest;
@@ -290,3 +292,5 @@ TEST(ProtocolFields, DecodeMessageThrowsAndLogsOnce)
 }
 
 } // namespace
+
+} // namespace protocol_fields_test

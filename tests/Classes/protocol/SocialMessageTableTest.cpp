@@ -11,6 +11,8 @@
 #include "Classes/protocol/MercenaryMessages.h"
 #include "tests/Classes/protocol/MessageCaseTable.h"
 
+namespace social_message_table_test {
+
 using namespace protocol;
 using namespace protocol::game_server;
 using namespace prototest;
@@ -376,3 +378,7 @@ TEST(SocialMessageTable, EveryFieldStartsInitialised)
 }
 
 } // namespace
+
+#undef CASE
+
+} // namespace social_message_table_test

@@ -16,6 +16,8 @@
 #include "tests/extensions/studio/gui/LeafWidgetTestSupport.h"
 #include "tests/support/LogCapture.h"
 
+namespace energy_bar_test {
+
 using namespace engine;
 using namespace engine::gui;
 
@@ -257,3 +259,5 @@ TEST_F(EnergyBarTest, TheLoadingBarTweenStartsAFullBarFromEmpty)
 }
 
 } // namespace
+
+} // namespace energy_bar_test

@@ -20,6 +20,8 @@
 
 #include "tests/support/AddressSanitizerBuild.h"
 
+namespace glyph_cache_test {
+
 using texturetest::pixelIs;
 
 namespace {
@@ -453,3 +455,5 @@ TEST_F(GlyphCacheGLTest, TheTextProgramShowsTheGlyphInItsColourInsideABlackOutli
     EXPECT_GT(checked[2], 0);
     EXPECT_EQ(wrong, 0);
 }
+
+} // namespace glyph_cache_test

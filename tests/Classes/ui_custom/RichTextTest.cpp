@@ -25,6 +25,8 @@
 #include "tests/extensions/studio/gui/LeafWidgetTestSupport.h"
 #include "tests/support/LogCapture.h"
 
+namespace rich_text_test {
+
 using namespace engine;
 
 namespace {
@@ -506,3 +508,5 @@ TEST_F(RichTextTest, AnAnimationTagPlaysInlineInTheBoxOfItsFrames)
 }
 
 } // namespace
+
+} // namespace rich_text_test

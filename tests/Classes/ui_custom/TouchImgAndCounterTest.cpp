@@ -14,6 +14,8 @@
 #include "extensions/studio/GUI/UIWidgets/UILabelAtlas.h"
 #include "tests/extensions/studio/gui/LeafWidgetTestSupport.h"
 
+namespace touch_img_and_counter_test {
+
 using namespace engine;
 using namespace engine::gui;
 
@@ -180,3 +182,5 @@ TEST_F(CounterTest, TheRegistryReachesRegisteredBadgesOnly)
 }
 
 } // namespace
+
+} // namespace touch_img_and_counter_test

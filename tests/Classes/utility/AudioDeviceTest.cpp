@@ -20,6 +20,8 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/PollUntil.h"
 
+namespace audio_device_test {
+
 using audiotest::TempFile;
 using audiotest::tone;
 using testsupport::pollUntil;
@@ -236,3 +238,5 @@ TEST_F(AudioDeviceTest, EndWithoutRecordingLeavesTheOutputAlone)
     EXPECT_EQ(AC_BeginRecode(0), 0);
     EXPECT_EQ(AC_IsRecording(), 0);
 }
+
+} // namespace audio_device_test

@@ -18,6 +18,8 @@
 #include "tests/Classes/utility/AudioTestSupport.h"
 #include "tests/support/LogCapture.h"
 
+namespace mixer_test {
+
 namespace {
 
 constexpr unsigned kBuffer = 1102;
@@ -387,3 +389,5 @@ TEST_F(MixerTest, MusicFileIsFoundUnderTheMusicSearchPath)
     engine::CCFileUtils::purgeFileUtils();
     EXPECT_EQ(std::system(("rm -rf '" + root + "'").c_str()), 0);
 }
+
+} // namespace mixer_test

@@ -18,6 +18,8 @@
 #include "tests/Classes/TableTestSupport.h"
 #include "tests/support/LogCapture.h"
 
+namespace tf_reader_test {
+
 using tabletest::Bytes;
 using tabletest::TableDir;
 
@@ -586,3 +588,5 @@ TEST(TpkContainer, PackingToolOutputReadsBackAsThePlainFile)
     EXPECT_EQ(a.GetItemCount(), 500u);
 }
 #endif
+
+} // namespace tf_reader_test

@@ -6,6 +6,8 @@
 #include "Classes/utility/TextFormat.h"
 #include "tests/support/LogCapture.h"
 
+namespace text_format_test {
+
 namespace {
 
 TEST(TextFormatTest, ACutKeepsWholeCharactersOnly)
@@ -78,3 +80,5 @@ TEST(TextFormatTest, TheFillerFillsOnlyTextsThatFitTheirArguments)
 }
 
 } // namespace
+
+} // namespace text_format_test

@@ -11,6 +11,8 @@
 #include "tests/Classes/utility/AudioTestSupport.h"
 #include "tests/support/LogCapture.h"
 
+namespace voice_test {
+
 using audiotest::tone;
 
 namespace {
@@ -143,3 +145,5 @@ TEST_F(VoiceTest, EmptyVoiceMessageIsRemovedWithoutSound)
     EXPECT_EQ(g_GetVoiceTrack(), 0);
     EXPECT_EQ(g_GetPlayingTrackCount(), 0u);
 }
+
+} // namespace voice_test

@@ -8,6 +8,8 @@
 #include "tests/Classes/utility/AudioTestSupport.h"
 #include "tests/support/LogCapture.h"
 
+namespace wav_file_test {
+
 using audiotest::TempFile;
 
 namespace {
@@ -205,3 +207,5 @@ TEST(WaveStream, HoldsTheDecodedFileOrNothing)
     EXPECT_EQ(missing->length(), 0u);
     missing->release();
 }
+
+} // namespace wav_file_test

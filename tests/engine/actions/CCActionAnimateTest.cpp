@@ -12,6 +12,8 @@
 #include "tests/engine/actions/ActionTestSupport.h"
 #include "tests/support/LogCapture.h"
 
+namespace cc_action_animate_test {
+
 using namespace engine;
 using namespace actiontest;
 
@@ -174,3 +176,5 @@ TEST_F(AnimateTest, FlipsAndTheirReverses)
 }
 
 } // namespace
+
+} // namespace cc_action_animate_test

@@ -13,6 +13,8 @@
 #include "tests/engine/actions/ActionTestSupport.h"
 #include "tests/support/RecordingScriptEngine.h"
 
+namespace cc_action_composite_test {
+
 using namespace engine;
 using namespace actiontest;
 
@@ -329,3 +331,5 @@ TEST_F(ActionTest, CopiesAreUnstartedActionsOfTheSameClassDoingTheSame)
 }
 
 } // namespace
+
+} // namespace cc_action_composite_test

@@ -8,6 +8,8 @@
 #include "engine/actions/CCActionTransform.h"
 #include "tests/engine/actions/ActionTestSupport.h"
 
+namespace cc_action_ease_test {
+
 using namespace engine;
 using namespace actiontest;
 
@@ -158,3 +160,5 @@ TEST_F(ActionTest, EaseEdgeCases)
 }
 
 } // namespace
+
+} // namespace cc_action_ease_test

@@ -14,6 +14,8 @@
 #include "tests/engine/SceneTestSupport.h"
 #include "tests/support/LogCapture.h"
 
+namespace cc_action_grid_test {
+
 using namespace engine;
 
 namespace {
@@ -338,3 +340,5 @@ TEST_F(GridEffectTest, EffectsOnGridsThatCanNotBeMadeAndRangesOfZero)
 }
 
 } // namespace
+
+} // namespace cc_action_grid_test

@@ -13,6 +13,8 @@
 #include "engine/base/CCSet.h"
 #include "tests/engine/actions/ActionTestSupport.h"
 
+namespace cc_action_manager_test {
+
 using namespace engine;
 using namespace actiontest;
 
@@ -304,3 +306,5 @@ TEST(ActionManagerDirector, ActionsStepBeforeEveryOtherUpdate)
 }
 
 } // namespace
+
+} // namespace cc_action_manager_test

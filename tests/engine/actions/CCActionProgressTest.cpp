@@ -9,6 +9,8 @@
 #include "tests/engine/actions/ActionTestSupport.h"
 #include "tests/support/LogCapture.h"
 
+namespace cc_action_progress_test {
+
 using namespace engine;
 using namespace actiontest;
 
@@ -81,3 +83,5 @@ TEST_F(ProgressActionTest, PercentagesRunFromTheStartToTheEnd)
 }
 
 } // namespace
+
+} // namespace cc_action_progress_test

@@ -10,6 +10,8 @@
 #include "tests/engine/actions/ActionTestSupport.h"
 #include "tests/support/LogCapture.h"
 
+namespace cc_action_spline_test {
+
 using namespace engine;
 using namespace actiontest;
 
@@ -175,3 +177,5 @@ TEST_F(ActionTest, OrbitCameraMovesTheEyeAroundTheCentre)
 }
 
 } // namespace
+
+} // namespace cc_action_spline_test

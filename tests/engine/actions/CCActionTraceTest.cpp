@@ -7,6 +7,8 @@
 #include "engine/actions/CCActionTransform.h"
 #include "tests/engine/actions/ActionTestSupport.h"
 
+namespace cc_action_trace_test {
+
 using namespace engine;
 using namespace actiontest;
 
@@ -235,3 +237,5 @@ TEST_F(ActionTest, TimedActionsAndTheirReversesFrameByFrame)
 }
 
 } // namespace
+
+} // namespace cc_action_trace_test

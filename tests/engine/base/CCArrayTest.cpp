@@ -9,6 +9,8 @@
 #include "engine/support/data_support/ccCArray.h"
 #include "tests/engine/base/ObjectTestSupport.h"
 
+namespace cc_array_test {
+
 using namespace engine;
 using objtest::ObjectModelTest;
 using objtest::Tracked;
@@ -378,3 +380,5 @@ TEST(CCArrayDeathTest, OutOfRangeIndexStopsWithAMessage)
         },
         "Assert failed: CCArray::objectAtIndex: index out of range");
 }
+
+} // namespace cc_array_test

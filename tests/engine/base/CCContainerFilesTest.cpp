@@ -11,6 +11,8 @@
 #include "tests/engine/platform/FileTestSupport.h"
 #include "tests/support/LogCapture.h"
 
+namespace cc_container_files_test {
+
 using namespace engine;
 
 namespace {
@@ -97,3 +99,5 @@ TEST_F(ContainerFiles, StringFromFileStopsAtTheFirstZeroByte)
     EXPECT_EQ(log.count("can not read \"missing.txt\""), 1);
     EXPECT_EQ(CCString::createWithContentsOfFile(nullptr), nullptr);
 }
+
+} // namespace cc_container_files_test

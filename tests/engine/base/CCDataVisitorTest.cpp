@@ -13,6 +13,8 @@
 #include "engine/base/CCString.h"
 #include "tests/engine/base/ObjectTestSupport.h"
 
+namespace cc_data_visitor_test {
+
 using namespace engine;
 using objtest::ObjectModelTest;
 
@@ -164,3 +166,5 @@ TEST_F(CCDataVisitorTest, EachTypeReachesItsOwnOverloadOrVisitObject)
     }
     EXPECT_EQ(v.seen, "IOOOOOOO");
 }
+
+} // namespace cc_data_visitor_test

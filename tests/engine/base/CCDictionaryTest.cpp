@@ -10,6 +10,8 @@
 #include "tests/engine/base/ObjectTestSupport.h"
 #include "tests/support/LogCapture.h"
 
+namespace cc_dictionary_test {
+
 using namespace engine;
 using objtest::ObjectModelTest;
 using objtest::Tracked;
@@ -327,3 +329,5 @@ TEST_F(CCDictionaryTest, CopyIsDeepForStringsAndKeepsKeysAndOrder)
     EXPECT_EQ(empty->getDictType(), CCDictionary::kCCDictUnknown);
     empty->release();
 }
+
+} // namespace cc_dictionary_test

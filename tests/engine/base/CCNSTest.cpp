@@ -2,6 +2,8 @@
 
 #include "engine/base/CCNS.h"
 
+namespace ccns_test {
+
 using namespace engine;
 
 TEST(CCPointFromString, Cases)
@@ -70,3 +72,5 @@ TEST(CCRectFromString, Cases)
         EXPECT_EQ(r.size.height, c.h) << label;
     }
 }
+
+} // namespace ccns_test

@@ -12,6 +12,8 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/RecordingScriptEngine.h"
 
+namespace cc_object_test {
+
 using namespace engine;
 using objtest::ObjectModelTest;
 using objtest::Tracked;
@@ -312,3 +314,5 @@ TEST(CCAssert, PassingCheckDoesNothing)
     CCAssert(1 + 1 == 2, "arithmetic");
     EXPECT_TRUE(log.lines().empty());
 }
+
+} // namespace cc_object_test

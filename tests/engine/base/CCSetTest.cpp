@@ -6,6 +6,8 @@
 #include "tests/engine/base/ObjectTestSupport.h"
 #include "tests/support/LogCapture.h"
 
+namespace cc_set_test {
+
 using namespace engine;
 using objtest::ObjectModelTest;
 using objtest::Tracked;
@@ -111,3 +113,5 @@ TEST_F(CCSetTest, CopiesShareMembersAndRetainEachOnce)
     a->release();
     b->release();
 }
+
+} // namespace cc_set_test

@@ -11,6 +11,8 @@
 #include "tests/engine/base/ObjectTestSupport.h"
 #include "tests/support/LogCapture.h"
 
+namespace cc_string_test {
+
 using namespace engine;
 using objtest::ObjectModelTest;
 
@@ -128,3 +130,5 @@ TEST_F(CCStringTest, BoxedValuesHoldTheirValueDoNotCopyAndCompareByIdentity)
     EXPECT_TRUE(i1->isEqual(i1));
     EXPECT_EQ(i1->autoreleaseCount(), 1u);
 }
+
+} // namespace cc_string_test

@@ -10,6 +10,8 @@
 #include "engine/support/CCVertex.h"
 #include "engine/support/TransformUtils.h"
 
+namespace geometry_test {
+
 using namespace engine;
 
 namespace {
@@ -287,3 +289,5 @@ TEST(Geometry, LineToPolygonContinuesFromAnOffset)
     EXPECT_NEAR(v[4].y, v[2].y, kTol); // same side as the previous pair
     EXPECT_NEAR(std::fabs(v[5].y), 2, kTol);
 }
+
+} // namespace geometry_test

@@ -14,6 +14,8 @@
 #include "tests/support/GLRecorder.h"
 #include "tests/support/LogCapture.h"
 
+namespace cc_atlas_node_test {
+
 using namespace engine;
 using namespace texturetest;
 
@@ -268,3 +270,5 @@ TEST_F(AtlasNodeTest, ItemsFollowTheContentScaleUnlessIgnored)
 }
 
 } // namespace
+
+} // namespace cc_atlas_node_test

@@ -13,6 +13,8 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/RecordingScriptEngine.h"
 
+namespace cc_node_test {
+
 using namespace engine;
 using namespace scenetest;
 
@@ -431,3 +433,5 @@ TEST_F(NodeTest, CascadingOpacityAndColourMultiplyIntoDescendants)
 }
 
 } // namespace
+
+} // namespace cc_node_test

@@ -9,6 +9,8 @@
 #include "tests/support/GLRecorder.h"
 #include "tests/support/LogCapture.h"
 
+namespace cc_draw_node_test {
+
 using namespace engine;
 using namespace scenetest;
 using testsupport::GLRecorder;
@@ -185,3 +187,5 @@ TEST_F(DrawNodeTest, DrawsWithoutVertexArrayObjects)
 }
 
 } // namespace
+
+} // namespace cc_draw_node_test

@@ -9,6 +9,8 @@
 #include "tests/support/GLRecorder.h"
 #include "tests/support/LogCapture.h"
 
+namespace cc_drawing_primitives_test {
+
 using namespace engine;
 using namespace scenetest;
 using drawtest::VertexCapture;
@@ -183,3 +185,5 @@ TEST_F(PrimitivesTest, FreedStateIsFetchedAgain)
 }
 
 } // namespace
+
+} // namespace cc_drawing_primitives_test

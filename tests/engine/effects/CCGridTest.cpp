@@ -10,6 +10,8 @@
 #include "tests/support/GLRecorder.h"
 #include "tests/support/LogCapture.h"
 
+namespace cc_grid_test {
+
 using namespace engine;
 using namespace scenetest;
 using testsupport::GLRecorder;
@@ -220,3 +222,5 @@ TEST_F(GridTest, TiledGridDrawsEachTile)
 }
 
 } // namespace
+
+} // namespace cc_grid_test

@@ -14,6 +14,8 @@
 #include "engine/platform/CCAccelerometer.h"
 #include "engine/platform/linux/AccelerometerDispatcher.h"
 
+namespace cc_keypad_dispatcher_test {
+
 using namespace engine;
 
 namespace {
@@ -218,3 +220,5 @@ TEST_F(AccelerometerTest, DestroyedDispatcherLeavesTheSensor)
 }
 
 } // namespace
+
+} // namespace cc_keypad_dispatcher_test

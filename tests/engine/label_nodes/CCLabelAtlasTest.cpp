@@ -12,6 +12,8 @@
 #include "tests/support/GLRecorder.h"
 #include "tests/support/LogCapture.h"
 
+namespace cc_label_atlas_test {
+
 using namespace engine;
 using namespace texturetest;
 
@@ -143,3 +145,5 @@ TEST_F(LabelAtlasTest, TextSetWhileDisposedShowsAfterRestore)
 }
 
 } // namespace
+
+} // namespace cc_label_atlas_test

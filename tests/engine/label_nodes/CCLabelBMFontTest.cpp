@@ -15,6 +15,8 @@
 #include "tests/support/GLRecorder.h"
 #include "tests/support/LogCapture.h"
 
+namespace cc_label_bm_font_test {
+
 using namespace engine;
 using namespace texturetest;
 
@@ -282,3 +284,5 @@ TEST_F(BMFontTest, AFontThatCanNotBeLoadedKeepsTheOldOne)
 }
 
 } // namespace
+
+} // namespace cc_label_bm_font_test

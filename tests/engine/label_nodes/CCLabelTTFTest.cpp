@@ -10,6 +10,8 @@
 #include "engine/sprite_nodes/CCSpriteBatchNode.h"
 #include "tests/engine/label_nodes/LabelTestSupport.h"
 
+namespace cc_label_ttf_test {
+
 using namespace engine;
 using namespace texturetest;
 
@@ -162,3 +164,5 @@ TEST_F(LabelTTFTest, ChineseAndLatinRenderTogether)
 }
 
 } // namespace
+
+} // namespace cc_label_ttf_test

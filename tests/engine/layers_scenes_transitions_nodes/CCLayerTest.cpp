@@ -20,6 +20,8 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/RecordingScriptEngine.h"
 
+namespace cc_layer_test {
+
 using namespace engine;
 using namespace scenetest;
 
@@ -281,3 +283,5 @@ TEST_F(LayerTest, MultiplexShowsOneLayerAndRefusesMissingOnes)
 }
 
 } // namespace
+
+} // namespace cc_layer_test

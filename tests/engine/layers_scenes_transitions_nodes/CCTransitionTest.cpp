@@ -25,6 +25,8 @@
 #include "tests/engine/SceneTestSupport.h"
 #include "tests/support/LogCapture.h"
 
+namespace cc_transition_test {
+
 using namespace engine;
 using namespace scenetest;
 
@@ -423,3 +425,5 @@ TEST_F(TransitionTest, PictureTransitionsWithoutRenderTexturesFinishAtOnce)
 }
 
 } // namespace
+
+} // namespace cc_transition_test

@@ -4,6 +4,8 @@
 
 #include "engine/math/kmMath.h"
 
+namespace matrix_test {
+
 namespace {
 
 const float kTol = 1e-5f;
@@ -369,3 +371,5 @@ TEST(GLMatrixDeathTest, ProgrammingErrorsStopTheProcess)
         },
         "Assert failed: Cannot use an empty matrix stack");
 }
+
+} // namespace matrix_test

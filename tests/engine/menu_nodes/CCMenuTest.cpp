@@ -19,6 +19,8 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/RecordingScriptEngine.h"
 
+namespace cc_menu_test {
+
 using namespace engine;
 using namespace scenetest;
 
@@ -308,3 +310,5 @@ TEST_F(MenuTest, TogglesCycleAndAnEmptyToggleDoesNothing)
 }
 
 } // namespace
+
+} // namespace cc_menu_test

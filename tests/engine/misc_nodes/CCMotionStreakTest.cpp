@@ -9,6 +9,8 @@
 #include "tests/support/GLRecorder.h"
 #include "tests/support/LogCapture.h"
 
+namespace cc_motion_streak_test {
+
 using namespace engine;
 
 namespace {
@@ -109,3 +111,5 @@ TEST_F(MotionStreakTest, RefusedStreaks)
 }
 
 } // namespace
+
+} // namespace cc_motion_streak_test

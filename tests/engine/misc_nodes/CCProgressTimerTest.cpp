@@ -12,6 +12,8 @@
 #include "engine/textures/CCTexture2D.h"
 #include "tests/engine/draw_nodes/DrawingTestSupport.h"
 
+namespace cc_progress_timer_test {
+
 using namespace engine;
 using scenetest::Pixel;
 
@@ -194,3 +196,5 @@ TEST_F(ProgressTimerTest, DirectionAndMidpointChangesRebuildTheList)
 }
 
 } // namespace
+
+} // namespace cc_progress_timer_test

@@ -15,6 +15,8 @@
 #include "tests/engine/platform/FileTestSupport.h"
 #include "tests/support/LogCapture.h"
 
+namespace cc_render_texture_test {
+
 using namespace engine;
 using scenetest::ColorQuad;
 using scenetest::Pixel;
@@ -176,3 +178,5 @@ TEST_F(RenderTextureTest, SettingTheHeldSpriteAgainKeepsIt)
 }
 
 } // namespace
+
+} // namespace cc_render_texture_test

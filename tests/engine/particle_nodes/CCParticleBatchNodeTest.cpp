@@ -15,6 +15,8 @@
 #include "tests/support/GLRecorder.h"
 #include "tests/support/LogCapture.h"
 
+namespace cc_particle_batch_node_test {
+
 using namespace engine;
 using testsupport::GLRecorder;
 
@@ -246,3 +248,5 @@ TEST_F(ParticleBatchTest, QuadCornersAndColourBytes)
 }
 
 } // namespace
+
+} // namespace cc_particle_batch_node_test

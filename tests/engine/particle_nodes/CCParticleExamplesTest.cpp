@@ -9,6 +9,8 @@
 #include "engine/textures/CCTextureCache.h"
 #include "tests/engine/draw_nodes/DrawingTestSupport.h"
 
+namespace cc_particle_examples_test {
+
 using namespace engine;
 
 namespace {
@@ -86,3 +88,5 @@ TEST_F(ParticlePresetTest, DefaultTextureIsASoftDotMadeOnce)
 }
 
 } // namespace
+
+} // namespace cc_particle_examples_test

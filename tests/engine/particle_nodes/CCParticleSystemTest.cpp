@@ -16,6 +16,8 @@
 #include "tests/engine/particle_nodes/ParticleTestSupport.h"
 #include "tests/support/LogCapture.h"
 
+namespace cc_particle_system_test {
+
 using namespace engine;
 using particletest::Keys;
 using particletest::Randoms;
@@ -324,3 +326,5 @@ TEST_F(ParticleSystemTest, DisplayFrameTakesTheFramesTextureWhole)
     EXPECT_EQ(system->getTexture(), texture);
     EXPECT_EQ(log.count("without a texture"), 1);
 }
+
+} // namespace cc_particle_system_test

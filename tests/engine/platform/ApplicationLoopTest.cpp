@@ -10,6 +10,8 @@
 #include "engine/platform/CCApplication.h"
 #include "engine/platform/CCDirectorCaller.h"
 
+namespace application_loop_test {
+
 using namespace engine;
 
 namespace {
@@ -235,3 +237,5 @@ TEST(ApplicationTest, CurrentLanguageReadsTheEnvironmentInOrder)
 }
 
 } // namespace
+
+} // namespace application_loop_test

@@ -10,6 +10,8 @@
 #include "tests/engine/platform/FileTestSupport.h"
 #include "tests/support/LogCapture.h"
 
+namespace atomic_file_test {
+
 using namespace engine;
 using filetest::TempDir;
 
@@ -93,3 +95,5 @@ TEST(AtomicFile, WriterKilledBeforeRenameLeavesOldFileWhole)
     ASSERT_TRUE(ccWriteFileAtomically(path, std::string("new")));
     EXPECT_EQ(filetest::readFile(path), "new");
 }
+
+} // namespace atomic_file_test

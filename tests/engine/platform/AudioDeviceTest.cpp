@@ -19,6 +19,8 @@
 #include "engine/platform/CCAudioDevice.h"
 #include "tests/support/PollUntil.h"
 
+namespace audio_device_test {
+
 using namespace engine;
 
 namespace {
@@ -126,3 +128,5 @@ TEST(CCAudioCapture, DiskDriverDeliversTheRecordedFile)
     for (size_t i = 0; i < source.size(); ++i)
         ASSERT_EQ(sink.got[i], source[i]) << "at sample " << i;
 }
+
+} // namespace audio_device_test

@@ -12,6 +12,8 @@
 #include "tests/support/ImageTestSupport.h"
 #include "tests/support/LogCapture.h"
 
+namespace cc_image_test {
+
 using namespace engine;
 using imagetest::Bytes;
 using imagetest::pattern;
@@ -335,3 +337,5 @@ TEST(ImageSave, FailuresAreReported)
     EXPECT_FALSE(img->saveToFile("/nonexistent/folder/x.png"));
     EXPECT_EQ(log.lines().size(), 1u);
 }
+
+} // namespace cc_image_test

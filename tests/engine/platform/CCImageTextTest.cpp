@@ -7,6 +7,8 @@
 #include "engine/platform/linux/CCFontLookup.h"
 #include "tests/support/LogCapture.h"
 
+namespace cc_image_text_test {
+
 using namespace engine;
 
 namespace {
@@ -289,3 +291,5 @@ TEST(TextRender, RefusalsAreLogged)
     EXPECT_TRUE(b->initWithString("y", 0, 0, CCImage::kAlignCenter, "Nonexistent Face", kSize));
     EXPECT_EQ(log.count("font \"Nonexistent Face\" is not installed"), 1);
 }
+
+} // namespace cc_image_text_test

@@ -15,6 +15,8 @@
 #include "engine/platform/linux/CCGLWindow.h"
 #include "engine/text_input_node/CCIMEDispatcher.h"
 
+namespace desktop_input_test {
+
 using namespace engine;
 
 namespace {
@@ -151,3 +153,5 @@ TEST_F(DesktopInputTest, EscapeAndF1ReachTheKeypadDelegatesInOrder)
 }
 
 } // namespace
+
+} // namespace desktop_input_test

@@ -9,6 +9,8 @@
 #include "engine/platform/CCEGLViewProtocol.h"
 #include "tests/support/GLRecorder.h"
 
+namespace egl_view_protocol_test {
+
 using namespace engine;
 
 namespace {
@@ -199,3 +201,5 @@ TEST(EGLViewProtocolTest, ViewNamesAreBoundedAndTerminated)
 }
 
 } // namespace
+
+} // namespace egl_view_protocol_test

@@ -13,6 +13,8 @@
 #include "engine/touch_dispatcher/CCTouch.h"
 #include "engine/touch_dispatcher/CCTouchDispatcher.h"
 
+namespace egl_view_touch_test {
+
 using namespace engine;
 
 namespace {
@@ -222,3 +224,5 @@ TEST(GLWindowTouchTest, MouseAndFingersBecomeTouchesOfTheView)
 }
 
 } // namespace
+
+} // namespace egl_view_touch_test

@@ -8,6 +8,8 @@
 #include "engine/platform/linux/CCFileUtilsLinux.h"
 #include "tests/engine/platform/FileTestSupport.h"
 
+namespace file_utils_linux_test {
+
 using namespace engine;
 
 TEST(FileUtilsLinux, ExistenceTests)
@@ -90,3 +92,5 @@ TEST(FileUtilsLinux, ChangingFoldersEmptiesTheCache)
     EXPECT_EQ(fu->fullPathForFilename("x.png"), dir.path() + "two/x.png");
     CCFileUtils::purgeFileUtils();
 }
+
+} // namespace file_utils_linux_test

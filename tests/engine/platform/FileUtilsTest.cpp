@@ -12,6 +12,8 @@
 #include "tests/engine/platform/FileTestSupport.h"
 #include "tests/support/LogCapture.h"
 
+namespace file_utils_test {
+
 using namespace engine;
 using filetest::TempDir;
 using filetest::writeFile;
@@ -323,3 +325,5 @@ TEST_F(FileLookup, LookupFileIsInstalledOnlyForVersionOne)
     EXPECT_EQ(find("x.png"), "x.png") << "version 1 without filenames clears it";
     EXPECT_TRUE(log.lines().empty());
 }
+
+} // namespace file_utils_test

@@ -9,6 +9,8 @@
 #include "tests/engine/platform/FileTestSupport.h"
 #include "tests/support/LogCapture.h"
 
+namespace file_utils_zip_test {
+
 using namespace engine;
 
 namespace {
@@ -139,3 +141,5 @@ TEST(FileUtilsZip, ReportsTheBytesActuallyReadAndRefusesDamagedEntries)
     EXPECT_EQ(size, 0u);
     EXPECT_EQ(log.count("fails its CRC check"), 1);
 }
+
+} // namespace file_utils_zip_test

@@ -9,6 +9,8 @@
 #include "tests/engine/SceneTestSupport.h"
 #include "tests/support/AddressSanitizerBuild.h"
 
+namespace headless_frame_memory_test {
+
 using namespace engine;
 using namespace scenetest;
 
@@ -62,3 +64,5 @@ TEST_F(HeadlessFrameMemoryTest, ManyDrawnFramesKeepTheProcessFlat)
 }
 
 } // namespace
+
+} // namespace headless_frame_memory_test

@@ -8,6 +8,8 @@
 #include "engine/platform/CCTime.h"
 #include "tests/support/LogCapture.h"
 
+namespace platform_services_test {
+
 using namespace engine;
 
 TEST(CCLog, LongMessageIsCutTo16383Characters)
@@ -80,3 +82,5 @@ TEST(CCThread, PoolExistsOnlyAfterCreate)
     t.createAutoreleasePool();
     EXPECT_TRUE(t.hasAutoreleasePool());
 }
+
+} // namespace platform_services_test

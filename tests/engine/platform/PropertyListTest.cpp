@@ -15,6 +15,8 @@
 #include "tests/engine/platform/FileTestSupport.h"
 #include "tests/support/LogCapture.h"
 
+namespace property_list_test {
+
 using namespace engine;
 
 namespace {
@@ -284,3 +286,5 @@ TEST(PropertyListText, RealTextReadsBackExactly)
     EXPECT_EQ(plist::realToText(0.5), "0.5");
     EXPECT_EQ(plist::floatToText(0.1f), "0.1");
 }
+
+} // namespace property_list_test

@@ -9,6 +9,8 @@
 #include "tests/engine/platform/FileTestSupport.h"
 #include "tests/support/LogCapture.h"
 
+namespace sax_parser_test {
+
 using namespace engine;
 
 namespace {
@@ -100,3 +102,5 @@ TEST(CCSAXParser, ParsesFilesThroughTheFileLookup)
     EXPECT_EQ(log.count("can not read XML file"), 2);
     CCFileUtils::purgeFileUtils();
 }
+
+} // namespace sax_parser_test

@@ -9,6 +9,8 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/RecordingScriptEngine.h"
 
+namespace cc_script_support_test {
+
 using namespace engine;
 using testsupport::RecordingScriptEngine;
 using testsupport::ScriptRecord;
@@ -120,3 +122,5 @@ TEST_F(ScriptSupportTest, EntryOutlivingTheEngineLogsInsteadOfCrashing)
 }
 
 } // namespace
+
+} // namespace cc_script_support_test

@@ -7,6 +7,8 @@
 #include "tests/support/GLRecorder.h"
 #include "tests/support/LogCapture.h"
 
+namespace gl_state_cache_test {
+
 using namespace engine;
 using testsupport::GLRecorder;
 
@@ -132,3 +134,5 @@ TEST_F(GLStateCacheTest, InvalidatingMakesEveryKindReachGLAgain)
 }
 
 } // namespace
+
+} // namespace gl_state_cache_test

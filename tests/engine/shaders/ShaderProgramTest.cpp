@@ -14,6 +14,8 @@
 #include "tests/support/GLRecorder.h"
 #include "tests/support/LogCapture.h"
 
+namespace shader_program_test {
+
 using namespace engine;
 
 namespace {
@@ -274,3 +276,5 @@ TEST_F(ShaderProgramTest, ResetLetsTheSameObjectBeBuiltAgain)
 }
 
 } // namespace
+
+} // namespace shader_program_test

@@ -18,6 +18,8 @@
 #include "tests/engine/sprite_nodes/SpriteTestSupport.h"
 #include "tests/support/LogCapture.h"
 
+namespace cc_animation_test {
+
 using namespace engine;
 using namespace spritetest;
 using texturetest::TempDir;
@@ -258,3 +260,5 @@ TEST_F(AnimationTest, DisposeAndRestoreGoThroughTheSpriteFrames)
 }
 
 } // namespace
+
+} // namespace cc_animation_test

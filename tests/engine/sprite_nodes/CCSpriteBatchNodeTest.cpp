@@ -17,6 +17,8 @@
 #include "tests/support/GLRecorder.h"
 #include "tests/support/LogCapture.h"
 
+namespace cc_sprite_batch_node_test {
+
 using namespace engine;
 using namespace spritetest;
 using texturetest::TempDir;
@@ -325,3 +327,5 @@ TEST_F(BatchTest, DisposeAndRestoreOfTheBatchTexture)
 }
 
 } // namespace
+
+} // namespace cc_sprite_batch_node_test

@@ -20,6 +20,8 @@
 #include "tests/engine/SceneTestSupport.h"
 #include "tests/engine/sprite_nodes/DrawBatchTestSupport.h"
 
+namespace cc_sprite_draw_batch_test {
+
 using namespace engine;
 using namespace scenetest;
 using namespace drawbatchtest;
@@ -223,3 +225,5 @@ TEST_F(SpriteDrawBatchTest, OnlyProgramsPlacingVerticesByTheCombinedMatrixAloneC
 }
 
 } // namespace
+
+} // namespace cc_sprite_draw_batch_test

@@ -17,6 +17,8 @@
 #include "tests/engine/sprite_nodes/SpriteTestSupport.h"
 #include "tests/support/LogCapture.h"
 
+namespace cc_sprite_frame_cache_test {
+
 using namespace engine;
 using namespace spritetest;
 using texturetest::TempDir;
@@ -249,3 +251,5 @@ TEST_F(SheetTest, FramesOwnTheirSheetNameAndKey)
 }
 
 } // namespace
+
+} // namespace cc_sprite_frame_cache_test

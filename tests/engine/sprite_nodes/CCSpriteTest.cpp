@@ -16,6 +16,8 @@
 #include "tests/support/GLRecorder.h"
 #include "tests/support/LogCapture.h"
 
+namespace cc_sprite_test {
+
 using namespace engine;
 using namespace spritetest;
 using texturetest::TempDir;
@@ -290,3 +292,5 @@ TEST_F(SpriteTest, DisplayFrameDescribesWhatIsShown)
 }
 
 } // namespace
+
+} // namespace cc_sprite_test

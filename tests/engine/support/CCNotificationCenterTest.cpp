@@ -8,6 +8,8 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/RecordingScriptEngine.h"
 
+namespace cc_notification_center_test {
+
 using namespace engine;
 using testsupport::RecordingScriptEngine;
 using testsupport::ScriptCall;
@@ -204,3 +206,5 @@ TEST(CCNotificationObserver, PerformSelectorNeedsATargetAndASelector)
 }
 
 } // namespace
+
+} // namespace cc_notification_center_test

@@ -7,6 +7,8 @@
 #include "tests/support/ImageTestSupport.h"
 #include "tests/support/LogCapture.h"
 
+namespace tg_alib_test {
+
 using namespace engine;
 using imagetest::Bytes;
 using imagetest::pattern;
@@ -143,3 +145,5 @@ TEST(TGALoad, TruncatedRunLengthDataKeepsWhatWasDecoded)
                 FAIL() << "byte " << i << " past the decoded pixels is " << int(part.p->imageData[i]);
     }
 }
+
+} // namespace tg_alib_test

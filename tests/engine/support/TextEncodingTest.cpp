@@ -9,6 +9,8 @@
 #include "engine/support/ccUtils.h"
 #include "tests/support/LogCapture.h"
 
+namespace text_encoding_test {
+
 using namespace engine;
 
 namespace {
@@ -211,3 +213,5 @@ TEST(NextPOT, Cases)
         EXPECT_EQ(ccNextPOT(static_cast<unsigned long>(0x100000005ULL)), 0u);
     }
 }
+
+} // namespace text_encoding_test

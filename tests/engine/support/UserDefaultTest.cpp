@@ -12,6 +12,8 @@
 #include "tests/engine/platform/FileTestSupport.h"
 #include "tests/support/LogCapture.h"
 
+namespace user_default_test {
+
 using namespace engine;
 
 // Each test runs in its own process (ctest), which is what a client start is:
@@ -264,3 +266,5 @@ TEST_F(UserDefaults, LegacyValueStaysWhenTheStoreCanNotBeSaved)
     ud->flush();
     EXPECT_EQ(log.count("could not be saved"), 1);
 }
+
+} // namespace user_default_test

@@ -11,6 +11,8 @@
 #include "tests/support/ImageTestSupport.h"
 #include "tests/support/LogCapture.h"
 
+namespace zip_utils_test {
+
 using namespace engine;
 using imagetest::Bytes;
 
@@ -209,3 +211,5 @@ TEST(ZipUtilsCCZ, RefusesBadHeadersAndStreams)
     EXPECT_EQ(ZipUtils::ccInflateCCZFile("/nonexistent/x.pvr.ccz", &out), -1);
     EXPECT_TRUE(log.contains("can not read CCZ file"));
 }
+
+} // namespace zip_utils_test

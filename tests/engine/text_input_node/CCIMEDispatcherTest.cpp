@@ -10,6 +10,8 @@
 
 #include "engine/text_input_node/CCIMEDispatcher.h"
 
+namespace ccime_dispatcher_test {
+
 using namespace engine;
 
 namespace {
@@ -149,3 +151,5 @@ TEST_F(IMEDispatcherTest, KeyboardNoticesReachEveryDelegateEvenOneThatLeaves)
 }
 
 } // namespace
+
+} // namespace ccime_dispatcher_test

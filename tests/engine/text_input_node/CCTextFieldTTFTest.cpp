@@ -12,6 +12,8 @@
 #include "engine/text_input_node/CCTextFieldTTF.h"
 #include "tests/engine/SceneTestSupport.h"
 
+namespace cc_text_field_ttf_test {
+
 using namespace engine;
 
 namespace {
@@ -303,3 +305,5 @@ TEST_F(TextFieldTest, TypingOnTheDesktopKeyboard)
 }
 
 } // namespace
+
+} // namespace cc_text_field_ttf_test

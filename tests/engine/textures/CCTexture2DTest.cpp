@@ -14,6 +14,8 @@
 #include "tests/support/GLRecorder.h"
 #include "tests/support/LogCapture.h"
 
+namespace cc_texture2_d_test {
+
 using namespace engine;
 using namespace texturetest;
 
@@ -453,3 +455,5 @@ TEST_F(TextureTest, TexnameIsKeptAsGivenAndCanBeCleared)
 }
 
 } // namespace
+
+} // namespace cc_texture2_d_test

@@ -13,6 +13,8 @@
 #include "tests/support/GLRecorder.h"
 #include "tests/support/LogCapture.h"
 
+namespace cc_texture_atlas_test {
+
 using namespace engine;
 using namespace texturetest;
 
@@ -410,3 +412,5 @@ TEST_F(TextureAtlasTest, InitWithFileTakesTheCachedTexture)
 }
 
 } // namespace
+
+} // namespace cc_texture_atlas_test

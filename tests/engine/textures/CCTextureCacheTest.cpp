@@ -21,6 +21,8 @@
 #include "tests/support/GLRecorder.h"
 #include "tests/support/LogCapture.h"
 
+namespace cc_texture_cache_test {
+
 using namespace engine;
 using namespace texturetest;
 
@@ -483,3 +485,5 @@ TEST_F(TextureCacheTest, PNGChunksClaimingMoreThanTheFileHoldsAreRefusedBeforeTh
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(texture->getPixelsWide(), 4u);
 }
+
+} // namespace cc_texture_cache_test

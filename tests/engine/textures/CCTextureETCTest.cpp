@@ -9,6 +9,8 @@
 #include "tests/support/ImageTestSupport.h"
 #include "tests/support/LogCapture.h"
 
+namespace cc_texture_etc_test {
+
 using namespace engine;
 using imagetest::Bytes;
 
@@ -237,3 +239,7 @@ TEST(PKMLoad, BadFilesAreRefused)
     EXPECT_FALSE(l.etc->decodeRGB565(&pixels));
     EXPECT_TRUE(pixels.empty());
 }
+
+#undef EXPECT_PIXEL
+
+} // namespace cc_texture_etc_test

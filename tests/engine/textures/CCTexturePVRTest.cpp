@@ -9,6 +9,8 @@
 #include "tests/support/ImageTestSupport.h"
 #include "tests/support/LogCapture.h"
 
+namespace cc_texture_pvr_test {
+
 using namespace engine;
 using imagetest::Bytes;
 
@@ -279,3 +281,5 @@ TEST(PVRLoad, MissingFilesAndReuse)
     EXPECT_EQ(l.pvr->getNumberOfMipmaps(), 0u);
     EXPECT_EQ(l.pvr->getVersion(), 0);
 }
+
+} // namespace cc_texture_pvr_test

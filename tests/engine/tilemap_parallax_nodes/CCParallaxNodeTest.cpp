@@ -7,6 +7,8 @@
 #include "tests/engine/SceneTestSupport.h"
 #include "tests/support/LogCapture.h"
 
+namespace cc_parallax_node_test {
+
 using namespace engine;
 using namespace scenetest;
 
@@ -130,3 +132,5 @@ TEST_F(ParallaxNodeTest, RemovingChildrenDropsTheirRecords)
     parallax->setPosition(30, 30);
     parallax->visit();
 }
+
+} // namespace cc_parallax_node_test

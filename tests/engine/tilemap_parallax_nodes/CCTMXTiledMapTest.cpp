@@ -23,6 +23,8 @@
 #include "tests/support/GLRecorder.h"
 #include "tests/support/LogCapture.h"
 
+namespace cctmx_tiled_map_test {
+
 using namespace engine;
 using namespace scenetest;
 using tmxtest::layerText;
@@ -500,3 +502,5 @@ TEST_F(TMXTiledMapTest, ObjectGroupsAndPropertiesAreReachedThroughTheMap)
     EXPECT_EQ(map->objectGroupNamed("none"), nullptr);
     EXPECT_STREQ(map->layerNamed("l")->propertyNamed("none") == nullptr ? "ok" : "set", "ok");
 }
+
+} // namespace cctmx_tiled_map_test

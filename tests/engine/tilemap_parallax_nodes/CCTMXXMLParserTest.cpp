@@ -19,6 +19,8 @@
 #include "tests/engine/tilemap_parallax_nodes/TMXTestSupport.h"
 #include "tests/support/LogCapture.h"
 
+namespace cctmxxml_parser_test {
+
 using namespace engine;
 using namespace tmxtest;
 
@@ -414,3 +416,5 @@ TEST_F(TMXMapInfoTest, UnreadableMapsGiveNoDescription)
     EXPECT_EQ(log.count("XML error"), 1);
     EXPECT_EQ(log.count("can not read XML file"), 2);
 }
+
+} // namespace cctmxxml_parser_test

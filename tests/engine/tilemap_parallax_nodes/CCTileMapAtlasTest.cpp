@@ -14,6 +14,8 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/TMXWriter.h"
 
+namespace cc_tile_map_atlas_test {
+
 using namespace engine;
 using namespace texturetest;
 
@@ -177,3 +179,5 @@ TEST_F(TileMapAtlasTest, FilesThatCanNotMakeAMapAreRefused)
         EXPECT_TRUE(log.contains(c.logged)) << ::testing::PrintToString(log.lines());
     }
 }
+
+} // namespace cc_tile_map_atlas_test

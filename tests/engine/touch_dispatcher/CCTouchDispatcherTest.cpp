@@ -15,6 +15,8 @@
 #include "engine/touch_dispatcher/CCTouchHandler.h"
 #include "tests/support/LogCapture.h"
 
+namespace cc_touch_dispatcher_test {
+
 using namespace engine;
 
 namespace {
@@ -342,3 +344,5 @@ TEST(TouchTest, PointsFollowSetTouchInfo)
 }
 
 } // namespace
+
+} // namespace cc_touch_dispatcher_test

@@ -13,6 +13,8 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/RecordingScriptEngine.h"
 
+namespace button_test {
+
 using namespace engine;
 using namespace engine::extension;
 using namespace controltest;
@@ -225,3 +227,5 @@ TEST_F(ButtonTest, ButtonsWithoutATitleLabelOrBackgroundAreNotMade)
 }
 
 } // namespace
+
+} // namespace button_test

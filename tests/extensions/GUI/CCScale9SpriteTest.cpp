@@ -24,6 +24,8 @@
 #include "tests/engine/textures/TextureTestSupport.h"
 #include "tests/support/LogCapture.h"
 
+namespace cc_scale9_sprite_test {
+
 using namespace engine;
 using engine::extension::CCScale9Sprite;
 
@@ -395,3 +397,5 @@ TEST_F(Scale9Test, MissingImagesAndFramesGiveAnEmptySpriteOrNull)
 }
 
 } // namespace
+
+} // namespace cc_scale9_sprite_test

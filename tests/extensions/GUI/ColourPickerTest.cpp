@@ -15,6 +15,8 @@
 #include "tests/support/LogCapture.h"
 #include "tools/colour_picker/ColourPickerSheet.h"
 
+namespace colour_picker_test {
+
 using namespace engine;
 using namespace engine::extension;
 using namespace controltest;
@@ -165,3 +167,5 @@ TEST_F(ColourPickerTest, AMissingSheetRefusesThePicker)
 }
 
 } // namespace
+
+} // namespace colour_picker_test

@@ -5,6 +5,8 @@
 #include "scripting/lua/engine_support/CCLuaEngine.h"
 #include "tests/extensions/GUI/ControlTestSupport.h"
 
+namespace control_script_test {
+
 using namespace engine;
 using namespace controltest;
 
@@ -120,3 +122,5 @@ TEST_F(ControlScriptTest, AScriptMadeEditBoxTakesTypedTextAndReportsEachStep)
 }
 
 } // namespace
+
+} // namespace control_script_test

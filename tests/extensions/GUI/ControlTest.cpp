@@ -15,6 +15,8 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/RecordingScriptEngine.h"
 
+namespace control_test {
+
 using namespace engine;
 using namespace engine::extension;
 using namespace controltest;
@@ -273,3 +275,5 @@ TEST_F(ControlTest, SpritesFromMissingFramesAreRefusedWithAMessage)
 }
 
 } // namespace
+
+} // namespace control_test

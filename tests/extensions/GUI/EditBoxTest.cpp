@@ -20,6 +20,8 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/RecordingScriptEngine.h"
 
+namespace edit_box_test {
+
 using namespace engine;
 using namespace engine::extension;
 using namespace controltest;
@@ -302,3 +304,5 @@ TEST_F(EditBoxTest, PressedAndDisabledBackgroundsServeTheirStates)
 }
 
 } // namespace
+
+} // namespace edit_box_test

@@ -11,6 +11,8 @@
 #include "extensions/GUI/CCScrollView/CCScrollView.h"
 #include "tests/extensions/GUI/ControlTestSupport.h"
 
+namespace extension_scroll_view_test {
+
 using namespace engine;
 using namespace engine::extension;
 using scenetest::ColorQuad;
@@ -375,3 +377,5 @@ TEST_F(CCScrollViewTest, DrawingIsClippedToTheViewAndNestedViewsToBoth)
 }
 
 } // namespace
+
+} // namespace extension_scroll_view_test

@@ -6,6 +6,8 @@
 #include "tests/extensions/GUI/ControlTestSupport.h"
 #include "tests/support/LogCapture.h"
 
+namespace switch_test {
+
 using namespace engine;
 using namespace engine::extension;
 using namespace controltest;
@@ -130,3 +132,5 @@ TEST_F(SwitchTest, MissingSpritesAreRefused)
 }
 
 } // namespace
+
+} // namespace switch_test

@@ -12,6 +12,8 @@
 #include "tests/extensions/GUI/ControlTestSupport.h"
 #include "tests/support/LogCapture.h"
 
+namespace table_view_test {
+
 using namespace engine;
 using namespace engine::extension;
 
@@ -333,3 +335,5 @@ TEST_F(TableViewTest, TouchesHighlightAndTouchTheCellUnlessTheyDrag)
 }
 
 } // namespace
+
+} // namespace table_view_test

@@ -11,6 +11,8 @@
 #include "tests/extensions/GUI/ControlTestSupport.h"
 #include "tests/support/LogCapture.h"
 
+namespace value_controls_test {
+
 using namespace engine;
 using namespace engine::extension;
 using namespace controltest;
@@ -296,3 +298,5 @@ TEST_F(StepperTest, MinusAtTheMinimumStepsOnlyOnReleaseAndWrapsWhenAsked)
 }
 
 } // namespace
+
+} // namespace value_controls_test

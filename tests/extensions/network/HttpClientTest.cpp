@@ -21,6 +21,8 @@
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/LogCapture.h"
 
+namespace http_client_test {
+
 using namespace engine;
 using namespace engine::extension;
 using testsupport::HttpRoute;
@@ -691,3 +693,5 @@ TEST(HttpClientScheduling, ResponsesArriveThroughTheScheduler)
     scheduler->release();
     receiver->release();
 }
+
+} // namespace http_client_test

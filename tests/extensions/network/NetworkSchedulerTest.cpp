@@ -7,6 +7,8 @@
 #include "engine/CCScheduler.h"
 #include "extensions/network/NetworkScheduler.h"
 
+namespace network_scheduler_test {
+
 using namespace engine;
 using engine::extension::getNetworkScheduler;
 using engine::extension::setNetworkScheduler;
@@ -31,3 +33,5 @@ TEST(NetworkSchedulerTest, AnExplicitSchedulerElseTheDirectorsOne)
     EXPECT_EQ(director->getScheduler(), getNetworkScheduler());
     director->purgeDirector();
 }
+
+} // namespace network_scheduler_test

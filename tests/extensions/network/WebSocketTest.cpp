@@ -17,6 +17,8 @@
 #include "tests/support/NetTestUtil.h"
 #include "tests/support/SilentListener.h"
 
+namespace web_socket_test {
+
 using engine::extension::WebSocket;
 using testsupport::FakeGameServer;
 using testsupport::pollUntil;
@@ -405,3 +407,5 @@ TEST_F(WebSocketTest, CloseAndDestructionEndTheServiceThreadAtOnce)
     }
     EXPECT_LT(median(took), 10.0);
 }
+
+} // namespace web_socket_test

@@ -26,6 +26,8 @@ extern "C" {
 #include <lua.h>
 }
 
+namespace activity_list_test {
+
 using namespace mainscenetest;
 namespace gui = engine::gui;
 
@@ -297,3 +299,5 @@ TEST_F(ActivityListTest, AwardEntriesBecomeIconsWithTheirCaptions)
 }
 
 } // namespace
+
+} // namespace activity_list_test

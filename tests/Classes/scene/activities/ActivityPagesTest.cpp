@@ -22,6 +22,8 @@
 #include "extensions/studio/GUI/UIWidgets/UIImageView.h"
 #include "tests/support/MainSceneHarness.h"
 
+namespace activity_pages_test {
+
 using namespace mainscenetest;
 using namespace protocol::game_server;
 
@@ -658,3 +660,5 @@ TEST_F(ActivityPagesTest, EachActivityKeyOpensItsOwnDialog)
 }
 
 } // namespace
+
+} // namespace activity_pages_test

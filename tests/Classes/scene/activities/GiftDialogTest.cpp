@@ -14,6 +14,8 @@
 #include "tests/support/MainSceneHarness.h"
 #include "tools/tables/SampleTables.h"
 
+namespace gift_dialog_test {
+
 using namespace mainscenetest;
 using namespace protocol::game_server;
 namespace gui = engine::gui;
@@ -155,3 +157,5 @@ TEST_F(GiftDialogTest, TheGiftCodeGoesOutAsTyped)
 }
 
 } // namespace
+
+} // namespace gift_dialog_test

@@ -22,6 +22,8 @@
 #include "tests/support/MainSceneHarness.h"
 #include "tools/tables/SampleTables.h"
 
+namespace recharge_vip_test {
+
 namespace {
 
 using namespace protocol::game_server;
@@ -487,3 +489,5 @@ TEST_F(RechargeVipTest, TheChannelBuildReportsAPaidPackToTheGameServerOrTellsThe
         advance(0.5f);
     }
 }
+
+} // namespace recharge_vip_test

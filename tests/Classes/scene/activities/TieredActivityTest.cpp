@@ -15,6 +15,8 @@
 #include "extensions/studio/GUI/UIWidgets/UILabel.h"
 #include "tests/support/MainSceneHarness.h"
 
+namespace tiered_activity_test {
+
 using namespace mainscenetest;
 namespace gui = engine::gui;
 
@@ -215,3 +217,5 @@ TEST_F(TieredActivityTest, TheRechargeButtonLeavesForTheRechargeDialog)
 }
 
 } // namespace
+
+} // namespace tiered_activity_test

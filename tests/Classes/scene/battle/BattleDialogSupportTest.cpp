@@ -7,6 +7,8 @@
 
 #include "Classes/scene/battle/BattleDialogSupport.h"
 
+namespace battle_dialog_support_test {
+
 TEST(BattleJsonInt, NumbersAreHeldToTheSigned64BitRange)
 {
     const struct {
@@ -36,3 +38,5 @@ TEST(BattleJsonInt, NumbersAreHeldToTheSigned64BitRange)
         EXPECT_EQ(battleui::jsonInt(holder, "n"), c.value) << object;
     }
 }
+
+} // namespace battle_dialog_support_test

@@ -13,6 +13,8 @@
 #include "extensions/studio/GUI/UIWidgets/UICheckBox.h"
 #include "tests/support/MainSceneHarness.h"
 
+namespace battle_map_test {
+
 using namespace mainscenetest;
 namespace pgs = protocol::game_server;
 
@@ -249,3 +251,5 @@ TEST_F(BattleMapTest, TheBattleScreenOpensOneGuideAtATime)
 }
 
 } // namespace
+
+} // namespace battle_map_test

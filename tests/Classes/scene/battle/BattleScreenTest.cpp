@@ -27,6 +27,8 @@
 #include "tests/support/MainSceneHarness.h"
 #include "tools/fights/SampleFights.h"
 
+namespace battle_screen_test {
+
 using namespace fights;
 using mainscenetest::MainSceneTest;
 
@@ -763,3 +765,5 @@ TEST_F(BundleFightTest, AFightShowsItsDamageAndEndsSayingWhoWonAndWhatWasGained)
 }
 
 } // namespace
+
+} // namespace battle_screen_test

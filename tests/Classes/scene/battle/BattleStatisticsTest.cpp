@@ -8,6 +8,8 @@
 #include "tests/support/MainSceneHarness.h"
 #include "tests/support/AddressSanitizerBuild.h"
 
+namespace battle_statistics_test {
+
 using namespace mainscenetest;
 namespace pgs = protocol::game_server;
 
@@ -190,3 +192,5 @@ TEST_F(BattleStatisticsTest, GuideShortcutsGoToTheEquipmentScreen)
 }
 
 } // namespace
+
+} // namespace battle_statistics_test

@@ -19,6 +19,8 @@
 #include "tests/support/LogCapture.h"
 #include "tools/fights/SampleFights.h"
 
+namespace battle_structure_test {
+
 using namespace fights;
 using tables::sample::equipmentId;
 using tables::sample::kMiscBase;
@@ -683,3 +685,5 @@ TEST_F(BattleStructureTest, HpMpChangesAndPercentagesStayInRange)
     EXPECT_FLOAT_EQ(SafeRatio(250, 0), 0.0f) << "experience over a need of 0";
     EXPECT_FLOAT_EQ(SafeRatio(250, 100), 2.5f);
 }
+
+} // namespace battle_structure_test

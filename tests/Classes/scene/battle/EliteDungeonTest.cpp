@@ -17,6 +17,8 @@
 #include "extensions/studio/GUI/UIWidgets/UITextField.h"
 #include "tests/support/MainSceneHarness.h"
 
+namespace elite_dungeon_test {
+
 using namespace mainscenetest;
 namespace pgs = protocol::game_server;
 
@@ -526,3 +528,5 @@ TEST_F(EliteDungeonTest, AutoStartNeedsTheVipLevel)
 }
 
 } // namespace
+
+} // namespace elite_dungeon_test

@@ -9,6 +9,8 @@
 #include "extensions/studio/GUI/UIWidgets/ScrollWidget/UIListView.h"
 #include "tests/support/MainSceneHarness.h"
 
+namespace group_fight_test {
+
 using namespace mainscenetest;
 namespace pgs = protocol::game_server;
 
@@ -326,3 +328,5 @@ TEST(GroupTeamerPicture, NumbersExchangeOneAndThree)
 }
 
 } // namespace
+
+} // namespace group_fight_test

@@ -16,6 +16,8 @@
 #include "extensions/studio/GUI/UIWidgets/UIImageView.h"
 #include "tests/support/MainSceneHarness.h"
 
+namespace pvp_dialogs_test {
+
 using namespace mainscenetest;
 namespace pgs = protocol::game_server;
 
@@ -510,3 +512,5 @@ TEST_F(PvpDialogsTest, RankingKeepsBothRankingsAndSwitchesTabs)
 }
 
 } // namespace
+
+} // namespace pvp_dialogs_test

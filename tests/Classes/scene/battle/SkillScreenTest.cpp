@@ -10,6 +10,8 @@
 #include "extensions/studio/GUI/UIWidgets/UICheckBox.h"
 #include "tests/support/MainSceneHarness.h"
 
+namespace skill_screen_test {
+
 using namespace mainscenetest;
 namespace pgs = protocol::game_server;
 
@@ -228,3 +230,5 @@ TEST_F(SkillScreenTest, PickerWithoutAChangeSendsNothing)
 }
 
 } // namespace
+
+} // namespace skill_screen_test

@@ -9,6 +9,8 @@
 #include "extensions/studio/GUI/UIWidgets/UICheckBox.h"
 #include "tests/extensions/studio/gui/WidgetTestSupport.h"
 
+namespace check_box_event_test {
+
 using namespace engine;
 using namespace engine::gui;
 
@@ -41,3 +43,5 @@ TEST_F(CheckBoxEventTest, AStateSetFromCodeIsReportedOnlyWhenItChanges)
 }
 
 } // namespace
+
+} // namespace check_box_event_test

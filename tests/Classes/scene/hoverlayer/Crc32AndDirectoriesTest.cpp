@@ -12,6 +12,8 @@
 
 #include "Classes/scene/hoverlayer/Crc32AndDirectories.h"
 
+namespace crc32_and_directories_test {
+
 namespace {
 
 TEST(GetCrc32, IsTheTableCrcWithoutInversions)
@@ -95,3 +97,5 @@ TEST_F(MkdirExTest, AFailureIsRememberedForTheRun)
 }
 
 } // namespace
+
+} // namespace crc32_and_directories_test

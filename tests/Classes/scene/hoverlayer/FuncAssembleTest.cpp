@@ -19,6 +19,8 @@
 #include "tests/Classes/scene/hoverlayer/UIFrameworkTestSupport.h"
 #include "tests/support/LogCapture.h"
 
+namespace func_assemble_test {
+
 using namespace engine;
 using engine::gui::Widget;
 
@@ -430,3 +432,5 @@ TEST_F(FuncAssembleTest, GuideMessagesComeBeforeOrAfterTheHandler)
 }
 
 } // namespace
+
+} // namespace func_assemble_test

@@ -31,6 +31,8 @@ extern "C" {
 #include <lua.h>
 }
 
+namespace message_box_test {
+
 using namespace engine;
 using engine::gui::Widget;
 
@@ -402,3 +404,5 @@ TEST_F(MessageBoxTest, MissingLayoutShowsNothingAndKeepsNothing)
 }
 
 } // namespace
+
+} // namespace message_box_test

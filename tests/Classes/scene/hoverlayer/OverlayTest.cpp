@@ -29,6 +29,8 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/PollUntil.h"
 
+namespace overlay_test {
+
 using namespace engine;
 using namespace protocol::game_server;
 using testsupport::FakeGameServer;
@@ -511,3 +513,5 @@ TEST_F(OverlayTest, OrientationLockTurnsTheOpenWindow)
 }
 
 } // namespace
+
+} // namespace overlay_test

@@ -13,6 +13,8 @@ extern "C" {
 #include <lua.h>
 }
 
+namespace popup_layer_test {
+
 using namespace engine;
 using engine::gui::Widget;
 typedef UILayerEx::UIPopupLayer UIPopupLayer;
@@ -251,3 +253,5 @@ TEST_F(PopupLayerTest, OutClickCloseClosesOnATouchAnywhere)
 }
 
 } // namespace
+
+} // namespace popup_layer_test

@@ -17,6 +17,8 @@
 #include "tests/Classes/scene/hoverlayer/UIFrameworkTestSupport.h"
 #include "tests/support/LogCapture.h"
 
+namespace prompt_message_test {
+
 namespace {
 
 using Bytes = std::vector<unsigned char>;
@@ -285,3 +287,5 @@ TEST_F(PromptShowTest, TextsGoWhereTheShowModeSays)
 }
 
 } // namespace
+
+} // namespace prompt_message_test

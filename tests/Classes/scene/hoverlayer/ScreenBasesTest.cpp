@@ -9,6 +9,8 @@
 #include "engine/layers_scenes_transitions_nodes/CCLayer.h"
 #include "tests/Classes/scene/hoverlayer/UIFrameworkTestSupport.h"
 
+namespace screen_bases_test {
+
 using namespace engine;
 
 namespace {
@@ -119,3 +121,5 @@ TEST_F(ScreenBasesTest, LayerLeavingTheStageClosesItsWholeChainAtOnce)
 }
 
 } // namespace
+
+} // namespace screen_bases_test

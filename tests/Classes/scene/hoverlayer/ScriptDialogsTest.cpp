@@ -18,6 +18,8 @@ extern "C" {
 #include <lua.h>
 }
 
+namespace script_dialogs_test {
+
 using namespace engine;
 
 namespace {
@@ -125,3 +127,5 @@ TEST_F(ScriptDialogsTest, MessageBoxesCallTheScriptsFunctions)
 }
 
 } // namespace
+
+} // namespace script_dialogs_test

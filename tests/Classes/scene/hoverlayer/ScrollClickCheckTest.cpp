@@ -5,6 +5,8 @@
 #include "Classes/scene/hoverlayer/UIUtility.h"
 #include "tests/extensions/studio/gui/ScrollTestSupport.h"
 
+namespace scroll_click_check_test {
+
 using namespace engine;
 using namespace engine::gui;
 
@@ -42,3 +44,5 @@ TEST_F(ScrollClickCheckTest, AHeldListOrADragOf32PointsIsNoClick)
 }
 
 } // namespace
+
+} // namespace scroll_click_check_test

@@ -16,6 +16,8 @@
 #include "extensions/studio/GUI/BaseClasses/UIWidget.h"
 #include "tests/support/LogCapture.h"
 
+namespace ui_utility_test {
+
 using namespace engine;
 
 namespace {
@@ -167,3 +169,5 @@ TEST_F(TraverseAllTest, AnImpossibleChildIsLoggedWithItsPathAndSkipped)
 }
 
 } // namespace
+
+} // namespace ui_utility_test

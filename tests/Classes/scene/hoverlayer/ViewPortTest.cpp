@@ -5,6 +5,8 @@
 #include "Classes/scene/hoverlayer/UIUtility.h"
 #include "tests/extensions/studio/gui/WidgetTestSupport.h"
 
+namespace view_port_test {
+
 using namespace engine;
 
 namespace {
@@ -44,3 +46,5 @@ TEST_F(ViewPortTest, ANodeIsOnScreenWhenItsBoxMeetsTheScreen)
 }
 
 } // namespace
+
+} // namespace view_port_test

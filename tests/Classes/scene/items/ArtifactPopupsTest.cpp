@@ -14,6 +14,8 @@
 #include "extensions/studio/GUI/UIWidgets/UILoadingBar.h"
 #include "tests/Classes/scene/items/WorkshopTestSupport.h"
 
+namespace artifact_popups_test {
+
 using namespace workshoptest;
 using tables::sample::equipmentId;
 
@@ -345,3 +347,5 @@ TEST_F(ArtifactPopupsTest, ArtifactPopupsOpenOnlyForPiecesTheyCanWorkOn)
     flush();
     EXPECT_EQ(heroRefreshes(), before + 1);
 }
+
+} // namespace artifact_popups_test

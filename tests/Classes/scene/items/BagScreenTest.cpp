@@ -14,6 +14,8 @@
 #include "tests/support/ItemNotices.h"
 #include "tests/support/MainSceneHarness.h"
 
+namespace bag_screen_test {
+
 using namespace mainscenetest;
 using namespace protocol::game_server;
 using chartest::equipment;
@@ -379,3 +381,5 @@ TEST_F(BagScreenTest, BuyingCapacitySendsTheBareRequestAndTheLabelWaitsForTheSer
 }
 
 } // namespace
+
+} // namespace bag_screen_test

@@ -16,6 +16,8 @@
 #include "Classes/ui_custom/CCStaticRichText.h"
 #include "tests/support/MainSceneHarness.h"
 
+namespace box_popups_test {
+
 namespace {
 
 namespace pgs = protocol::game_server;
@@ -232,3 +234,5 @@ TEST_F(BoxPopupsTest, AFullBagOpensTheTipWhoseButtonsLeadToSellingOrSmelting)
         EXPECT_EQ(left, nullptr) << (left ? typeid(*left).name() : "");
     }
 }
+
+} // namespace box_popups_test

@@ -17,6 +17,8 @@
 #include "tests/support/ItemNotices.h"
 #include "tests/support/MainSceneHarness.h"
 
+namespace equip_screen_test {
+
 using namespace mainscenetest;
 using namespace protocol::game_server;
 using chartest::equipment;
@@ -297,3 +299,5 @@ TEST_F(EquipScreenTest, TheAbilityStringNamesOnlyTheRacesMainAttribute)
 }
 
 } // namespace
+
+} // namespace equip_screen_test

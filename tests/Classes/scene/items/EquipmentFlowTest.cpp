@@ -16,6 +16,8 @@
 #include "extensions/studio/GUI/UIWidgets/ScrollWidget/UIListView.h"
 #include "tests/support/MainSceneHarness.h"
 
+namespace equipment_flow_test {
+
 using namespace mainscenetest;
 using namespace protocol::game_server;
 
@@ -151,3 +153,5 @@ TEST_F(EquipmentFlowTest, AWornIconOpensTheDetailWhoseChangeFillsTheSlotFromTheB
 }
 
 } // namespace
+
+} // namespace equipment_flow_test

@@ -18,6 +18,8 @@
 #include "extensions/studio/GUI/UIWidgets/ScrollWidget/UIListView.h"
 #include "tests/Classes/scene/items/WorkshopTestSupport.h"
 
+namespace forging_test {
+
 using namespace workshoptest;
 using chartest::kBagHelm;
 using chartest::kBagWeapon;
@@ -316,3 +318,5 @@ TEST_F(ForgingTest, AMarkedPieceThatIsNotEquipmentKeepsTheListShut)
     EXPECT_EQ(top<ChangeGoodEquipment>(), nullptr);
     EXPECT_TRUE(log->contains("is not equipment"));
 }
+
+} // namespace forging_test

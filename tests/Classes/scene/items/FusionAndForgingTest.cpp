@@ -16,6 +16,8 @@
 #include "extensions/studio/GUI/UIWidgets/ScrollWidget/UIListView.h"
 #include "tests/Classes/scene/items/WorkshopTestSupport.h"
 
+namespace fusion_and_forging_test {
+
 using namespace workshoptest;
 using tables::sample::equipmentId;
 
@@ -232,3 +234,5 @@ TEST_F(FusionAndForgingTest, ForgingListsTheServersOffersRefusesWithoutPointsAnd
     flush();
     EXPECT_EQ(server->received().size(), frames + 1) << "only the marker";
 }
+
+} // namespace fusion_and_forging_test

@@ -15,6 +15,8 @@
 #include "tests/Classes/scene/items/WorkshopTestSupport.h"
 #include "tests/support/ItemNotices.h"
 
+namespace gem_popups_test {
+
 using namespace workshoptest;
 using tables::sample::gemId;
 
@@ -247,3 +249,5 @@ TEST_F(WorkshopTest, GemLevelUpShowsLuckAndCostsAndFollowsTheGemUp)
     ShowGemLevelUp(owner(), chartest::kBagHelm);
     EXPECT_EQ(top<GemLevelup>(), nullptr);
 }
+
+} // namespace gem_popups_test

@@ -16,6 +16,8 @@
 #include "tests/support/ItemNotices.h"
 #include "tests/support/MainSceneHarness.h"
 
+namespace item_detail_test {
+
 using namespace mainscenetest;
 using namespace protocol::game_server;
 using chartest::equipment;
@@ -287,3 +289,5 @@ TEST_F(ItemDetailTest, TheViewOnlyFormOffersNothingAndUnknownItemsOpenNothing)
 }
 
 } // namespace
+
+} // namespace item_detail_test

@@ -11,6 +11,8 @@
 #include "tests/Classes/scene/items/WorkshopTestSupport.h"
 #include "tests/support/ItemNotices.h"
 
+namespace refresh_enhance_test {
+
 using namespace workshoptest;
 using chartest::kBagHelm;
 using chartest::kMercWeapon;
@@ -174,3 +176,5 @@ TEST_F(WorkshopTest, RefreshRedrawsFromNoticesAndClosesWhenThePieceGoes)
     itemnotice::send(SyncCallback::SUET_REMOVE, pgs::PACKAGE_TYPE_BACKPACK, kBagHelm, pgs::ItemPtr());
     EXPECT_EQ(top<RefreshEquip>(), nullptr);
 }
+
+} // namespace refresh_enhance_test

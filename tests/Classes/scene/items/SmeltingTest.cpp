@@ -20,6 +20,8 @@
 #include "extensions/studio/GUI/System/UIHelper.h"
 #include "tests/support/ItemNotices.h"
 
+namespace smelting_test {
+
 using namespace workshoptest;
 using tables::sample::equipmentId;
 
@@ -233,3 +235,5 @@ TEST_F(SmeltingTest, ResultsRefillTheSlotsAndNoticesFollowThePieces)
     flush();
     EXPECT_EQ(server->received().size(), sent + 1);  // the marker only
 }
+
+} // namespace smelting_test

@@ -15,6 +15,8 @@
 #include "tests/Classes/scene/items/WorkshopTestSupport.h"
 #include "tests/support/ItemNotices.h"
 
+namespace workshop_close_rule_test {
+
 using namespace workshoptest;
 using chartest::kBagHelm;
 using chartest::kMercWeapon;
@@ -107,3 +109,5 @@ TEST_F(WorkshopTest, EachPopupSendsTheAttributeRefreshOnCloseOnlyAsItsRuleSays)
     EXPECT_EQ(special.firstValue, 1u);
     EXPECT_EQ(special.secondValue, 2u);
 }
+
+} // namespace workshop_close_rule_test

@@ -33,6 +33,8 @@
 #include "tests/support/NetTestUtil.h"
 #include "tests/support/PollUntil.h"
 
+namespace local_server_flow_test {
+
 using testsupport::GameServerProcess;
 
 namespace {
@@ -254,3 +256,5 @@ TEST_F(LocalServerFlowTest, ARememberedAccountWithoutItsPasswordIsAskedForItAndN
     EXPECT_EQ(logins(), 1u) << server.log();
     EXPECT_FALSE(logHas(server.log(), "result=1")) << server.log();
 }
+
+} // namespace local_server_flow_test

@@ -14,6 +14,8 @@
 #include "Classes/scene/login/LoginData.h"
 #include "tests/support/LogCapture.h"
 
+namespace login_data_test {
+
 using protocol::game_server::C2S_Login;
 using testsupport::LogCapture;
 
@@ -364,3 +366,5 @@ TEST(JsonNotice, ChangeNameAndValuesOfTheWrongType)
         EXPECT_EQ(log.count("JSON notice"), c.kind == JsonNotice::Malformed ? 1 : 0) << c.text;
     }
 }
+
+} // namespace login_data_test

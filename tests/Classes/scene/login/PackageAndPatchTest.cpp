@@ -12,6 +12,8 @@
 #include "Classes/scene/login/PackageContainer.h"
 #include "Classes/scene/hoverlayer/Crc32AndDirectories.h"
 
+namespace package_and_patch_test {
+
 using namespace updater;
 
 namespace {
@@ -223,3 +225,5 @@ TEST(BinaryPatch, MadePatchesRebuildTheNewFile)
 }
 
 } // namespace
+
+} // namespace package_and_patch_test

@@ -40,6 +40,8 @@
 #include "proj.linux/LocalPackages.h"
 #include "proj.linux/RootViewController.h"
 
+namespace scene_login_test {
+
 using namespace protocol::game_server;
 using testsupport::FakeGameServer;
 using testsupport::LocalHttpServer;
@@ -940,3 +942,5 @@ TEST_F(SceneLoginTest, RegistrationChecksEachFieldAndLogsInWithTheContact)
     ASSERT_TRUE(until([&] { return server.done(); })) << server.failureText();
     EXPECT_TRUE(server.failures().empty()) << server.failureText();
 }
+
+} // namespace scene_login_test

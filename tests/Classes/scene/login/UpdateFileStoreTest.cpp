@@ -22,6 +22,8 @@
 
 #include "tests/Classes/scene/login/FileSyncJournal.h"
 
+namespace update_file_store_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -276,3 +278,5 @@ TEST_F(UpdateFileStoreTest, CancelDropsWhatHasNotBegunAndTheStoreGoesOn)
 }
 
 } // namespace
+
+} // namespace update_file_store_test

@@ -8,6 +8,8 @@
 
 #include "Classes/scene/login/UpdatePlan.h"
 
+namespace update_plan_test {
+
 using namespace updater;
 
 namespace {
@@ -145,3 +147,5 @@ TEST(UpdatePlan, ModulePatchReply)
 }
 
 } // namespace
+
+} // namespace update_plan_test

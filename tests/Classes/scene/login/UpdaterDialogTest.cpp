@@ -6,6 +6,8 @@
 
 #include "tests/support/LocalHttpServer.h"
 
+namespace updater_dialog_test {
+
 using namespace updatertest;
 
 namespace {
@@ -102,3 +104,5 @@ TEST_F(UpdaterDialogTest, WithoutItsLayoutNothingOpensAndNothingIsFetched)
 }
 
 } // namespace
+
+} // namespace updater_dialog_test

@@ -10,6 +10,8 @@
 #include "tests/support/NginxServer.h"
 #include "tests/support/AddressSanitizerBuild.h"
 
+namespace updater_login_test {
+
 using namespace updatertest;
 
 namespace {
@@ -89,3 +91,5 @@ TEST_F(UpdaterLoginTest, TheLoginScreensVersionFollowsTheUpdate)
 }
 
 } // namespace
+
+} // namespace updater_login_test

@@ -13,6 +13,8 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/NginxServer.h"
 
+namespace updater_server_test {
+
 using namespace updatertest;
 using State = PopupGameUpdater::State;
 
@@ -1156,3 +1158,5 @@ TEST_F(UpdaterCutTransferTest, AttemptsWithoutNewBytesGiveUpAndALargePartIsKept)
 }
 
 } // namespace
+
+} // namespace updater_server_test

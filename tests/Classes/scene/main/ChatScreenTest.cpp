@@ -39,6 +39,8 @@
 #include "tests/support/EnvironmentGuard.h"
 #include "tests/support/MainSceneHarness.h"
 
+namespace chat_screen_test {
+
 using namespace mainscenetest;
 namespace pgs = protocol::game_server;
 using engine::gui::Widget;
@@ -1067,3 +1069,5 @@ TEST_F(ChatTest, ChatPlayerListShowsEachWriterOnceInRowsOfFive)
     grid = dynamic_cast<engine::gui::ScrollView*>(widget("pvp_list"));
     EXPECT_EQ(grid->getInnerContainer()->getChildrenCount(), 1u);
 }
+
+} // namespace chat_screen_test

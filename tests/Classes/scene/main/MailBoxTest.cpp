@@ -9,6 +9,8 @@
 #include "extensions/studio/GUI/UIWidgets/ScrollWidget/UIListView.h"
 #include "tests/support/MainSceneHarness.h"
 
+namespace mail_box_test {
+
 namespace {
 
 using namespace protocol::game_server;
@@ -262,3 +264,5 @@ TEST_F(MailBoxTest, TheMailsOwnTextIsKeptWholeAndRewardLinesThatDoNotFitAreLeftO
 }
 
 } // namespace
+
+} // namespace mail_box_test

@@ -20,6 +20,8 @@
 #include "extensions/studio/GUI/UIWidgets/UIImageView.h"
 #include "tests/Classes/scene/main/MainSceneHubTestSupport.h"
 
+namespace main_scene_items_test {
+
 using namespace hubtest;
 using chartest::equipment;
 using chartest::stack;
@@ -410,3 +412,5 @@ TEST_F(MainSceneItemsTest, PickerCellsPutEquipmentOnAndLimitTheChoice)
     EXPECT_EQ(DPlayerData::GetInstance()->GetEquipmentData(2)->uniqueId, chartest::kBagHelm);
     EXPECT_EQ(ItemManager::GetInstance()->GetItem(chartest::kBagHelm), nullptr);
 }
+
+} // namespace main_scene_items_test

@@ -11,6 +11,8 @@
 #include "extensions/studio/GUI/UIWidgets/UIButton.h"
 #include "tests/Classes/scene/main/MainSceneHubTestSupport.h"
 
+namespace main_scene_json_test {
+
 using namespace hubtest;
 namespace gui = engine::gui;
 
@@ -150,3 +152,5 @@ TEST_F(MainSceneJsonTest, SmallServices)
     sceneMain()->ShowToBeStrong();
     EXPECT_EQ(sceneMain()->GetCurrentState(), MSS_ROOT);
 }
+
+} // namespace main_scene_json_test

@@ -15,6 +15,8 @@ extern "C" {
 #include <lua.h>
 }
 
+namespace main_scene_script_test {
+
 using namespace mainscenetest;
 
 TEST_F(MainSceneTest, ScriptsReachTheRunningMainSceneAndItsHud)
@@ -38,3 +40,5 @@ TEST_F(MainSceneTest, ScriptsReachTheRunningMainSceneAndItsHud)
     EXPECT_EQ(LayerRoot::sharedLayerRoot(), tolua_tousertype(L, -1, nullptr));
     lua_settop(L, 0);
 }
+
+} // namespace main_scene_script_test

@@ -12,6 +12,8 @@
 #include "Classes/scene/battle/BattelStatistics.h"
 #include "tests/Classes/scene/main/MainSceneHubTestSupport.h"
 
+namespace main_scene_sync_test {
+
 using namespace hubtest;
 using chartest::equipment;
 using chartest::stack;
@@ -277,3 +279,5 @@ TEST_F(MainSceneSyncTest, SmallMessagesReachTheirStores)
     BattelStatistics::NeedShow = false;
     EXPECT_EQ(selfIntroduce(), "mark 2");
 }
+
+} // namespace main_scene_sync_test

@@ -24,6 +24,8 @@
 #include "extensions/studio/GUI/UIWidgets/UIButton.h"
 #include "tests/support/AddressSanitizerBuild.h"
 
+namespace main_scene_test {
+
 using namespace mainscenetest;
 using protocol::game_server::S2C_SyncPlayerStatus;
 
@@ -523,3 +525,5 @@ TEST_F(MainSceneTest, TheBattleScreenFollowsQuickFightsAndItsChatAsksForTheStati
     fromServer(answer);
     EXPECT_TRUE(waitUntil([&] { return dialog<BattelStatistics>() != nullptr; }));
 }
+
+} // namespace main_scene_test

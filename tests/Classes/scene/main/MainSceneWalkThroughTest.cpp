@@ -59,6 +59,8 @@
 #include "Classes/scene/social/LayerMallBuyCoin.h"
 #include "tests/Classes/scene/items/WorkshopTestSupport.h"
 
+namespace main_scene_walk_through_test {
+
 using namespace workshoptest;
 using chartest::kBagHelm;
 using chartest::kWornWeapon;
@@ -435,3 +437,5 @@ TEST_F(MainSceneWalkThroughTest, ANoticeNestedTooDeepIsRefusedWithOneLineWhileEa
         {"activities", [&] { DlgActivityList::Show(hud); }, isA<DlgActivityList>(), refusedOnce("activitylist")},
     });
 }
+
+} // namespace main_scene_walk_through_test

@@ -12,6 +12,8 @@
 #include "extensions/studio/GUI/UIWidgets/UICheckBox.h"
 #include "tests/support/MainSceneHarness.h"
 
+namespace player_profile_test {
+
 namespace {
 
 using namespace protocol::game_server;
@@ -219,3 +221,5 @@ TEST_F(PlayerProfileTest, TheVipButtonClosesTheProfileBeforeTheDetailsOpen)
 }
 
 } // namespace
+
+} // namespace player_profile_test

@@ -10,6 +10,8 @@
 #include "extensions/studio/GUI/UIWidgets/UILabel.h"
 #include "tests/support/MainSceneHarness.h"
 
+namespace quick_battle_report_test {
+
 namespace {
 
 using engine::gui::Widget;
@@ -163,3 +165,5 @@ TEST_F(QuickBattleReportTest, TheWaitPopupOpensOnceUpdatesAndClosesOnlyTheOneOnT
 }
 
 } // namespace
+
+} // namespace quick_battle_report_test

@@ -16,6 +16,8 @@
 #include "extensions/studio/GUI/UIWidgets/ScrollWidget/UIListView.h"
 #include "tests/support/MainSceneHarness.h"
 
+namespace arena_screen_test {
+
 using namespace mainscenetest;
 using namespace protocol::game_server;
 
@@ -438,3 +440,5 @@ TEST_F(ArenaScreenTest, HeadsOpenThePlayerViewAndTheShopOpensTheForge)
     press("btn_forge");
     EXPECT_NE(popup<CreditMakeEquipment>(), nullptr);
 }
+
+} // namespace arena_screen_test

@@ -11,6 +11,8 @@
 #include "extensions/studio/GUI/UIWidgets/UIButton.h"
 #include "tests/support/MainSceneHarness.h"
 
+namespace battle_power_rank_test {
+
 using namespace mainscenetest;
 using namespace protocol::game_server;
 
@@ -203,3 +205,5 @@ TEST_F(BattlePowerRankTest, TheMarkedTabIsTheRaceAskedFor)
     advance(0.5f);
     EXPECT_EQ(topDialog(), nullptr);
 }
+
+} // namespace battle_power_rank_test

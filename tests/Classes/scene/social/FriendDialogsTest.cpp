@@ -13,6 +13,8 @@
 #include "Classes/scene/TaggedNodes.h"
 #include "tests/Classes/scene/social/GuildScreenTestSupport.h"
 
+namespace friend_dialogs_test {
+
 using namespace guildtest;
 namespace pgs = protocol::game_server;
 
@@ -237,3 +239,5 @@ TEST_F(FriendTest, SearchSendsTheTypedTextAsJsonAndApplicantsAreAnswered)
     press("pnl_searched_bg:btn_Refuse");
     EXPECT_FALSE(shown("pnl_searched_bg"));
 }
+
+} // namespace friend_dialogs_test

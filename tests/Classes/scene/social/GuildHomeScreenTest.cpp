@@ -10,6 +10,8 @@
 #include "extensions/studio/GUI/UIWidgets/UILoadingBar.h"
 #include "tests/Classes/scene/social/GuildScreenTestSupport.h"
 
+namespace guild_home_screen_test {
+
 using namespace guildtest;
 namespace pgs = protocol::game_server;
 
@@ -290,3 +292,5 @@ TEST_F(GuildHomeTest, BattleEventMarksTheHudAndHomeButtonsUntilTheManorBattleClo
     EXPECT_EQ(tagged::find(widget("btn_bossin"), -100), nullptr);
     EXPECT_EQ(tagged::find(hudButton, -100), nullptr);
 }
+
+} // namespace guild_home_screen_test

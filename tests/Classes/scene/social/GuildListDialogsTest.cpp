@@ -10,6 +10,8 @@
 #include "tools/tables/SampleTables.h"
 #include "tests/Classes/scene/social/GuildScreenTestSupport.h"
 
+namespace guild_list_dialogs_test {
+
 using namespace guildtest;
 namespace pgs = protocol::game_server;
 
@@ -342,3 +344,5 @@ TEST_F(GuildListsTest, ManorBattleNamesAWidgetItsLayoutLacksOnceAndDrawsTheRest)
     }
     log->clear(); // the harness would fail the test on the lines checked here
 }
+
+} // namespace guild_list_dialogs_test

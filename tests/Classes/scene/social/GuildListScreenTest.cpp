@@ -10,6 +10,8 @@
 #include "Classes/scene/social/DlgFactionRank.h"
 #include "tests/Classes/scene/social/GuildScreenTestSupport.h"
 
+namespace guild_list_screen_test {
+
 using namespace guildtest;
 namespace pgs = protocol::game_server;
 
@@ -231,3 +233,5 @@ TEST_F(GuildListTest, LeavingTheGuildReturnsToTheListWithTheReason)
         EXPECT_TRUE(p.factionName.empty());
     }
 }
+
+} // namespace guild_list_screen_test

@@ -14,6 +14,8 @@
 #include "Classes/scene/TaggedNodes.h"
 #include "tests/Classes/scene/social/GuildScreenTestSupport.h"
 
+namespace guild_member_dialogs_test {
+
 using namespace guildtest;
 namespace pgs = protocol::game_server;
 
@@ -281,3 +283,5 @@ TEST_F(GuildMemberTest, TheLeaderDismissesThroughTheTwoNumberRequestWithEveryFie
     EXPECT_FALSE(dismiss.useFlag);
     EXPECT_EQ(topDialog<DlgFactionManage>(), nullptr);
 }
+
+} // namespace guild_member_dialogs_test

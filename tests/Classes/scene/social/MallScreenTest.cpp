@@ -10,6 +10,8 @@
 #include "extensions/studio/GUI/UIWidgets/UIButton.h"
 #include "tests/support/MainSceneHarness.h"
 
+namespace mall_screen_test {
+
 using namespace mainscenetest;
 using namespace protocol::game_server;
 
@@ -340,3 +342,5 @@ TEST_F(MallScreenTest, CoinExchangeShowsTheTermsAndThePurchasesLeft)
                labelText("lab_zuan") == "280";
     }));
 }
+
+} // namespace mall_screen_test

@@ -17,6 +17,8 @@
 #include "extensions/studio/GUI/UIWidgets/UICheckBox.h"
 #include "tests/support/MainSceneHarness.h"
 
+namespace mercenary_screen_test {
+
 using namespace mainscenetest;
 using namespace protocol::game_server;
 
@@ -669,3 +671,5 @@ TEST_F(MercenaryScreenTest, TrainingRebateShowsTheRebatesAndLeadsToTraining)
     ASSERT_NE(popup<PetEnforce>(), nullptr);
     EXPECT_EQ(popup<PetEnforce>()->mercenaryIndex(), 1);
 }
+
+} // namespace mercenary_screen_test

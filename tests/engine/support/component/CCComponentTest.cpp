@@ -8,6 +8,8 @@
 #include "engine/support/component/CCComponentContainer.h"
 #include "tests/support/LogCapture.h"
 
+namespace cc_component_test {
+
 using namespace engine;
 
 namespace {
@@ -232,3 +234,5 @@ TEST_F(ComponentTest, BaseDefaults)
 }
 
 } // namespace
+
+} // namespace cc_component_test

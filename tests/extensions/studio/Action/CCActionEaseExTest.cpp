@@ -12,6 +12,8 @@
 #include "engine/base/CCAutoreleasePool.h"
 #include "extensions/studio/Action/CCActionEaseEx.h"
 
+namespace cc_action_ease_ex_test {
+
 using namespace engine;
 using namespace engine::extension;
 
@@ -151,3 +153,5 @@ TEST_F(EaseExTest, NoInnerActionNoEase)
 }
 
 } // namespace
+
+} // namespace cc_action_ease_ex_test

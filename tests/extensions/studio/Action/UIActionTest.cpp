@@ -22,6 +22,8 @@
 #include "extensions/studio/Json/DictionaryHelper.h"
 #include "tests/support/LogCapture.h"
 
+namespace ui_action_test {
+
 using namespace engine;
 using namespace engine::extension;
 using engine::gui::Widget;
@@ -325,3 +327,5 @@ TEST_F(UIActionTest, ABezierEasingWithTooFewParametersUsesOnlyThoseThere)
 }
 
 } // namespace
+
+} // namespace ui_action_test

@@ -11,6 +11,8 @@
 #include "extensions/studio/Json/CCData.h"
 #include "extensions/studio/Json/DictionaryHelper.h"
 
+namespace dictionary_helper_test {
+
 using engine::extension::CCData;
 using engine::extension::DictionaryHelper;
 using engine::extension::JsonValue;
@@ -194,3 +196,5 @@ TEST(CCDataTest, HoldsAPrivateCopyOfTheBytes)
 }
 
 } // namespace
+
+} // namespace dictionary_helper_test

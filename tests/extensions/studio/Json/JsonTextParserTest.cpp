@@ -8,6 +8,8 @@
 #include "extensions/studio/Json/JsonTextParser.h"
 #include "tests/support/LogCapture.h"
 
+namespace json_text_parser_test {
+
 using engine::extension::kJsonMaxDepth;
 using engine::extension::parseJsonText;
 
@@ -78,3 +80,5 @@ TEST(JsonTextParserTest, ATextRefusedAgainRightAfterIsNotLoggedAgain)
 }
 
 } // namespace
+
+} // namespace json_text_parser_test

@@ -23,6 +23,8 @@
 #include "tests/extensions/studio/Reader/LayoutReaderTestSupport.h"
 #include "tests/support/LogCapture.h"
 
+namespace layout_reader_test {
+
 using namespace engine;
 using namespace engine::gui;
 using engine::extension::GUIReader;
@@ -430,3 +432,5 @@ TEST_F(LayoutReaderTest, MalformedFilesFailWithOneMessage)
 }
 
 } // namespace
+
+} // namespace layout_reader_test

@@ -38,6 +38,8 @@
 #include "tests/support/RecordingScriptEngine.h"
 #include "tools/scene/SceneFileWriter.h"
 
+namespace scene_reader_test {
+
 using namespace engine;
 using namespace engine::extension;
 
@@ -476,3 +478,5 @@ TEST_F(SceneReaderTest, TriggersGoToTheScriptsOrAreBuiltNatively)
 }
 
 } // namespace
+
+} // namespace scene_reader_test

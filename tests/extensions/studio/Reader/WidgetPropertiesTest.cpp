@@ -27,6 +27,8 @@
 #include "tests/support/LogCapture.h"
 #include "tests/extensions/studio/Reader/LayoutReaderTestSupport.h"
 
+namespace widget_properties_test {
+
 using namespace engine;
 using namespace engine::gui;
 using layoutgen::Generation;
@@ -414,3 +416,5 @@ Panel root width=300 height=200
 }
 
 } // namespace
+
+} // namespace widget_properties_test

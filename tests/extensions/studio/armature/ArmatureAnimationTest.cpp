@@ -12,6 +12,7 @@
 #include "tests/support/LogCapture.h"
 
 namespace armaturestage {
+namespace armature_animation_test {
 namespace {
 
 class ArmatureAnimation : public ArmatureStage {
@@ -298,4 +299,5 @@ TEST(TweenFunction, CurvesAtChosenPoints)
 }
 
 } // namespace
+} // namespace armature_animation_test
 } // namespace armaturestage

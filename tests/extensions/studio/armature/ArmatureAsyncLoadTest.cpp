@@ -9,6 +9,7 @@
 #include "tools/armature/ArmatureFileWriter.h"
 
 namespace armaturetest {
+namespace armature_async_load_test {
 namespace {
 
 // Records every progress call with the frame it came in.
@@ -249,4 +250,5 @@ TEST_F(AsyncLoad, EndsExactlyAsASynchronousLoad)
 }
 
 } // namespace
+} // namespace armature_async_load_test
 } // namespace armaturetest

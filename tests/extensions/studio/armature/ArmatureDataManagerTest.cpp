@@ -2,6 +2,7 @@
 #include "tools/armature/ArmatureFileWriter.h"
 
 namespace armaturetest {
+namespace armature_data_manager_test {
 namespace {
 
 class DataManager : public ArmatureTest {
@@ -111,4 +112,5 @@ TEST_F(DataManager, PurgeReleasesTheRecordsAndStartsAfresh)
 }
 
 } // namespace
+} // namespace armature_data_manager_test
 } // namespace armaturetest

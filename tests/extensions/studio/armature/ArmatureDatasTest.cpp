@@ -4,6 +4,8 @@
 
 #include "extensions/studio/armature/datas/CCDatas.h"
 
+namespace armature_datas_test {
+
 using namespace engine;
 using namespace engine::extension;
 
@@ -158,3 +160,5 @@ TEST(ArmatureDatas, RepeatedNamesReplaceInDictionariesAndRepeatInMovementNames)
 }
 
 } // namespace
+
+} // namespace armature_datas_test

@@ -21,6 +21,7 @@
 #include "tests/support/LogCapture.h"
 
 namespace armaturestage {
+namespace armature_display_test {
 namespace {
 
 class BoneDisplays : public ArmatureStage {
@@ -392,4 +393,5 @@ TEST(ColliderDetector, BodiesStartAtZeroAndOnlyAnActiveDetectorMoves)
 }
 
 } // namespace
+} // namespace armature_display_test
 } // namespace armaturestage

@@ -7,6 +7,7 @@
 #include "tests/support/LogCapture.h"
 
 namespace armaturetest {
+namespace armature_json_form_test {
 namespace {
 
 class JsonForm : public ArmatureTest {
@@ -269,4 +270,5 @@ TEST_F(JsonForm, UnreadableFilesAndOtherExtensions)
 }
 
 } // namespace
+} // namespace armature_json_form_test
 } // namespace armaturetest

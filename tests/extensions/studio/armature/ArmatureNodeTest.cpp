@@ -14,6 +14,7 @@
 #include "tests/support/LogCapture.h"
 
 namespace armaturestage {
+namespace armature_node_test {
 namespace {
 
 // Sheet slots of the walker's sub-textures.
@@ -335,4 +336,5 @@ TEST_F(ArmatureNode, BoneAtPointPrefersTheBoneDrawnLast)
 }
 
 } // namespace
+} // namespace armature_node_test
 } // namespace armaturestage

@@ -8,6 +8,7 @@
 #include "tools/armature/ArmatureFileWriter.h"
 
 namespace armaturetest {
+namespace armature_tool_files_test {
 namespace {
 
 ::testing::AssertionResult sameAngle(float got, float want, double tolerance)
@@ -203,4 +204,5 @@ TEST_F(ArmatureTest, EachFileIsReadOnceUntilUnloaded)
 }
 
 } // namespace
+} // namespace armature_tool_files_test
 } // namespace armaturetest

@@ -8,6 +8,7 @@
 #include "tests/support/LogCapture.h"
 
 namespace armaturetest {
+namespace armature_xml_form_test {
 namespace {
 
 // Armature "a": bone "b" and its child "c". Animation "a", movement "m"
@@ -289,4 +290,5 @@ TEST_F(XmlForm, DamagedDocumentsRegisterNothingAndLogOnce)
 }
 
 } // namespace
+} // namespace armature_xml_form_test
 } // namespace armaturetest

@@ -197,6 +197,8 @@ TEST(TransformHelp, ConcatAndSubAddFieldByField)
 #include "engine/sprite_nodes/CCSprite.h"
 #include "extensions/studio/armature/utils/CCUtilMath.h"
 
+namespace transform_help_test {
+
 namespace {
 
 TEST(TransformHelp, SpriteHitTestInNodeSpaceEdgesIncluded)
@@ -216,3 +218,5 @@ TEST(TransformHelp, SpriteHitTestInNodeSpaceEdgesIncluded)
 }
 
 } // namespace
+
+} // namespace transform_help_test

@@ -16,6 +16,8 @@
 #include "extensions/studio/GUI/UIWidgets/UICheckBox.h"
 #include "tests/extensions/studio/gui/LeafWidgetTestSupport.h"
 
+namespace button_check_box_test {
+
 using namespace engine;
 using namespace engine::gui;
 using namespace scenetest;
@@ -335,3 +337,5 @@ TEST_F(WidgetCheckBoxTest, DisabledLookKeepsTheStateForLater)
 }
 
 } // namespace
+
+} // namespace button_check_box_test

@@ -19,6 +19,8 @@
 #include "extensions/studio/GUI/UIWidgets/UILabelBMFont.h"
 #include "tests/extensions/studio/gui/LeafWidgetTestSupport.h"
 
+namespace image_label_test {
+
 using namespace engine;
 using namespace engine::gui;
 using namespace scenetest;
@@ -286,3 +288,5 @@ TEST_F(ImageLabelTest, ClonesCarryTheLeafState)
 }
 
 } // namespace
+
+} // namespace image_label_test

@@ -22,6 +22,8 @@
 #include "tests/engine/textures/TextureTestSupport.h"
 #include "tests/extensions/studio/gui/WidgetTestSupport.h"
 
+namespace joined_draws_scene_test {
+
 using namespace engine;
 using namespace engine::gui;
 using namespace scenetest;
@@ -125,3 +127,5 @@ TEST_F(JoinedDrawsSceneTest, MixedScreenDrawsTheSamePixelsWithFewerCalls)
 }
 
 } // namespace
+
+} // namespace joined_draws_scene_test

@@ -16,6 +16,8 @@
 #include "tests/extensions/studio/gui/WidgetTestSupport.h"
 #include "tests/support/LogCapture.h"
 
+namespace layout_test {
+
 using namespace engine;
 using namespace engine::gui;
 using namespace scenetest;
@@ -444,3 +446,5 @@ TEST_F(WidgetSceneTest, LayoutClonesCarryTheirPanelProperties)
     EXPECT_NE(text, model->getUserObject()) << "a string of its own";
     EXPECT_STREQ(text->getCString(), "note");
 }
+
+} // namespace layout_test

@@ -10,6 +10,8 @@
 #include "tests/extensions/studio/gui/ScrollTestSupport.h"
 #include "tests/support/LogCapture.h"
 
+namespace list_view_test {
+
 using namespace engine;
 using namespace engine::gui;
 using namespace scrolltest;
@@ -263,3 +265,5 @@ TEST_F(ListViewTest, ClonesCarryTheModelGapGravityAndItems)
     copy->pushBackDefaultItem();
     EXPECT_EQ(copy->getItems()->count(), 3u);
 }
+
+} // namespace list_view_test

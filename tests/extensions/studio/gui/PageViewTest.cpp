@@ -10,6 +10,8 @@
 #include "tests/extensions/studio/gui/ScrollTestSupport.h"
 #include "tests/support/LogCapture.h"
 
+namespace page_view_test {
+
 using namespace engine;
 using namespace engine::gui;
 using namespace scrolltest;
@@ -242,3 +244,5 @@ TEST_F(PageViewTest, ClonesCarryThePages)
     expectXs(copy, {0, 200, 400});
     EXPECT_EQ(copy->getLayoutType(), LAYOUT_ABSOLUTE);
 }
+
+} // namespace page_view_test

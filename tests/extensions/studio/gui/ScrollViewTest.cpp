@@ -11,6 +11,8 @@
 
 #include "tests/extensions/studio/gui/ScrollTestSupport.h"
 
+namespace scroll_view_test {
+
 using namespace engine;
 using namespace engine::gui;
 using namespace scrolltest;
@@ -443,3 +445,5 @@ TEST_F(ScrollViewTest, RowsScrolledOutOfTheViewAreNotDrawn)
         group->removeWidget(sv);
     }
 }
+
+} // namespace scroll_view_test

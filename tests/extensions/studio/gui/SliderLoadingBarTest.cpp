@@ -13,6 +13,8 @@
 #include "extensions/studio/GUI/UIWidgets/UISlider.h"
 #include "tests/extensions/studio/gui/LeafWidgetTestSupport.h"
 
+namespace slider_loading_bar_test {
+
 using namespace engine;
 using namespace engine::gui;
 using namespace scenetest;
@@ -269,3 +271,5 @@ TEST_F(SliderLoadingBarTest, BarPercentRulesAndDirectionSwitch)
 }
 
 } // namespace
+
+} // namespace slider_loading_bar_test

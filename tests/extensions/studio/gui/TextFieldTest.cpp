@@ -13,6 +13,8 @@
 #include "extensions/studio/GUI/UIWidgets/UITextField.h"
 #include "tests/extensions/studio/gui/LeafWidgetTestSupport.h"
 
+namespace text_field_test {
+
 using namespace engine;
 using namespace engine::gui;
 using namespace widgettest;
@@ -298,3 +300,5 @@ TEST_F(WidgetTextFieldTest, ClonesTakeTheTextUnderTheirOwnSettings)
 }
 
 } // namespace
+
+} // namespace text_field_test

@@ -13,6 +13,8 @@
 #include "extensions/studio/GUI/System/UITouchGroup.h"
 #include "tests/extensions/studio/gui/WidgetTestSupport.h"
 
+namespace touch_group_test {
+
 using namespace engine;
 using namespace engine::gui;
 using namespace widgettest;
@@ -225,3 +227,5 @@ TEST_F(TouchGroupTest, SearchesFindThePreOrderFirstMatch)
     EXPECT_EQ(group->getWidgetByName("dup"), nullptr);
     EXPECT_EQ(group->getWidgetByName("default"), root);
 }
+
+} // namespace touch_group_test

@@ -17,6 +17,8 @@
 #include "tests/extensions/studio/gui/LeafWidgetTestSupport.h"
 #include "tests/support/LogCapture.h"
 
+namespace widget_sprite_frame_test {
+
 using namespace engine;
 using namespace engine::gui;
 using namespace scenetest;
@@ -119,3 +121,5 @@ TEST_F(WidgetSpriteFrameTest, UnknownFrameNamesAreLoggedOnce)
 }
 
 } // namespace
+
+} // namespace widget_sprite_frame_test

@@ -11,6 +11,8 @@
 #include "engine/sprite_nodes/CCSprite.h"
 #include "tests/extensions/studio/gui/WidgetTestSupport.h"
 
+namespace widget_test {
+
 using namespace engine;
 using namespace engine::gui;
 using namespace scenetest;
@@ -492,3 +494,5 @@ TEST_F(WidgetSceneTest, WidgetPtrConvertsToTheExpectedClassOrNull)
     plain->release();
     look->release();
 }
+
+} // namespace widget_test
