@@ -12,6 +12,8 @@
 #include "Classes/ui_custom/CCTTFTextureManager.h"
 #include "extensions/network/HttpClient.h"
 
+namespace game_state_reset {
+
 namespace {
 
 class GameStateReset : public ::testing::EmptyTestEventListener {
@@ -36,3 +38,5 @@ const bool registered = [] {
 }();
 
 } // namespace
+
+} // namespace game_state_reset
