@@ -2,7 +2,7 @@
 
 // Puts environment variables back as they were when the guard goes: a test
 // that sets variables for the code under test (an audio driver, a proxy
-// rule) leaves the process's environment to the next test unchanged.
+// rule, a home folder, a language) leaves the process's environment to the next test unchanged.
 #include <cstdlib>
 #include <map>
 #include <optional>
@@ -29,14 +29,25 @@ public:
     // it comes back with the guard.
     void set(const char* name, const std::string& value)
     {
+        save(name);
+        ::setenv(name, value.c_str(), 1);
+    }
+    // Removes the variable, likewise until the guard goes.
+    void unset(const char* name)
+    {
+        save(name);
+        ::unsetenv(name);
+    }
+
+private:
+    void save(const char* name)
+    {
         if (m_saved.find(name) == m_saved.end()) {
             const char* old = std::getenv(name);
             m_saved[name] = old ? std::optional<std::string>(old) : std::nullopt;
         }
-        ::setenv(name, value.c_str(), 1);
     }
 
-private:
     std::map<std::string, std::optional<std::string>> m_saved;
 };
 

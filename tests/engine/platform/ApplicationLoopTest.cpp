@@ -9,6 +9,7 @@
 
 #include "engine/platform/CCApplication.h"
 #include "engine/platform/CCDirectorCaller.h"
+#include "tests/support/EnvironmentGuard.h"
 
 namespace application_loop_test {
 
@@ -223,15 +224,16 @@ TEST(ApplicationTest, LanguageComesFromTheLocaleName)
 
 TEST(ApplicationTest, CurrentLanguageReadsTheEnvironmentInOrder)
 {
-    setenv("LANGUAGE", "pt_BR:en", 1);
-    setenv("LANG", "de_DE.UTF-8", 1);
+    testsupport::EnvironmentGuard env;
+    env.set("LANGUAGE", "pt_BR:en");
+    env.set("LANG", "de_DE.UTF-8");
     TestApplication app(1.0 / 24);
     EXPECT_EQ(app.getCurrentLanguage(), kLanguagePortuguese);
-    unsetenv("LANGUAGE");
-    unsetenv("LC_ALL");
-    unsetenv("LC_MESSAGES");
+    env.unset("LANGUAGE");
+    env.unset("LC_ALL");
+    env.unset("LC_MESSAGES");
     EXPECT_EQ(app.getCurrentLanguage(), kLanguageGerman);
-    setenv("LANG", "C", 1);
+    env.set("LANG", "C");
     EXPECT_EQ(app.getCurrentLanguage(), kLanguageEnglish);
     EXPECT_EQ(app.getTargetPlatform(), kTargetIphone);
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/platform/CCAudioDevice.h"
+#include "tests/support/EnvironmentGuard.h"
 #include "tests/support/PollUntil.h"
 
 namespace audio_device_test {
@@ -58,9 +59,10 @@ struct Ramp {
 TEST(CCAudioOutput, DiskDriverWritesExactlyWhatTheFillFunctionProduces)
 {
     std::string out = tempPath("audio_out_");
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
-    setenv("SDL_DISKAUDIODELAY", "1", 1);
+    testsupport::EnvironmentGuard env;
+    env.set("SDL_AUDIODRIVER", "disk");
+    env.set("SDL_DISKAUDIOFILE", out);
+    env.set("SDL_DISKAUDIODELAY", "1");
 
     Ramp ramp;
     {
@@ -98,9 +100,10 @@ TEST(CCAudioCapture, DiskDriverDeliversTheRecordedFile)
         std::ofstream f(in, std::ios::binary);
         f.write(reinterpret_cast<const char*>(source.data()), source.size() * 2);
     }
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILEIN", in.c_str(), 1);
-    setenv("SDL_DISKAUDIODELAY", "1", 1);
+    testsupport::EnvironmentGuard env;
+    env.set("SDL_AUDIODRIVER", "disk");
+    env.set("SDL_DISKAUDIOFILEIN", in);
+    env.set("SDL_DISKAUDIODELAY", "1");
 
     struct Sink {
         std::mutex m;

@@ -7,6 +7,7 @@
 #include "engine/platform/CCFileUtils.h"
 #include "engine/platform/linux/CCFileUtilsLinux.h"
 #include "tests/engine/platform/FileTestSupport.h"
+#include "tests/support/EnvironmentGuard.h"
 
 namespace file_utils_linux_test {
 
@@ -46,8 +47,9 @@ TEST(FileUtilsLinux, ExistenceTests)
 TEST(FileUtilsLinux, FolderLayoutDefaultsAndSetters)
 {
     filetest::TempDir dir;
+    testsupport::EnvironmentGuard env;
 
-    ::setenv("XDG_DATA_HOME", (dir.path() + "xdg").c_str(), 1);
+    env.set("XDG_DATA_HOME", dir.path() + "xdg");
     CCFileUtilsLinux::setDataDirectory("");
     EXPECT_EQ(CCFileUtilsLinux::getDataDirectory(), dir.path() + "xdg/rpgclient/");
     CCFileUtils* fu = CCFileUtils::sharedFileUtils();
@@ -57,8 +59,8 @@ TEST(FileUtilsLinux, FolderLayoutDefaultsAndSetters)
     EXPECT_TRUE(filetest::exists(dir.path() + "xdg/rpgclient/Caches"));
 
     // A relative XDG_DATA_HOME is not valid and is ignored.
-    ::setenv("XDG_DATA_HOME", "relative", 1);
-    ::setenv("HOME", (dir.path() + "home").c_str(), 1);
+    env.set("XDG_DATA_HOME", "relative");
+    env.set("HOME", dir.path() + "home");
     CCFileUtilsLinux::setDataDirectory("");
     EXPECT_EQ(CCFileUtilsLinux::getDataDirectory(), dir.path() + "home/.local/share/rpgclient/");
 
