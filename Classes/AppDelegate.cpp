@@ -8,6 +8,7 @@
 #include "Classes/GameShaders.h"
 #include "Classes/ScriptEntryPoints.h"
 #include "Classes/TemplateData.h"
+#include "Classes/TemplateData/PlayerAndSceneTables.h"
 #include "Classes/network/NetServices.h"
 #include "Classes/network/PopupDisconnectNotify.h"
 #include "Classes/protocol/AccountMessages.h"
@@ -57,12 +58,18 @@ AppDelegate::~AppDelegate()
         m_frameTasks->release();
         m_frameTasks = nullptr;
     }
+    WipeGameState();
+}
+
+void AppDelegate::WipeGameState()
+{
     TemplateData::purge();
     engine::extension::CCHttpClient::destroyInstance();
     // Singletons kept in global blocks go before the blocks are wiped.
     FuncAssemble::purge();
     CCTTFTextureManager::releaseTTFTextureManager();
     gdefine_base::destoryAll();
+    TemplateFriendLimit::m_data = FriendLimitData();
 }
 
 AppDelegate* AppDelegate::sharedApplication()

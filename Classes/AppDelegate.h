@@ -45,6 +45,11 @@ public:
 
     // The engine's application as the game's delegate, or null.
     static AppDelegate* sharedApplication();
+    // Wipes the game's process-wide state as the client's end does: the
+    // tables, the HTTP client, the function hub, the glyph textures, every
+    // global block (player data, application state, pools, screen globals)
+    // and the friend limit, the one table kept outside the blocks.
+    static void WipeGameState();
 
     bool applicationDidFinishLaunching() override;
     // Shows the director's statistics once the launch is done (the launch
