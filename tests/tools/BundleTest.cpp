@@ -191,6 +191,19 @@ TEST_F(Bundle, EverySpriteSheetsFramesLieInsideItsPicture)
     EXPECT_GT(sheets, 0);
 }
 
+// The RGBA rows of the part of a picture at x, y of size w x h, which lies
+// inside it.
+std::vector<unsigned char> frameRows(engine::CCImage& image, int x, int y, int w, int h)
+{
+    std::vector<unsigned char> rows;
+    rows.reserve(size_t(w) * h * 4);
+    for (int row = y; row < y + h; ++row) {
+        const unsigned char* start = image.getData() + (size_t(row) * image.getWidth() + x) * 4;
+        rows.insert(rows.end(), start, start + size_t(w) * 4);
+    }
+    return rows;
+}
+
 TEST_F(Bundle, NoFrameNameStandsForTwoDifferentPictures)
 {
     // The program keeps one frame per name, whichever sheet brought it: two
@@ -231,10 +244,9 @@ TEST_F(Bundle, NoFrameNameStandsForTwoDifferentPictures)
                     x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > width || y + h > height)
                     continue; // judged by the test of the frames' places
                 // The frame's size and its rows of RGBA pixels.
-                std::string pixels = std::to_string(w) + "x" + std::to_string(h) + ":";
-                for (int row = y; row < y + h; ++row)
-                    pixels.append(reinterpret_cast<const char*>(image->getData()) + (size_t(row) * width + x) * 4,
-                                  size_t(w) * 4);
+                const std::vector<unsigned char> rows = frameRows(*image, x, y, w, h);
+                const std::string pixels =
+                    std::to_string(w) + "x" + std::to_string(h) + ":" + std::string(rows.begin(), rows.end());
                 const std::string frameName = element->getStrKey();
                 auto seen = first.find(frameName);
                 if (seen == first.end())
@@ -282,10 +294,7 @@ FramePixels framePixels(const std::string& plist, const std::string& frameName)
             x + w <= image->getWidth() && y + h <= image->getHeight()) {
             out.width = w;
             out.height = h;
-            for (int row = y; row < y + h; ++row) {
-                const unsigned char* start = image->getData() + (size_t(row) * image->getWidth() + x) * 4;
-                out.rgba.insert(out.rgba.end(), start, start + size_t(w) * 4);
-            }
+            out.rgba = frameRows(*image, x, y, w, h);
         }
         image->release();
     }
@@ -296,9 +305,10 @@ FramePixels framePixels(const std::string& plist, const std::string& frameName)
 TEST_F(Bundle, ThePicturesAPlayerTellsApartAreDrawnEachItsOwn)
 {
     // The fighters' portraits and monsters, the HUD's class marks and money
-    // marks (with their glinting animations), the skill icons, the skill rows' padlock and order numbers, the
-    // "new" badge and the hero screen's slot pictures and set-effect glow: each is drawn (more than a flat block with an edge) and
-    // differs from every other of its group.
+    // marks (with their glinting animations), the skill icons, the skill
+    // rows' padlock and order numbers, the "new" badge and the hero screen's
+    // slot pictures and set-effect glow: each is drawn (more than a flat
+    // block with an edge) and differs from every other of its group.
     const struct {
         const char* sheet;
         std::vector<std::string> frames;
