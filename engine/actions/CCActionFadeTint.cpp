@@ -1,18 +1,12 @@
 #include "engine/actions/CCActionFadeTint.h"
 
 #include "engine/CCProtocols.h"
+#include "engine/base/CCAutoreleased.h"
 #include "engine/base_nodes/CCNode.h"
 
 namespace engine {
 
 namespace {
-
-template <class T>
-T* autoreleased(T* p)
-{
-    p->autorelease();
-    return p;
-}
 
 // The node's colour-and-opacity interface, or null.
 CCRGBAProtocol* rgba(CCNode* pNode)

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <typeinfo>
 
+#include "engine/base/CCAutoreleased.h"
 #include "engine/base_nodes/CCNode.h"
 #include "engine/effects/CCGrid.h"
 #include "engine/platform/CCCommon.h"
@@ -11,13 +12,6 @@
 namespace engine {
 
 namespace {
-
-template <class T>
-T* autoreleased(T* p)
-{
-    p->autorelease();
-    return p;
-}
 
 bool sameSize(const CCSize& a, const CCSize& b)
 {

@@ -1,5 +1,6 @@
 #include "engine/actions/CCActionInstant.h"
 
+#include "engine/base/CCAutoreleased.h"
 #include "engine/base_nodes/CCNode.h"
 #include "engine/platform/CCCommon.h"
 #include "engine/platform/CCPlatformMacros.h"
@@ -7,22 +8,6 @@
 #include "engine/sprite_nodes/CCSprite.h"
 
 namespace engine {
-
-namespace {
-
-template <class T>
-T* autoreleased(T* p)
-{
-    p->autorelease();
-    return p;
-}
-
-CCScriptEngineProtocol* installedScriptEngine()
-{
-    return CCScriptEngineManager::sharedManager()->getScriptEngine();
-}
-
-} // namespace
 
 // ---- CCActionInstant ----------------------------------------------------
 

@@ -5,6 +5,7 @@
 
 #include "engine/actions/CCActionInstant.h"
 #include "engine/base/CCArray.h"
+#include "engine/base/CCAutoreleased.h"
 #include "engine/base_nodes/CCNode.h"
 #include "engine/platform/CCPlatformMacros.h"
 
@@ -13,13 +14,6 @@ namespace engine {
 const float kCCActionMinDuration = FLT_EPSILON;
 
 namespace {
-
-template <class T>
-T* autoreleased(T* p)
-{
-    p->autorelease();
-    return p;
-}
 
 // An autoreleased copy, for composites that retain their children's copies.
 template <class T>

@@ -2,19 +2,13 @@
 
 #include <cmath>
 
+#include "engine/base/CCAutoreleased.h"
 #include "engine/base_nodes/CCNode.h"
 #include "engine/platform/CCPlatformMacros.h"
 
 namespace engine {
 
 namespace {
-
-template <class T>
-T* autoreleased(T* p)
-{
-    p->autorelease();
-    return p;
-}
 
 // The shortest turn from start to end: within -180 .. 180.
 float shortestDelta(float end, float start)

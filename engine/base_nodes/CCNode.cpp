@@ -49,11 +49,6 @@ void installComponentHooks()
     }
 }
 
-CCScriptEngineProtocol* scriptEngine()
-{
-    return CCScriptEngineManager::sharedManager()->getScriptEngine();
-}
-
 } // namespace
 
 CCNode::CCNode()
@@ -104,7 +99,7 @@ CCNode::CCNode()
     m_pScheduler = director->getScheduler();
     CC_SAFE_RETAIN(m_pScheduler);
 
-    CCScriptEngineProtocol* pEngine = scriptEngine();
+    CCScriptEngineProtocol* pEngine = installedScriptEngine();
     m_eScriptType = pEngine ? pEngine->getScriptType() : kScriptTypeNone;
     m_pComponentContainer = new CCComponentContainer(this);
 }
@@ -113,7 +108,7 @@ CCNode::~CCNode()
 {
     unregisterScriptHandler();
     if (m_nUpdateScriptHandler) {
-        if (CCScriptEngineProtocol* pEngine = scriptEngine()) {
+        if (CCScriptEngineProtocol* pEngine = installedScriptEngine()) {
             pEngine->removeScriptHandler(m_nUpdateScriptHandler);
         }
         m_nUpdateScriptHandler = 0;
@@ -858,7 +853,7 @@ void CCNode::updateTransform()
 void CCNode::sendScriptEvent(int nAction)
 {
     if (m_eScriptType != kScriptTypeNone) {
-        if (CCScriptEngineProtocol* pEngine = scriptEngine()) {
+        if (CCScriptEngineProtocol* pEngine = installedScriptEngine()) {
             pEngine->executeNodeEvent(this, nAction);
         }
     }
@@ -948,7 +943,7 @@ void CCNode::registerScriptHandler(int nHandler)
 void CCNode::unregisterScriptHandler(void)
 {
     if (m_nScriptHandler) {
-        if (CCScriptEngineProtocol* pEngine = scriptEngine()) {
+        if (CCScriptEngineProtocol* pEngine = installedScriptEngine()) {
             pEngine->removeScriptHandler(m_nScriptHandler);
         }
         m_nScriptHandler = 0;
@@ -1059,7 +1054,7 @@ void CCNode::unscheduleUpdate()
         m_pScheduler->unscheduleUpdateForTarget(this);
     }
     if (m_nUpdateScriptHandler) {
-        if (CCScriptEngineProtocol* pEngine = scriptEngine()) {
+        if (CCScriptEngineProtocol* pEngine = installedScriptEngine()) {
             pEngine->removeScriptHandler(m_nUpdateScriptHandler);
         }
         m_nUpdateScriptHandler = 0;
@@ -1131,7 +1126,7 @@ void CCNode::pauseSchedulerAndActions()
 void CCNode::update(float fDelta)
 {
     if (m_nUpdateScriptHandler) {
-        if (CCScriptEngineProtocol* pEngine = scriptEngine()) {
+        if (CCScriptEngineProtocol* pEngine = installedScriptEngine()) {
             pEngine->executeSchedule(m_nUpdateScriptHandler, fDelta, this);
         }
     }

@@ -4,6 +4,7 @@
 
 #include "engine/CCDirector.h"
 #include "engine/base/CCArray.h"
+#include "engine/base/CCAutoreleased.h"
 #include "engine/keypad_dispatcher/CCKeypadDispatcher.h"
 #include "engine/platform/CCAccelerometer.h"
 #include "engine/platform/CCCommon.h"
@@ -16,26 +17,6 @@
 #include "engine/touch_dispatcher/CCTouchDispatcher.h"
 
 namespace engine {
-
-namespace {
-
-CCScriptEngineProtocol* scriptEngine()
-{
-    return CCScriptEngineManager::sharedManager()->getScriptEngine();
-}
-
-template <class T>
-T* finish(T* object, bool ok)
-{
-    if (ok) {
-        object->autorelease();
-        return object;
-    }
-    delete object;
-    return nullptr;
-}
-
-} // namespace
 
 // ---- CCLayer ----------------------------------------------------------------------
 
@@ -75,7 +56,7 @@ bool CCLayer::init()
 CCLayer* CCLayer::create()
 {
     CCLayer* layer = new CCLayer();
-    return finish(layer, layer->init());
+    return autoreleasedOrDeleted(layer, layer->init());
 }
 
 void CCLayer::registerWithTouchDispatcher()
@@ -250,14 +231,14 @@ void CCLayer::onEnterTransitionDidFinish()
 
 int CCLayer::executeScriptTouchHandler(int nEventType, CCTouch* pTouch)
 {
-    CCScriptEngineProtocol* engine = scriptEngine();
+    CCScriptEngineProtocol* engine = installedScriptEngine();
     return (m_eScriptType != kScriptTypeNone && engine) ? engine->executeLayerTouchEvent(this, nEventType, pTouch)
                                                         : 0;
 }
 
 int CCLayer::executeScriptTouchesHandler(int nEventType, CCSet* pTouches)
 {
-    CCScriptEngineProtocol* engine = scriptEngine();
+    CCScriptEngineProtocol* engine = installedScriptEngine();
     return (m_eScriptType != kScriptTypeNone && engine)
                ? engine->executeLayerTouchesEvent(this, nEventType, pTouches)
                : 0;
@@ -316,7 +297,7 @@ void CCLayer::ccTouchesCancelled(CCSet* pTouches, CCEvent* pEvent)
 
 void CCLayer::didAccelerate(CCAcceleration* pAccelerationValue)
 {
-    CCScriptEngineProtocol* engine = scriptEngine();
+    CCScriptEngineProtocol* engine = installedScriptEngine();
     if (m_eScriptType != kScriptTypeNone && engine) {
         engine->executeAccelerometerEvent(this, pAccelerationValue);
     }
@@ -324,7 +305,7 @@ void CCLayer::didAccelerate(CCAcceleration* pAccelerationValue)
 
 void CCLayer::keyBackClicked()
 {
-    CCScriptEngineProtocol* engine = scriptEngine();
+    CCScriptEngineProtocol* engine = installedScriptEngine();
     if (engine && (m_pScriptKeypadHandlerEntry || m_eScriptType == kScriptTypeJavascript)) {
         engine->executeLayerKeypadEvent(this, kTypeBackClicked);
     }
@@ -332,7 +313,7 @@ void CCLayer::keyBackClicked()
 
 void CCLayer::keyMenuClicked()
 {
-    CCScriptEngineProtocol* engine = scriptEngine();
+    CCScriptEngineProtocol* engine = installedScriptEngine();
     if (engine && m_pScriptKeypadHandlerEntry) {
         engine->executeLayerKeypadEvent(this, kTypeMenuClicked);
     }
@@ -355,7 +336,7 @@ CCLayerRGBA::~CCLayerRGBA() {}
 CCLayerRGBA* CCLayerRGBA::create()
 {
     CCLayerRGBA* layer = new CCLayerRGBA();
-    return finish(layer, layer->init());
+    return autoreleasedOrDeleted(layer, layer->init());
 }
 
 bool CCLayerRGBA::init()
@@ -420,19 +401,19 @@ CCLayerColor::~CCLayerColor() {}
 CCLayerColor* CCLayerColor::create()
 {
     CCLayerColor* layer = new CCLayerColor();
-    return finish(layer, layer->init());
+    return autoreleasedOrDeleted(layer, layer->init());
 }
 
 CCLayerColor* CCLayerColor::create(const ccColor4B& color, GLfloat width, GLfloat height)
 {
     CCLayerColor* layer = new CCLayerColor();
-    return finish(layer, layer->initWithColor(color, width, height));
+    return autoreleasedOrDeleted(layer, layer->initWithColor(color, width, height));
 }
 
 CCLayerColor* CCLayerColor::create(const ccColor4B& color)
 {
     CCLayerColor* layer = new CCLayerColor();
-    return finish(layer, layer->initWithColor(color));
+    return autoreleasedOrDeleted(layer, layer->initWithColor(color));
 }
 
 bool CCLayerColor::init()
@@ -547,19 +528,19 @@ CCLayerGradient::CCLayerGradient()
 CCLayerGradient* CCLayerGradient::create()
 {
     CCLayerGradient* layer = new CCLayerGradient();
-    return finish(layer, layer->init());
+    return autoreleasedOrDeleted(layer, layer->init());
 }
 
 CCLayerGradient* CCLayerGradient::create(const ccColor4B& start, const ccColor4B& end)
 {
     CCLayerGradient* layer = new CCLayerGradient();
-    return finish(layer, layer->initWithColor(start, end));
+    return autoreleasedOrDeleted(layer, layer->initWithColor(start, end));
 }
 
 CCLayerGradient* CCLayerGradient::create(const ccColor4B& start, const ccColor4B& end, const CCPoint& v)
 {
     CCLayerGradient* layer = new CCLayerGradient();
-    return finish(layer, layer->initWithColor(start, end, v));
+    return autoreleasedOrDeleted(layer, layer->initWithColor(start, end, v));
 }
 
 bool CCLayerGradient::init()
@@ -660,7 +641,7 @@ CCLayerMultiplex::~CCLayerMultiplex()
 CCLayerMultiplex* CCLayerMultiplex::create()
 {
     CCLayerMultiplex* multiplex = new CCLayerMultiplex();
-    return finish(multiplex, multiplex->init());
+    return autoreleasedOrDeleted(multiplex, multiplex->init());
 }
 
 CCLayerMultiplex* CCLayerMultiplex::create(CCLayer* layer, ...)
@@ -670,7 +651,7 @@ CCLayerMultiplex* CCLayerMultiplex::create(CCLayer* layer, ...)
     CCLayerMultiplex* multiplex = new CCLayerMultiplex();
     const bool ok = multiplex->initWithLayers(layer, args);
     va_end(args);
-    return finish(multiplex, ok);
+    return autoreleasedOrDeleted(multiplex, ok);
 }
 
 CCLayerMultiplex* CCLayerMultiplex::createWithLayer(CCLayer* layer)
@@ -681,7 +662,7 @@ CCLayerMultiplex* CCLayerMultiplex::createWithLayer(CCLayer* layer)
 CCLayerMultiplex* CCLayerMultiplex::createWithArray(CCArray* arrayOfLayers)
 {
     CCLayerMultiplex* multiplex = new CCLayerMultiplex();
-    return finish(multiplex, multiplex->initWithArray(arrayOfLayers));
+    return autoreleasedOrDeleted(multiplex, multiplex->initWithArray(arrayOfLayers));
 }
 
 bool CCLayerMultiplex::initWithLayers(CCLayer* layer, va_list params)

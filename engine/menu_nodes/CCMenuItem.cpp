@@ -5,6 +5,7 @@
 #include "engine/CCProtocols.h"
 #include "engine/actions/CCActionTransform.h"
 #include "engine/base/CCArray.h"
+#include "engine/base/CCAutoreleased.h"
 #include "engine/label_nodes/CCLabelAtlas.h"
 #include "engine/label_nodes/CCLabelTTF.h"
 #include "engine/platform/CCCommon.h"
@@ -22,17 +23,6 @@ std::string s_globalFontName = "Marker Felt";
 const int kNormalTag = 1;
 const int kSelectedTag = 2;
 const int kDisabledTag = 3;
-
-template <class T>
-T* finish(T* item, bool ok)
-{
-    if (ok) {
-        item->autorelease();
-        return item;
-    }
-    delete item;
-    return nullptr;
-}
 
 } // namespace
 
@@ -60,7 +50,7 @@ CCMenuItem* CCMenuItem::create()
 CCMenuItem* CCMenuItem::create(CCObject* rec, SEL_MenuHandler selector)
 {
     CCMenuItem* item = new CCMenuItem();
-    return finish(item, item->initWithTarget(rec, selector));
+    return autoreleasedOrDeleted(item, item->initWithTarget(rec, selector));
 }
 
 bool CCMenuItem::initWithTarget(CCObject* rec, SEL_MenuHandler selector)
@@ -164,7 +154,7 @@ CCMenuItemLabel::~CCMenuItemLabel() {}
 CCMenuItemLabel* CCMenuItemLabel::create(CCNode* label, CCObject* target, SEL_MenuHandler selector)
 {
     CCMenuItemLabel* item = new CCMenuItemLabel();
-    return finish(item, item->initWithLabel(label, target, selector));
+    return autoreleasedOrDeleted(item, item->initWithLabel(label, target, selector));
 }
 
 CCMenuItemLabel* CCMenuItemLabel::create(CCNode* label)
@@ -270,7 +260,8 @@ CCMenuItemAtlasFont* CCMenuItemAtlasFont::create(const char* value, const char* 
                                                  SEL_MenuHandler selector)
 {
     CCMenuItemAtlasFont* item = new CCMenuItemAtlasFont();
-    return finish(item, item->initWithString(value, charMapFile, itemWidth, itemHeight, startCharMap, target, selector));
+    const bool inited = item->initWithString(value, charMapFile, itemWidth, itemHeight, startCharMap, target, selector);
+    return autoreleasedOrDeleted(item, inited);
 }
 
 bool CCMenuItemAtlasFont::initWithString(const char* value, const char* charMapFile, int itemWidth, int itemHeight,
@@ -320,7 +311,7 @@ CCMenuItemFont* CCMenuItemFont::create(const char* value)
 CCMenuItemFont* CCMenuItemFont::create(const char* value, CCObject* target, SEL_MenuHandler selector)
 {
     CCMenuItemFont* item = new CCMenuItemFont();
-    return finish(item, item->initWithString(value, target, selector));
+    return autoreleasedOrDeleted(item, item->initWithString(value, target, selector));
 }
 
 bool CCMenuItemFont::initWithString(const char* value, CCObject* target, SEL_MenuHandler selector)
@@ -385,7 +376,8 @@ CCMenuItemSprite* CCMenuItemSprite::create(CCNode* normalSprite, CCNode* selecte
                                            CCObject* target, SEL_MenuHandler selector)
 {
     CCMenuItemSprite* item = new CCMenuItemSprite();
-    return finish(item, item->initWithNormalSprite(normalSprite, selectedSprite, disabledSprite, target, selector));
+    const bool inited = item->initWithNormalSprite(normalSprite, selectedSprite, disabledSprite, target, selector);
+    return autoreleasedOrDeleted(item, inited);
 }
 
 bool CCMenuItemSprite::initWithNormalSprite(CCNode* normalSprite, CCNode* selectedSprite, CCNode* disabledSprite,
@@ -516,7 +508,7 @@ void CCMenuItemSprite::updateImagesVisibility()
 CCMenuItemImage* CCMenuItemImage::create()
 {
     CCMenuItemImage* item = new CCMenuItemImage();
-    return finish(item, item->init());
+    return autoreleasedOrDeleted(item, item->init());
 }
 
 bool CCMenuItemImage::init()
@@ -544,7 +536,8 @@ CCMenuItemImage* CCMenuItemImage::create(const char* normalImage, const char* se
                                          const char* disabledImage, CCObject* target, SEL_MenuHandler selector)
 {
     CCMenuItemImage* item = new CCMenuItemImage();
-    return finish(item, item->initWithNormalImage(normalImage, selectedImage, disabledImage, target, selector));
+    const bool inited = item->initWithNormalImage(normalImage, selectedImage, disabledImage, target, selector);
+    return autoreleasedOrDeleted(item, inited);
 }
 
 bool CCMenuItemImage::initWithNormalImage(const char* normalImage, const char* selectedImage,
@@ -620,13 +613,13 @@ CCMenuItemToggle* CCMenuItemToggle::createWithTarget(CCObject* target, SEL_MenuH
 CCMenuItemToggle* CCMenuItemToggle::create()
 {
     CCMenuItemToggle* toggle = new CCMenuItemToggle();
-    return finish(toggle, toggle->initWithItem(nullptr));
+    return autoreleasedOrDeleted(toggle, toggle->initWithItem(nullptr));
 }
 
 CCMenuItemToggle* CCMenuItemToggle::create(CCMenuItem* item)
 {
     CCMenuItemToggle* toggle = new CCMenuItemToggle();
-    return finish(toggle, toggle->initWithItem(item));
+    return autoreleasedOrDeleted(toggle, toggle->initWithItem(item));
 }
 
 bool CCMenuItemToggle::initWithItem(CCMenuItem* item)

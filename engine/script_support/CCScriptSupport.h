@@ -182,6 +182,12 @@ private:
     CCScriptEngineProtocol* m_pScriptEngine;
 };
 
+// The installed script engine, or null.
+inline CCScriptEngineProtocol* installedScriptEngine()
+{
+    return CCScriptEngineManager::sharedManager()->getScriptEngine();
+}
+
 // True when a script engine is installed and its handleAssert(msg) says the
 // scripts handled the failed assertion.
 bool cc_assert_script_compatible(const char* msg);
