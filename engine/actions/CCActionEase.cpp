@@ -3,14 +3,12 @@
 #include <cmath>
 
 #include "engine/platform/CCPlatformMacros.h"
+#include "engine/support/CCAngles.h"
 
 namespace engine {
 
 namespace {
 
-const float kPi = 3.14159274f;
-const float kHalfPi = 1.57079637f;
-const float kTwoPi = kPi * 2;
 const float kBackOvershoot = 1.70158f;
 const float kBackInOutOvershoot = 1.70158f * 1.525f;
 

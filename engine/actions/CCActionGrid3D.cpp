@@ -3,49 +3,20 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/actions/CCGridActionMath.h"
+#include "engine/base/CCAutoreleased.h"
 #include "engine/effects/CCGrid.h"
+#include "engine/support/CCAngles.h"
 #include "engine/support/CCPointExtension.h"
 
 namespace engine {
 
 namespace {
 
-const float kPi = 3.14159274f;
-const float kHalfPi = 1.57079637f;
-
-template <class T>
-T* autoreleased(T* p)
-{
-    p->autorelease();
-    return p;
-}
-
-// Runs the init and autoreleases, or destroys the object and gives null.
-template <class T>
-T* created(T* p, bool ok)
-{
-    if (!ok) {
-        p->release();
-        return nullptr;
-    }
-    return autoreleased(p);
-}
-
 // The phase of a wave effect: 2 pi t n, in this order of operations.
 float phase(float time, unsigned int n)
 {
     return ((time * kPi) * static_cast<float>(n)) * 2;
-}
-
-// A random offset in -range .. range - 1; 0 for a range of 0 or less.
-float shake(int range)
-{
-    return range > 0 ? static_cast<float>((rand() % (range * 2)) - range) : 0.0f;
-}
-
-unsigned int cells(float side)
-{
-    return side > 0 ? static_cast<unsigned int>(side) : 0u;
 }
 
 } // namespace
@@ -55,7 +26,7 @@ unsigned int cells(float side)
 CCWaves3D* CCWaves3D::create(float duration, const CCSize& gridSize, unsigned int waves, float amplitude)
 {
     CCWaves3D* p = new CCWaves3D();
-    return created(p, p->initWithDuration(duration, gridSize, waves, amplitude));
+    return autoreleasedOrReleased(p, p->initWithDuration(duration, gridSize, waves, amplitude));
 }
 
 bool CCWaves3D::initWithDuration(float duration, const CCSize& gridSize, unsigned int waves, float amplitude)
@@ -84,8 +55,8 @@ void CCWaves3D::update(float time)
     if (!g) {
         return;
     }
-    for (unsigned int i = 0; i <= cells(m_sGridSize.width); ++i) {
-        for (unsigned int j = 0; j <= cells(m_sGridSize.height); ++j) {
+    for (unsigned int i = 0; i <= gridCells(m_sGridSize.width); ++i) {
+        for (unsigned int j = 0; j <= gridCells(m_sGridSize.height); ++j) {
             CCPoint pos(static_cast<float>(i), static_cast<float>(j));
             ccVertex3F v = g->originalVertex(pos);
             v.z += sinf(phase(time, m_nWaves) + (v.x + v.y) * 0.01f) * m_fAmplitude * m_fAmplitudeRate;
@@ -99,7 +70,7 @@ void CCWaves3D::update(float time)
 CCFlipX3D* CCFlipX3D::create(float duration)
 {
     CCFlipX3D* p = new CCFlipX3D();
-    return created(p, p->initWithDuration(duration));
+    return autoreleasedOrReleased(p, p->initWithDuration(duration));
 }
 
 bool CCFlipX3D::initWithDuration(float duration)
@@ -171,7 +142,7 @@ void CCFlipX3D::update(float time)
 CCFlipY3D* CCFlipY3D::create(float duration)
 {
     CCFlipY3D* p = new CCFlipY3D();
-    return created(p, p->initWithDuration(duration));
+    return autoreleasedOrReleased(p, p->initWithDuration(duration));
 }
 
 CCObject* CCFlipY3D::copyWithZone(CCZone* pZone)
@@ -231,7 +202,7 @@ void CCFlipY3D::update(float time)
 CCLens3D* CCLens3D::create(float duration, const CCSize& gridSize, const CCPoint& position, float radius)
 {
     CCLens3D* p = new CCLens3D();
-    return created(p, p->initWithDuration(duration, gridSize, position, radius));
+    return autoreleasedOrReleased(p, p->initWithDuration(duration, gridSize, position, radius));
 }
 
 bool CCLens3D::initWithDuration(float duration, const CCSize& gridSize, const CCPoint& position, float radius)
@@ -271,8 +242,8 @@ void CCLens3D::update(float time)
     if (!m_bDirty || !grid()) {
         return;
     }
-    for (unsigned int i = 0; i <= cells(m_sGridSize.width); ++i) {
-        for (unsigned int j = 0; j <= cells(m_sGridSize.height); ++j) {
+    for (unsigned int i = 0; i <= gridCells(m_sGridSize.width); ++i) {
+        for (unsigned int j = 0; j <= gridCells(m_sGridSize.height); ++j) {
             CCPoint pos(static_cast<float>(i), static_cast<float>(j));
             ccVertex3F v = originalVertex(pos);
             CCPoint vect = m_position - CCPoint(v.x, v.y);
@@ -303,7 +274,7 @@ CCRipple3D* CCRipple3D::create(float duration, const CCSize& gridSize, const CCP
                                unsigned int waves, float amplitude)
 {
     CCRipple3D* p = new CCRipple3D();
-    return created(p, p->initWithDuration(duration, gridSize, position, radius, waves, amplitude));
+    return autoreleasedOrReleased(p, p->initWithDuration(duration, gridSize, position, radius, waves, amplitude));
 }
 
 bool CCRipple3D::initWithDuration(float duration, const CCSize& gridSize, const CCPoint& position, float radius,
@@ -335,8 +306,8 @@ void CCRipple3D::update(float time)
     if (!g) {
         return;
     }
-    for (unsigned int i = 0; i <= cells(m_sGridSize.width); ++i) {
-        for (unsigned int j = 0; j <= cells(m_sGridSize.height); ++j) {
+    for (unsigned int i = 0; i <= gridCells(m_sGridSize.width); ++i) {
+        for (unsigned int j = 0; j <= gridCells(m_sGridSize.height); ++j) {
             CCPoint pos(static_cast<float>(i), static_cast<float>(j));
             ccVertex3F v = g->originalVertex(pos);
             float r = ccpLength(m_position - CCPoint(v.x, v.y));
@@ -355,7 +326,7 @@ void CCRipple3D::update(float time)
 CCShaky3D* CCShaky3D::create(float duration, const CCSize& gridSize, int range, bool shakeZ)
 {
     CCShaky3D* p = new CCShaky3D();
-    return created(p, p->initWithDuration(duration, gridSize, range, shakeZ));
+    return autoreleasedOrReleased(p, p->initWithDuration(duration, gridSize, range, shakeZ));
 }
 
 bool CCShaky3D::initWithDuration(float duration, const CCSize& gridSize, int range, bool shakeZ)
@@ -383,14 +354,14 @@ void CCShaky3D::update(float time)
     if (m_nRandrange <= 0 || !grid()) {
         return;
     }
-    for (unsigned int i = 0; i <= cells(m_sGridSize.width); ++i) {
-        for (unsigned int j = 0; j <= cells(m_sGridSize.height); ++j) {
+    for (unsigned int i = 0; i <= gridCells(m_sGridSize.width); ++i) {
+        for (unsigned int j = 0; j <= gridCells(m_sGridSize.height); ++j) {
             CCPoint pos(static_cast<float>(i), static_cast<float>(j));
             ccVertex3F v = originalVertex(pos);
-            v.x += shake(m_nRandrange);
-            v.y += shake(m_nRandrange);
+            v.x += shakeOffset(m_nRandrange);
+            v.y += shakeOffset(m_nRandrange);
             if (m_bShakeZ) {
-                v.z += shake(m_nRandrange);
+                v.z += shakeOffset(m_nRandrange);
             }
             setVertex(pos, v);
         }
@@ -402,7 +373,7 @@ void CCShaky3D::update(float time)
 CCLiquid* CCLiquid::create(float duration, const CCSize& gridSize, unsigned int waves, float amplitude)
 {
     CCLiquid* p = new CCLiquid();
-    return created(p, p->initWithDuration(duration, gridSize, waves, amplitude));
+    return autoreleasedOrReleased(p, p->initWithDuration(duration, gridSize, waves, amplitude));
 }
 
 bool CCLiquid::initWithDuration(float duration, const CCSize& gridSize, unsigned int waves, float amplitude)
@@ -431,8 +402,8 @@ void CCLiquid::update(float time)
     if (!g) {
         return;
     }
-    for (unsigned int i = 1; i < cells(m_sGridSize.width); ++i) {
-        for (unsigned int j = 1; j < cells(m_sGridSize.height); ++j) {
+    for (unsigned int i = 1; i < gridCells(m_sGridSize.width); ++i) {
+        for (unsigned int j = 1; j < gridCells(m_sGridSize.height); ++j) {
             CCPoint pos(static_cast<float>(i), static_cast<float>(j));
             ccVertex3F v = g->originalVertex(pos);
             v.x = v.x + sinf(phase(time, m_nWaves) + v.x * 0.01f) * m_fAmplitude * m_fAmplitudeRate;
@@ -448,7 +419,7 @@ CCWaves* CCWaves::create(float duration, const CCSize& gridSize, unsigned int wa
                          bool horizontal, bool vertical)
 {
     CCWaves* p = new CCWaves();
-    return created(p, p->initWithDuration(duration, gridSize, waves, amplitude, horizontal, vertical));
+    return autoreleasedOrReleased(p, p->initWithDuration(duration, gridSize, waves, amplitude, horizontal, vertical));
 }
 
 bool CCWaves::initWithDuration(float duration, const CCSize& gridSize, unsigned int waves, float amplitude,
@@ -480,8 +451,8 @@ void CCWaves::update(float time)
     if (!g) {
         return;
     }
-    for (unsigned int i = 0; i <= cells(m_sGridSize.width); ++i) {
-        for (unsigned int j = 0; j <= cells(m_sGridSize.height); ++j) {
+    for (unsigned int i = 0; i <= gridCells(m_sGridSize.width); ++i) {
+        for (unsigned int j = 0; j <= gridCells(m_sGridSize.height); ++j) {
             CCPoint pos(static_cast<float>(i), static_cast<float>(j));
             ccVertex3F v = g->originalVertex(pos);
             if (m_bVertical) {
@@ -501,7 +472,7 @@ CCTwirl* CCTwirl::create(float duration, const CCSize& gridSize, CCPoint positio
                          float amplitude)
 {
     CCTwirl* p = new CCTwirl();
-    return created(p, p->initWithDuration(duration, gridSize, position, twirls, amplitude));
+    return autoreleasedOrReleased(p, p->initWithDuration(duration, gridSize, position, twirls, amplitude));
 }
 
 bool CCTwirl::initWithDuration(float duration, const CCSize& gridSize, CCPoint position, unsigned int twirls,
@@ -533,8 +504,8 @@ void CCTwirl::update(float time)
         return;
     }
     const CCPoint c = m_position;
-    for (unsigned int i = 0; i <= cells(m_sGridSize.width); ++i) {
-        for (unsigned int j = 0; j <= cells(m_sGridSize.height); ++j) {
+    for (unsigned int i = 0; i <= gridCells(m_sGridSize.width); ++i) {
+        for (unsigned int j = 0; j <= gridCells(m_sGridSize.height); ++j) {
             CCPoint pos(static_cast<float>(i), static_cast<float>(j));
             ccVertex3F v = g->originalVertex(pos);
             CCPoint avg(i - (m_sGridSize.width / 2.0f), j - (m_sGridSize.height / 2.0f));

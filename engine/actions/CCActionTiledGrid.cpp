@@ -6,55 +6,34 @@
 #include <cstdlib>
 
 #include "engine/CCDirector.h"
+#include "engine/actions/CCGridActionMath.h"
+#include "engine/base/CCAutoreleased.h"
 #include "engine/effects/CCGrid.h"
 #include "engine/platform/CCCommon.h"
+#include "engine/support/CCAngles.h"
 
 namespace engine {
 
 namespace {
 
-const float kPi = 3.14159274f;
-const float kHalfPi = 1.57079637f;
 const unsigned int kNoSeed = 0xffffffffu;
-
-template <class T>
-T* created(T* p, bool ok)
-{
-    if (!ok) {
-        p->release();
-        return nullptr;
-    }
-    p->autorelease();
-    return p;
-}
-
-unsigned int cells(float side)
-{
-    return side > 0 ? static_cast<unsigned int>(side) : 0u;
-}
-
-// A random offset in -range .. range - 1; 0 for a range of 0 or less.
-float shake(int range)
-{
-    return range > 0 ? static_cast<float>((rand() % (range * 2)) - range) : 0.0f;
-}
 
 // Offsets every corner coordinate of a quad, in the order x, y, then z.
 void shakeQuad(ccQuad3& q, int range, bool z)
 {
-    q.bl.x += shake(range);
-    q.br.x += shake(range);
-    q.tl.x += shake(range);
-    q.tr.x += shake(range);
-    q.bl.y += shake(range);
-    q.br.y += shake(range);
-    q.tl.y += shake(range);
-    q.tr.y += shake(range);
+    q.bl.x += shakeOffset(range);
+    q.br.x += shakeOffset(range);
+    q.tl.x += shakeOffset(range);
+    q.tr.x += shakeOffset(range);
+    q.bl.y += shakeOffset(range);
+    q.br.y += shakeOffset(range);
+    q.tl.y += shakeOffset(range);
+    q.tr.y += shakeOffset(range);
     if (z) {
-        q.bl.z += shake(range);
-        q.br.z += shake(range);
-        q.tl.z += shake(range);
-        q.tr.z += shake(range);
+        q.bl.z += shakeOffset(range);
+        q.br.z += shakeOffset(range);
+        q.tl.z += shakeOffset(range);
+        q.tr.z += shakeOffset(range);
     }
 }
 
@@ -86,7 +65,7 @@ unsigned int* shuffledOrder(unsigned int seed, unsigned int count)
 // The number of tiles of a grid size, 0 for a grid without cells.
 unsigned int tileCount(const CCSize& size)
 {
-    return cells(size.width) * cells(size.height);
+    return gridCells(size.width) * gridCells(size.height);
 }
 
 } // namespace
@@ -96,7 +75,7 @@ unsigned int tileCount(const CCSize& size)
 CCShakyTiles3D* CCShakyTiles3D::create(float duration, const CCSize& gridSize, int nRange, bool bShakeZ)
 {
     CCShakyTiles3D* p = new CCShakyTiles3D();
-    return created(p, p->initWithDuration(duration, gridSize, nRange, bShakeZ));
+    return autoreleasedOrReleased(p, p->initWithDuration(duration, gridSize, nRange, bShakeZ));
 }
 
 bool CCShakyTiles3D::initWithDuration(float duration, const CCSize& gridSize, int nRange, bool bShakeZ)
@@ -124,8 +103,8 @@ void CCShakyTiles3D::update(float time)
     if (m_nRandrange <= 0 || !grid()) {
         return;
     }
-    for (unsigned int i = 0; i < cells(m_sGridSize.width); ++i) {
-        for (unsigned int j = 0; j < cells(m_sGridSize.height); ++j) {
+    for (unsigned int i = 0; i < gridCells(m_sGridSize.width); ++i) {
+        for (unsigned int j = 0; j < gridCells(m_sGridSize.height); ++j) {
             CCPoint pos(static_cast<float>(i), static_cast<float>(j));
             ccQuad3 coords = originalTile(pos);
             shakeQuad(coords, m_nRandrange, m_bShakeZ);
@@ -137,7 +116,7 @@ void CCShakyTiles3D::update(float time)
 CCShatteredTiles3D* CCShatteredTiles3D::create(float duration, const CCSize& gridSize, int nRange, bool bShatterZ)
 {
     CCShatteredTiles3D* p = new CCShatteredTiles3D();
-    return created(p, p->initWithDuration(duration, gridSize, nRange, bShatterZ));
+    return autoreleasedOrReleased(p, p->initWithDuration(duration, gridSize, nRange, bShatterZ));
 }
 
 bool CCShatteredTiles3D::initWithDuration(float duration, const CCSize& gridSize, int nRange, bool bShatterZ)
@@ -167,8 +146,8 @@ void CCShatteredTiles3D::update(float time)
         return;
     }
     if (m_nRandrange > 0) {
-        for (unsigned int i = 0; i < cells(m_sGridSize.width); ++i) {
-            for (unsigned int j = 0; j < cells(m_sGridSize.height); ++j) {
+        for (unsigned int i = 0; i < gridCells(m_sGridSize.width); ++i) {
+            for (unsigned int j = 0; j < gridCells(m_sGridSize.height); ++j) {
                 CCPoint pos(static_cast<float>(i), static_cast<float>(j));
                 ccQuad3 coords = originalTile(pos);
                 shakeQuad(coords, m_nRandrange, m_bShatterZ);
@@ -198,7 +177,7 @@ void CCShuffleTiles::freeArrays()
 CCShuffleTiles* CCShuffleTiles::create(float duration, const CCSize& gridSize, unsigned int seed)
 {
     CCShuffleTiles* p = new CCShuffleTiles();
-    return created(p, p->initWithDuration(duration, gridSize, seed));
+    return autoreleasedOrReleased(p, p->initWithDuration(duration, gridSize, seed));
 }
 
 bool CCShuffleTiles::initWithDuration(float duration, const CCSize& gridSize, unsigned int seed)
@@ -227,7 +206,7 @@ void CCShuffleTiles::shuffle(unsigned int* pArray, unsigned int nLen)
 
 CCSize CCShuffleTiles::getDelta(const CCSize& pos)
 {
-    const unsigned int h = cells(m_sGridSize.height);
+    const unsigned int h = gridCells(m_sGridSize.height);
     const unsigned int idx = static_cast<unsigned int>(pos.width * m_sGridSize.height + pos.height);
     if (h == 0 || idx >= m_nTilesCount) {
         return CCSize(0, 0);
@@ -264,7 +243,7 @@ void CCShuffleTiles::startWithTarget(CCNode* pTarget)
 {
     CCTiledGrid3DAction::startWithTarget(pTarget);
     freeArrays();
-    if (cells(m_sGridSize.height) == 0) {
+    if (gridCells(m_sGridSize.height) == 0) {
         // No cells to shuffle; getDelta would divide by the height.
         CCLog("CCShuffleTiles: a grid of %g x %g cells has no tiles to shuffle", m_sGridSize.width,
               m_sGridSize.height);
@@ -275,8 +254,8 @@ void CCShuffleTiles::startWithTarget(CCNode* pTarget)
     m_nTilesCount = count;
     m_pTiles = new Tile[count > 0 ? count : 1];
     Tile* tileArray = m_pTiles;
-    for (unsigned int i = 0; i < cells(m_sGridSize.width); ++i) {
-        for (unsigned int j = 0; j < cells(m_sGridSize.height); ++j) {
+    for (unsigned int i = 0; i < gridCells(m_sGridSize.width); ++i) {
+        for (unsigned int j = 0; j < gridCells(m_sGridSize.height); ++j) {
             tileArray->position = CCPoint(static_cast<float>(i), static_cast<float>(j));
             tileArray->startPosition = CCPoint(static_cast<float>(i), static_cast<float>(j));
             tileArray->delta = getDelta(CCSize(static_cast<float>(i), static_cast<float>(j)));
@@ -291,8 +270,8 @@ void CCShuffleTiles::update(float time)
         return;
     }
     Tile* tileArray = m_pTiles;
-    for (unsigned int i = 0; i < cells(m_sGridSize.width); ++i) {
-        for (unsigned int j = 0; j < cells(m_sGridSize.height); ++j) {
+    for (unsigned int i = 0; i < gridCells(m_sGridSize.width); ++i) {
+        for (unsigned int j = 0; j < gridCells(m_sGridSize.height); ++j) {
             tileArray->position = CCPoint(tileArray->delta.width * time, tileArray->delta.height * time);
             placeTile(CCPoint(static_cast<float>(i), static_cast<float>(j)), tileArray);
             ++tileArray;
@@ -305,7 +284,7 @@ void CCShuffleTiles::update(float time)
 CCFadeOutTRTiles* CCFadeOutTRTiles::create(float duration, const CCSize& gridSize)
 {
     CCFadeOutTRTiles* p = new CCFadeOutTRTiles();
-    return created(p, p->initWithDuration(duration, gridSize));
+    return autoreleasedOrReleased(p, p->initWithDuration(duration, gridSize));
 }
 
 float CCFadeOutTRTiles::testFunc(const CCSize& pos, float time)
@@ -352,8 +331,8 @@ void CCFadeOutTRTiles::update(float time)
     if (!grid()) {
         return;
     }
-    for (unsigned int i = 0; i < cells(m_sGridSize.width); ++i) {
-        for (unsigned int j = 0; j < cells(m_sGridSize.height); ++j) {
+    for (unsigned int i = 0; i < gridCells(m_sGridSize.width); ++i) {
+        for (unsigned int j = 0; j < gridCells(m_sGridSize.height); ++j) {
             CCPoint pos(static_cast<float>(i), static_cast<float>(j));
             float distance = testFunc(CCSize(pos.x, pos.y), time);
             if (distance == 0) {
@@ -378,7 +357,7 @@ CCObject* CCFadeOutTRTiles::copyWithZone(CCZone* pZone)
 CCFadeOutBLTiles* CCFadeOutBLTiles::create(float duration, const CCSize& gridSize)
 {
     CCFadeOutBLTiles* p = new CCFadeOutBLTiles();
-    return created(p, p->initWithDuration(duration, gridSize));
+    return autoreleasedOrReleased(p, p->initWithDuration(duration, gridSize));
 }
 
 float CCFadeOutBLTiles::testFunc(const CCSize& pos, float time)
@@ -401,7 +380,7 @@ CCObject* CCFadeOutBLTiles::copyWithZone(CCZone* pZone)
 CCFadeOutUpTiles* CCFadeOutUpTiles::create(float duration, const CCSize& gridSize)
 {
     CCFadeOutUpTiles* p = new CCFadeOutUpTiles();
-    return created(p, p->initWithDuration(duration, gridSize));
+    return autoreleasedOrReleased(p, p->initWithDuration(duration, gridSize));
 }
 
 float CCFadeOutUpTiles::testFunc(const CCSize& pos, float time)
@@ -439,7 +418,7 @@ CCObject* CCFadeOutUpTiles::copyWithZone(CCZone* pZone)
 CCFadeOutDownTiles* CCFadeOutDownTiles::create(float duration, const CCSize& gridSize)
 {
     CCFadeOutDownTiles* p = new CCFadeOutDownTiles();
-    return created(p, p->initWithDuration(duration, gridSize));
+    return autoreleasedOrReleased(p, p->initWithDuration(duration, gridSize));
 }
 
 float CCFadeOutDownTiles::testFunc(const CCSize& pos, float time)
@@ -474,7 +453,7 @@ CCTurnOffTiles* CCTurnOffTiles::create(float duration, const CCSize& gridSize)
 CCTurnOffTiles* CCTurnOffTiles::create(float duration, const CCSize& gridSize, unsigned int seed)
 {
     CCTurnOffTiles* p = new CCTurnOffTiles();
-    return created(p, p->initWithDuration(duration, gridSize, seed));
+    return autoreleasedOrReleased(p, p->initWithDuration(duration, gridSize, seed));
 }
 
 bool CCTurnOffTiles::initWithDuration(float duration, const CCSize& gridSize, unsigned int seed)
@@ -524,7 +503,7 @@ void CCTurnOffTiles::startWithTarget(CCNode* pTarget)
 
 void CCTurnOffTiles::update(float time)
 {
-    const unsigned int h = cells(m_sGridSize.height);
+    const unsigned int h = gridCells(m_sGridSize.height);
     if (h == 0 || !m_pTilesOrder) {
         return;
     }
@@ -545,7 +524,7 @@ void CCTurnOffTiles::update(float time)
 CCWavesTiles3D* CCWavesTiles3D::create(float duration, const CCSize& gridSize, unsigned int waves, float amplitude)
 {
     CCWavesTiles3D* p = new CCWavesTiles3D();
-    return created(p, p->initWithDuration(duration, gridSize, waves, amplitude));
+    return autoreleasedOrReleased(p, p->initWithDuration(duration, gridSize, waves, amplitude));
 }
 
 bool CCWavesTiles3D::initWithDuration(float duration, const CCSize& gridSize, unsigned int waves, float amplitude)
@@ -574,8 +553,8 @@ void CCWavesTiles3D::update(float time)
     if (!g) {
         return;
     }
-    for (unsigned int i = 0; i < cells(m_sGridSize.width); ++i) {
-        for (unsigned int j = 0; j < cells(m_sGridSize.height); ++j) {
+    for (unsigned int i = 0; i < gridCells(m_sGridSize.width); ++i) {
+        for (unsigned int j = 0; j < gridCells(m_sGridSize.height); ++j) {
             CCPoint pos(static_cast<float>(i), static_cast<float>(j));
             ccQuad3 coords = g->originalTile(pos);
             float z = sinf(((time * kPi) * static_cast<float>(m_nWaves)) * 2 + (coords.bl.y + coords.bl.x) * 0.01f) *
@@ -590,7 +569,7 @@ CCJumpTiles3D* CCJumpTiles3D::create(float duration, const CCSize& gridSize, uns
                                      float amplitude)
 {
     CCJumpTiles3D* p = new CCJumpTiles3D();
-    return created(p, p->initWithDuration(duration, gridSize, numberOfJumps, amplitude));
+    return autoreleasedOrReleased(p, p->initWithDuration(duration, gridSize, numberOfJumps, amplitude));
 }
 
 bool CCJumpTiles3D::initWithDuration(float duration, const CCSize& gridSize, unsigned int numberOfJumps,
@@ -623,8 +602,8 @@ void CCJumpTiles3D::update(float time)
     const float jumps = static_cast<float>(m_nJumps);
     const float sinz = sinf(((time * kPi) * jumps) * 2) * m_fAmplitude * m_fAmplitudeRate;
     const float sinz2 = sinf(kPi * ((jumps * time) * 2 + 1)) * m_fAmplitude * m_fAmplitudeRate;
-    for (unsigned int i = 0; i < cells(m_sGridSize.width); ++i) {
-        for (unsigned int j = 0; j < cells(m_sGridSize.height); ++j) {
+    for (unsigned int i = 0; i < gridCells(m_sGridSize.width); ++i) {
+        for (unsigned int j = 0; j < gridCells(m_sGridSize.height); ++j) {
             CCPoint pos(static_cast<float>(i), static_cast<float>(j));
             ccQuad3 coords = g->originalTile(pos);
             const float dz = ((i + j) % 2 == 0) ? sinz : sinz2;
@@ -642,7 +621,7 @@ void CCJumpTiles3D::update(float time)
 CCSplitRows* CCSplitRows::create(float duration, unsigned int nRows)
 {
     CCSplitRows* p = new CCSplitRows();
-    return created(p, p->initWithDuration(duration, nRows));
+    return autoreleasedOrReleased(p, p->initWithDuration(duration, nRows));
 }
 
 bool CCSplitRows::initWithDuration(float duration, unsigned int nRows)
@@ -672,7 +651,7 @@ void CCSplitRows::update(float time)
     if (!g) {
         return;
     }
-    for (unsigned int j = 0; j < cells(m_sGridSize.height); ++j) {
+    for (unsigned int j = 0; j < gridCells(m_sGridSize.height); ++j) {
         CCPoint pos(0, static_cast<float>(j));
         ccQuad3 coords = g->originalTile(pos);
         const float direction = (j % 2 == 0) ? -1.0f : 1.0f;
@@ -688,7 +667,7 @@ void CCSplitRows::update(float time)
 CCSplitCols* CCSplitCols::create(float duration, unsigned int nCols)
 {
     CCSplitCols* p = new CCSplitCols();
-    return created(p, p->initWithDuration(duration, nCols));
+    return autoreleasedOrReleased(p, p->initWithDuration(duration, nCols));
 }
 
 bool CCSplitCols::initWithDuration(float duration, unsigned int nCols)
@@ -718,7 +697,7 @@ void CCSplitCols::update(float time)
     if (!g) {
         return;
     }
-    for (unsigned int i = 0; i < cells(m_sGridSize.width); ++i) {
+    for (unsigned int i = 0; i < gridCells(m_sGridSize.width); ++i) {
         CCPoint pos(static_cast<float>(i), 0);
         ccQuad3 coords = g->originalTile(pos);
         const float direction = (i % 2 == 0) ? -1.0f : 1.0f;
@@ -736,7 +715,7 @@ void CCSplitCols::update(float time)
 CCPageTurn3D* CCPageTurn3D::create(float duration, const CCSize& gridSize)
 {
     CCPageTurn3D* p = new CCPageTurn3D();
-    return created(p, p->initWithDuration(duration, gridSize));
+    return autoreleasedOrReleased(p, p->initWithDuration(duration, gridSize));
 }
 
 CCObject* CCPageTurn3D::copyWithZone(CCZone* pZone)
@@ -765,8 +744,8 @@ void CCPageTurn3D::update(float time)
     const float sinTheta = std::max(sinf(theta), FLT_EPSILON);
     const float cosTheta = cosf(theta);
 
-    for (unsigned int i = 0; i <= cells(m_sGridSize.width); ++i) {
-        for (unsigned int j = 0; j <= cells(m_sGridSize.height); ++j) {
+    for (unsigned int i = 0; i <= gridCells(m_sGridSize.width); ++i) {
+        for (unsigned int j = 0; j <= gridCells(m_sGridSize.height); ++j) {
             CCPoint pos(static_cast<float>(i), static_cast<float>(j));
             ccVertex3F p = g->originalVertex(pos);
 

@@ -11,6 +11,7 @@
 #include "engine/shaders/CCGLProgram.h"
 #include "engine/shaders/CCShaderCache.h"
 #include "engine/shaders/ccGLStateCache.h"
+#include "engine/support/CCAngles.h"
 
 namespace engine {
 
@@ -23,7 +24,6 @@ ccColor4F s_tColor = {1.0f, 1.0f, 1.0f, 1.0f};
 GLfloat s_fPointSize = 1.0f;
 bool s_bInitialized = false;
 
-const float kTwoPi = 6.28318530717958647692f;
 
 void lazyInit()
 {

@@ -3,23 +3,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/base/CCAutoreleased.h"
+#include "engine/support/CCAngles.h"
+
 namespace engine {
 namespace extension {
-
-namespace {
-
-const double kPi = 3.14159265358979323846;
-// A full turn as the single-precision constant the tween has always used.
-const float kTwoPiF = 6.2831855f;
-
-template <class T>
-T* autoreleased(T* object)
-{
-    object->autorelease();
-    return object;
-}
-
-} // namespace
 
 // ---- CCBaseData -------------------------------------------------------------
 
@@ -55,18 +43,18 @@ void CCBaseData::subtract(CCBaseData* from, CCBaseData* to, bool limit)
 
     if (limit) {
         for (float* skew : {&skewX, &skewY}) {
-            if (static_cast<double>(*skew) > kPi) {
-                *skew -= kTwoPiF;
+            if (static_cast<double>(*skew) > kPiDouble) {
+                *skew -= kTwoPi;
             }
-            if (static_cast<double>(*skew) < -kPi) {
-                *skew += kTwoPiF;
+            if (static_cast<double>(*skew) < -kPiDouble) {
+                *skew += kTwoPi;
             }
         }
     }
 
     if (to->tweenRotate != 0) {
-        skewX = static_cast<float>(skewX + static_cast<double>(to->tweenRotate) * 2 * kPi);
-        skewY = static_cast<float>(skewY - static_cast<double>(to->tweenRotate) * 2 * kPi);
+        skewX = static_cast<float>(skewX + static_cast<double>(to->tweenRotate) * 2 * kPiDouble);
+        skewY = static_cast<float>(skewY - static_cast<double>(to->tweenRotate) * 2 * kPiDouble);
     }
 }
 

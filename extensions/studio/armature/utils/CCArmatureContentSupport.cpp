@@ -4,14 +4,11 @@
 #include <climits>
 #include <cmath>
 
+#include "engine/support/CCAngles.h"
 #include "extensions/studio/armature/utils/CCTransformHelp.h"
 
 namespace engine {
 namespace extension {
-
-namespace {
-const double kPi = 3.14159265358979323846;
-}
 
 float checkedFloat(double value, const char* key)
 {
@@ -41,8 +38,8 @@ void unwindSkews(std::vector<ArmatureFrameContent>& frames)
             const float now = axis == 0 ? current.skewX : current.skewY;
             float& before = axis == 0 ? previous.skewX : previous.skewY;
             const double difference = static_cast<double>(now) - before;
-            if (difference < -kPi || difference > kPi) {
-                before = static_cast<float>(difference < 0 ? before - 2 * kPi : before + 2 * kPi);
+            if (difference < -kPiDouble || difference > kPiDouble) {
+                before = static_cast<float>(difference < 0 ? before - 2 * kPiDouble : before + 2 * kPiDouble);
             }
         }
     }

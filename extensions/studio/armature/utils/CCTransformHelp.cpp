@@ -2,12 +2,12 @@
 
 #include <cmath>
 
+#include "engine/support/CCAngles.h"
+
 namespace engine {
 namespace extension {
 
 namespace {
-
-const float kHalfPiF = 1.5707964f;
 
 bool finite(const CCAffineTransform& m)
 {
@@ -47,7 +47,7 @@ Decomposed decompose(const CCAffineTransform& matrix)
     const float p2y = matrix.b;
 
     Decomposed out;
-    out.skewX = kHalfPiF - std::atan2(p1y, p1x);
+    out.skewX = kHalfPi - std::atan2(p1y, p1x);
     out.skewY = std::atan2(p2y, p2x);
     out.scaleX = std::sqrt(matrix.a * matrix.a + matrix.b * matrix.b);
     out.scaleY = std::sqrt(matrix.c * matrix.c + matrix.d * matrix.d);

@@ -2,13 +2,12 @@
 
 #include <cmath>
 
+#include "engine/support/CCAngles.h"
+
 namespace engine {
 namespace extension {
 
 namespace {
-
-const float kHalfPi = 1.5707964f;
-const float kPi = 3.1415927f;
 
 float bounce(float t)
 {
