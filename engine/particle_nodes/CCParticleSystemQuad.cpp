@@ -21,11 +21,6 @@ namespace engine {
 
 namespace {
 
-const GLvoid* bufferOffset(size_t bytes)
-{
-    return reinterpret_cast<const GLvoid*>(bytes);
-}
-
 void setupVertexAttributes()
 {
     const GLsizei stride = sizeof(ccV3F_C4B_T2F);

@@ -7,6 +7,8 @@
 // extension entries are null until the platform layer loads them for the
 // current context (the state cache checks before it calls them).
 
+#include <cstddef>
+
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 
@@ -203,6 +205,13 @@ inline void ccGLDrawWaiting()
 
 // Logs "OpenGL error 0x%04X in %s %d" for every pending GL error.
 void ccGLCheckError(const char* file, int line);
+
+// A byte offset into the bound buffer, in the pointer form the vertex
+// attribute and draw calls take it.
+inline const GLvoid* bufferOffset(size_t bytes)
+{
+    return reinterpret_cast<const GLvoid*>(bytes);
+}
 
 } // namespace engine
 

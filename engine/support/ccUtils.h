@@ -6,4 +6,9 @@ namespace engine {
 // and for any x above 2^31.
 unsigned long ccNextPOT(unsigned long x);
 
+inline bool isPowerOfTwo(unsigned int v)
+{
+    return v != 0 && (v & (v - 1)) == 0;
+}
+
 } // namespace engine

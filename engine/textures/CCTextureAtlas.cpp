@@ -46,11 +46,6 @@ bool runFits(const char* what, unsigned long long index, unsigned long long amou
     return false;
 }
 
-const GLvoid* bufferOffset(size_t bytes)
-{
-    return reinterpret_cast<const GLvoid*>(bytes);
-}
-
 } // namespace
 
 CCTextureAtlas::CCTextureAtlas()

@@ -9,6 +9,7 @@
 #include "engine/platform/CCFileUtils.h"
 #include "engine/platform/CCImage.h"
 #include "engine/platform/CCPlatformMacros.h"
+#include "engine/support/ccUtils.h"
 #include "engine/textures/CCTexture2D.h"
 
 namespace engine {
@@ -60,11 +61,6 @@ Loader loaderForPath(const std::string& path, CCImage::EImageFormat* format)
         *format = CCImage::kFmtUnKnown;
     }
     return Loader::Image;
-}
-
-bool isPowerOfTwo(unsigned int value)
-{
-    return value != 0 && (value & (value - 1)) == 0;
 }
 
 // Clears the texture's name when it points at this entry's key, which is

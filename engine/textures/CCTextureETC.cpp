@@ -6,23 +6,15 @@
 
 #include "engine/platform/CCCommon.h"
 #include "engine/platform/CCFileUtils.h"
+#include "engine/support/CCByteOrder.h"
+#include "engine/support/ccUtils.h"
 #include "engine/textures/etc1.h"
 
 namespace engine {
 
 namespace {
 
-const size_t kHeaderSize = 16;
-
-unsigned int readBE16(const unsigned char* p)
-{
-    return (unsigned(p[0]) << 8) | p[1];
-}
-
-bool isPowerOfTwo(unsigned int v)
-{
-    return v != 0 && (v & (v - 1)) == 0;
-}
+const size_t kETCHeaderSize = 16;
 
 } // namespace
 
@@ -60,7 +52,7 @@ const unsigned char* CCTextureETC::getImageData(int index) const
 {
     if (m_pData == nullptr || index < 0 || index >= getImageCount())
         return nullptr;
-    return m_pData + kHeaderSize + size_t(index) * m_uImageSize;
+    return m_pData + kETCHeaderSize + size_t(index) * m_uImageSize;
 }
 
 bool CCTextureETC::initWithFile(const char* file)
@@ -118,7 +110,7 @@ bool CCTextureETC::takeData(unsigned char* data, size_t length, const char* name
         return false;
     };
 
-    if (length < kHeaderSize) {
+    if (length < kETCHeaderSize) {
         CCLog("CCTextureETC: \"%s\" is too short for a PKM header (%zu bytes)", name, length);
         return refuse();
     }
@@ -146,9 +138,9 @@ bool CCTextureETC::takeData(unsigned char* data, size_t length, const char* name
     }
     size_t imageSize = size_t(encodedWidth) * encodedHeight / 2;
     size_t dataSize = version == 12 ? imageSize * 2 : imageSize;
-    if (length != kHeaderSize + dataSize) {
+    if (length != kETCHeaderSize + dataSize) {
         CCLog("CCTextureETC: \"%s\" is %zu bytes long; a %ux%u PKM \"%d\" file is %zu bytes", name, length, width,
-              height, version, kHeaderSize + dataSize);
+              height, version, kETCHeaderSize + dataSize);
         return refuse();
     }
     if (version == 11 && (height & 1)) {

@@ -13,13 +13,14 @@
 #include "engine/CCConfiguration.h"
 #include "engine/platform/CCCommon.h"
 #include "engine/platform/CCFileUtils.h"
+#include "engine/support/ccUtils.h"
 #include "engine/support/zip_support/ZipUtils.h"
 
 namespace engine {
 
 namespace {
 
-const size_t kHeaderSize = 52;
+const size_t kPVRHeaderSize = 52;
 
 enum FormatRow {
     kRowBGRA8888,
@@ -106,11 +107,6 @@ uint32_t readLE32(const unsigned char* p)
 uint64_t readLE64(const unsigned char* p)
 {
     return uint64_t(readLE32(p)) | uint64_t(readLE32(p + 4)) << 32;
-}
-
-bool isPowerOfTwo(uint32_t v)
-{
-    return v != 0 && (v & (v - 1)) == 0;
 }
 
 int rowIndex(const ccPVRTexturePixelFormatInfo* info)
@@ -252,7 +248,7 @@ bool CCTexturePVR::cutLevels(const unsigned char* data, size_t offset, size_t en
 bool CCTexturePVR::unpackPVRv2Data(const unsigned char* data, size_t len, bool* ok)
 {
     *ok = false;
-    if (len < kHeaderSize || std::memcmp(data + 44, "PVR!", 4) != 0)
+    if (len < kPVRHeaderSize || std::memcmp(data + 44, "PVR!", 4) != 0)
         return false;
 
     const char* name = m_name.c_str();
@@ -278,9 +274,9 @@ bool CCTexturePVR::unpackPVRv2Data(const unsigned char* data, size_t len, bool* 
     }
     if (!gpuTakes(info, m_support, name))
         return true;
-    if (dataLength > len - kHeaderSize) {
+    if (dataLength > len - kPVRHeaderSize) {
         CCLog("CCTexturePVR: \"%s\" is truncated: its header announces %u bytes of data, %zu are there", name,
-              dataLength, len - kHeaderSize);
+              dataLength, len - kPVRHeaderSize);
         return true;
     }
 
@@ -289,7 +285,7 @@ bool CCTexturePVR::unpackPVRv2Data(const unsigned char* data, size_t len, bool* 
     m_uWidth = width;
     m_uHeight = height;
     m_bHasAlpha = alphaMask != 0;
-    if (!cutLevels(data, kHeaderSize, kHeaderSize + dataLength, 0, true))
+    if (!cutLevels(data, kPVRHeaderSize, kPVRHeaderSize + dataLength, 0, true))
         return true;
     m_nVersion = 2;
     *ok = true;
@@ -299,7 +295,7 @@ bool CCTexturePVR::unpackPVRv2Data(const unsigned char* data, size_t len, bool* 
 bool CCTexturePVR::unpackPVRv3Data(const unsigned char* data, size_t len, bool* ok)
 {
     *ok = false;
-    if (len < kHeaderSize) {
+    if (len < kPVRHeaderSize) {
         CCLog("CCTexturePVR: \"%s\" is too short for a PVR header (%zu bytes)", m_name.c_str(), len);
         return true;
     }
@@ -329,9 +325,9 @@ bool CCTexturePVR::unpackPVRv3Data(const unsigned char* data, size_t len, bool* 
               CC_PVRMIPMAP_MAX);
         return true;
     }
-    if (metadataLength > len - kHeaderSize) {
+    if (metadataLength > len - kPVRHeaderSize) {
         CCLog("CCTexturePVR: \"%s\" has %u bytes of metadata but only %zu bytes follow its header", name,
-              metadataLength, len - kHeaderSize);
+              metadataLength, len - kPVRHeaderSize);
         return true;
     }
     if (mipmapCount > 0 && (width == 0 || height == 0)) {
@@ -346,7 +342,7 @@ bool CCTexturePVR::unpackPVRv3Data(const unsigned char* data, size_t len, bool* 
     m_bHasAlpha = info->alpha;
     m_bForcePremultipliedAlpha = true;
     m_bHasPremultipliedAlpha = (flags & 0x02) != 0;
-    if (!cutLevels(data, kHeaderSize + metadataLength, len, mipmapCount, false))
+    if (!cutLevels(data, kPVRHeaderSize + metadataLength, len, mipmapCount, false))
         return true;
     m_nVersion = 3;
     *ok = true;

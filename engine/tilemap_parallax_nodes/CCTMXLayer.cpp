@@ -19,9 +19,6 @@ namespace engine {
 
 namespace {
 
-// Layers of more cells are refused; the reader never makes one.
-const unsigned long long kMaxLayerCells = 1ull << 24;
-
 int cellOf(unsigned int z)
 {
     return static_cast<int>(z);
@@ -96,9 +93,10 @@ bool CCTMXLayer::initWithTilesetInfo(CCTMXTilesetInfo* tilesetInfo, CCTMXLayerIn
         return false;
     }
     const CCSize& size = layerInfo->m_tLayerSize;
-    const float maxSide = static_cast<float>(kMaxLayerCells);
+    const float maxSide = static_cast<float>(CCTMXLayerInfo::kMaxCells);
     if (!(size.width >= 0 && size.height >= 0 && size.width <= maxSide && size.height <= maxSide) ||
-        static_cast<unsigned long long>(size.width) * static_cast<unsigned long long>(size.height) > kMaxLayerCells) {
+        static_cast<unsigned long long>(size.width) * static_cast<unsigned long long>(size.height) >
+            CCTMXLayerInfo::kMaxCells) {
         CCLog("CCTMXLayer: layer \"%s\" has a size of %g x %g tiles, which can not be drawn", name, size.width,
               size.height);
         return false;

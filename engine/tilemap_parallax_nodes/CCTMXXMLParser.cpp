@@ -21,10 +21,6 @@ namespace engine {
 
 namespace {
 
-// Layers above this many cells are refused: their tile data could not be
-// drawn anyway and would only tie up memory.
-const unsigned long long kMaxLayerCells = 1ull << 24;
-
 // The first inflate buffer follows the expected size of the tile data, up to
 // this; it grows as needed.
 const unsigned int kMaxInflateHint = 16u << 20;
@@ -190,13 +186,13 @@ bool layerCells(const CCSize& size, uint32_t* width, uint32_t* height)
 {
     // A side past the limit is refused, never clamped: the layer's size is
     // what readers of its cells go by.
-    const double limit = static_cast<double>(kMaxLayerCells);
+    const double limit = static_cast<double>(CCTMXLayerInfo::kMaxCells);
     if (!(size.width >= 0 && size.width <= limit) || !(size.height >= 0 && size.height <= limit)) {
         return false;
     }
-    const long long w = truncated(size.width, 0, kMaxLayerCells);
-    const long long h = truncated(size.height, 0, kMaxLayerCells);
-    if (static_cast<unsigned long long>(w) * static_cast<unsigned long long>(h) > kMaxLayerCells) {
+    const long long w = truncated(size.width, 0, CCTMXLayerInfo::kMaxCells);
+    const long long h = truncated(size.height, 0, CCTMXLayerInfo::kMaxCells);
+    if (static_cast<unsigned long long>(w) * static_cast<unsigned long long>(h) > CCTMXLayerInfo::kMaxCells) {
         return false;
     }
     *width = static_cast<uint32_t>(w);

@@ -87,6 +87,11 @@ public:
 // One tile layer: its size, its GIDs and how it is shown.
 class CCTMXLayerInfo : public CCObject {
 public:
+    // Layers above this many cells are refused, by the reader and by the
+    // layer node: their tile data could not be drawn anyway and would only
+    // tie up memory.
+    static constexpr unsigned long long kMaxCells = 1ull << 24;
+
     CCTMXLayerInfo();
     ~CCTMXLayerInfo() override;
 

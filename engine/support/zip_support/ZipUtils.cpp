@@ -10,6 +10,7 @@
 
 #include "engine/platform/CCCommon.h"
 #include "engine/platform/CCFileUtils.h"
+#include "engine/support/CCByteOrder.h"
 
 namespace engine {
 
@@ -23,16 +24,6 @@ const size_t kMaxOutput = static_cast<size_t>(INT_MAX);
 bool plausibleInflatedLength(uint64_t inflated, uint64_t compressed)
 {
     return inflated <= compressed * 1032u + 1024u;
-}
-
-uint32_t readBE32(const unsigned char* p)
-{
-    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
-}
-
-uint16_t readBE16(const unsigned char* p)
-{
-    return static_cast<uint16_t>((p[0] << 8) | p[1]);
 }
 
 } // namespace
