@@ -22,7 +22,7 @@ namespace {
 CCSpriteFrameCache* s_pSharedSpriteFrameCache = nullptr;
 
 // Sizes beyond this many pixels are no picture a GPU can hold.
-const float kMaxPixels = 65536.0f;
+const float kMaxFrameSide = 65536.0f;
 
 // One frame of a sheet, as read and checked.
 struct SheetFrame {
@@ -36,7 +36,7 @@ struct SheetFrame {
 
 bool finite(float v)
 {
-    return std::isfinite(v) && std::fabs(v) <= kMaxPixels * 4;
+    return std::isfinite(v) && std::fabs(v) <= kMaxFrameSide * 4;
 }
 
 // Checks a frame's numbers against the texture it cuts from.
@@ -54,7 +54,7 @@ void checkFrame(const SheetFrame& f, CCTexture2D* texture, CCPlistValueReader& i
         return;
     }
     if (!finite(f.originalSize.width) || !finite(f.originalSize.height) || f.originalSize.width < 0 ||
-        f.originalSize.height < 0 || f.originalSize.width > kMaxPixels || f.originalSize.height > kMaxPixels) {
+        f.originalSize.height < 0 || f.originalSize.width > kMaxFrameSide || f.originalSize.height > kMaxFrameSide) {
         in.fail(where + " has an unusable original size");
         return;
     }

@@ -33,7 +33,7 @@ public:
 };
 
 SteadyRefreshClock s_steadyClock;
-CCRefreshClock* s_clock = nullptr;
+CCRefreshClock* s_refreshClock = nullptr;
 unsigned long s_frameLimit = 0;
 std::string s_screenshotFile;
 
@@ -53,7 +53,7 @@ void armScreenshotIfLastFrame(unsigned long framesDone)
 // application object: the director's shutdown may delete it during a frame.
 void runLoop()
 {
-    CCRefreshClock& clock = s_clock ? *s_clock : s_steadyClock;
+    CCRefreshClock& clock = s_refreshClock ? *s_refreshClock : s_steadyClock;
     const double period = 1.0 / CCDirectorCaller::kRefreshRate;
     const double start = clock.now();
     long long refresh = 0; // refreshes reported so far
@@ -95,7 +95,7 @@ void runLoop()
 
 void CCApplication::setRefreshClock(CCRefreshClock* clock)
 {
-    s_clock = clock;
+    s_refreshClock = clock;
 }
 
 void CCApplication::setFrameLimit(unsigned long frames)

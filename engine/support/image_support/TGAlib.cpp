@@ -12,9 +12,9 @@ namespace engine {
 
 namespace {
 
-const size_t kHeaderSize = 18;
+const size_t kTGAHeaderSize = 18;
 // Larger than any map the client draws; a header asking for more is corrupt.
-const uint64_t kMaxPixels = uint64_t(2048) * 2048;
+const uint64_t kMaxTGAPixels = uint64_t(2048) * 2048;
 
 uint16_t readLE16(const unsigned char* p)
 {
@@ -32,7 +32,7 @@ size_t pixelDataOffset(const unsigned char* buffer)
         size_t entryBits = buffer[7];
         mapLength = entries * ((entryBits + 7) / 8);
     }
-    return kHeaderSize + idLength + mapLength;
+    return kTGAHeaderSize + idLength + mapLength;
 }
 
 // A record whose size and depth describe a buffer that can be walked.
@@ -88,7 +88,7 @@ int decodeRunLength(const unsigned char* buffer, unsigned long bufSize, tImageTG
 
 bool tgaLoadHeader(const unsigned char* buffer, unsigned long bufSize, tImageTGA* info)
 {
-    if (buffer == nullptr || info == nullptr || bufSize < kHeaderSize)
+    if (buffer == nullptr || info == nullptr || bufSize < kTGAHeaderSize)
         return false;
     info->type = buffer[2];
     info->width = static_cast<signed short>(readLE16(buffer + 12));
@@ -100,7 +100,7 @@ bool tgaLoadHeader(const unsigned char* buffer, unsigned long bufSize, tImageTGA
 
 bool tgaLoadImageData(const unsigned char* buffer, unsigned long bufSize, tImageTGA* info)
 {
-    if (buffer == nullptr || !usableInfo(info) || bufSize < kHeaderSize)
+    if (buffer == nullptr || !usableInfo(info) || bufSize < kTGAHeaderSize)
         return false;
     size_t offset = pixelDataOffset(buffer);
     size_t total = imageBytes(info);
@@ -112,7 +112,7 @@ bool tgaLoadImageData(const unsigned char* buffer, unsigned long bufSize, tImage
 
 bool tgaLoadRLEImageData(const unsigned char* buffer, unsigned long bufSize, tImageTGA* info)
 {
-    if (buffer == nullptr || !usableInfo(info) || bufSize < kHeaderSize)
+    if (buffer == nullptr || !usableInfo(info) || bufSize < kTGAHeaderSize)
         return false;
     return decodeRunLength(buffer, bufSize, info) >= 0;
 }
@@ -164,7 +164,7 @@ tImageTGA* tgaLoadBuffer(const unsigned char* buffer, unsigned long bufSize, con
         return info;
     }
     if (info->width <= 0 || info->height <= 0 ||
-        uint64_t(info->width) * uint64_t(info->height) > kMaxPixels) {
+        uint64_t(info->width) * uint64_t(info->height) > kMaxTGAPixels) {
         info->status = TGA_ERROR_MEMORY;
         CCLog("TGA: \"%s\" has an unusable size %dx%d", name, info->width, info->height);
         return info;
