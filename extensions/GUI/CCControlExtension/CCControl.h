@@ -20,6 +20,10 @@ class CCTouch;
 
 namespace extension {
 
+// The tint of a slider's, stepper's, switch's or knob's moving part while
+// it is held.
+const ccColor3B kControlPressedColor = {166, 166, 166};
+
 // Control states.
 enum {
     CCControlStateNormal = 1 << 0,

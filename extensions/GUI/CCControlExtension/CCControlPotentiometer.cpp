@@ -11,12 +11,6 @@
 namespace engine {
 namespace extension {
 
-namespace {
-
-const ccColor3B kPressedColor = {166, 166, 166};
-
-} // namespace
-
 CCControlPotentiometer::CCControlPotentiometer()
     : m_pThumbSprite(nullptr)
     , m_pProgressTimer(nullptr)
@@ -197,7 +191,7 @@ void CCControlPotentiometer::potentiometerBegan(CCPoint location)
     (void)location;
     setSelected(true);
     if (m_pThumbSprite) {
-        m_pThumbSprite->setColor(kPressedColor);
+        m_pThumbSprite->setColor(kControlPressedColor);
     }
 }
 

@@ -8,12 +8,6 @@
 namespace engine {
 namespace extension {
 
-namespace {
-
-const ccColor3B kPressedColor = {166, 166, 166};
-
-} // namespace
-
 CCControlSlider::CCControlSlider()
     : m_value(0)
     , m_minimumValue(0)
@@ -229,7 +223,7 @@ void CCControlSlider::sliderBegan(CCPoint location)
 {
     setSelected(true);
     if (m_thumbSprite) {
-        m_thumbSprite->setColor(kPressedColor);
+        m_thumbSprite->setColor(kControlPressedColor);
     }
     setValue(valueForLocation(location));
 }

@@ -14,7 +14,6 @@ namespace {
 
 const ccColor3B kLabelColorEnabled = {55, 55, 55};
 const ccColor3B kLabelColorDisabled = {147, 147, 147};
-const ccColor3B kPressedColor = {166, 166, 166};
 const char kLabelFont[] = "CourierNewPSMT";
 const float kLabelFontSize = 40.0f;
 // The repeat ticks every kAutorepeatInterval, the first one three intervals
@@ -234,10 +233,10 @@ void CCControlStepper::updateLayoutUsingTouchLocation(CCPoint location)
     ccColor3B plusColor = ccWHITE;
     if (location.x < minusWidth && m_dValue > m_dMinimumValue) {
         m_eTouchedPart = kCCControlStepperPartMinus;
-        minusColor = kPressedColor;
+        minusColor = kControlPressedColor;
     } else if (location.x >= minusWidth && m_dValue < m_dMaximumValue) {
         m_eTouchedPart = kCCControlStepperPartPlus;
-        plusColor = kPressedColor;
+        plusColor = kControlPressedColor;
     } else {
         m_eTouchedPart = kCCControlStepperPartNone;
     }

@@ -18,7 +18,6 @@ namespace extension {
 
 namespace {
 
-const ccColor3B kPressedColor = {166, 166, 166};
 const float kSlideDuration = 0.2f;
 
 } // namespace
@@ -281,7 +280,7 @@ bool CCControlSwitch::ccTouchBegan(CCTouch* touch, CCEvent* event)
     m_bMoved = false;
     const CCPoint location = locationFromTouch(touch);
     m_fInitialTouchXPosition = location.x - m_pSwitchSprite->getSliderXPosition();
-    m_pSwitchSprite->getThumbSprite()->setColor(kPressedColor);
+    m_pSwitchSprite->getThumbSprite()->setColor(kControlPressedColor);
     m_pSwitchSprite->needsLayout();
     return true;
 }
