@@ -58,14 +58,15 @@ int socketCallbackWrapper(struct lws* wsi, enum lws_callback_reasons reason, voi
     return ws->onSocketCallback(wsi, reason, in, len);
 }
 
+} // namespace
+
 // One event for the main thread, kept by value in its queue: a received
-// message's bytes are its only allocation.
+// message's bytes are its only allocation. Outside the file-local namespace,
+// as the helper below that queues it is.
 struct WsEvent {
     int what = 0;
     WebSocket::Data data; // bytes and length of a received message
 };
-
-} // namespace
 
 // --- WsThreadHelper --------------------------------------------------------------
 

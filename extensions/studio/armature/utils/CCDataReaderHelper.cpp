@@ -17,16 +17,19 @@
 namespace engine {
 namespace extension {
 
-namespace {
-
-enum ConfigType {
+// The format of an armature configuration file, by its extension. Outside
+// the file-local namespace: the asynchronous request, declared in the header,
+// holds one.
+enum ArmatureConfigType {
     kConfigNone = -1,
     kConfigXml = 0,
     kConfigJson = 1,
 };
 
+namespace {
+
 // By the text from the last "." on, compared exactly.
-ConfigType configTypeOf(const std::string& path)
+ArmatureConfigType configTypeOf(const std::string& path)
 {
     const size_t dot = path.rfind('.');
     if (dot == std::string::npos) {
@@ -48,7 +51,7 @@ std::string baseFilePathOf(const std::string& path)
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-void parseText(ConfigType type, const char* text, size_t length, const std::string& baseFilePath,
+void parseText(ArmatureConfigType type, const char* text, size_t length, const std::string& baseFilePath,
                bool collectSheets, ArmatureFileContent& out)
 {
     if (type == kConfigJson) {
@@ -226,7 +229,7 @@ struct AsyncStruct {
     std::string filename;
     std::string fullPath;
     std::string baseFilePath;
-    ConfigType configType = kConfigNone;
+    ArmatureConfigType configType = kConfigNone;
     CCObject* target = nullptr;
     SEL_SCHEDULE selector = nullptr;
     bool autoLoadSpriteFile = false;
@@ -348,7 +351,7 @@ private:
 // Main-thread state.
 std::vector<std::string> s_arrConfigFileList;
 CCDataReaderHelper* s_DataReaderHelper = nullptr;
-LoaderThread* s_loader = nullptr;
+LoaderThread* s_loaderThread = nullptr;
 unsigned int s_pendingCount = 0;
 unsigned int s_totalCount = 0;
 // The instance whose tick is scheduled (the scheduler holds a reference).
@@ -409,14 +412,14 @@ CCDataReaderHelper::~CCDataReaderHelper()
     if (s_DataReaderHelper == this) {
         s_DataReaderHelper = nullptr;
     }
-    if (s_loader) {
-        s_loader->requestQuit();
+    if (s_loaderThread) {
+        s_loaderThread->requestQuit();
         // With nothing pending the thread is idle and ends at once; otherwise
         // the tick still needs it and the last instance to go ends it.
         if (s_pendingCount == 0) {
-            s_loader->join();
-            delete s_loader;
-            s_loader = nullptr;
+            s_loaderThread->join();
+            delete s_loaderThread;
+            s_loaderThread = nullptr;
         }
     }
 }
@@ -450,7 +453,7 @@ void CCDataReaderHelper::addDataFromFile(const char* filePath)
     }
     s_arrConfigFileList.push_back(path);
 
-    const ConfigType type = configTypeOf(path);
+    const ArmatureConfigType type = configTypeOf(path);
     if (type == kConfigNone) {
         return;
     }
@@ -537,10 +540,10 @@ void CCDataReaderHelper::addDataFromFileAsync(const char* imagePath, const char*
     }
     s_arrConfigFileList.push_back(path);
 
-    if (!s_loader) {
-        s_loader = new LoaderThread();
+    if (!s_loaderThread) {
+        s_loaderThread = new LoaderThread();
     }
-    s_loader->start();
+    s_loaderThread->start();
 
     if (s_pendingCount == 0) {
         CCDirector::sharedDirector()->getScheduler()->scheduleSelector(
@@ -564,12 +567,12 @@ void CCDataReaderHelper::addDataFromFileAsync(const char* imagePath, const char*
     request->autoLoadSpriteFile = CCArmatureDataManager::sharedArmatureDataManager()->isAutoLoadSpriteFile();
     request->imagePath = imagePath ? imagePath : "";
     request->plistPath = plistPath ? plistPath : "";
-    s_loader->push(request);
+    s_loaderThread->push(request);
 }
 
 void CCDataReaderHelper::addDataAsyncCallBack(float)
 {
-    AsyncStruct* request = s_loader ? s_loader->takeResult() : nullptr;
+    AsyncStruct* request = s_loaderThread ? s_loaderThread->takeResult() : nullptr;
     if (!request) {
         return;
     }

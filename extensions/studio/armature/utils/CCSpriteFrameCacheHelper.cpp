@@ -22,12 +22,12 @@ public:
 };
 
 SpriteFrameCacheLoader s_defaultLoader;
-CCSpriteSheetLoader* s_loader = nullptr;
+CCSpriteSheetLoader* s_sheetLoader = nullptr;
 CCSpriteFrameCacheHelper* s_SpriteFrameCacheHelper = nullptr;
 
 CCSpriteSheetLoader* loader()
 {
-    return s_loader ? s_loader : &s_defaultLoader;
+    return s_sheetLoader ? s_sheetLoader : &s_defaultLoader;
 }
 
 } // namespace
@@ -58,7 +58,7 @@ void CCSpriteFrameCacheHelper::removeSpriteFrameFromFile(const char* plistPath)
 
 void CCSpriteFrameCacheHelper::setSheetLoader(CCSpriteSheetLoader* sheetLoader)
 {
-    s_loader = sheetLoader;
+    s_sheetLoader = sheetLoader;
 }
 
 CCSpriteSheetLoader* CCSpriteFrameCacheHelper::getSheetLoader()
