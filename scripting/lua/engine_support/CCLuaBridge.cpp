@@ -8,7 +8,7 @@ int CCLuaBridge::s_newFunctionId = 0;
 namespace {
 
 // Pushes the registry table of the name, creating it when missing.
-void pushRegistryTable(lua_State* L, const char* name)
+void pushOrCreateRegistryTable(lua_State* L, const char* name)
 {
     lua_getfield(L, LUA_REGISTRYINDEX, name);
     if (!lua_istable(L, -1)) {
@@ -28,8 +28,8 @@ int CCLuaBridge::retainLuaFunction(lua_State* L, int functionIndex, int* retainC
     if (lua_type(L, functionIndex) != LUA_TFUNCTION)
         return 0;
     const int top = lua_gettop(L);
-    pushRegistryTable(L, "lua_bridge_function_id");        // top + 1
-    pushRegistryTable(L, "lua_bridge_function_id_retain"); // top + 2
+    pushOrCreateRegistryTable(L, "lua_bridge_function_id");        // top + 1
+    pushOrCreateRegistryTable(L, "lua_bridge_function_id_retain"); // top + 2
 
     lua_pushvalue(L, functionIndex);
     lua_rawget(L, top + 1);
