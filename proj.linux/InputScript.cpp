@@ -63,22 +63,11 @@ bool matchesPath(engine::gui::Widget* widget, const std::vector<std::string>& pa
     return want == 0;
 }
 
-bool touchable(engine::gui::Widget* widget)
-{
-    if (!widget->isTouchEnabled()) return false;
-    for (engine::CCNode* n = widget; n; n = n->getParent()) {
-        if (!n->isVisible()) return false;
-        auto* w = dynamic_cast<engine::gui::Widget*>(n);
-        if (w && !w->isEnabled()) return false;
-    }
-    return true;
-}
-
 // Depth first in drawing order, so the last match is the one on top.
 void collect(engine::CCNode* node, const std::vector<std::string>& parts, std::vector<engine::gui::Widget*>* found)
 {
     if (auto* w = dynamic_cast<engine::gui::Widget*>(node)) {
-        if (matchesPath(w, parts) && touchable(w)) found->push_back(w);
+        if (matchesPath(w, parts) && ScreenCheck::touchable(w)) found->push_back(w);
     }
     node->sortAllChildren();
     engine::CCArray* children = node->getChildren();

@@ -74,17 +74,6 @@ bool shown(CCNode* node)
     return true;
 }
 
-bool touchable(Widget* widget)
-{
-    if (!widget->isTouchEnabled()) return false;
-    for (CCNode* n = widget; n; n = n->getParent()) {
-        if (!n->isVisible()) return false;
-        auto* w = dynamic_cast<Widget*>(n);
-        if (w && !w->isEnabled()) return false;
-    }
-    return true;
-}
-
 // Whether something above the node clips it (a scroll or list view, a
 // clipping panel): what lies outside the design area there is scrolled away,
 // not cut off.
@@ -157,6 +146,17 @@ void logOnce(const char* kind, const std::string& widget, const std::string& rea
 }
 
 } // namespace
+
+bool ScreenCheck::touchable(Widget* widget)
+{
+    if (!widget->isTouchEnabled()) return false;
+    for (CCNode* n = widget; n; n = n->getParent()) {
+        if (!n->isVisible()) return false;
+        auto* w = dynamic_cast<Widget*>(n);
+        if (w && !w->isEnabled()) return false;
+    }
+    return true;
+}
 
 void ScreenCheck::setScreen(const std::string& name)
 {

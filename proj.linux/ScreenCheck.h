@@ -52,6 +52,9 @@ public:
     // Logs the path and kind of every shown widget under root.
     static void dump(engine::CCNode* root);
 
+    // Whether a player can press the widget now: it takes touches, it and
+    // every node above it are shown, and every widget among them is enabled.
+    static bool touchable(engine::gui::Widget* widget);
     // The touchable buttons and check boxes under node, in drawing order.
     static std::vector<engine::gui::Widget*> buttons(engine::CCNode* node);
     // Whether a widget's name says that it closes what it is on ("close",
