@@ -7,6 +7,8 @@
 using namespace engine;
 using namespace engine::extension;
 
+namespace transform_help_test {
+
 namespace {
 
 const float kHalfPi = 1.5707964f;
@@ -193,6 +195,8 @@ TEST(TransformHelp, ConcatAndSubAddFieldByField)
 }
 
 } // namespace
+
+} // namespace transform_help_test
 
 #include "engine/sprite_nodes/CCSprite.h"
 #include "extensions/studio/armature/utils/CCUtilMath.h"
