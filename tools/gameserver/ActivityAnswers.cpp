@@ -37,26 +37,6 @@ struct TierList {
 const TierList kLists[ActivityState::kLists] = {
     {"payact", true}, {"payactex", true}, {"chargeact", false}, {"consumeact", false}};
 
-Reply json(const std::string& text, const std::string& what)
-{
-    S2C_JsonMsg msg;
-    msg.json = text;
-    return reply(msg, "S2C_JsonMsg(99) " + what);
-}
-
-std::string writeJson(const char* ptype, const std::function<void(JsonWriter&)>& data)
-{
-    rapidjson::StringBuffer buffer;
-    JsonWriter w(buffer);
-    w.StartObject();
-    w.Key("ptype");
-    w.String(ptype);
-    w.Key("data");
-    data(w);
-    w.EndObject();
-    return std::string(buffer.GetString(), buffer.GetSize());
-}
-
 // ---- Tiers ---------------------------------------------------------------------------
 
 // The tier's threshold: days for the recharge-days activities, the
@@ -80,15 +60,15 @@ int tierKey(int list, int tier)
     return kLists[list].keyedByIdx ? tier : threshold(list, tier);
 }
 
-struct Award {
+struct TierAward {
     int type, value, parm;
 };
 
 // Gold and crystals for every tier, a stack of potions for the odd ones and
 // a three-star blade with both marks for the last.
-std::vector<Award> awards(int tier)
+std::vector<TierAward> awards(int tier)
 {
-    std::vector<Award> out = {{0, 10000 * tier, 0}, {1, 5 * tier, 0}};
+    std::vector<TierAward> out = {{0, 10000 * tier, 0}, {1, 5 * tier, 0}};
     if (tier % 2 == 1) out.push_back({2, static_cast<int>(tables::sample::kSupplementBase + 1), tier});
     if (tier == kTiers) out.back() = {2, static_cast<int>(tables::sample::equipmentId(0, 0, 10)), 307};
     return out;
@@ -106,7 +86,7 @@ Reply page(ActivityState& st, int list, const S2C_CharacterData& c, uint32_t spe
     const int done = progress(list, c, spent);
     ++st.pageSerial[list];
     const int stop = std::min(kTiers, start + kPageSize);
-    const std::string text = writeJson(kLists[list].list, [&](JsonWriter& w) {
+    const std::string text = ptypeJson(kLists[list].list, [&](JsonWriter& w) {
         w.StartObject();
         if (start == 0) {
             w.Key("reset");
@@ -135,7 +115,7 @@ Reply page(ActivityState& st, int list, const S2C_CharacterData& c, uint32_t spe
             w.Int(tier);
             w.Key("itemList");
             w.StartArray();
-            for (const Award& a : awards(tier)) {
+            for (const TierAward& a : awards(tier)) {
                 w.StartObject();
                 w.Key("type");
                 w.Int(a.type);
@@ -157,13 +137,13 @@ Reply page(ActivityState& st, int list, const S2C_CharacterData& c, uint32_t spe
         w.Uint(pageFlag(st, list));
         w.EndObject();
     });
-    return json(text, std::string(kLists[list].list) + " tiers " + std::to_string(start + 1) + " to " +
-                          std::to_string(stop));
+    return jsonReply(text, std::string(kLists[list].list) + " tiers " + std::to_string(start + 1) + " to " +
+                               std::to_string(stop));
 }
 
 // Pays the awards: gold and crystals on the character, items into the
 // bag's supplies (equipment into the bag).
-Reply pay(ActivityState& st, S2C_CharacterData& c, const std::vector<Award>& list, const std::string& why)
+Reply pay(ActivityState& st, S2C_CharacterData& c, const std::vector<TierAward>& list, const std::string& why)
 {
     SPlayerBaseData& b = c.playerFullData.playerBaseData;
     S2C_SyncPlayerStatus sync;
@@ -173,7 +153,7 @@ Reply pay(ActivityState& st, S2C_CharacterData& c, const std::vector<Award>& lis
         p.value = value;
         sync.props.push_back(p);
     };
-    for (const Award& a : list) {
+    for (const TierAward& a : list) {
         if (a.type == 0) {
             b.money += static_cast<uint32_t>(a.value);
             prop(SYNC_PROP_TYPE_money, b.money);
@@ -225,14 +205,14 @@ std::vector<Reply> claimTier(ActivityState& st, int list, S2C_CharacterData& c, 
     st.claimed[list].insert(static_cast<int>(key));
     const std::string update = std::string(kLists[list].list) + "update";
     return {pay(st, c, awards(tier), std::string(kLists[list].list) + " tier " + std::to_string(tier)),
-            json(writeJson(update.c_str(),
-                           [&](JsonWriter& w) {
-                               w.StartObject();
-                               w.Key("index");
-                               w.Int(static_cast<int>(key));
-                               w.EndObject();
-                           }),
-                 update + " index=" + std::to_string(key))};
+            jsonReply(ptypeJson(update.c_str(),
+                                [&](JsonWriter& w) {
+                                    w.StartObject();
+                                    w.Key("index");
+                                    w.Int(static_cast<int>(key));
+                                    w.EndObject();
+                                }),
+                      update + " index=" + std::to_string(key))};
 }
 
 std::vector<Reply> activityList()
@@ -257,7 +237,7 @@ std::vector<Reply> activityList()
         {"VIP privilege pack", "VIPPrivilegeGift"},
         {"Double experience", "ActivityGeneral_exp"},
     };
-    const std::string text = writeJson("actlist", [&](JsonWriter& w) {
+    const std::string text = ptypeJson("actlist", [&](JsonWriter& w) {
         w.StartObject();
         w.Key("items");
         w.StartArray();
@@ -272,7 +252,7 @@ std::vector<Reply> activityList()
         w.EndArray();
         w.EndObject();
     });
-    return {json(text, "actlist with " + std::to_string(sizeof kRunning / sizeof *kRunning) + " activities")};
+    return {jsonReply(text, "actlist with " + std::to_string(sizeof kRunning / sizeof *kRunning) + " activities")};
 }
 
 // ---- Gifts ---------------------------------------------------------------------------
@@ -298,7 +278,7 @@ std::vector<Reply> giftList(const ActivityState& st, const S2C_CharacterData& c)
         list.items.push_back(item);
     }
     return {reply(list, "S2C_SyncSAchievementItem(97) " + std::to_string(list.items.size()) + " gifts"),
-            json("{\"ptype\":\"DlgGift_showcdk\",\"data\":{}}", "DlgGift_showcdk")};
+            jsonReply("{\"ptype\":\"DlgGift_showcdk\",\"data\":{}}", "DlgGift_showcdk")};
 }
 
 std::vector<Reply> claimGift(ActivityState& st, S2C_CharacterData& c, uint32_t gift)

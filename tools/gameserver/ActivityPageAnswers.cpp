@@ -21,7 +21,7 @@ typedef rapidjson::Writer<rapidjson::StringBuffer> Json;
 
 const char kTitle[] = "2026-12-31";
 
-struct Award {
+struct PagePrize {
     int money = 0;
     int crystal = 0;
     unsigned item = 0;   // item template id (0 = none)
@@ -32,7 +32,7 @@ struct Award {
 struct Tier {
     int idx;
     int threshold;
-    Award award;
+    PagePrize award;
 };
 
 const Tier kLoginTiers[] = {
@@ -63,26 +63,19 @@ const LevelTier kLevelTiers[] = {
 
 // A prize place of the rankings (the last is the group everyone else who
 // reached its need shares).
-struct Place {
+struct RankPlace {
     const char* name;
     int rank;
     int charge;
-    Award award;
+    PagePrize award;
 };
 
-const Place kPlaces[] = {
+const RankPlace kPlaces[] = {
     {"Aria", 1, 9000, {100000, 500, tables::sample::kMiscBase + 1, 3}},
     {"Borin", 2, 4000, {50000, 300, 0, 0}},
     {"", 3, 0, {30000, 200, 0, 0}},
     {"", 4, ActivityPageRules::kRankNeed, {0, ActivityPageRules::kRankPrize, 0, 0}},
 };
-
-Reply json(const std::string& text, const std::string& what)
-{
-    S2C_JsonMsg msg;
-    msg.json = text;
-    return reply(msg, "S2C_JsonMsg(99) " + what);
-}
 
 // {"ptype":ptype,"data":{...}} with the data written by the function.
 std::string envelope(const char* ptype, const std::function<void(Json&)>& data)
@@ -124,7 +117,7 @@ Reply pay(S2C_CharacterData& c, int money, int crystal)
                            " cristal=" + std::to_string(b.cristal));
 }
 
-void awardList(Json& w, const Award& a)
+void awardList(Json& w, const PagePrize& a)
 {
     w.Key("itemList");
     w.StartArray();
@@ -186,11 +179,11 @@ std::vector<Reply> claimTier(S2C_CharacterData& c, const rapidjson::Document& re
         if (claimed.count(idx) || t.threshold > reached) break;
         claimed.insert(idx);
         return {pay(c, t.award.money, t.award.crystal),
-                json(envelope(removal, [&](Json& w) {
-                         w.Key("index");
-                         w.Int(idx);
-                     }),
-                     std::string(removal) + " index=" + std::to_string(idx))};
+                jsonReply(envelope(removal, [&](Json& w) {
+                              w.Key("index");
+                              w.Int(idx);
+                          }),
+                          std::string(removal) + " index=" + std::to_string(idx))};
     }
     return {prompt("Cannot be claimed")};
 }
@@ -266,7 +259,7 @@ std::string rankList(const char* ptype, int amount, bool taken)
         w.Bool(taken);
         w.Key("items");
         w.StartArray();
-        for (const Place& p : kPlaces) {
+        for (const RankPlace& p : kPlaces) {
             w.StartObject();
             w.Key("name");
             w.String(p.name);
@@ -342,14 +335,14 @@ bool answerActivityPageJson(ActivityPageState& st, S2C_CharacterData& c, const r
     const size_t nDate = sizeof kDateTiers / sizeof kDateTiers[0];
 
     if (ptype == "loginact") {
-        *out = {json(tierList("loginact", kLoginTiers, nLogin, st.loginClaimed, ActivityPageRules::kLoginDays, true),
-                     "loginact")};
+        *out = {jsonReply(tierList("loginact", kLoginTiers, nLogin, st.loginClaimed, ActivityPageRules::kLoginDays, true),
+                          "loginact")};
     } else if (ptype == "loginactaward") {
         *out = claimTier(c, request, "loginactupdate", kLoginTiers, nLogin, st.loginClaimed,
                          ActivityPageRules::kLoginDays);
     } else if (ptype == "logindateact") {
-        *out = {json(tierList("logindateact", kDateTiers, nDate, st.loginDateClaimed, ActivityPageRules::kToday, false),
-                     "logindateact")};
+        *out = {jsonReply(tierList("logindateact", kDateTiers, nDate, st.loginDateClaimed, ActivityPageRules::kToday, false),
+                          "logindateact")};
     } else if (ptype == "logindateactaward") {
         *out = claimTier(c, request, "logindateactupdate", kDateTiers, nDate, st.loginDateClaimed,
                          ActivityPageRules::kToday);
@@ -370,9 +363,9 @@ bool answerActivityPageJson(ActivityPageState& st, S2C_CharacterData& c, const r
                 out->push_back(prompt("Cannot be claimed"));
             }
         }
-        out->push_back(json(levelList(st, b.level), "lv_act"));
+        out->push_back(jsonReply(levelList(st, b.level), "lv_act"));
     } else if (ptype == "goldegg") {
-        *out = {json(eggState(st, "goldegg", ""), "goldegg drop=" + std::to_string(ActivityPageRules::kEggs - st.eggsSmashed))};
+        *out = {jsonReply(eggState(st, "goldegg", ""), "goldegg drop=" + std::to_string(ActivityPageRules::kEggs - st.eggsSmashed))};
     } else if (ptype == "dropgoldegg") {
         // Every answer lets the egg be tapped again: a refusal comes with
         // the state.
@@ -380,29 +373,29 @@ bool answerActivityPageJson(ActivityPageState& st, S2C_CharacterData& c, const r
             *out = {prompt(st.eggsSmashed >= ActivityPageRules::kEggs
                                ? "No tries left today"
                                : "Not enough diamonds"),
-                    json(eggState(st, "goldegg", ""), "goldegg (refused)")};
+                    jsonReply(eggState(st, "goldegg", ""), "goldegg (refused)")};
         } else {
             ++st.eggsSmashed;
             const int gold = 10000 * static_cast<int>(1 + st.random() % 5);
             const std::string prize = "You found " + std::to_string(gold / 10000) + "0000 gold (100% yours)";
-            *out = {pay(c, gold, -ActivityPageRules::kEggCost), json(eggState(st, "dropgoldegg", prize), "dropgoldegg " + prize)};
+            *out = {pay(c, gold, -ActivityPageRules::kEggCost), jsonReply(eggState(st, "dropgoldegg", prize), "dropgoldegg " + prize)};
         }
     } else if (ptype == "activity_general") {
         const std::string key = requestString(request, "asktype");
-        *out = {json(envelope("activity_general",
-                              [&](Json& w) {
-                                  w.Key("title");
-                                  w.String(kTitle);
-                                  w.Key("info");
-                                  w.String(("Bonus event " + key + ": double rewards all day.").c_str());
-                              }),
-                     "activity_general " + key)};
+        *out = {jsonReply(envelope("activity_general",
+                                   [&](Json& w) {
+                                       w.Key("title");
+                                       w.String(kTitle);
+                                       w.Key("info");
+                                       w.String(("Bonus event " + key + ": double rewards all day.").c_str());
+                                   }),
+                          "activity_general " + key)};
     } else if (ptype == "cra_list" || ptype == "conra_list") {
         const bool charge = ptype == "cra_list";
         // The local server keeps no spending record: the spending ranking
         // sees nothing spent.
         const int amount = charge ? static_cast<int>(b.totalCharge) : 0;
-        *out = {json(rankList(ptype.c_str(), amount, charge ? st.chargeRankTaken : st.consumeRankTaken), ptype)};
+        *out = {jsonReply(rankList(ptype.c_str(), amount, charge ? st.chargeRankTaken : st.consumeRankTaken), ptype)};
     } else if (ptype == "cra_get" || ptype == "conra_get") {
         const bool charge = ptype == "cra_get";
         bool& taken = charge ? st.chargeRankTaken : st.consumeRankTaken;
@@ -411,38 +404,38 @@ bool answerActivityPageJson(ActivityPageState& st, S2C_CharacterData& c, const r
             *out = {prompt("Cannot be claimed")};
         } else {
             taken = true;
-            *out = {pay(c, 0, ActivityPageRules::kRankPrize), json(envelope(ptype.c_str(), [](Json&) {}), ptype)};
+            *out = {pay(c, 0, ActivityPageRules::kRankPrize), jsonReply(envelope(ptype.c_str(), [](Json&) {}), ptype)};
         }
     } else if (ptype == "BetBSActivity_List") {
-        *out = {json(betList(st, b), "BetBSActivity_List")};
+        *out = {jsonReply(betList(st, b), "BetBSActivity_List")};
     } else if (ptype == "BetBSActivity_Get") {
         if (st.betsMade >= ActivityPageRules::kBets || b.totalCharge < static_cast<uint32_t>(ActivityPageRules::kBetNeed) ||
             b.cristal < static_cast<uint32_t>(ActivityPageRules::kBetLoss)) {
             *out = {prompt("Cannot place this bet"),
-                    json(betList(st, b), "BetBSActivity_List")};
+                    jsonReply(betList(st, b), "BetBSActivity_List")};
         } else {
             ++st.betsMade;
             const bool won = st.random() % 100 < 50;
             *out = {pay(c, 0, won ? ActivityPageRules::kBetWin : -ActivityPageRules::kBetLoss),
-                    json(envelope("BetBSActivity_Return",
-                                  [&](Json& w) {
-                                      w.Key("isSucc");
-                                      w.Bool(won);
-                                      w.Key("lostCount");
-                                      w.Int(won ? 0 : ActivityPageRules::kBetLoss);
-                                  }),
-                         won ? "BetBSActivity_Return won" : "BetBSActivity_Return lost"),
-                    json(betList(st, b), "BetBSActivity_List")};
+                    jsonReply(envelope("BetBSActivity_Return",
+                                       [&](Json& w) {
+                                           w.Key("isSucc");
+                                           w.Bool(won);
+                                           w.Key("lostCount");
+                                           w.Int(won ? 0 : ActivityPageRules::kBetLoss);
+                                       }),
+                              won ? "BetBSActivity_Return won" : "BetBSActivity_Return lost"),
+                    jsonReply(betList(st, b), "BetBSActivity_List")};
         }
     } else {
         for (const auto& p : kPanels) {
             if (ptype != p.ask) continue;
-            *out = {json(envelope(p.result,
-                                  [&](Json& w) {
-                                      w.Key("info");
-                                      w.String(p.info);
-                                  }),
-                         p.result)};
+            *out = {jsonReply(envelope(p.result,
+                                       [&](Json& w) {
+                                           w.Key("info");
+                                           w.String(p.info);
+                                       }),
+                              p.result)};
             return true;
         }
         return false;

@@ -45,11 +45,6 @@ Reply creditNotice(uint32_t credit)
     });
 }
 
-Reply syncReply(S2C_SyncPlayerStatus& sync, const std::string& what)
-{
-    return reply(sync, "S2C_SyncPlayerStatus(13) " + what);
-}
-
 // The slot and level of a sample equipment template.
 struct Template {
     uint32_t type = 0, level = 0;
@@ -81,25 +76,15 @@ uint32_t fullExperience()
 }
 
 // Where an item of the character is: its package and position.
-struct Place {
+struct ItemPlace {
     uint32_t package = 0;
     size_t index = 0;
     ItemPtr item;
 };
 
-std::vector<ItemPtr>& packageOf(S2C_CharacterData& c, uint32_t package)
-{
-    switch (package) {
-    case PACKAGE_TYPE_BACKPACK: return c.playerPackage.backpack;
-    case PACKAGE_TYPE_INVENTORY: return c.playerPackage.inventory;
-    case PACKAGE_TYPE_WAREHOUSE: return c.playerPackage.warehouse;
-    default: return c.playerPackage.mercenaryEuqip;
-    }
-}
-
 // Equipment by unique id in the bag, the hero's worn pieces or the
 // mercenaries' (where the workshop screens find it); null otherwise.
-ItemEquipment* findEquipment(S2C_CharacterData& c, uint64_t uid, Place* where)
+ItemEquipment* findEquipment(S2C_CharacterData& c, uint64_t uid, ItemPlace* where)
 {
     if (uid == 0) return nullptr;
     for (uint32_t package : {PACKAGE_TYPE_BACKPACK, PACKAGE_TYPE_INVENTORY, PACKAGE_TYPE_MERCINVENTORY}) {
@@ -108,7 +93,7 @@ ItemEquipment* findEquipment(S2C_CharacterData& c, uint64_t uid, Place* where)
             if (!list[i] || list[i]->uniqueId != uid) continue;
             auto* e = dynamic_cast<ItemEquipment*>(list[i].get());
             if (!e || !templateOf(e->templateId).valid) return nullptr;
-            *where = Place{package, i, list[i]};
+            *where = ItemPlace{package, i, list[i]};
             return e;
         }
     }
@@ -116,7 +101,7 @@ ItemEquipment* findEquipment(S2C_CharacterData& c, uint64_t uid, Place* where)
 }
 
 // Takes an item out of its package, and out of the slot that wore it.
-void removeItem(S2C_CharacterData& c, const Place& p, S2C_SyncPlayerStatus& sync)
+void removeItem(S2C_CharacterData& c, const ItemPlace& p, S2C_SyncPlayerStatus& sync)
 {
     std::vector<ItemPtr>& list = packageOf(c, p.package);
     const uint64_t uid = p.item->uniqueId;
@@ -144,7 +129,7 @@ uint32_t gainingKinds(const ItemEquipment& e)
     return EST_SQ_NULL;
 }
 
-uint32_t levelOf(uint32_t experience)
+uint32_t levelOfExperience(uint32_t experience)
 {
     uint32_t level = 0;
     while (level + 1 < std::size(ArtifactPrices::kExp) && experience >= ArtifactPrices::kExp[level])
@@ -158,7 +143,7 @@ std::vector<Reply> devour(Session& s, uint64_t mainUid, const std::vector<uint64
 {
     S2C_CharacterData& c = s.character;
     SPlayerBaseData& b = c.playerFullData.playerBaseData;
-    Place mainPlace;
+    ItemPlace mainPlace;
     ItemEquipment* main = findEquipment(c, mainUid, &mainPlace);
     if (!main) return {prompt("No such equipment")};
     if (kindOf(*main) == EST_SQ_NULL)
@@ -168,10 +153,10 @@ std::vector<Reply> devour(Session& s, uint64_t mainUid, const std::vector<uint64
         return {prompt("The artifact is at its top level")};
     if (eaten.empty() || eaten.size() > 6 || std::set<uint64_t>(eaten.begin(), eaten.end()).size() != eaten.size())
         return {prompt("The artifact to devour is not valid")};
-    std::vector<Place> materials;
+    std::vector<ItemPlace> materials;
     uint64_t first = 0, second = 0;
     for (uint64_t uid : eaten) {
-        Place p;
+        ItemPlace p;
         const ItemEquipment* e = uid == mainUid ? nullptr : findEquipment(c, uid, &p);
         // Only unbound bag artifacts of a kind the main piece still gains in.
         if (!e || p.package != PACKAGE_TYPE_BACKPACK || e->bind() || kindOf(*e) == EST_SQ_NULL ||
@@ -192,7 +177,7 @@ std::vector<Reply> devour(Session& s, uint64_t mainUid, const std::vector<uint64
     grow(main->m_2specialProperty, second);
     b.money -= static_cast<uint32_t>(cost);
     S2C_SyncPlayerStatus sync;
-    for (const Place& p : materials) removeItem(c, p, sync);
+    for (const ItemPlace& p : materials) removeItem(c, p, sync);
     sync.items.push_back(change(mainPlace.package, mainUid, mainPlace.item));
     sync.props.push_back(prop(SYNC_PROP_TYPE_money, b.money));
     return {syncReply(sync, "item " + uidText(mainUid) + " devoured " + std::to_string(materials.size()) +
@@ -214,7 +199,7 @@ std::vector<Reply> inherit(Session& s, uint64_t mainUid, uint64_t targetUid)
 {
     S2C_CharacterData& c = s.character;
     SPlayerBaseData& b = c.playerFullData.playerBaseData;
-    Place from, to;
+    ItemPlace from, to;
     ItemEquipment* main = findEquipment(c, mainUid, &from);
     ItemEquipment* target = targetUid == mainUid ? nullptr : findEquipment(c, targetUid, &to);
     if (!main || !target) return {prompt("No such equipment")};
@@ -223,8 +208,8 @@ std::vector<Reply> inherit(Session& s, uint64_t mainUid, uint64_t targetUid)
     const Template mainRow = templateOf(main->templateId), targetRow = templateOf(target->templateId);
     if (mainRow.type != targetRow.type || target->getColorIdx() >= main->getColorIdx())
         return {prompt("This equipment cannot pass on its levels")};
-    const uint64_t price = inheritPrice(levelOf(main->m_specialProperty), levelOf(main->m_2specialProperty),
-                                        mainRow.level, targetRow.level);
+    const uint64_t price = inheritPrice(levelOfExperience(main->m_specialProperty),
+                                        levelOfExperience(main->m_2specialProperty), mainRow.level, targetRow.level);
     if (b.money < price) return {prompt("Not enough gold")};
 
     target->m_specialProperty = main->m_specialProperty;
@@ -258,7 +243,7 @@ std::vector<Reply> fuse(Session& s, uint64_t mainUid, uint64_t partnerUid)
 {
     S2C_CharacterData& c = s.character;
     SPlayerBaseData& b = c.playerFullData.playerBaseData;
-    Place keep, gone;
+    ItemPlace keep, gone;
     ItemEquipment* main = findEquipment(c, mainUid, &keep);
     ItemEquipment* partner = partnerUid == mainUid ? nullptr : findEquipment(c, partnerUid, &gone);
     if (!main || !partner) return {prompt("No such equipment")};

@@ -18,8 +18,8 @@ using Writer = rapidjson::Writer<rapidjson::StringBuffer>;
 
 // Bounds of a kept state: the packed character data and the lists beside it.
 const size_t kMaxDataBytes = 4 * 1024 * 1024;
-const size_t kMaxEntries = 10000;
-const size_t kMaxText = 4096;
+const size_t kMaxStateEntries = 10000;
+const size_t kMaxStateText = 4096;
 
 std::string toHex(const std::string& bytes)
 {
@@ -73,7 +73,7 @@ bool readSet(const rapidjson::Value& o, const char* key, Set* out)
     const rapidjson::Value* v = member(o, key);
     if (!v)
         return true;
-    if (!v->IsArray() || v->Size() > kMaxEntries)
+    if (!v->IsArray() || v->Size() > kMaxStateEntries)
         return false;
     Set set;
     for (const auto& e : v->GetArray()) {
@@ -206,12 +206,12 @@ bool restoreCharacterState(const std::string& json, Session& s, std::string* err
 
     std::vector<MailEntry> mails;
     if (const rapidjson::Value* list = member(d, "mails")) {
-        if (!list->IsArray() || list->Size() > kMaxEntries)
+        if (!list->IsArray() || list->Size() > kMaxStateEntries)
             return fail("the mails are not a list");
         for (const auto& o : list->GetArray()) {
             MailEntry m;
             const rapidjson::Value* text = o.IsObject() ? member(o, "text") : nullptr;
-            if (!text || !text->IsString() || text->GetStringLength() > kMaxText ||
+            if (!text || !text->IsString() || text->GetStringLength() > kMaxStateText ||
                 !readNumber(o, "id", UINT32_MAX, &m.id) || !readNumber(o, "money", UINT32_MAX, &m.money) ||
                 !readNumber(o, "crystal", UINT32_MAX, &m.crystal))
                 return fail("a mail is malformed");
@@ -227,7 +227,7 @@ bool restoreCharacterState(const std::string& json, Session& s, std::string* err
             return fail("the activity claims are malformed");
         for (rapidjson::SizeType i = 0; claimed && i < claimed->Size(); ++i) {
             const rapidjson::Value& list = (*claimed)[i];
-            if (!list.IsArray() || list.Size() > kMaxEntries)
+            if (!list.IsArray() || list.Size() > kMaxStateEntries)
                 return fail("the activity claims are malformed");
             for (const auto& key : list.GetArray()) {
                 if (!key.IsInt())
@@ -253,11 +253,11 @@ bool restoreCharacterState(const std::string& json, Session& s, std::string* err
     ChargeVipState charge;
     if (const rapidjson::Value* o = member(d, "charge")) {
         const rapidjson::Value* list = o->IsObject() ? member(*o, "transactions") : nullptr;
-        if (!o->IsObject() || (list && (!list->IsArray() || list->Size() > kMaxEntries)) ||
+        if (!o->IsObject() || (list && (!list->IsArray() || list->Size() > kMaxStateEntries)) ||
             !readNumber(*o, "vipGifts", UINT32_MAX, &charge.vipGiftMask))
             return fail("the credited purchases are malformed");
         for (rapidjson::SizeType i = 0; list && i < list->Size(); ++i) {
-            if (!(*list)[i].IsString() || (*list)[i].GetStringLength() > kMaxText)
+            if (!(*list)[i].IsString() || (*list)[i].GetStringLength() > kMaxStateText)
                 return fail("the credited purchases are malformed");
             charge.creditedTransactions.insert((*list)[i].GetString());
         }

@@ -100,21 +100,11 @@ int slotOf(uint32_t templateId)
     return -1;
 }
 
-std::vector<ItemPtr>* packageOf(S2C_CharacterData& c, uint32_t type)
-{
-    switch (type) {
-    case PACKAGE_TYPE_BACKPACK: return &c.playerPackage.backpack;
-    case PACKAGE_TYPE_INVENTORY: return &c.playerPackage.inventory;
-    case PACKAGE_TYPE_WAREHOUSE: return &c.playerPackage.warehouse;
-    default: return &c.playerPackage.mercenaryEuqip;
-    }
-}
-
 // Finds an item by unique id: its package and position.
 bool findItem(S2C_CharacterData& c, uint64_t uid, uint32_t* package, size_t* index)
 {
     for (uint32_t type = 0; type < PACKAGE_TYPE_MAX_PACKAGE; ++type) {
-        std::vector<ItemPtr>& list = *packageOf(c, type);
+        std::vector<ItemPtr>& list = packageOf(c, type);
         for (size_t i = 0; i < list.size(); ++i)
             if (list[i] && list[i]->uniqueId == uid) {
                 *package = type;
@@ -125,24 +115,6 @@ bool findItem(S2C_CharacterData& c, uint64_t uid, uint32_t* package, size_t* ind
     return false;
 }
 
-ItemModify itemChange(uint32_t package, uint64_t uid, ItemPtr item)
-{
-    ItemModify m;
-    m.packageType = package;
-    m.uniqueId = uid;
-    m.item = std::move(item);
-    m.source = ITEM_SOURCE_NOT_CARE;
-    return m;
-}
-
-
-PropModify propChange(SYNC_PROP_TYPE type, int64_t value)
-{
-    PropModify p;
-    p.propType = type;
-    p.value = value;
-    return p;
-}
 
 // What the shop pays for a piece of equipment: ten gold a level of its
 // template (sample equipment ids end in the level).
@@ -561,8 +533,8 @@ std::vector<Reply> GameWorld::creditPayments(Session& s)
         b.cristal += crystals;
         b.totalCharge += crystals;
         S2C_SyncPlayerStatus sync;
-        sync.props.push_back(propChange(SYNC_PROP_TYPE_totalCharge, b.totalCharge));
-        sync.props.push_back(propChange(SYNC_PROP_TYPE_cristal, b.cristal));
+        sync.props.push_back(prop(SYNC_PROP_TYPE_totalCharge, b.totalCharge));
+        sync.props.push_back(prop(SYNC_PROP_TYPE_cristal, b.cristal));
         out.push_back(reply(sync, "S2C_SyncPlayerStatus(13) paid order " + p.orderId + ": cristal=" +
                                       std::to_string(b.cristal) + " totalCharge=" + std::to_string(b.totalCharge)));
         out.push_back(jsonNotice("ChargeNotify", [&](JsonWriter& w) {
@@ -711,18 +683,18 @@ std::vector<Reply> GameWorld::dispatch(Session& s, const std::string& bytes, std
         *received = "C2S_UseItem(15) item=" + std::to_string(m.uniqueId) + (m.useAll ? " all" : " one");
         uint32_t package = 0;
         size_t index = 0;
-        if (!findItem(c, m.uniqueId, &package, &index) || (*packageOf(c, package))[index]->GetTypeId() == 0)
+        if (!findItem(c, m.uniqueId, &package, &index) || packageOf(c, package)[index]->GetTypeId() == 0)
             return {prompt("This item cannot be used")};
-        std::vector<ItemPtr>& list = *packageOf(c, package);
+        std::vector<ItemPtr>& list = packageOf(c, package);
         ItemPtr item = list[index];
         const uint32_t used = m.useAll ? item->stackCount : 1;
         item->stackCount -= std::min(used, item->stackCount);
         S2C_SyncPlayerStatus sync;
         if (item->stackCount == 0) {
             list.erase(list.begin() + static_cast<long>(index));
-            sync.items.push_back(itemChange(package, m.uniqueId, ItemPtr()));
+            sync.items.push_back(change(package, m.uniqueId, ItemPtr()));
         } else {
-            sync.items.push_back(itemChange(package, m.uniqueId, item));
+            sync.items.push_back(change(package, m.uniqueId, item));
         }
         return {reply(sync, "S2C_SyncPlayerStatus(13) item " + std::to_string(m.uniqueId) + " now " +
                                 std::to_string(item->stackCount))};
@@ -741,7 +713,7 @@ std::vector<Reply> GameWorld::dispatch(Session& s, const std::string& bytes, std
         const int slot = slotOf(item->templateId);
         c.playerPackage.backpack.erase(c.playerPackage.backpack.begin() + static_cast<long>(index));
         S2C_SyncPlayerStatus sync;
-        sync.items.push_back(itemChange(PACKAGE_TYPE_BACKPACK, item->uniqueId, ItemPtr()));
+        sync.items.push_back(change(PACKAGE_TYPE_BACKPACK, item->uniqueId, ItemPtr()));
         uint64_t& wornId = c.playerFullData.packageData.equipment[slot];
         auto& worn = c.playerPackage.inventory;
         for (size_t i = 0; wornId && i < worn.size(); ++i) {
@@ -750,13 +722,13 @@ std::vector<Reply> GameWorld::dispatch(Session& s, const std::string& bytes, std
             ItemPtr old = worn[i];
             worn.erase(worn.begin() + static_cast<long>(i));
             c.playerPackage.backpack.push_back(old);
-            sync.items.push_back(itemChange(PACKAGE_TYPE_INVENTORY, old->uniqueId, ItemPtr()));
-            sync.items.push_back(itemChange(PACKAGE_TYPE_BACKPACK, old->uniqueId, old));
+            sync.items.push_back(change(PACKAGE_TYPE_INVENTORY, old->uniqueId, ItemPtr()));
+            sync.items.push_back(change(PACKAGE_TYPE_BACKPACK, old->uniqueId, old));
             break;
         }
         worn.push_back(item);
         wornId = item->uniqueId;
-        sync.items.push_back(itemChange(PACKAGE_TYPE_INVENTORY, item->uniqueId, item));
+        sync.items.push_back(change(PACKAGE_TYPE_INVENTORY, item->uniqueId, item));
         return {reply(sync, "S2C_SyncPlayerStatus(13) item " + std::to_string(item->uniqueId) + " worn in slot " +
                                 std::to_string(slot))};
     }
@@ -889,14 +861,14 @@ std::vector<Reply> GameWorld::dispatch(Session& s, const std::string& bytes, std
             if (e->baseFlag & 1u)
                 return {prompt("Locked equipment cannot be sold")};
             earned += sellPrice(bag[i]);
-            sync.items.push_back(itemChange(PACKAGE_TYPE_BACKPACK, e->uniqueId, ItemPtr()));
+            sync.items.push_back(change(PACKAGE_TYPE_BACKPACK, e->uniqueId, ItemPtr()));
             bag.erase(bag.begin() + static_cast<long>(i));
         }
         if (sync.items.empty())
             return {prompt("No equipment to sell")};
         SPlayerBaseData& b = c.playerFullData.playerBaseData;
         b.money += earned;
-        sync.props.push_back(propChange(SYNC_PROP_TYPE_money, b.money));
+        sync.props.push_back(prop(SYNC_PROP_TYPE_money, b.money));
         return {reply(sync, "S2C_SyncPlayerStatus(13) " + std::to_string(sync.items.size()) + " sold for " +
                                 std::to_string(earned) + " gold")};
     }
@@ -907,13 +879,13 @@ std::vector<Reply> GameWorld::dispatch(Session& s, const std::string& bytes, std
         *received = "C2S_UseLuckItem(17) item=" + std::to_string(m.uniqueId) + (m.firstFlag ? " lock" : " unlock");
         uint32_t package = 0;
         size_t index = 0;
-        if (!findItem(c, m.uniqueId, &package, &index) || (*packageOf(c, package))[index]->GetTypeId() != 0)
+        if (!findItem(c, m.uniqueId, &package, &index) || packageOf(c, package)[index]->GetTypeId() != 0)
             return {prompt("This cannot be locked")};
         // The lock toggles: the flag the client sends is what it shows.
-        ItemPtr item = (*packageOf(c, package))[index];
+        ItemPtr item = packageOf(c, package)[index];
         item->baseFlag ^= 1u;
         S2C_SyncPlayerStatus sync;
-        sync.items.push_back(itemChange(package, item->uniqueId, item));
+        sync.items.push_back(change(package, item->uniqueId, item));
         return {reply(sync, "S2C_SyncPlayerStatus(13) item " + std::to_string(item->uniqueId) +
                                 ((item->baseFlag & 1u) ? " locked" : " unlocked"))};
     }
@@ -936,8 +908,8 @@ std::vector<Reply> GameWorld::dispatch(Session& s, const std::string& bytes, std
                 slot = 0;
         c.playerPackage.backpack.push_back(item);
         S2C_SyncPlayerStatus sync;
-        sync.items.push_back(itemChange(PACKAGE_TYPE_INVENTORY, item->uniqueId, ItemPtr()));
-        sync.items.push_back(itemChange(PACKAGE_TYPE_BACKPACK, item->uniqueId, item));
+        sync.items.push_back(change(PACKAGE_TYPE_INVENTORY, item->uniqueId, ItemPtr()));
+        sync.items.push_back(change(PACKAGE_TYPE_BACKPACK, item->uniqueId, item));
         return {reply(sync, "S2C_SyncPlayerStatus(13) item " + std::to_string(item->uniqueId) + " back in the bag")};
     }
     case C2S_BuyPackageCapacity::kMsgId: {
@@ -948,8 +920,8 @@ std::vector<Reply> GameWorld::dispatch(Session& s, const std::string& bytes, std
         b.cristal -= kCapacityPrice;
         b.packageCapacity += kCapacityStep;
         S2C_SyncPlayerStatus sync;
-        sync.props.push_back(propChange(SYNC_PROP_TYPE_cristal, b.cristal));
-        sync.props.push_back(propChange(SYNC_PROP_TYPE_packageCapacity, b.packageCapacity));
+        sync.props.push_back(prop(SYNC_PROP_TYPE_cristal, b.cristal));
+        sync.props.push_back(prop(SYNC_PROP_TYPE_packageCapacity, b.packageCapacity));
         return {reply(sync, "S2C_SyncPlayerStatus(13) capacity " + std::to_string(b.packageCapacity) + " for " +
                                 std::to_string(kCapacityPrice) + " crystals")};
     }

@@ -22,13 +22,6 @@ namespace {
 
 const size_t kMaxVoices = 200;
 
-Reply jsonReply(const std::string& json, const std::string& description)
-{
-    S2C_JsonMsg msg;
-    msg.json = json;
-    return Reply{packed(msg), description};
-}
-
 // The chat notice of a line from that player.
 Reply chatNotice(const SPlayerBaseData& b, int type, const std::string& txt)
 {
@@ -57,7 +50,7 @@ Reply chatNotice(const SPlayerBaseData& b, int type, const std::string& txt)
     w.Int(type);
     w.EndObject();
     w.EndObject();
-    return jsonReply(buffer.GetString(), "S2C_JsonMsg(99) chatmsg type=" + std::to_string(type) + " from " + b.name);
+    return jsonReply(buffer.GetString(), "chatmsg type=" + std::to_string(type) + " from " + b.name);
 }
 
 } // namespace
@@ -161,7 +154,7 @@ std::vector<Reply> GameWorld::onViewPlayer(Session& s, const std::string& bytes,
                                           std::to_string(view.equipment.size()) + " worn items"});
     out.push_back(jsonReply(std::string("{\"ptype\":\"friendsview\",\"data\":{\"online\":") + (self ? "true" : "false") +
                                 ",\"state\":0}}",
-                            "S2C_JsonMsg(99) friendsview state=0"));
+                            "friendsview state=0"));
     if (c.factionId != 0 && !c.factionName.empty()) {
         S2C_ArenaChallenge guild;
         guild.result = S2C_ArenaChallenge::kViewedGuildName;

@@ -42,4 +42,26 @@ ItemModify change(uint32_t package, uint64_t uid, ItemPtr item)
     return m;
 }
 
+Reply jsonReply(const std::string& text, const std::string& what)
+{
+    S2C_JsonMsg msg;
+    msg.json = text;
+    return reply(msg, "S2C_JsonMsg(99) " + what);
+}
+
+Reply syncReply(S2C_SyncPlayerStatus& sync, const std::string& what)
+{
+    return reply(sync, "S2C_SyncPlayerStatus(13) " + what);
+}
+
+std::vector<ItemPtr>& packageOf(S2C_CharacterData& c, uint32_t package)
+{
+    switch (package) {
+    case PACKAGE_TYPE_BACKPACK: return c.playerPackage.backpack;
+    case PACKAGE_TYPE_INVENTORY: return c.playerPackage.inventory;
+    case PACKAGE_TYPE_WAREHOUSE: return c.playerPackage.warehouse;
+    default: return c.playerPackage.mercenaryEuqip;
+    }
+}
+
 } // namespace gameserver

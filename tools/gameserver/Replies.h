@@ -2,10 +2,13 @@
 
 // What every rule file of the local game server builds its answers from:
 // a packed message with its log line, the decoding of a request's body,
-// a prompt carrying a text, a JSON notice, and the entries of a status sync.
+// a prompt carrying a text, a JSON notice, a status sync and its entries,
+// and the item list behind a package number.
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
@@ -44,9 +47,9 @@ Reply prompt(const std::string& text);
 
 using JsonWriter = rapidjson::Writer<rapidjson::StringBuffer>;
 
-// The JSON notice {"ptype":ptype,"data":...}, the data written by fill.
+// The JSON text {"ptype":ptype,"data":...}, the data written by fill.
 template <class Fill>
-Reply jsonNotice(const char* ptype, Fill&& fill)
+std::string ptypeJson(const char* ptype, Fill&& fill)
 {
     rapidjson::StringBuffer buffer;
     JsonWriter w(buffer);
@@ -56,10 +59,22 @@ Reply jsonNotice(const char* ptype, Fill&& fill)
     w.Key("data");
     fill(w);
     w.EndObject();
-    protocol::game_server::S2C_JsonMsg msg;
-    msg.json.assign(buffer.GetString(), buffer.GetSize());
-    return reply(msg, "S2C_JsonMsg(99) " + msg.json);
+    return std::string(buffer.GetString(), buffer.GetSize());
 }
+
+// The JSON message carrying text, logged with what after its name.
+Reply jsonReply(const std::string& text, const std::string& what);
+
+// The JSON notice {"ptype":ptype,"data":...}, the data written by fill.
+template <class Fill>
+Reply jsonNotice(const char* ptype, Fill&& fill)
+{
+    const std::string text = ptypeJson(ptype, std::forward<Fill>(fill));
+    return jsonReply(text, text);
+}
+
+// The status sync, logged with what after its name.
+Reply syncReply(protocol::game_server::S2C_SyncPlayerStatus& sync, const std::string& what);
 
 // A property change of a status sync.
 protocol::game_server::PropModify prop(protocol::game_server::SYNC_PROP_TYPE type, int64_t value);
@@ -67,5 +82,9 @@ protocol::game_server::PropModify prop(protocol::game_server::SYNC_PROP_TYPE typ
 // An item change of a status sync: the item in the package under uid, or
 // its removal when item is null.
 protocol::game_server::ItemModify change(uint32_t package, uint64_t uid, protocol::game_server::ItemPtr item);
+
+// The character's item list of a package; any number that is none of
+// backpack, inventory and warehouse names the mercenaries' equipment.
+std::vector<protocol::game_server::ItemPtr>& packageOf(protocol::game_server::S2C_CharacterData& c, uint32_t package);
 
 } // namespace gameserver

@@ -105,11 +105,6 @@ Reply waitingReply(const ItemPtr& item)
                                   std::to_string(item->templateId)};
 }
 
-Reply syncReply(S2C_SyncPlayerStatus& sync, const std::string& what)
-{
-    return Reply{packed(sync), "S2C_SyncPlayerStatus(13) " + what};
-}
-
 std::vector<Reply> smelt(Session& s, const std::vector<uint64_t>& ids)
 {
     S2C_CharacterData& c = s.character;

@@ -17,8 +17,8 @@ using Writer = rapidjson::Writer<rapidjson::StringBuffer>;
 
 // Bounds of a kept world, so a damaged file cannot make the server build
 // something unreasonable.
-const size_t kMaxEntries = 100000;
-const size_t kMaxText = 4096;
+const size_t kMaxWorldEntries = 100000;
+const size_t kMaxWorldText = 4096;
 
 void writeString(Writer& w, const std::string& text)
 {
@@ -45,7 +45,7 @@ bool readText(const rapidjson::Value& o, const char* key, std::string* out)
     auto it = o.FindMember(key);
     if (it == o.MemberEnd())
         return true;
-    if (!it->value.IsString() || it->value.GetStringLength() > kMaxText)
+    if (!it->value.IsString() || it->value.GetStringLength() > kMaxWorldText)
         return false;
     out->assign(it->value.GetString(), it->value.GetStringLength());
     return true;
@@ -56,7 +56,7 @@ const rapidjson::Value* listOf(const rapidjson::Value& o, const char* key, bool*
     auto it = o.FindMember(key);
     if (it == o.MemberEnd())
         return nullptr;
-    if (!it->value.IsArray() || it->value.Size() > kMaxEntries) {
+    if (!it->value.IsArray() || it->value.Size() > kMaxWorldEntries) {
         *ok = false;
         return nullptr;
     }
@@ -70,7 +70,7 @@ bool readIdSets(const rapidjson::Value& o, const char* key, std::map<uint64_t, s
     if (!list)
         return ok;
     for (const auto& entry : list->GetArray()) {
-        if (!entry.IsArray() || entry.Empty() || entry.Size() > kMaxEntries)
+        if (!entry.IsArray() || entry.Empty() || entry.Size() > kMaxWorldEntries)
             return false;
         for (const auto& id : entry.GetArray())
             if (!id.IsUint64())

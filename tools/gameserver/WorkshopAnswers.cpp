@@ -22,16 +22,6 @@ const uint32_t kSocketEmpty = 0xFFFFFFFFu;
 const uint32_t kMaxEnhancement = 20;
 const uint32_t kRerollCristal = 10;
 
-std::vector<ItemPtr>& packageOf(S2C_CharacterData& c, uint32_t type)
-{
-    switch (type) {
-    case PACKAGE_TYPE_BACKPACK: return c.playerPackage.backpack;
-    case PACKAGE_TYPE_INVENTORY: return c.playerPackage.inventory;
-    case PACKAGE_TYPE_WAREHOUSE: return c.playerPackage.warehouse;
-    default: return c.playerPackage.mercenaryEuqip;
-    }
-}
-
 // A piece of equipment of the character (bag, hero, mercenaries).
 ItemEquipment* findEquipment(S2C_CharacterData& c, uint64_t uid, uint32_t* package)
 {
@@ -66,7 +56,7 @@ uint32_t gemType(uint32_t templateId)
     return (templateId - tables::sample::kGemBase) / 10;
 }
 // The template level of a sample equipment template.
-uint32_t levelOf(uint32_t templateId)
+uint32_t templateLevel(uint32_t templateId)
 {
     return templateId % 100;
 }
@@ -122,41 +112,16 @@ uint32_t warehouseCount(S2C_CharacterData& c, uint32_t templateId)
 // The gold price of a reroll.
 uint32_t rerollMoney(const ItemEquipment& e)
 {
-    return 200 * (levelOf(e.templateId) / 10 + 1);
+    return 200 * (templateLevel(e.templateId) / 10 + 1);
 }
 
 // New values for the random properties that are set.
 void reroll(ItemEquipment& e, uint32_t turn)
 {
-    const uint32_t range = levelOf(e.templateId) + 10;
+    const uint32_t range = templateLevel(e.templateId) + 10;
     for (uint32_t i = 0; i < 4; ++i)
         if (e.m_randomProperty[i] != 0)
             e.m_randomProperty[i] = 1 + static_cast<uint32_t>((e.uniqueId * 31 + turn * 17 + i * 7) % range);
-}
-
-Reply syncReply(S2C_SyncPlayerStatus& sync, const std::string& what)
-{
-    return Reply{packed(sync), "S2C_SyncPlayerStatus(13) " + what};
-}
-
-std::string jsonText(const char* ptype, const std::function<void(rapidjson::Writer<rapidjson::StringBuffer>&)>& data)
-{
-    rapidjson::StringBuffer buffer;
-    rapidjson::Writer<rapidjson::StringBuffer> w(buffer);
-    w.StartObject();
-    w.Key("ptype");
-    w.String(ptype);
-    w.Key("data");
-    data(w);
-    w.EndObject();
-    return std::string(buffer.GetString(), buffer.GetSize());
-}
-
-Reply jsonReply(const std::string& text)
-{
-    S2C_JsonMsg msg;
-    msg.json = text;
-    return Reply{packed(msg), "S2C_JsonMsg(99) " + text};
 }
 
 uint64_t uniqueIdOf(const rapidjson::Value& request)
@@ -228,9 +193,7 @@ std::vector<Reply> doGemLevelup(Session& s, uint64_t uid, bool sure)
             b.gemExp += luckOnFailure;
             sync.props.push_back(prop(SYNC_PROP_TYPE_gemExp, b.gemExp));
             return {syncReply(sync, "gem " + std::to_string(uid) + " failed to level up, luck " + std::to_string(b.gemExp)),
-                    jsonReply(jsonText("leveupgemnot", [](rapidjson::Writer<rapidjson::StringBuffer>& w) {
-                        w.String("The gem failed to level up");
-                    }))};
+                    jsonNotice("leveupgemnot", [](JsonWriter& w) { w.String("The gem failed to level up"); })};
         }
         b.gemExp = 0;
         sync.props.push_back(prop(SYNC_PROP_TYPE_gemExp, b.gemExp));
@@ -276,7 +239,7 @@ bool answerWorkshop(Session& s, uint64_t id, const std::string& bytes, uint32_t 
             return true;
         }
         const EnhanceEquip::Price price =
-            EnhanceEquip::ComputePrice(e->m_randomPropertyCount, levelOf(e->templateId), e->m_enhancedLevel);
+            EnhanceEquip::ComputePrice(e->m_randomPropertyCount, templateLevel(e->templateId), e->m_enhancedLevel);
         if (b.money < price.money) {
             out->push_back(prompt("Not enough gold"));
             return true;
@@ -397,14 +360,14 @@ bool answerWorkshopJson(Session& s, const rapidjson::Value& request, std::vector
             return true;
         }
         const uint32_t money = rerollMoney(*e);
-        out->push_back(jsonReply(jsonText("xilian_ask", [&](rapidjson::Writer<rapidjson::StringBuffer>& w) {
+        out->push_back(jsonNotice("xilian_ask", [&](JsonWriter& w) {
             w.StartObject();
             w.Key("needmoney");
             w.Uint(money);
             w.Key("needcristal");
             w.Uint(kRerollCristal);
             w.EndObject();
-        })));
+        }));
         return true;
     }
     if (ptype == "xilian_cristal") {

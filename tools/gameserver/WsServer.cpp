@@ -19,13 +19,6 @@ const size_t kCompressFrom = 256;
 // A client message larger than this is refused and the connection closed.
 const size_t kMaxClientMessage = 1024 * 1024;
 
-struct Connection {
-    Session session;
-    std::string partial;
-    std::deque<std::string> outbound;
-    bool refused = false;
-};
-
 } // namespace
 
 std::string serverFrame(const std::string& payload)
@@ -39,6 +32,15 @@ std::string serverFrame(const std::string& payload)
 }
 
 struct WsServer::Impl {
+    // A client's session, the bytes of a message not yet whole, and the
+    // frames waiting to be written.
+    struct Connection {
+        Session session;
+        std::string partial;
+        std::deque<std::string> outbound;
+        bool refused = false;
+    };
+
     GameWorld& world;
     lws_context* context = nullptr;
     lws_protocols protocols[3];
