@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "Classes/utility/AudioServices.h"
+#include "Classes/utility/LittleEndian.h"
 #include "engine/platform/CCCommon.h"
 
 using engine::CCLog;
@@ -25,17 +26,6 @@ const int kIndexChange[8] = {-1, -1, -1, -1, 2, 4, 6, 8};
 // Next step index for every index and code magnitude (code & 7).
 uint8_t g_nextIndex[89][8];
 std::once_flag g_tableOnce;
-
-uint16_t le16(const unsigned char* p)
-{
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-
-uint32_t le32(const unsigned char* p)
-{
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
 
 bool tagAt(const std::vector<unsigned char>& f, size_t at, const char* tag)
 {

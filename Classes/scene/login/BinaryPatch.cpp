@@ -4,19 +4,9 @@
 #include <cstring>
 
 #include "Classes/scene/hoverlayer/Crc32AndDirectories.h"
+#include "Classes/utility/LittleEndian.h"
 
 namespace {
-
-uint32_t le32(const unsigned char* p)
-{
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
-
-uint16_t le16(const unsigned char* p)
-{
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
 
 void putLe32(std::vector<unsigned char>& out, size_t at, uint32_t v)
 {
