@@ -7,7 +7,7 @@
 
 namespace {
 
-struct Tables {
+struct GemTableRows {
     std::map<unsigned int, SMallBuyCoinConfig> coins;
     std::map<unsigned int, SGemConfig> gems;
     std::list<SGemLevelConfig> levels;
@@ -15,7 +15,7 @@ struct Tables {
     std::list<SGemEquipConfig> equips;
 };
 
-gdefine<Tables> g_tables;
+gdefine<GemTableRows> g_gemTables;
 
 template <class Row, class Threshold>
 const Row* reached(const std::list<Row>& rows, unsigned int value, Threshold threshold)
@@ -36,32 +36,26 @@ const Row* nextAbove(const std::list<Row>& rows, unsigned int value, Threshold t
     return nullptr;
 }
 
-bool open(TFReader& r, const char* path)
-{
-    r.create(path);
-    return r.valid();
-}
-
 } // namespace
 
 bool SMallBuyCoinConfig::LoadFromFile(const char* path)
 {
     TFReader r;
-    if (!open(r, path)) return false;
+    if (!openTable(r, path)) return false;
     for (unsigned int row = 0; row < r.GetItemCount(); ++row) {
         SMallBuyCoinConfig c;
         r.Read(row, "vip", c.vip);
         r.Read(row, "buyTimes", c.buyTimes);
         r.Read(row, "coin", c.coin);
         r.Read(row, "crystal", c.crystal);
-        g_tables->coins[c.vip] = c;
+        g_gemTables->coins[c.vip] = c;
     }
     return true;
 }
 
 const SMallBuyCoinConfig* SMallBuyCoinConfig::GetConfig(unsigned int vipLevel)
 {
-    auto& m = g_tables->coins;
+    auto& m = g_gemTables->coins;
     auto it = m.find(vipLevel);
     return it == m.end() ? nullptr : &it->second;
 }
@@ -69,7 +63,7 @@ const SMallBuyCoinConfig* SMallBuyCoinConfig::GetConfig(unsigned int vipLevel)
 bool SGemConfig::LoadFromFile(const char* path)
 {
     TFReader r;
-    if (!open(r, path)) return false;
+    if (!openTable(r, path)) return false;
     for (unsigned int row = 0; row < r.GetItemCount(); ++row) {
         SGemConfig c;
         r.Read(row, "id", c.id);
@@ -87,14 +81,14 @@ bool SGemConfig::LoadFromFile(const char* path)
         r.Read(row, "type", c.type);
         r.Read(row, "fluck", c.fluck);
         r.Read(row, "fluck2", c.fluck2);
-        g_tables->gems[c.id] = c;
+        g_gemTables->gems[c.id] = c;
     }
     return true;
 }
 
 const SGemConfig* SGemConfig::GetConfig(unsigned int gemId)
 {
-    auto& m = g_tables->gems;
+    auto& m = g_gemTables->gems;
     auto it = m.find(gemId);
     return it == m.end() ? nullptr : &it->second;
 }
@@ -102,71 +96,71 @@ const SGemConfig* SGemConfig::GetConfig(unsigned int gemId)
 bool SGemLevelConfig::LoadFromFile(const char* path)
 {
     TFReader r;
-    if (!open(r, path)) return false;
+    if (!openTable(r, path)) return false;
     for (unsigned int row = 0; row < r.GetItemCount(); ++row) {
         SGemLevelConfig c;
         r.Read(row, "tip", c.tip);
         r.Read(row, "level", c.level);
         r.Read(row, "name", c.name);
-        if (c.level != 0) g_tables->levels.push_back(c);
+        if (c.level != 0) g_gemTables->levels.push_back(c);
     }
     return true;
 }
 
 const SGemLevelConfig* SGemLevelConfig::GetConfig(unsigned int value)
 {
-    return reached(g_tables->levels, value, [](const SGemLevelConfig& c) { return c.level; });
+    return reached(g_gemTables->levels, value, [](const SGemLevelConfig& c) { return c.level; });
 }
 
 const SGemLevelConfig* SGemLevelConfig::GetNextConfig(unsigned int value)
 {
-    return nextAbove(g_tables->levels, value, [](const SGemLevelConfig& c) { return c.level; });
+    return nextAbove(g_gemTables->levels, value, [](const SGemLevelConfig& c) { return c.level; });
 }
 
 bool SGemCountConfig::LoadFromFile(const char* path)
 {
     TFReader r;
-    if (!open(r, path)) return false;
+    if (!openTable(r, path)) return false;
     for (unsigned int row = 0; row < r.GetItemCount(); ++row) {
         SGemCountConfig c;
         r.Read(row, "tip", c.tip);
         r.Read(row, "num", c.num);
         r.Read(row, "name", c.name);
-        if (c.num != 0) g_tables->counts.push_back(c);
+        if (c.num != 0) g_gemTables->counts.push_back(c);
     }
     return true;
 }
 
 const SGemCountConfig* SGemCountConfig::GetConfig(unsigned int value)
 {
-    return reached(g_tables->counts, value, [](const SGemCountConfig& c) { return c.num; });
+    return reached(g_gemTables->counts, value, [](const SGemCountConfig& c) { return c.num; });
 }
 
 const SGemCountConfig* SGemCountConfig::GetNextConfig(unsigned int value)
 {
-    return nextAbove(g_tables->counts, value, [](const SGemCountConfig& c) { return c.num; });
+    return nextAbove(g_gemTables->counts, value, [](const SGemCountConfig& c) { return c.num; });
 }
 
 bool SGemEquipConfig::LoadFromFile(const char* path)
 {
     TFReader r;
-    if (!open(r, path)) return false;
+    if (!openTable(r, path)) return false;
     for (unsigned int row = 0; row < r.GetItemCount(); ++row) {
         SGemEquipConfig c;
         r.Read(row, "tip", c.tip);
         r.Read(row, "level", c.level);
         r.Read(row, "ratio", c.ratio);
-        if (c.level != 0) g_tables->equips.push_back(c);
+        if (c.level != 0) g_gemTables->equips.push_back(c);
     }
     return true;
 }
 
 const SGemEquipConfig* SGemEquipConfig::GetConfig(unsigned int value)
 {
-    return reached(g_tables->equips, value, [](const SGemEquipConfig& c) { return c.level; });
+    return reached(g_gemTables->equips, value, [](const SGemEquipConfig& c) { return c.level; });
 }
 
 const SGemEquipConfig* SGemEquipConfig::GetNextConfig(unsigned int value)
 {
-    return nextAbove(g_tables->equips, value, [](const SGemEquipConfig& c) { return c.level; });
+    return nextAbove(g_gemTables->equips, value, [](const SGemEquipConfig& c) { return c.level; });
 }

@@ -4,7 +4,10 @@
 #include "engine/base/CCString.h"
 #include "engine/platform/CCCommon.h"
 
-using namespace engine;
+using engine::CCDictionary;
+using engine::CCLog;
+using engine::CCLogMissing;
+using engine::CCString;
 
 GlobalStringDefineManager::~GlobalStringDefineManager()
 {

@@ -13,7 +13,7 @@ namespace {
 constexpr unsigned int kRaceCount = 3;
 constexpr unsigned int kEnForceTypes = 4;
 
-struct Tables {
+struct GuildSkillVipTableRows {
     unsigned int createLevel, createDiamond, createItemId, createItemCount;
     std::map<unsigned int, SFactionLevelConfig> factionLevels;
     std::map<unsigned int, SFactionManorConfig> manors;
@@ -28,19 +28,13 @@ struct Tables {
     SMercenaryEnForceCfg enForce[kEnForceTypes];
 };
 
-gdefine<Tables> g_tables;
+gdefine<GuildSkillVipTableRows> g_guildSkillVipTables;
 
 template <class Map>
 const typename Map::mapped_type* findIn(const Map& map, unsigned int key)
 {
     auto it = map.find(key);
     return it == map.end() ? nullptr : &it->second;
-}
-
-bool open(TFReader& r, const char* path)
-{
-    r.create(path);
-    return r.valid();
 }
 
 } // namespace
@@ -50,8 +44,8 @@ bool open(TFReader& r, const char* path)
 bool SFactionCreateConfig::LoadFromFile(const char* path)
 {
     TFReader r;
-    if (!open(r, path)) return false;
-    Tables* t = g_tables.get();
+    if (!openTable(r, path)) return false;
+    GuildSkillVipTableRows* t = g_guildSkillVipTables.get();
     r.Read(0, "level", t->createLevel);
     r.Read(0, "diamond", t->createDiamond);
     r.Read(0, "itemId", t->createItemId);
@@ -59,39 +53,39 @@ bool SFactionCreateConfig::LoadFromFile(const char* path)
     return true;
 }
 
-unsigned int SFactionCreateConfig::getRequireLevel() { return g_tables->createLevel; }
-unsigned int SFactionCreateConfig::getRequireDiamond() { return g_tables->createDiamond; }
-unsigned int SFactionCreateConfig::getRequireItemTemplateId() { return g_tables->createItemId; }
-unsigned int SFactionCreateConfig::getRequireItemCount() { return g_tables->createItemCount; }
+unsigned int SFactionCreateConfig::getRequireLevel() { return g_guildSkillVipTables->createLevel; }
+unsigned int SFactionCreateConfig::getRequireDiamond() { return g_guildSkillVipTables->createDiamond; }
+unsigned int SFactionCreateConfig::getRequireItemTemplateId() { return g_guildSkillVipTables->createItemId; }
+unsigned int SFactionCreateConfig::getRequireItemCount() { return g_guildSkillVipTables->createItemCount; }
 
 bool SFactionLevelConfig::LoadFromFile(const char* path)
 {
     TFReader r;
-    if (!open(r, path)) return false;
+    if (!openTable(r, path)) return false;
     for (unsigned int row = 0; row < r.GetItemCount(); ++row) {
         SFactionLevelConfig c;
         r.Read(row, "level", c.level);
         r.Read(row, "exp", c.exp);
         r.Read(row, "memberCount", c.memberCount);
-        g_tables->factionLevels[c.level] = c;
+        g_guildSkillVipTables->factionLevels[c.level] = c;
     }
     return true;
 }
 
 const SFactionLevelConfig* SFactionLevelConfig::GetConfig(unsigned int level)
 {
-    return findIn(g_tables->factionLevels, level);
+    return findIn(g_guildSkillVipTables->factionLevels, level);
 }
 
 unsigned int SFactionLevelConfig::GetMaxLevel()
 {
-    return static_cast<unsigned int>(g_tables->factionLevels.size());
+    return static_cast<unsigned int>(g_guildSkillVipTables->factionLevels.size());
 }
 
 bool SFactionManorConfig::LoadFromFile(const char* path)
 {
     TFReader r;
-    if (!open(r, path)) return false;
+    if (!openTable(r, path)) return false;
     for (unsigned int row = 0; row < r.GetItemCount(); ++row) {
         SFactionManorConfig c;
         r.Read(row, "type", c.type);
@@ -103,14 +97,14 @@ bool SFactionManorConfig::LoadFromFile(const char* path)
         r.Read(row, "en_ess", c.en_ess);
         r.Read(row, "en_ess_rate", c.en_ess_rate);
         r.Read(row, "back_path", c.back_path);
-        g_tables->manors[c.type] = c;
+        g_guildSkillVipTables->manors[c.type] = c;
     }
     return true;
 }
 
 const SFactionManorConfig* SFactionManorConfig::GetConfig(unsigned int type)
 {
-    return findIn(g_tables->manors, type);
+    return findIn(g_guildSkillVipTables->manors, type);
 }
 
 // --- Skills and buffs -----------------------------------------------------------------
@@ -118,8 +112,8 @@ const SFactionManorConfig* SFactionManorConfig::GetConfig(unsigned int type)
 bool SkillAndBuffManager::LoadSkillFromFile(const char* path)
 {
     TFReader r;
-    if (!open(r, path)) return false;
-    Tables* t = g_tables.get();
+    if (!openTable(r, path)) return false;
+    GuildSkillVipTableRows* t = g_guildSkillVipTables.get();
     for (unsigned int row = 0; row < r.GetItemCount(); ++row) {
         unsigned int id = 0;
         SSkillCfg c;
@@ -144,13 +138,13 @@ bool SkillAndBuffManager::LoadSkillFromFile(const char* path)
 bool SkillAndBuffManager::LoadBuffFromFile(const char* path)
 {
     TFReader r;
-    if (!open(r, path)) return false;
+    if (!openTable(r, path)) return false;
     for (unsigned int row = 0; row < r.GetItemCount(); ++row) {
         unsigned int id = 0;
         SBuffCfg c;
         r.Read(row, "id", id);
         r.Read(row, "name", c.name);
-        g_tables->buffs[id] = c;
+        g_guildSkillVipTables->buffs[id] = c;
     }
     return true;
 }
@@ -158,29 +152,29 @@ bool SkillAndBuffManager::LoadBuffFromFile(const char* path)
 bool SkillAndBuffManager::LoadSkillCellFromFile(const char* path)
 {
     TFReader r;
-    if (!open(r, path)) return false;
+    if (!openTable(r, path)) return false;
     for (unsigned int row = 0; row < r.GetItemCount(); ++row) {
         SSkillCellCfg c;
         r.Read(row, "lv", c.lv);
         r.Read(row, "cellNum", c.cellNum);
-        g_tables->skillCells.push_back(c);
+        g_guildSkillVipTables->skillCells.push_back(c);
     }
     return true;
 }
 
-const SSkillCfg* SkillAndBuffManager::GetSkillCfg(unsigned int id) { return findIn(g_tables->skills, id); }
-const SBuffCfg* SkillAndBuffManager::GetBuffCfg(unsigned int id) { return findIn(g_tables->buffs, id); }
+const SSkillCfg* SkillAndBuffManager::GetSkillCfg(unsigned int id) { return findIn(g_guildSkillVipTables->skills, id); }
+const SBuffCfg* SkillAndBuffManager::GetBuffCfg(unsigned int id) { return findIn(g_guildSkillVipTables->buffs, id); }
 
 const std::list<unsigned int>& SkillAndBuffManager::GetSkillList(unsigned int race)
 {
-    Tables* t = g_tables.get();
+    GuildSkillVipTableRows* t = g_guildSkillVipTables.get();
     return race < kRaceCount ? t->skillLists[race] : t->noSkills;
 }
 
 unsigned int SkillAndBuffManager::GetSkillCellNum(unsigned int level)
 {
     unsigned int cells = 0;
-    for (const SSkillCellCfg& c : g_tables->skillCells) {
+    for (const SSkillCellCfg& c : g_guildSkillVipTables->skillCells) {
         if (c.lv > level) break;
         cells = c.cellNum;
     }
@@ -189,7 +183,7 @@ unsigned int SkillAndBuffManager::GetSkillCellNum(unsigned int level)
 
 unsigned int SkillAndBuffManager::GetSkillCellNum2Lv(unsigned int cellNum)
 {
-    for (const SSkillCellCfg& c : g_tables->skillCells)
+    for (const SSkillCellCfg& c : g_guildSkillVipTables->skillCells)
         if (c.cellNum == cellNum) return c.lv;
     return 0;
 }
@@ -199,7 +193,7 @@ unsigned int SkillAndBuffManager::GetSkillCellNum2Lv(unsigned int cellNum)
 bool SMercenaryManager::LoadMercenaryFromFile(const char* path)
 {
     TFReader r;
-    if (!open(r, path)) return false;
+    if (!openTable(r, path)) return false;
     for (unsigned int row = 0; row < r.GetItemCount(); ++row) {
         SMercenaryCfg c;
         r.Read(row, "id", c.id);
@@ -208,7 +202,7 @@ bool SMercenaryManager::LoadMercenaryFromFile(const char* path)
         r.Read(row, "openLv", c.openLv);
         r.Read(row, "skill", c.skill);
         // Rows stay in file order, a repeated id included: the lookup by id finds the first.
-        g_tables->mercenaries.push_back(c);
+        g_guildSkillVipTables->mercenaries.push_back(c);
     }
     return true;
 }
@@ -216,7 +210,7 @@ bool SMercenaryManager::LoadMercenaryFromFile(const char* path)
 bool SMercenaryManager::LoadEnForceFromFile(const char* path)
 {
     TFReader r;
-    if (!open(r, path)) return false;
+    if (!openTable(r, path)) return false;
     for (unsigned int row = 0; row < r.GetItemCount(); ++row) {
         unsigned int type = 0;
         SMercenaryEnForceCfg c;
@@ -229,14 +223,14 @@ bool SMercenaryManager::LoadEnForceFromFile(const char* path)
         r.Read(row, "cost", c.cost);
         r.Read(row, "moneytype", c.moneytype);
         r.Read(row, "name", c.name);
-        g_tables->enForce[type] = c;
+        g_guildSkillVipTables->enForce[type] = c;
     }
     return true;
 }
 
 const SMercenaryCfg* SMercenaryManager::GetMercenaryCfg(unsigned int id)
 {
-    for (const SMercenaryCfg& c : g_tables->mercenaries)
+    for (const SMercenaryCfg& c : g_guildSkillVipTables->mercenaries)
         if (c.id == id) return &c;
     return nullptr;
 }
@@ -244,7 +238,7 @@ const SMercenaryCfg* SMercenaryManager::GetMercenaryCfg(unsigned int id)
 const SMercenaryCfg* SMercenaryManager::GetMercenaryCfgIndex(unsigned int index)
 {
     unsigned int i = 0;
-    for (const SMercenaryCfg& c : g_tables->mercenaries)
+    for (const SMercenaryCfg& c : g_guildSkillVipTables->mercenaries)
         if (i++ == index) return &c;
     return nullptr;
 }
@@ -252,7 +246,7 @@ const SMercenaryCfg* SMercenaryManager::GetMercenaryCfgIndex(unsigned int index)
 unsigned int SMercenaryManager::GetMercenaryOpenLv()
 {
     unsigned int lowest = 4294967295u;
-    for (const SMercenaryCfg& c : g_tables->mercenaries)
+    for (const SMercenaryCfg& c : g_guildSkillVipTables->mercenaries)
         if (c.openLv < lowest) lowest = c.openLv;
     return lowest;
 }
@@ -260,7 +254,7 @@ unsigned int SMercenaryManager::GetMercenaryOpenLv()
 const SMercenaryEnForceCfg* SMercenaryManager::GetMercenaryEnForceCfg(int type)
 {
     if (type < 0 || type >= static_cast<int>(kEnForceTypes)) return nullptr;
-    return &g_tables->enForce[type];
+    return &g_guildSkillVipTables->enForce[type];
 }
 
 // --- VIP remarks and awards -----------------------------------------------------------
@@ -268,20 +262,20 @@ const SMercenaryEnForceCfg* SMercenaryManager::GetMercenaryEnForceCfg(int type)
 bool RemarkVipConfig::LoadFromFile(const char* path)
 {
     TFReader r;
-    if (!open(r, path)) return false;
+    if (!openTable(r, path)) return false;
     for (unsigned int row = 0; row < r.GetItemCount(); ++row) {
         RemarkVipConfig c;
         r.Read(row, "viplv", c.viplv);
         r.Read(row, "value", c.value);
         r.Read(row, "tip", c.tip);
-        g_tables->remarks[c.viplv] = c;
+        g_guildSkillVipTables->remarks[c.viplv] = c;
     }
     return true;
 }
 
 const RemarkVipConfig* RemarkVipConfig::GetConfig(unsigned int vipLevel)
 {
-    const auto& m = g_tables->remarks;
+    const auto& m = g_guildSkillVipTables->remarks;
     if (m.empty() || vipLevel == 0) return nullptr;
     auto it = m.upper_bound(vipLevel);  // first row above the level
     if (it == m.begin()) return &it->second;
@@ -290,7 +284,7 @@ const RemarkVipConfig* RemarkVipConfig::GetConfig(unsigned int vipLevel)
 
 const RemarkVipConfig* RemarkVipConfig::GetConfigEx(unsigned int vipLevel)
 {
-    const auto& m = g_tables->remarks;
+    const auto& m = g_guildSkillVipTables->remarks;
     if (m.empty()) return nullptr;
     if (vipLevel == 0) return &m.begin()->second;
     auto it = m.upper_bound(vipLevel);
@@ -301,7 +295,7 @@ const RemarkVipConfig* RemarkVipConfig::GetConfigEx(unsigned int vipLevel)
 bool VipAwardConfig::LoadFromFile(const char* path)
 {
     TFReader r;
-    if (!open(r, path)) return false;
+    if (!openTable(r, path)) return false;
     for (unsigned int row = 0; row < r.GetItemCount(); ++row) {
         VipAwardConfig c;
         r.Read(row, "lv", c.lv);
@@ -311,14 +305,14 @@ bool VipAwardConfig::LoadFromFile(const char* path)
         r.Read(row, "arena_times", c.arena_times);
         r.Read(row, "battle_contribute", c.battle_contribute);
         r.Read(row, "chatinfo_size", c.chatinfo_size);
-        g_tables->awards[c.lv] = c;
+        g_guildSkillVipTables->awards[c.lv] = c;
     }
     return true;
 }
 
 const VipAwardConfig* VipAwardConfig::GetConfig(unsigned int vipLevel)
 {
-    return findIn(g_tables->awards, vipLevel);
+    return findIn(g_guildSkillVipTables->awards, vipLevel);
 }
 
 namespace {
@@ -336,7 +330,7 @@ bool sameAward(const VipAwardConfig& a, const VipAwardConfig& b)
 
 const VipAwardConfig* VipAwardConfig::GetConfigEx(unsigned int vipLevel, bool next)
 {
-    const auto& m = g_tables->awards;
+    const auto& m = g_guildSkillVipTables->awards;
     const VipAwardConfig* self = findIn(m, vipLevel);
     if (m.empty() || !self) return nullptr;
     const unsigned int count = static_cast<unsigned int>(m.size());

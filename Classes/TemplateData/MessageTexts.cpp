@@ -5,7 +5,11 @@
 #include "Classes/network/PopupDisconnectNotify.h"
 #include "engine/base/CCString.h"
 
-using namespace protocol::game_server;
+using protocol::game_server::CreateFactionTextArg;
+using protocol::game_server::S2C_CreateFaction;
+using protocol::game_server::S2C_SyncFactionBattleHome;
+using protocol::game_server::SFactionInfoClient;
+using protocol::game_server::SRankPlayerInfo;
 
 std::string MessageText(const char* key)
 {

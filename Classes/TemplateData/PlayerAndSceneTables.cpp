@@ -10,26 +10,20 @@ FriendLimitData TemplateFriendLimit::m_data;
 
 namespace {
 
-struct Tables {
+struct PlayerAndSceneTableRows {
     std::list<AreanAward> awards;
     std::map<unsigned int, SceneData> scenes;
     std::map<std::string, HelpTips> helpTips;
 };
 
-gdefine<Tables> g_tables;
-
-bool open(TFReader& r, const char* path)
-{
-    r.create(path);
-    return r.valid();
-}
+gdefine<PlayerAndSceneTableRows> g_playerAndSceneTables;
 
 } // namespace
 
 bool TemplatePlayerLevelManager::LoadFromFile(const char* path)
 {
     TFReader r;
-    if (!open(r, path)) return false;
+    if (!openTable(r, path)) return false;
     for (unsigned int row = 0; row < r.GetItemCount(); ++row) {
         int race = 0;
         TemplatePlayerLevelData d;
@@ -59,19 +53,19 @@ const TemplatePlayerLevelData* TemplatePlayerLevelManager::GetLevelData(unsigned
 bool SAreanAwardConfig::LoadFromFile(const char* path)
 {
     TFReader r;
-    if (!open(r, path)) return false;
+    if (!openTable(r, path)) return false;
     for (unsigned int row = 0; row < r.GetItemCount(); ++row) {
         AreanAward a;
         r.Read(row, "rank", a.rank);
         r.Read(row, "tip", a.tip);
-        g_tables->awards.push_back(a);
+        g_playerAndSceneTables->awards.push_back(a);
     }
     return true;
 }
 
 const AreanAward* SAreanAwardConfig::GetConfig(unsigned int ranking)
 {
-    for (const AreanAward& a : g_tables->awards)
+    for (const AreanAward& a : g_playerAndSceneTables->awards)
         if (a.rank >= ranking) return &a;
     return nullptr;
 }
@@ -79,7 +73,7 @@ const AreanAward* SAreanAwardConfig::GetConfig(unsigned int ranking)
 bool TemplateFriendLimit::LoadFromFile(const char* path)
 {
     TFReader r;
-    if (!open(r, path)) return false;
+    if (!openTable(r, path)) return false;
     if (r.GetItemCount() != 1) {
         engine::CCLog("%s holds %u rows where one is expected; the friend limit is not loaded", path,
                       r.GetItemCount());
@@ -94,33 +88,33 @@ bool TemplateFriendLimit::LoadFromFile(const char* path)
 bool TemplateScene::LoadDataFromFile(const char* path)
 {
     TFReader r;
-    if (!open(r, path)) return false;
+    if (!openTable(r, path)) return false;
     for (unsigned int row = 0; row < r.GetItemCount(); ++row) {
         SceneData s;
         r.Read(row, "id", s.id);
         r.Read(row, "name", s.name);
         r.Read(row, "dec", s.dec);
-        g_tables->scenes[s.id] = s;
+        g_playerAndSceneTables->scenes[s.id] = s;
     }
     return true;
 }
 
 const SceneData* TemplateScene::GetScene(unsigned int id)
 {
-    auto& m = g_tables->scenes;
+    auto& m = g_playerAndSceneTables->scenes;
     auto it = m.find(id);
     return it == m.end() ? nullptr : &it->second;
 }
 
 const std::map<unsigned int, SceneData>& TemplateScene::GetSceneMap()
 {
-    return g_tables->scenes;
+    return g_playerAndSceneTables->scenes;
 }
 
 const HelpTips* TemplateHelpTips::GetData(const char* key)
 {
     if (!key) return nullptr;
-    auto& m = g_tables->helpTips;
+    auto& m = g_playerAndSceneTables->helpTips;
     auto it = m.find(key);
     return it == m.end() ? nullptr : &it->second;
 }
@@ -128,9 +122,9 @@ const HelpTips* TemplateHelpTips::GetData(const char* key)
 void TemplateHelpTips::SetData(const std::string& key, const HelpTips* tips)
 {
     if (tips)
-        g_tables->helpTips[key] = *tips;
+        g_playerAndSceneTables->helpTips[key] = *tips;
     else
-        g_tables->helpTips.erase(key);
+        g_playerAndSceneTables->helpTips.erase(key);
 }
 
 bool TemplateAudioManager::TextLess::operator()(const TFReader::const_ref_string& a,

@@ -8,11 +8,11 @@
 
 namespace {
 
-struct Tables {
+struct VIPSetTableRows {
     std::map<unsigned int, VIPSet> rows;
 };
 
-gdefine<Tables> g_tables;
+gdefine<VIPSetTableRows> g_vipSetTables;
 
 // "a,b,c": the first number before the first comma, then the second and
 // third around the next one. Without two commas the later counts stay 0.
@@ -56,14 +56,14 @@ bool TemplateVIPSet::LoadDataFromFile(const char* path)
         std::string laba;
         r.Read(row, "laba", laba);
         readLaba(laba, s);
-        g_tables->rows[s.lv] = s;
+        g_vipSetTables->rows[s.lv] = s;
     }
     return true;
 }
 
 const VIPSet* TemplateVIPSet::GetVIPSet(unsigned int level)
 {
-    auto& m = g_tables->rows;
+    auto& m = g_vipSetTables->rows;
     auto it = m.find(level);
     return it == m.end() ? nullptr : &it->second;
 }

@@ -234,3 +234,10 @@ private:
 
     TabFileReaderEx* m_table = nullptr;
 };
+
+// Reads the table file at path into r; false (logged) when none was read.
+inline bool openTable(TFReader& r, const char* path)
+{
+    r.create(path);
+    return r.valid();
+}
