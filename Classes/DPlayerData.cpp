@@ -12,8 +12,6 @@ namespace {
 
 gdefine<DPlayerData> g_player;
 
-constexpr unsigned int kTopVipLevel = 15;
-
 // Bit n-1 of a mask; positions of 32 and above (n = 0 wraps there too)
 // count as clear.
 bool giftBit(uint32_t mask, unsigned int n)

@@ -29,6 +29,8 @@ public:
     using ItemPtr = protocol::game_server::ItemPtr;
     static constexpr unsigned int kSlotCount = 10;
     static constexpr unsigned int kMercenarySlotCount = 4;
+    // The highest VIP level.
+    static constexpr unsigned int kTopVipLevel = 15;
     // The equipment type each mercenary slot holds.
     static const unsigned int kMercenarySlotTypes[kMercenarySlotCount];
 

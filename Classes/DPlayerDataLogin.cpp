@@ -9,14 +9,16 @@
 #include "Classes/protocol/MercenaryMessages.h"
 #include "engine/platform/CCCommon.h"
 
-using namespace protocol::game_server;
+using protocol::game_server::C2S_MercenaryPutOnEquip;
+using protocol::game_server::C2S_PutOnEquipment;
+using protocol::game_server::C2S_RequestMailList;
+using protocol::game_server::ITEM_CLASS_EQUIPMENT;
+using protocol::game_server::ItemEquipment;
+using protocol::game_server::ItemPtr;
+using protocol::game_server::S2C_CharacterData;
+using protocol::game_server::SPlayerBaseData;
 
 namespace {
-
-ItemEquipment* asEquipment(const ItemPtr& item)
-{
-    return item && item->GetTypeId() == 0 ? static_cast<ItemEquipment*>(item.get()) : nullptr;
-}
 
 // The equipment template of an item, or null.
 const ItemDataStruct* equipmentRow(const ItemPtr& item)

@@ -12,7 +12,7 @@ using engine::CCUserDefault;
 
 namespace {
 
-CCUserDefault* defaults()
+CCUserDefault* userDefaults()
 {
     return CCUserDefault::sharedUserDefault();
 }
@@ -35,10 +35,10 @@ std::string DPlayerData::SettingKey(const char* name) const
 
 void DPlayerData::LoadGameSet()
 {
-    m_showFactionInfo = defaults()->getBoolForKey(SettingKey("showfaction").c_str(), true);
-    m_showRankInfo = defaults()->getBoolForKey(SettingKey("showrank").c_str(), true);
-    m_playerNum = defaults()->getIntegerForKey(SettingKey("playernum").c_str(), -1);
-    m_playMusic = defaults()->getBoolForKey(SettingKey("playmusic").c_str(), true);
+    m_showFactionInfo = userDefaults()->getBoolForKey(SettingKey("showfaction").c_str(), true);
+    m_showRankInfo = userDefaults()->getBoolForKey(SettingKey("showrank").c_str(), true);
+    m_playerNum = userDefaults()->getIntegerForKey(SettingKey("playernum").c_str(), -1);
+    m_playMusic = userDefaults()->getBoolForKey(SettingKey("playmusic").c_str(), true);
 }
 
 void DPlayerData::loadCharacterSettings()
@@ -64,40 +64,40 @@ void DPlayerData::loadCharacterSettings()
 void DPlayerData::SetShowFactionInfo(bool b)
 {
     m_showFactionInfo = b;
-    defaults()->setBoolForKey(SettingKey("showfaction").c_str(), b);
-    defaults()->flush();
+    userDefaults()->setBoolForKey(SettingKey("showfaction").c_str(), b);
+    userDefaults()->flush();
 }
 
 void DPlayerData::SetShowRankInfo(bool b)
 {
     m_showRankInfo = b;
-    defaults()->setBoolForKey(SettingKey("showrank").c_str(), b);
-    defaults()->flush();
+    userDefaults()->setBoolForKey(SettingKey("showrank").c_str(), b);
+    userDefaults()->flush();
 }
 
 void DPlayerData::SetPlayerNum(int n)
 {
     m_playerNum = n;
-    defaults()->setIntegerForKey(SettingKey("playernum").c_str(), n);
-    defaults()->flush();
+    userDefaults()->setIntegerForKey(SettingKey("playernum").c_str(), n);
+    userDefaults()->flush();
 }
 
 void DPlayerData::SetPlayMusic(bool b)
 {
     m_playMusic = b;
-    defaults()->setBoolForKey(SettingKey("playmusic").c_str(), b);
-    defaults()->flush();
+    userDefaults()->setBoolForKey(SettingKey("playmusic").c_str(), b);
+    userDefaults()->flush();
 }
 
 void DPlayerData::SetNewsId(int id)
 {
-    defaults()->setIntegerForKey(SettingKey("newsid").c_str(), id);
-    defaults()->flush();
+    userDefaults()->setIntegerForKey(SettingKey("newsid").c_str(), id);
+    userDefaults()->flush();
 }
 
 int DPlayerData::GetNewsId() const
 {
-    return defaults()->getIntegerForKey(SettingKey("newsid").c_str(), 0);
+    return userDefaults()->getIntegerForKey(SettingKey("newsid").c_str(), 0);
 }
 
 std::string DPlayerData::SkillSetText(const std::list<uint32_t>& skills)
@@ -109,14 +109,14 @@ std::string DPlayerData::SkillSetText(const std::list<uint32_t>& skills)
 
 void DPlayerData::SaveSkillSet()
 {
-    defaults()->setStringForKey(SettingKey("active").c_str(), SkillSetText(m_activeSkills));
-    defaults()->setStringForKey(SettingKey("assist").c_str(), SkillSetText(m_assistSkills));
-    defaults()->setBoolForKey(SettingKey("fightzw").c_str(), m_fightZw);
-    defaults()->setBoolForKey(SettingKey("gfhh").c_str(), m_gfhh);
-    defaults()->setBoolForKey(SettingKey("skillnamevisible").c_str(), m_skillNameVisible);
-    defaults()->setBoolForKey(SettingKey("showpk").c_str(), m_showPK);
-    defaults()->setBoolForKey(SettingKey("showatt").c_str(), m_showAttMode);
-    defaults()->flush();
+    userDefaults()->setStringForKey(SettingKey("active").c_str(), SkillSetText(m_activeSkills));
+    userDefaults()->setStringForKey(SettingKey("assist").c_str(), SkillSetText(m_assistSkills));
+    userDefaults()->setBoolForKey(SettingKey("fightzw").c_str(), m_fightZw);
+    userDefaults()->setBoolForKey(SettingKey("gfhh").c_str(), m_gfhh);
+    userDefaults()->setBoolForKey(SettingKey("skillnamevisible").c_str(), m_skillNameVisible);
+    userDefaults()->setBoolForKey(SettingKey("showpk").c_str(), m_showPK);
+    userDefaults()->setBoolForKey(SettingKey("showatt").c_str(), m_showAttMode);
+    userDefaults()->flush();
 }
 
 bool DPlayerData::GetSkillNameVisible() const
@@ -128,7 +128,7 @@ bool DPlayerData::GetItemIsNew(uint64_t uniqueId)
 {
     auto it = m_itemNewMarks.find(uniqueId);
     if (it != m_itemNewMarks.end()) return it->second;
-    const bool isNew = defaults()->getBoolForKey(itemKey(uniqueId, "_N").c_str(), true);
+    const bool isNew = userDefaults()->getBoolForKey(itemKey(uniqueId, "_N").c_str(), true);
     m_itemNewMarks[uniqueId] = isNew;
     return isNew;
 }
@@ -140,17 +140,17 @@ void DPlayerData::SetItemIsNew(uint64_t uniqueId, bool b)
         if (it->second == b) return;
         it->second = b;
     }
-    defaults()->setBoolForKey(itemKey(uniqueId, "_N").c_str(), b);
+    userDefaults()->setBoolForKey(itemKey(uniqueId, "_N").c_str(), b);
 }
 
 bool DPlayerData::GetItemIsProtect(uint64_t uniqueId) const
 {
-    return defaults()->getBoolForKey(itemKey(uniqueId, "").c_str(), false);
+    return userDefaults()->getBoolForKey(itemKey(uniqueId, "").c_str(), false);
 }
 
 void DPlayerData::SetItemIsProtect(uint64_t uniqueId, bool b)
 {
-    defaults()->setBoolForKey(itemKey(uniqueId, "").c_str(), b);
+    userDefaults()->setBoolForKey(itemKey(uniqueId, "").c_str(), b);
 }
 
 void DPlayerData::UpdateFunCounter()

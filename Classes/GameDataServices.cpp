@@ -4,66 +4,68 @@
 #include "engine/platform/CCCommon.h"
 
 namespace {
-GameDataServices g_services;
+GameDataServices g_gameDataServices;
 }
 
 GameDataServices& gameDataServices()
 {
-    return g_services;
+    return g_gameDataServices;
 }
 
 void resetGameDataServices()
 {
-    g_services = GameDataServices();
+    g_gameDataServices = GameDataServices();
 }
 
 namespace gamedata {
 
 bool mainSceneExists()
 {
-    return g_services.mainSceneExists ? g_services.mainSceneExists() : false;
+    return g_gameDataServices.mainSceneExists ? g_gameDataServices.mainSceneExists() : false;
 }
 
 void updateBetterEquipState(bool show)
 {
-    if (g_services.updateBetterEquipState) g_services.updateBetterEquipState(show);
+    if (g_gameDataServices.updateBetterEquipState) g_gameDataServices.updateBetterEquipState(show);
 }
 
 void updateBetterMercenaryEquipState(bool show)
 {
-    if (g_services.updateBetterMercenaryEquipState) g_services.updateBetterMercenaryEquipState(show);
+    if (g_gameDataServices.updateBetterMercenaryEquipState) g_gameDataServices.updateBetterMercenaryEquipState(show);
 }
 
 std::string widgetName(engine::CCNode* widget)
 {
-    return widget && g_services.widgetName ? g_services.widgetName(widget) : std::string();
+    return widget && g_gameDataServices.widgetName ? g_gameDataServices.widgetName(widget) : std::string();
 }
 
 int widgetType(engine::CCNode* widget)
 {
-    return widget && g_services.widgetType ? g_services.widgetType(widget) : -1;
+    return widget && g_gameDataServices.widgetType ? g_gameDataServices.widgetType(widget) : -1;
 }
 
 bool isButton(engine::CCNode* widget)
 {
-    return widget && g_services.isButton ? g_services.isButton(widget) : false;
+    return widget && g_gameDataServices.isButton ? g_gameDataServices.isButton(widget) : false;
 }
 
 engine::CCNode* seekWidgetByName(engine::CCNode* root, const char* name)
 {
-    return root && name && g_services.seekWidgetByName ? g_services.seekWidgetByName(root, name) : nullptr;
+    return root && name && g_gameDataServices.seekWidgetByName ? g_gameDataServices.seekWidgetByName(root, name)
+                                                               : nullptr;
 }
 
 engine::CCNode* createAnimation(const char* framePattern, const char* sheet, float delay, int frames)
 {
-    if (g_services.createAnimation) return g_services.createAnimation(framePattern, sheet, delay, frames);
+    if (g_gameDataServices.createAnimation)
+        return g_gameDataServices.createAnimation(framePattern, sheet, delay, frames);
     return engine::CCNode::create();
 }
 
 void showMessage(const char* title, const char* text, engine::CCObject* target)
 {
-    if (g_services.showMessage) {
-        g_services.showMessage(title, text, target);
+    if (g_gameDataServices.showMessage) {
+        g_gameDataServices.showMessage(title, text, target);
         return;
     }
     engine::CCLog("message box [%s] %s", title ? title : "", text ? text : "");
@@ -71,24 +73,24 @@ void showMessage(const char* title, const char* text, engine::CCObject* target)
 
 int curServerId()
 {
-    return g_services.curServerId ? g_services.curServerId() : 0;
+    return g_gameDataServices.curServerId ? g_gameDataServices.curServerId() : 0;
 }
 
 std::string curServerName()
 {
-    return g_services.curServerName ? g_services.curServerName() : std::string();
+    return g_gameDataServices.curServerName ? g_gameDataServices.curServerName() : std::string();
 }
 
 void setServerPlayerInfo(int level, int race)
 {
-    if (g_services.setServerPlayerInfo) g_services.setServerPlayerInfo(level, race);
+    if (g_gameDataServices.setServerPlayerInfo) g_gameDataServices.setServerPlayerInfo(level, race);
 }
 
 void submitGameInfo(int kind, int serverId, const std::string& serverName, uint64_t roleId,
                     const std::string& roleName, int level)
 {
-    if (g_services.submitGameInfo) {
-        g_services.submitGameInfo(kind, serverId, serverName, roleId, roleName, level);
+    if (g_gameDataServices.submitGameInfo) {
+        g_gameDataServices.submitGameInfo(kind, serverId, serverName, roleId, roleName, level);
         return;
     }
     engine::CCLog("game info %d: server %d \"%s\", role %llu \"%s\", level %d", kind, serverId, serverName.c_str(),
@@ -97,8 +99,8 @@ void submitGameInfo(int kind, int serverId, const std::string& serverName, uint6
 
 void reportAnalytics(int level)
 {
-    if (g_services.reportAnalytics) {
-        g_services.reportAnalytics(level);
+    if (g_gameDataServices.reportAnalytics) {
+        g_gameDataServices.reportAnalytics(level);
         return;
     }
     engine::CCLog("analytics: level %d", level);
@@ -106,12 +108,12 @@ void reportAnalytics(int level)
 
 void updateCount(int type, int value)
 {
-    if (g_services.updateCount) g_services.updateCount(type, value);
+    if (g_gameDataServices.updateCount) g_gameDataServices.updateCount(type, value);
 }
 
 int getCount(int type)
 {
-    return g_services.getCount ? g_services.getCount(type) : 0;
+    return g_gameDataServices.getCount ? g_gameDataServices.getCount(type) : 0;
 }
 
 } // namespace gamedata

@@ -188,3 +188,9 @@ struct FieldCodec<game_server::ItemPtr> {
 };
 
 } // namespace protocol
+
+// The item as equipment, or null for another kind of item or none.
+inline protocol::game_server::ItemEquipment* asEquipment(const protocol::game_server::ItemPtr& item)
+{
+    return item && item->GetTypeId() == 0 ? static_cast<protocol::game_server::ItemEquipment*>(item.get()) : nullptr;
+}

@@ -6,17 +6,19 @@
 #include "Classes/TemplateData.h"
 #include "Classes/gdefine.h"
 
-using namespace protocol::game_server;
+using protocol::game_server::ITEM_CLASS_EQUIPMENT;
+using protocol::game_server::ITEM_CLASS_MISC;
+using protocol::game_server::ITEM_CLASS_SUPPLEMENT;
+using protocol::game_server::ItemEquipment;
+using protocol::game_server::ItemMisc;
+using protocol::game_server::ItemPtr;
+using protocol::game_server::ItemSupplement;
+using protocol::game_server::SPlayerPackage;
 
 namespace {
 
 gdefine<ItemManager> g_items;
 gdefine<CItemPool> g_pool;
-
-ItemEquipment* asEquipment(const ItemPtr& item)
-{
-    return item && item->GetTypeId() == 0 ? static_cast<ItemEquipment*>(item.get()) : nullptr;
-}
 
 // The equipment order: equipment before everything else, then the key
 // colour index * 100000 + score, descending (unsigned 32-bit arithmetic).

@@ -27,7 +27,11 @@
 #include "extensions/studio/GUI/UIWidgets/UICheckBox.h"
 #include "extensions/studio/GUI/UIWidgets/UILabel.h"
 
-using namespace engine;
+using engine::CCLog;
+using engine::CCPoint;
+using engine::CCSize;
+using engine::CCSprite;
+namespace gui = engine::gui;
 using protocol::game_server::ItemBase;
 using protocol::game_server::ItemEquipment;
 using ItemPtr = boost::shared_ptr<ItemBase>;
@@ -42,7 +46,7 @@ const char* const equipIdConvertor[10] = {"icon_txt2_zswq.png", "icon_txt2_fswq.
                                           "icon_txt2_xz.png"};
 const double specialBaseProperty[10] = {2.0, 3.0, 0.1, 1.5, 2.0, 5.0, 5.0, 10.0, 3.0, 5.0};
 const char* const equipStarNameConvertor[2] = {"DAMAGE", "CRITICAL"};
-const char* const raceName[3] = {"SD_Warrior", "SD_Mage", "SD_Priest"};
+const char* const kRaceTextKeys[3] = {"SD_Warrior", "SD_Mage", "SD_Priest"};
 
 bool typeInTable(unsigned int type, const char* what)
 {
@@ -116,7 +120,7 @@ std::string UIItemImageView::BuildItemDetailText(ItemEquipment& e, const ItemDat
     if (row.requireRace != 3) {
         const bool own = player && player->m_PlayerData.playerFullData.playerBaseData.race == row.requireRace;
         m += std::string("<c=") + (own ? "44ff44" : "ff4444") + "><s=20>" +
-             safeFormat(StringTableText("SD_RACE_REQUER"), {StringTableText(raceName[row.requireRace % 3])}) +
+             safeFormat(StringTableText("SD_RACE_REQUER"), {StringTableText(kRaceTextKeys[row.requireRace % 3])}) +
              "</></>\n";
     }
     std::snprintf(line, sizeof line, "<c=ff00ff><s=20>%s%u</></>\n", StringTableText("SD_EQUIP_SCORE"), e.GetScore());

@@ -19,7 +19,15 @@
 #include "engine/sprite_nodes/CCSprite.h"
 #include "engine/sprite_nodes/CCSpriteFrameCache.h"
 
-using namespace engine;
+using engine::ccc3;
+using engine::CCLabelAtlas;
+using engine::CCLog;
+using engine::CCNode;
+using engine::CCPoint;
+using engine::CCSize;
+using engine::CCSprite;
+using engine::CCString;
+namespace gui = engine::gui;
 using protocol::game_server::ItemBase;
 using protocol::game_server::ItemEquipment;
 using ItemPtr = boost::shared_ptr<ItemBase>;

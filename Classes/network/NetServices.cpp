@@ -8,7 +8,7 @@
 
 namespace {
 
-NetServices g_services;
+NetServices g_netServices;
 
 double monotonicSeconds()
 {
@@ -21,28 +21,28 @@ double monotonicSeconds()
 
 NetServices& netServices()
 {
-    return g_services;
+    return g_netServices;
 }
 
 void resetNetServices()
 {
-    g_services = NetServices();
+    g_netServices = NetServices();
 }
 
 void onMsgComing(unsigned int id, const void* data, unsigned long length, unsigned long bodyStart)
 {
-    if (g_services.scriptMsgComing)
-        g_services.scriptMsgComing(id, data, length, bodyStart);
+    if (g_netServices.scriptMsgComing)
+        g_netServices.scriptMsgComing(id, data, length, bodyStart);
 }
 
 double netGameTime()
 {
-    return g_services.gameTime ? g_services.gameTime() : monotonicSeconds();
+    return g_netServices.gameTime ? g_netServices.gameTime() : monotonicSeconds();
 }
 
 std::string netString(const char* key)
 {
-    std::string text = g_services.getString ? g_services.getString(key) : std::string();
+    std::string text = g_netServices.getString ? g_netServices.getString(key) : std::string();
     if (!text.empty())
         return text;
     // A string table without the link's own texts still gets a readable
@@ -61,12 +61,12 @@ std::string netString(const char* key)
     for (const auto& entry : builtIn)
         if (key && std::strcmp(key, entry.key) == 0)
             return entry.text;
-    return g_services.getString ? text : (key ? key : "");
+    return g_netServices.getString ? text : (key ? key : "");
 }
 
 protocol::game_server::C2S_Login* netSavedLogin()
 {
-    return g_services.savedLoginMessage ? g_services.savedLoginMessage() : nullptr;
+    return g_netServices.savedLoginMessage ? g_netServices.savedLoginMessage() : nullptr;
 }
 
 bool loginMsgValidate()
