@@ -2,7 +2,7 @@
 """Frame times per screen, from a client run with tools/frametime's
 FrameTimeLog loaded (LD_PRELOAD, FRAMETIME_LOG=FRAMES).
 
-    report.py FRAMES CLIENT_LOG [WINDOW_SECONDS]
+    report.py FRAMES CLIENT_LOG [WINDOW_SECONDS] [STATES]
 
 Each press of the input script (the client log's "input script: pressed
 NAME" lines) opens what follows it: its opening frame is the longest frame
@@ -10,13 +10,15 @@ shown within WINDOW_SECONDS (default 0.5, the script's settling time) after
 the press, and the frames after that window up to the next press give the
 95th percentile. One line per press, then the worst openings and a summary
 against the limits (opening over 100 ms; 95th percentile over a quarter of
-1/24 s).
+1/24 s). With STATES (GLStateCensus's log), each press also shows how many
+GL states were first drawn in its opening window.
 """
 import re
 import sys
 
 PRESS = re.compile(r"(\d\d):(\d\d):(\d\d\.\d\d\d) rpgclient\[\d+\] Engine: input script: pressed \"([^\"]*)\"")
 FRAME = re.compile(r"^(\d\d):(\d\d):(\d\d\.\d\d\d) (\d+(?:\.\d+)?)$")
+FRAME_TIME = re.compile(r"^(\d\d):(\d\d):(\d\d\.\d\d\d) ")
 INTERVAL_MS = 1000.0 / 24.0
 
 
@@ -32,10 +34,17 @@ def p95(values):
 
 
 def main():
-    if len(sys.argv) not in (3, 4):
+    if len(sys.argv) not in (3, 4, 5):
         sys.stderr.write(__doc__)
         return 2
-    window = float(sys.argv[3]) if len(sys.argv) == 4 else 0.5
+    window = float(sys.argv[3]) if len(sys.argv) >= 4 else 0.5
+    states = []
+    if len(sys.argv) == 5:
+        with open(sys.argv[4]) as f:
+            for line in f:
+                m = FRAME_TIME.match(line)
+                if m:
+                    states.append(seconds(*m.groups()))
     frames = []
     with open(sys.argv[1]) as f:
         for line in f:
@@ -58,10 +67,12 @@ def main():
         end = marks[i + 1][0] if i + 1 < len(marks) else frames[-1][0] + 1
         opening = [w for (ft, w) in frames if t <= ft < min(t + window, end)]
         after = [w for (ft, w) in frames if t + window <= ft < end]
-        rows.append((name, max(opening) if opening else 0.0, p95(after), len(after)))
-    print("%-55s %10s %10s %7s" % ("press", "open ms", "p95 ms", "frames"))
-    for name, opening, q, n in rows:
-        print("%-55s %10.1f %10s %7d" % (name[:55], opening, "-" if q is None else "%.1f" % q, n))
+        new = sum(1 for st in states if t <= st < min(t + window, end))
+        rows.append((name, max(opening) if opening else 0.0, p95(after), len(after), new))
+    print("%-55s %10s %10s %7s %s" % ("press", "open ms", "p95 ms", "frames", "new GL states" if states else ""))
+    for name, opening, q, n, new in rows:
+        print("%-55s %10.1f %10s %7d %s" % (name[:55], opening, "-" if q is None else "%.1f" % q, n,
+                                            new if states else ""))
     worst = sorted(rows, key=lambda r: -r[1])[:10]
     print("\nworst openings:", ", ".join("%s %.0f" % (r[0], r[1]) for r in worst))
     over = [r for r in rows if r[1] > 100.0]
