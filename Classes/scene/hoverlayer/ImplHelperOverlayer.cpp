@@ -225,7 +225,7 @@ public:
     }
 };
 
-std::string stringOf(const char* key)
+std::string tableString(const char* key)
 {
     CCString* text = TemplateData::Instance()->GetString(key);
     return text ? text->getCString() : std::string();
@@ -545,13 +545,13 @@ void ImplHelperOverlayer::ccTouchEnded(CCTouch* touch, CCEvent* event)
 void ImplHelperOverlayer::keyBackClicked()
 {
     if (mainscene::SceneMainExists()) {
-        ShowMessage(stringOf("SD_BackToLogin").c_str(), BackKeyTarget::create(),
+        ShowMessage(tableString("SD_BackToLogin").c_str(), BackKeyTarget::create(),
                     static_cast<SEL_CallFunc>(&BackKeyTarget::BackToLogin), MBT_OKCANCEL,
                     static_cast<SEL_CallFunc>(nullptr));
         return;
     }
     setKeypadEnabled(false);
-    ShowMessage(stringOf("SD_QuitTips").c_str(), BackKeyTarget::create(),
+    ShowMessage(tableString("SD_QuitTips").c_str(), BackKeyTarget::create(),
                 static_cast<SEL_CallFunc>(&BackKeyTarget::Quit), MBT_OKCANCEL,
                 static_cast<SEL_CallFunc>(&BackKeyTarget::QuitCancel));
 }

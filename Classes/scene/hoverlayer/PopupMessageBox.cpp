@@ -402,6 +402,11 @@ void ShowMessage(const char* text, CCObject* target, SEL_CallFuncO ok, SEL_CallF
     showOnOverlay(nullptr, text, nullptr, target, ok, {}, custom, type, userObject);
 }
 
+void ShowKeyMessage(const char* key)
+{
+    ShowMessage(StringTableText(key));
+}
+
 void LShowMessage(const char* text, const char* title, const char* customCaption, int type, int okHandler,
                   int cancelHandler, int customHandler)
 {

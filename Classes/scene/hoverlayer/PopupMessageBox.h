@@ -124,6 +124,8 @@ void ShowMessage(const char* text, const char* customCaption, engine::CCObject* 
 // without one.
 void ShowMessage(const char* text, engine::CCObject* target, engine::SEL_CallFuncO ok, engine::SEL_CallFuncO custom,
                  MessageBoxType type, engine::CCObject* userObject);
+// Form A with the string table's text of the key and no handlers.
+void ShowKeyMessage(const char* key);
 
 // The script entry: title and caption may be null; the handlers are
 // script-handler ids (0 = none).
