@@ -14,7 +14,6 @@
 
 using namespace engine;
 namespace pgs = protocol::game_server;
-using battleui::setText;
 
 namespace {
 
@@ -86,19 +85,19 @@ bool BattelStatistics::init(const pgs::StatisticInfo& info)
     if (!UIPopupLayer::init() || !initRootWidget("battle-statistics.json", true)) return false;
     const pgs::SPlayerBaseData& b = battleui::playerBase();
     const BattleRates r = BattleRates::compute(info, b.race, b.level, b.exp);
-    setText(seekWidgetByName("lbl_battle_time").get(), battleui::format("%u / h", r.fightsPerHour));
-    setText(seekWidgetByName("lbl_battle_avg_time").get(), battleui::format("%us / b", r.secondsPerFight));
-    setText(seekWidgetByName("lbl_battle_win_rate").get(), battleui::format("%2.2f%%", r.winPercent));
-    setText(seekWidgetByName("lbl_battle_equip_drop").get(), battleui::format("%2.2f / h", r.dropsPerHour));
-    setText(seekWidgetByName("lbl_battle_exp").get(), battleui::format("%u / h", r.expPerHour));
-    setText(seekWidgetByName("lbl_battle_coin").get(), battleui::format("%u / h", r.coinsPerHour));
+    battleui::setText(seekWidgetByName("lbl_battle_time").get(), battleui::format("%u / h", r.fightsPerHour));
+    battleui::setText(seekWidgetByName("lbl_battle_avg_time").get(), battleui::format("%us / b", r.secondsPerFight));
+    battleui::setText(seekWidgetByName("lbl_battle_win_rate").get(), battleui::format("%2.2f%%", r.winPercent));
+    battleui::setText(seekWidgetByName("lbl_battle_equip_drop").get(), battleui::format("%2.2f / h", r.dropsPerHour));
+    battleui::setText(seekWidgetByName("lbl_battle_exp").get(), battleui::format("%u / h", r.expPerHour));
+    battleui::setText(seekWidgetByName("lbl_battle_coin").get(), battleui::format("%u / h", r.coinsPerHour));
     std::string lvup = "--";
     if (r.hasEstimate) {
         lvup = r.minutesToLevel < 60
                    ? battleui::keyText("SD_LevelDetail_0", b.level + 1, r.needExp, r.minutesToLevel)
                    : battleui::keyText("SD_LevelDetail_1", b.level + 1, r.needExp, r.minutesToLevel / 60);
     }
-    setText(seekWidgetByName("lbl_lvup").get(), lvup);
+    battleui::setText(seekWidgetByName("lbl_lvup").get(), lvup);
     addButtonHandler("btn_close", static_cast<SEL_WidgetHandler>(&BattelStatistics::Onbtn_close));
     addButtonHandler("btn_fightset", static_cast<SEL_WidgetHandler>(&BattelStatistics::Onbtn_fightset));
     GetRootWidget()->setTouchEnabled(false);

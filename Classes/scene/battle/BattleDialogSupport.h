@@ -21,12 +21,14 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include "engine/platform/CCCommon.h"
 #include "engine/support/WholeNumber.h"
 
 #include "Classes/DPlayerData.h"
 #include "Classes/TemplateData.h"
 #include "Classes/network/ServerLink.h"
 #include "Classes/protocol/AccountMessages.h"
+#include "Classes/scene/hoverlayer/FuncAssemble.h"
 #include "Classes/scene/hoverlayer/UIHelperOverlayer.h"
 #include "Classes/scene/hoverlayer/UIPopupLayer.h"
 #include "Classes/utility/TextFormat.h"
@@ -36,6 +38,10 @@
 #include "extensions/studio/GUI/UIWidgets/ScrollWidget/UIListView.h"
 
 namespace battleui {
+
+// The battleground's camps as the server names them.
+constexpr int kUnionCamp = 100;
+constexpr int kTribeCamp = 101;
 
 // The widget of that name under parent; null without a parent or a match.
 inline engine::gui::Widget* child(engine::gui::Widget* parent, const char* name)
@@ -58,6 +64,18 @@ inline void setText(engine::gui::Widget* w, const std::string& text)
 {
     if (engine::gui::Label* l = dynamic_cast<engine::gui::Label*>(w)) l->setText(text.c_str());
     else if (engine::gui::LabelBMFont* b = dynamic_cast<engine::gui::LabelBMFont*>(w)) b->setText(text.c_str());
+}
+
+// A clone of a row layout from the hub's cache; null when the layout cannot
+// be had, logged under the screen's name.
+inline engine::gui::Widget* rowClone(const char* screen, const char* file)
+{
+    engine::gui::Widget* model = FuncAssemble::singleton()->LoadWidgetFromJsonFile(file);
+    if (!model) {
+        engine::CCLog("%s: the row layout \"%s\" cannot be loaded; the list stays short", screen, file);
+        return nullptr;
+    }
+    return model->clone();
 }
 
 // A disabled widget is neither drawn nor touched: both switches at once.

@@ -21,9 +21,6 @@
 
 using namespace engine;
 namespace pgs = protocol::game_server;
-using battleui::child;
-using battleui::setText;
-using battleui::show;
 
 namespace {
 
@@ -70,7 +67,7 @@ bool BattleMap::init()
     }
 
     const pgs::SPlayerBaseData& b = battleui::playerBase();
-    setText(seekWidgetByName("lbl_left").get(), battleui::format("%u", b.bossChallengeTimes));
+    battleui::setText(seekWidgetByName("lbl_left").get(), battleui::format("%u", b.bossChallengeTimes));
     gui::ListView* list = dynamic_cast<gui::ListView*>(seekWidgetByName("map_list").get());
     if (list) list->setItemsMargin(5);
     if (gui::CheckBox* box = dynamic_cast<gui::CheckBox*>(seekWidgetByName("CBox_Opensweepboss").get())) {
@@ -85,30 +82,31 @@ bool BattleMap::init()
         const SceneData& scene = entry.second;
         gui::Widget* item = model->clone();
         if (!item) continue;
-        if (gui::ImageView* picture = dynamic_cast<gui::ImageView*>(child(item, "img_map")))
+        if (gui::ImageView* picture = dynamic_cast<gui::ImageView*>(battleui::child(item, "img_map")))
             picture->loadTexture(battleui::format("map/map_%03u.jpg", static_cast<unsigned int>(id - 999999)).c_str());
-        setText(child(item, "lbl_mapname"), scene.name);
-        setText(child(item, "lbl_monsterLv"), scene.name + scene.dec);
+        battleui::setText(battleui::child(item, "lbl_mapname"), scene.name);
+        battleui::setText(battleui::child(item, "lbl_monsterLv"), scene.name + scene.dec);
         const bool current = id == b.sceneId;
         if (current) item->setColor(ccc3(255, 0, 255));
-        if (gui::Widget* mark = child(item, "img_cur")) mark->setVisible(current);
-        if (gui::Widget* boss = child(item, "btn_pkBoss")) {
-            show(boss, true);
+        if (gui::Widget* mark = battleui::child(item, "img_cur")) mark->setVisible(current);
+        if (gui::Widget* boss = battleui::child(item, "btn_pkBoss")) {
+            battleui::show(boss, true);
             boss->setTag(static_cast<int>(id));
             bindTouch(boss, this, static_cast<FuncAssemble::SEL_Touch>(&BattleMap::OnPkBoss));
         }
-        if (gui::Widget* sweep = child(item, "btn_sweepboss")) {
-            show(sweep, false);
+        if (gui::Widget* sweep = battleui::child(item, "btn_sweepboss")) {
+            battleui::show(sweep, false);
             bindTouch(sweep, this, static_cast<FuncAssemble::SEL_Touch>(&BattleMap::OnSweepBoss));
         }
-        bindTouch(child(item, "btn_Lookgive"), this, static_cast<FuncAssemble::SEL_Touch>(&BattleMap::Onbtn_Lookgive));
+        bindTouch(battleui::child(item, "btn_Lookgive"), this,
+                  static_cast<FuncAssemble::SEL_Touch>(&BattleMap::Onbtn_Lookgive));
         item->setTouchEnabled(true);
         bindTouch(item, this, static_cast<FuncAssemble::SEL_Touch>(&BattleMap::OnSelectMap));
         item->setTag(static_cast<int>(id));
         if (list) list->pushBackCustomItem(item);
         // Maps beyond the highest one reached are locked.
         const bool locked = static_cast<int64_t>(b.mapLine) < static_cast<int64_t>(id) - kSceneBase;
-        show(child(item, "img_disabled"), locked);
+        battleui::show(battleui::child(item, "img_disabled"), locked);
         if (!locked) ++unlocked;
     }
     m_scrollFraction =
@@ -153,8 +151,8 @@ void BattleMap::OnOpenSweepbossCheckClick(CCObject* sender, gui::TouchEventType 
     CCArray* items = list ? list->getItems() : nullptr;
     for (unsigned int i = 0; items && i < items->count(); ++i) {
         gui::Widget* item = dynamic_cast<gui::Widget*>(items->objectAtIndex(i));
-        show(child(item, "btn_pkBoss"), bossButtons);
-        show(child(item, "btn_sweepboss"), !bossButtons);
+        battleui::show(battleui::child(item, "btn_pkBoss"), bossButtons);
+        battleui::show(battleui::child(item, "btn_sweepboss"), !bossButtons);
     }
 }
 
@@ -196,7 +194,8 @@ void BattleMap::OnPkBoss(CCObject* sender, gui::TouchEventType event)
         if (const SceneData* scene = TemplateScene::GetScene(sceneId)) {
             const std::string text = battleui::keyText("SD_NextToCB", scene->name.c_str());
             if (UIStaticRichText* rich = dynamic_cast<UIStaticRichText*>(state)) rich->setText(text.c_str());
-            else setText(state, text);
+            else
+                battleui::setText(state, text);
         }
     }
     close(false, false);
@@ -252,7 +251,7 @@ void BattleMap::Onbtn_Lookgive(CCObject* sender, gui::TouchEventType event)
 void BattleMap::OnPropUpdate(pgs::SYNC_PROP_TYPE type, long long, long long newValue)
 {
     if (type != pgs::SYNC_PROP_TYPE_bossChallengeTimes) return;
-    setText(seekWidgetByName("lbl_left").get(), battleui::format("%u", static_cast<unsigned int>(newValue)));
+    battleui::setText(seekWidgetByName("lbl_left").get(), battleui::format("%u", static_cast<unsigned int>(newValue)));
 }
 
 // --- The drop list ---------------------------------------------------------------------------

@@ -7,15 +7,10 @@
 #include "extensions/studio/GUI/UIWidgets/ScrollWidget/UIListView.h"
 
 using namespace engine;
-using battleui::jsonInt;
-using battleui::setText;
 
 namespace {
 
-const int kUnionCamp = 100;
-const int kTribeCamp = 101;
-
-std::string uintText(int64_t value)
+std::string uint32Text(int64_t value)
 {
     return battleui::format("%u", static_cast<unsigned int>(value));
 }
@@ -56,8 +51,10 @@ void DlgBattleEnd::onEnter()
 void DlgBattleEnd::JsonHandle_bf_whowin(const rapidjson::Value& data)
 {
     const int64_t camp = battleui::jsonInt(data);
-    const char* key = camp == kUnionCamp ? "BF_SIDE_UN" : camp == kTribeCamp ? "BF_SIDE_HD" : "BF_SIDE_BAN";
-    setText(seekWidgetByName("lab_win_camp").get(), battleui::textOf(key));
+    const char* key = camp == battleui::kUnionCamp   ? "BF_SIDE_UN"
+                      : camp == battleui::kTribeCamp ? "BF_SIDE_HD"
+                                                     : "BF_SIDE_BAN";
+    battleui::setText(seekWidgetByName("lab_win_camp").get(), battleui::textOf(key));
 }
 
 void DlgBattleEnd::Onbtn_close(gui::Widget*)
@@ -85,7 +82,7 @@ DlgBattleStatistics* DlgBattleStatistics::Show(UILayerEx* owner)
 bool DlgBattleStatistics::init()
 {
     if (!UIPopupLayer::init() || !initRootWidget("battleground_statistics_gr.json", false)) return false;
-    setText(seekWidgetByName("lab_lv").get(), uintText(battleui::playerBase().level));
+    battleui::setText(seekWidgetByName("lab_lv").get(), uint32Text(battleui::playerBase().level));
     battleui::sendJson("bf_statis");
     OutClickClose();
     return true;
@@ -103,18 +100,18 @@ void DlgBattleStatistics::JsonHandle_bf_statis(const rapidjson::Value& data)
         CCLog("battleground statistics: the \"bf_statis\" reply is not an object; the dialog stays as it is");
         return;
     }
-    const int64_t bcredit = jsonInt(data, "bcredit"), kcredit = jsonInt(data, "kcredit");
-    setText(seekWidgetByName("lab_earnings").get(), earningsText(bcredit, jsonInt(data, "bmoney")));
-    setText(seekWidgetByName("lab_ls_earnings").get(),
-            battleui::keyText("BF_CREDIT_TIP", static_cast<unsigned int>(kcredit)));
-    setText(seekWidgetByName("lab_h_kill").get(), uintText(jsonInt(data, "tkill")));
-    setText(seekWidgetByName("lab_c_kill").get(), uintText(jsonInt(data, "ckills")));
-    setText(seekWidgetByName("lab_reputation").get(), uintText(bcredit + kcredit));
-    setText(seekWidgetByName("lab_gold").get(), uintText(jsonInt(data, "bmoney")));
-    setText(seekWidgetByName("lab_win_times").get(), uintText(jsonInt(data, "win")));
-    setText(seekWidgetByName("lab_failure_times").get(), uintText(jsonInt(data, "fail")));
-    setText(seekWidgetByName("lab_bln_times").get(), uintText(jsonInt(data, "bln")));
-    setText(seekWidgetByName("lab_integral_1").get(), uintText(jsonInt(data, "point")));
+    const int64_t bcredit = battleui::jsonInt(data, "bcredit"), kcredit = battleui::jsonInt(data, "kcredit");
+    battleui::setText(seekWidgetByName("lab_earnings").get(), earningsText(bcredit, battleui::jsonInt(data, "bmoney")));
+    battleui::setText(seekWidgetByName("lab_ls_earnings").get(),
+                      battleui::keyText("BF_CREDIT_TIP", static_cast<unsigned int>(kcredit)));
+    battleui::setText(seekWidgetByName("lab_h_kill").get(), uint32Text(battleui::jsonInt(data, "tkill")));
+    battleui::setText(seekWidgetByName("lab_c_kill").get(), uint32Text(battleui::jsonInt(data, "ckills")));
+    battleui::setText(seekWidgetByName("lab_reputation").get(), uint32Text(bcredit + kcredit));
+    battleui::setText(seekWidgetByName("lab_gold").get(), uint32Text(battleui::jsonInt(data, "bmoney")));
+    battleui::setText(seekWidgetByName("lab_win_times").get(), uint32Text(battleui::jsonInt(data, "win")));
+    battleui::setText(seekWidgetByName("lab_failure_times").get(), uint32Text(battleui::jsonInt(data, "fail")));
+    battleui::setText(seekWidgetByName("lab_bln_times").get(), uint32Text(battleui::jsonInt(data, "bln")));
+    battleui::setText(seekWidgetByName("lab_integral_1").get(), uint32Text(battleui::jsonInt(data, "point")));
 }
 
 // --- Ranking ---------------------------------------------------------------------------------
@@ -184,18 +181,21 @@ void DlgBattleRank::JsonHandle_rank(const rapidjson::Value& data, CCArray* rows)
         const rapidjson::Value& entry = data[i];
         gui::Widget* row = model->clone();
         if (!row) continue;
-        const unsigned int rank = static_cast<unsigned int>(jsonInt(entry, "rank"));
-        const int64_t side = jsonInt(entry, "side");
+        const unsigned int rank = static_cast<unsigned int>(battleui::jsonInt(entry, "rank"));
+        const int64_t side = battleui::jsonInt(entry, "side");
         std::string rankText;
-        if (side == kTribeCamp) rankText = battleui::format("%u(%s)", rank, StringTableText("BF_SIDE_HD"));
-        else if (side == kUnionCamp) rankText = battleui::format("%u(%s)", rank, StringTableText("BF_SIDE_UN"));
-        else rankText = uintText(rank);
+        if (side == battleui::kTribeCamp)
+            rankText = battleui::format("%u(%s)", rank, StringTableText("BF_SIDE_HD"));
+        else if (side == battleui::kUnionCamp)
+            rankText = battleui::format("%u(%s)", rank, StringTableText("BF_SIDE_UN"));
+        else
+            rankText = uint32Text(rank);
         auto find = [&](const char* name) { return UIHelperOverlayer::seekWidgetByName(row, name).get(); };
-        setText(find("lbl_rank"), rankText);
-        setText(find("lbl_name"), battleui::jsonString(entry, "name"));
-        setText(find("lbl_point"), uintText(jsonInt(entry, "point")));
-        setText(find("lbl_kill"), uintText(jsonInt(entry, "tkills")));
-        setText(find("lbl_credit"), uintText(jsonInt(entry, "credit")));
+        battleui::setText(find("lbl_rank"), rankText);
+        battleui::setText(find("lbl_name"), battleui::jsonString(entry, "name"));
+        battleui::setText(find("lbl_point"), uint32Text(battleui::jsonInt(entry, "point")));
+        battleui::setText(find("lbl_kill"), uint32Text(battleui::jsonInt(entry, "tkills")));
+        battleui::setText(find("lbl_credit"), uint32Text(battleui::jsonInt(entry, "credit")));
         rows->addObject(row);
     }
 }
@@ -227,9 +227,11 @@ void DlgBattleRank::JsonHandle_bf_krank(const rapidjson::Value& data)
 
 void DlgBattleRank::JsonHandle_bf_myinfo(const rapidjson::Value& data)
 {
-    const int64_t rank = jsonInt(data, "rank");
-    setText(seekWidgetByName("lab_myranking").get(), rank == 0 ? battleui::textOf("BF_RANK_NO") : uintText(rank));
-    setText(seekWidgetByName("lab_jb").get(), earningsText(jsonInt(data, "credit"), jsonInt(data, "money")));
+    const int64_t rank = battleui::jsonInt(data, "rank");
+    battleui::setText(seekWidgetByName("lab_myranking").get(),
+                      rank == 0 ? battleui::textOf("BF_RANK_NO") : uint32Text(rank));
+    battleui::setText(seekWidgetByName("lab_jb").get(),
+                      earningsText(battleui::jsonInt(data, "credit"), battleui::jsonInt(data, "money")));
 }
 
 void DlgBattleRank::OnButtonClick(gui::Widget* widget)

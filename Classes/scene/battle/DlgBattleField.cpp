@@ -5,6 +5,7 @@
 #include "Classes/network/ServerLink.h"
 #include "Classes/protocol/AccountMessages.h"
 #include "Classes/protocol/FightMessages.h"
+#include "Classes/scene/battle/BattleDialogSupport.h"
 #include "Classes/scene/battle/FightDrawing.h"
 #include "Classes/scene/battle/LayerBattle.h"
 #include "Classes/scene/main/SceneMain.h"
@@ -23,13 +24,6 @@ namespace pgs = protocol::game_server;
 
 namespace {
 
-void enable(gui::Widget* w, bool on)
-{
-    if (!w) return;
-    w->setEnabled(on);
-    w->setVisible(on);
-}
-
 void setText(gui::Widget* w, const char* text)
 {
     if (gui::Label* l = dynamic_cast<gui::Label*>(w)) l->setText(text);
@@ -37,7 +31,7 @@ void setText(gui::Widget* w, const char* text)
 }
 
 // An integer member of a notice; absent or not an integer reads as 0.
-int intMember(const rapidjson::Value& data, const char* key)
+int noticeInt(const rapidjson::Value& data, const char* key)
 {
     if (!data.IsObject()) return 0;
     auto it = data.FindMember(key);
@@ -172,7 +166,7 @@ void FightFieldLayer::UpdateBattleLog(const FightDatStruct* fight)
 
 void FightFieldLayer::SetChatMode(bool chat)
 {
-    enable(find("pan_fight"), !chat);
+    battleui::show(find("pan_fight"), !chat);
     if (battleScreenLinks().setChatWidgetChatMode) battleScreenLinks().setChatWidgetChatMode(chat);
 }
 
@@ -191,7 +185,7 @@ DlgBattleField* DlgBattleField::create()
 bool DlgBattleField::init()
 {
     if (!initField()) return false;
-    enable(find("txt_time"), false);
+    battleui::show(find("txt_time"), false);
     const FuncAssemble::SEL_Touch handler = static_cast<FuncAssemble::SEL_Touch>(&DlgBattleField::Onbtn_click);
     TraverseAll(m_root, BindButtons(this, handler, true));
     pgs::C2S_JsonMsg ask;
@@ -225,20 +219,20 @@ void DlgBattleField::bindPanels(FightDatStruct* fight, const pgs::S2C_SyncFightD
 
 void DlgBattleField::JsonHandle_bfopen_bat(const rapidjson::Value& data)
 {
-    const int time = intMember(data, "time");
+    const int time = noticeInt(data, "time");
     if (time < 0) CCLog("battleground: a remaining time of %d seconds is taken as none", time);
     m_timeLeft = time > 0 ? time : 0;
     m_tickAccumulator = 0;
-    enable(find("txt_time"), true);
+    battleui::show(find("txt_time"), true);
     JsonHandle_bf_point(data);
 }
 
 void DlgBattleField::JsonHandle_bf_point(const rapidjson::Value& data)
 {
     char text[16];
-    std::snprintf(text, sizeof text, "%d", intMember(data, "unpoint"));
+    std::snprintf(text, sizeof text, "%d", noticeInt(data, "unpoint"));
     setText(find("blal_lab_allianceintegral"), text);
-    std::snprintf(text, sizeof text, "%d", intMember(data, "hdpoint"));
+    std::snprintf(text, sizeof text, "%d", noticeInt(data, "hdpoint"));
     setText(find("blab_tribeintegral"), text);
 }
 

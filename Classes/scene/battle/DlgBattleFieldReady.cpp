@@ -10,15 +10,6 @@
 #include "extensions/studio/GUI/UIWidgets/UICheckBox.h"
 
 using namespace engine;
-using battleui::jsonInt;
-using battleui::setText;
-using battleui::show;
-
-namespace {
-
-const int64_t kUnionCamp = 100;
-
-} // namespace
 
 const char* const DlgBattleFieldReady::checkBetBox[4] = {"cbox_invest_50", "cbox_invest_100", "cbox_invest_200",
                                                          "cbox_invest_500"};
@@ -79,17 +70,18 @@ void DlgBattleFieldReady::Onbtn_help(gui::Widget*)
 
 void DlgBattleFieldReady::UpdaeDis(const rapidjson::Value& data)
 {
-    m_inspirations = static_cast<int>(std::max<int64_t>(0, std::min<int64_t>(jsonInt(data, "ent"), 0x7fffffff)));
-    const int64_t time = jsonInt(data, "time");
+    m_inspirations =
+        static_cast<int>(std::max<int64_t>(0, std::min<int64_t>(battleui::jsonInt(data, "ent"), 0x7fffffff)));
+    const int64_t time = battleui::jsonInt(data, "time");
     // A negative time would never count down to the end: none runs.
     m_timeLeft = time > 0 ? static_cast<int>(std::min<int64_t>(time, 0x7fffffff)) : 0;
     DPlayerData* p = DPlayerData::GetInstance();
-    setText(seekWidgetByName("lab_limit_open").get(), battleui::keyText("BF_VALID_LIMIT", p->bfplimit));
+    battleui::setText(seekWidgetByName("lab_limit_open").get(), battleui::keyText("BF_VALID_LIMIT", p->bfplimit));
     if (data.IsObject() && data.HasMember("betnum")) {
         JsonHandle_bfbet(data);
     } else {
-        show(seekWidgetByName("img_bf_bet").get(), true);
-        show(seekWidgetByName("lab_bet_value").get(), false);
+        battleui::show(seekWidgetByName("img_bf_bet").get(), true);
+        battleui::show(seekWidgetByName("lab_bet_value").get(), false);
         for (int i = 0; i < 4; ++i) {
             gui::Widget* box = seekWidgetByName(checkBetBox[i]).get();
             if (!box) continue;
@@ -101,27 +93,27 @@ void DlgBattleFieldReady::UpdaeDis(const rapidjson::Value& data)
         addButtonHandler("btn_invest_tribe", static_cast<SEL_WidgetHandler>(&DlgBattleFieldReady::OnbtnClick));
     }
     UpdateEncoDis();
-    setText(seekWidgetByName("lab_apply_num").get(),
-            battleui::keyText("BF_SIGN_NUM", static_cast<int>(jsonInt(data, "snum"))));
-    setText(seekWidgetByName("lab_vip").get(), battleui::format("%u", m_vip));
+    battleui::setText(seekWidgetByName("lab_apply_num").get(),
+                      battleui::keyText("BF_SIGN_NUM", static_cast<int>(battleui::jsonInt(data, "snum"))));
+    battleui::setText(seekWidgetByName("lab_vip").get(), battleui::format("%u", m_vip));
 }
 
 void DlgBattleFieldReady::JsonHandle_bfbet(const rapidjson::Value& data)
 {
-    show(seekWidgetByName("img_bf_bet").get(), false);
+    battleui::show(seekWidgetByName("img_bf_bet").get(), false);
     gui::Widget* label = seekWidgetByName("lab_bet_value").get();
-    show(label, true);
-    const char* key = jsonInt(data, "betside") == kUnionCamp ? "BF_BET_WIN_UN" : "BF_BET_WIN_HD";
-    setText(label, battleui::keyText(key, static_cast<int>(jsonInt(data, "betnum"))));
+    battleui::show(label, true);
+    const char* key = battleui::jsonInt(data, "betside") == battleui::kUnionCamp ? "BF_BET_WIN_UN" : "BF_BET_WIN_HD";
+    battleui::setText(label, battleui::keyText(key, static_cast<int>(battleui::jsonInt(data, "betnum"))));
 }
 
 void DlgBattleFieldReady::UpdateEncoDis()
 {
     DPlayerData* p = DPlayerData::GetInstance();
     const unsigned int n = static_cast<unsigned int>(m_inspirations);
-    setText(seekWidgetByName("lab_hp_pct").get(), battleui::keyText("BF_ENCO_HP", n * p->bfenffhp));
-    setText(seekWidgetByName("lab_attack_pct").get(), battleui::keyText("BF_ENCO_DAM", n * p->bfenffdam));
-    setText(seekWidgetByName("lab_inspire_times").get(), battleui::keyText("BF_ENCO_TIMES", n, p->bfenmax));
+    battleui::setText(seekWidgetByName("lab_hp_pct").get(), battleui::keyText("BF_ENCO_HP", n * p->bfenffhp));
+    battleui::setText(seekWidgetByName("lab_attack_pct").get(), battleui::keyText("BF_ENCO_DAM", n * p->bfenffdam));
+    battleui::setText(seekWidgetByName("lab_inspire_times").get(), battleui::keyText("BF_ENCO_TIMES", n, p->bfenmax));
 }
 
 void DlgBattleFieldReady::JsonHandle_bfenco(const rapidjson::Value& data)
@@ -224,6 +216,6 @@ void DlgBattleFieldReady::update(float dt)
     if (m_tick <= 1.0f) return;
     m_tick -= 1.0f;
     if (m_timeLeft >= 1) --m_timeLeft;
-    setText(seekWidgetByName("text_time").get(), battleui::clockText(static_cast<uint32_t>(m_timeLeft)));
+    battleui::setText(seekWidgetByName("text_time").get(), battleui::clockText(static_cast<uint32_t>(m_timeLeft)));
     if (m_timeLeft == 0) close(false, false);
 }

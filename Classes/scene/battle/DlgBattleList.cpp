@@ -21,9 +21,6 @@
 
 using namespace engine;
 namespace pgs = protocol::game_server;
-using battleui::child;
-using battleui::setText;
-using battleui::show;
 
 namespace {
 
@@ -32,16 +29,6 @@ const char* const imageShow[2] = {"Img_battleground", "Img_team"};
 
 // The battle power the group fight asks for.
 const uint32_t kGroupFightPower = 1500;
-
-gui::Widget* rowClone(const char* file)
-{
-    gui::Widget* model = FuncAssemble::singleton()->LoadWidgetFromJsonFile(file);
-    if (!model) {
-        CCLog("battle dialogs: the row layout \"%s\" cannot be loaded; the list stays short", file);
-        return nullptr;
-    }
-    return model->clone();
-}
 
 } // namespace
 
@@ -88,10 +75,10 @@ void DlgBattleList::GenList()
     if (!list) return;
     list->removeAllItems();
     for (int row = 0; row < 2; ++row) {
-        gui::Widget* item = rowClone("battleground_item.json");
+        gui::Widget* item = battleui::rowClone("battle dialogs", "battleground_item.json");
         if (!item) return;
         item->setTag(row);
-        if (gui::Widget* picture = child(item, imageShow[row])) picture->setVisible(true);
+        if (gui::Widget* picture = battleui::child(item, imageShow[row])) picture->setVisible(true);
         item->setTouchEnabled(true);
         FuncAssemble::singleton()->RegTouchEvent(item, this,
                                                  static_cast<FuncAssemble::SEL_Touch>(&DlgBattleList::Onbtn_click));
@@ -211,8 +198,8 @@ void DlgBattleFieldSign::JsonHandle_bfopen_sign(const rapidjson::Value& data)
     const bool open = battleui::jsonInt(data, "status") != 0;
     m_signed = static_cast<int>(battleui::jsonInt(data, "singed"));
     gui::Widget* apply = seekWidgetByName("btn_apply").get();
-    show(apply, open);
-    setText(seekWidgetByName("lab_title").get(), battleui::textOf(open ? "BF_SIGN_TITLE" : "BF_CLOSE_TITLE"));
+    battleui::show(apply, open);
+    battleui::setText(seekWidgetByName("lab_title").get(), battleui::textOf(open ? "BF_SIGN_TITLE" : "BF_CLOSE_TITLE"));
     if (gui::Widget* time = seekWidgetByName("txt_time").get()) time->setVisible(true);
     if (gui::Button* button = dynamic_cast<gui::Button*>(apply))
         button->loadTextureNormal(m_signed == 0 ? "btn_bm.png" : "btn_jr.png", gui::UI_TEX_TYPE_PLIST);
@@ -310,7 +297,7 @@ void DlgBattleFieldSign::update(float dt)
     if (m_tick <= 1.0f) return;
     m_tick -= 1.0f;
     if (m_timeLeft >= 1) --m_timeLeft;
-    setText(seekWidgetByName("txt_time").get(), battleui::clockText(static_cast<uint32_t>(m_timeLeft)));
+    battleui::setText(seekWidgetByName("txt_time").get(), battleui::clockText(static_cast<uint32_t>(m_timeLeft)));
     if (m_timeLeft == 0) close(false, false);
 }
 
@@ -379,25 +366,25 @@ void BattleSkillSelect::UpdateSkillList()
         if (!cfg || b.level < cfg->skillsLv) continue;
         // A skill sits in one slot only.
         if (id != m_current && std::find(m_others.begin(), m_others.end(), id) != m_others.end()) continue;
-        gui::Widget* row = rowClone("skill_item.json");
+        gui::Widget* row = battleui::rowClone("battle dialogs", "skill_item.json");
         if (!row) return;
         row->setTag(static_cast<int>(id));
         list->pushBackCustomItem(row);
-        show(child(row, "img_lock"), false);
-        if (gui::Widget* order = child(row, "btn_order")) order->setEnabled(false);
-        show(child(row, "Image_72"), false);
-        if (gui::CheckBox* box = dynamic_cast<gui::CheckBox*>(child(row, "checkbox"))) {
+        battleui::show(battleui::child(row, "img_lock"), false);
+        if (gui::Widget* order = battleui::child(row, "btn_order")) order->setEnabled(false);
+        battleui::show(battleui::child(row, "Image_72"), false);
+        if (gui::CheckBox* box = dynamic_cast<gui::CheckBox*>(battleui::child(row, "checkbox"))) {
             box->setTag(static_cast<int>(id));
             box->setSelectedState(id == m_current);
             box->setEnabled(m_current == 0 || m_current == id);
             FuncAssemble::singleton()->RegTouchEvent(
                 box, this, static_cast<FuncAssemble::SEL_Touch>(&BattleSkillSelect::OnSkillCheckClick));
         }
-        if (gui::ImageView* icon = dynamic_cast<gui::ImageView*>(child(row, "img_skill")))
+        if (gui::ImageView* icon = dynamic_cast<gui::ImageView*>(battleui::child(row, "img_skill")))
             icon->loadTexture(cfg->icon.c_str(), gui::UI_TEX_TYPE_PLIST);
-        setText(child(row, "txt_name"), cfg->name);
-        setText(child(row, "txt_info"), cfg->effect);
-        setText(child(row, "txt_mp"), battleui::keyText("SKILL_MP_COST", cfg->costMp));
+        battleui::setText(battleui::child(row, "txt_name"), cfg->name);
+        battleui::setText(battleui::child(row, "txt_info"), cfg->effect);
+        battleui::setText(battleui::child(row, "txt_mp"), battleui::keyText("SKILL_MP_COST", cfg->costMp));
     }
 }
 
@@ -412,7 +399,7 @@ void BattleSkillSelect::OnSkillCheckClick(CCObject* sender, gui::TouchEventType 
     CCArray* items = list ? list->getItems() : nullptr;
     for (unsigned int i = 0; items && i < items->count(); ++i) {
         gui::Widget* row = dynamic_cast<gui::Widget*>(items->objectAtIndex(i));
-        gui::Widget* other = child(row, "checkbox");
+        gui::Widget* other = battleui::child(row, "checkbox");
         if (!other || other == box) continue;
         other->setEnabled(m_current == 0 || m_current == static_cast<uint32_t>(row->getTag()));
     }

@@ -18,9 +18,6 @@
 #include "extensions/studio/GUI/UIWidgets/UITextField.h"
 
 using namespace engine;
-using battleui::child;
-using battleui::emptyList;
-using battleui::setText;
 
 namespace {
 
@@ -43,9 +40,10 @@ bool DlgFbSelect::init()
     addButtonHandler("btn_normalfb", static_cast<SEL_WidgetHandler>(&DlgFbSelect::Onbtn_Click));
     addButtonHandler("btn_elitefb", static_cast<SEL_WidgetHandler>(&DlgFbSelect::Onbtn_Click));
     DPlayerData* p = DPlayerData::GetInstance();
-    setText(seekWidgetByName("lab_ptfbtimes").get(),
-            battleui::keyText("SD02_BATTLE_MAP_CHALLENGE_TIMES", battleui::playerBase().bossChallengeTimes));
-    setText(seekWidgetByName("lab_jyfbtimes").get(), battleui::keyText("SD02_BATTLE_MAP_CHALLENGE_TIMES", p->elitenum));
+    battleui::setText(seekWidgetByName("lab_ptfbtimes").get(),
+                      battleui::keyText("SD02_BATTLE_MAP_CHALLENGE_TIMES", battleui::playerBase().bossChallengeTimes));
+    battleui::setText(seekWidgetByName("lab_jyfbtimes").get(),
+                      battleui::keyText("SD02_BATTLE_MAP_CHALLENGE_TIMES", p->elitenum));
     OutClickClose();
     return true;
 }
@@ -102,7 +100,7 @@ void DlgEliteFbMap::onEnter()
 void DlgEliteFbMap::onClose()
 {
     ClearUIItemImageView();
-    emptyList(seekWidgetByName("jyfbmap_list").get());
+    battleui::emptyList(seekWidgetByName("jyfbmap_list").get());
 }
 
 void DlgEliteFbMap::Onbtn_close(gui::Widget*)
@@ -112,14 +110,14 @@ void DlgEliteFbMap::Onbtn_close(gui::Widget*)
 
 void DlgEliteFbMap::showChallengesLeft()
 {
-    setText(seekWidgetByName("lab_lefttime").get(),
-            battleui::keyText("SD02_BATTLE_MAP_CHALLENGE_TIMES", DPlayerData::GetInstance()->elitenum));
+    battleui::setText(seekWidgetByName("lab_lefttime").get(),
+                      battleui::keyText("SD02_BATTLE_MAP_CHALLENGE_TIMES", DPlayerData::GetInstance()->elitenum));
 }
 
 void DlgEliteFbMap::JsonHandle_elite_maps(const rapidjson::Value& data)
 {
     gui::ListView* list = dynamic_cast<gui::ListView*>(seekWidgetByName("jyfbmap_list").get());
-    emptyList(list);
+    battleui::emptyList(list);
     m_requirements.clear();
     if (!data.IsArray()) {
         CCLog("elite maps: the map list is not an array; the list stays empty");
@@ -149,15 +147,16 @@ void DlgEliteFbMap::JsonHandle_elite_maps(const rapidjson::Value& data)
         const int id = static_cast<int>(id64);
         const int level = static_cast<int>(level64);
         const int star = static_cast<int>(star64);
-        if (gui::ImageView* picture = dynamic_cast<gui::ImageView*>(child(row, "img_map")))
+        if (gui::ImageView* picture = dynamic_cast<gui::ImageView*>(battleui::child(row, "img_map")))
             picture->loadTexture(battleui::format("map/jyfb_%03d.jpg", id).c_str());
-        setText(child(row, "lbl_mapname"), battleui::jsonString(map, "name"));
-        setText(child(row, "lab_limit_lv"),
-                battleui::keyText("SD_ELITE_MAP_LV", level, battleui::jsonString(map, "tip").c_str()));
-        setText(child(row, "lab_teamtimes"),
-                battleui::keyText("SD_ELITE_MAP_TEAMNUM", static_cast<int>(battleui::jsonInt(map, "teamnum"))));
+        battleui::setText(battleui::child(row, "lbl_mapname"), battleui::jsonString(map, "name"));
+        battleui::setText(battleui::child(row, "lab_limit_lv"),
+                          battleui::keyText("SD_ELITE_MAP_LV", level, battleui::jsonString(map, "tip").c_str()));
+        battleui::setText(
+            battleui::child(row, "lab_teamtimes"),
+            battleui::keyText("SD_ELITE_MAP_TEAMNUM", static_cast<int>(battleui::jsonInt(map, "teamnum"))));
         for (const char* name : {"but_join", "btn_Lookgive"}) {
-            if (gui::Widget* button = child(row, name)) {
+            if (gui::Widget* button = battleui::child(row, name)) {
                 button->setTag(id);
                 button->setTouchEnabled(true);
                 FuncAssemble::singleton()->RegTouchEvent(
@@ -305,7 +304,7 @@ void DlgEliteDrop::onEnter()
 
 void DlgEliteDrop::onClose()
 {
-    emptyList(seekWidgetByName("map_list").get());
+    battleui::emptyList(seekWidgetByName("map_list").get());
 }
 
 void DlgEliteDrop::Onbtn_close(gui::Widget*)
@@ -316,7 +315,7 @@ void DlgEliteDrop::Onbtn_close(gui::Widget*)
 void DlgEliteDrop::JsonHandle_elite_drop(const rapidjson::Value& data)
 {
     gui::ListView* list = dynamic_cast<gui::ListView*>(seekWidgetByName("map_list").get());
-    emptyList(list);
+    battleui::emptyList(list);
     if (!list || !m_mapDialog) return;
     if (!data.IsObject() || !data.HasMember("item") || !data["item"].IsArray()) {
         CCLog("elite drops: the drop notice has no \"item\" array; nothing shown");
@@ -363,8 +362,8 @@ bool DlgELiteNormalInput::init(const std::string& title, const std::string& tip,
                                CCObject* target, SEL_TextHandler handler)
 {
     if (!UIPopupLayer::init() || !initRootWidget("team_set.json", false)) return false;
-    setText(seekWidgetByName("lab_title").get(), title);
-    setText(seekWidgetByName("lab_tip").get(), tip);
+    battleui::setText(seekWidgetByName("lab_title").get(), title);
+    battleui::setText(seekWidgetByName("lab_tip").get(), tip);
     if (gui::TextField* field = dynamic_cast<gui::TextField*>(seekWidgetByName("textfighting").get())) {
         field->setText(text);
         if (gui::Widget* parent = dynamic_cast<gui::Widget*>(field->getParent())) {

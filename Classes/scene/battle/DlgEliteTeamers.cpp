@@ -19,24 +19,10 @@
 #include "extensions/studio/GUI/UIWidgets/UIImageView.h"
 
 using namespace engine;
-using battleui::child;
-using battleui::emptyList;
-using battleui::setText;
-using battleui::show;
 
 namespace {
 
 const int kFullTeam = 3;
-
-gui::Widget* rowClone(const char* file)
-{
-    gui::Widget* model = FuncAssemble::singleton()->LoadWidgetFromJsonFile(file);
-    if (!model) {
-        CCLog("elite teams: the row layout \"%s\" cannot be loaded; the list stays short", file);
-        return nullptr;
-    }
-    return model->clone();
-}
 
 // A 64-bit id of the JSON text; 0 for anything else (no id is 0).
 uint64_t jsonId(const rapidjson::Value& v)
@@ -108,7 +94,7 @@ DlgEliteMapTesms* DlgEliteMapTesms::Show(UILayerEx* owner, int mapId)
 bool DlgEliteMapTesms::init(int mapId)
 {
     if (!UIPopupLayer::init() || !initRootWidget("jyfbteam_view.json", false)) return false;
-    emptyList(seekWidgetByName("map_list").get());
+    battleui::emptyList(seekWidgetByName("map_list").get());
     OutClickClose();
     m_index = 0;
     m_mapId = mapId;
@@ -128,7 +114,7 @@ void DlgEliteMapTesms::onEnter()
 
 void DlgEliteMapTesms::onClose()
 {
-    emptyList(seekWidgetByName("map_list").get());
+    battleui::emptyList(seekWidgetByName("map_list").get());
 }
 
 void DlgEliteMapTesms::Onbtn_close(gui::Widget*)
@@ -154,7 +140,7 @@ void DlgEliteMapTesms::JsonHandle_elite_teams(const rapidjson::Value& data)
 {
     m_pending = false;
     gui::ListView* list = dynamic_cast<gui::ListView*>(seekWidgetByName("map_list").get());
-    emptyList(list);
+    battleui::emptyList(list);
     if (!data.IsObject()) {
         CCLog("elite teams: the team list is not an object; nothing shown");
         return;
@@ -164,17 +150,18 @@ void DlgEliteMapTesms::JsonHandle_elite_teams(const rapidjson::Value& data)
     if (teams == data.MemberEnd() || !teams->value.IsArray() || !list) return;
     for (rapidjson::SizeType i = 0; i < teams->value.Size(); ++i) {
         const rapidjson::Value& team = teams->value[i];
-        gui::Widget* row = rowClone("jyfbteam_item.json");
+        gui::Widget* row = battleui::rowClone("elite teams", "jyfbteam_item.json");
         if (!row) return;
         const int power = static_cast<int>(battleui::jsonInt(team, "power"));
         const int members = static_cast<int>(battleui::jsonInt(team, "teamernum"));
-        setText(child(row, "lbl_mapname"),
-                battleui::keyText("SD_ELITE_LEADER_NAME", battleui::jsonString(team, "leadername").c_str()));
-        setText(child(row, "lab_teamfighting"), battleui::keyText("SD_ELITE_POWER_LIMIT", power));
-        setText(child(row, "lab_limit_lv"),
-                battleui::keyText("SD_ELITE_LEADER_LV", static_cast<int>(battleui::jsonInt(team, "leaderlv"))));
-        setText(child(row, "lab_teamtimes"), battleui::keyText("SD_ELITE_TEAMER_NUM", members));
-        if (gui::Widget* join = child(row, "btn_join")) {
+        battleui::setText(battleui::child(row, "lbl_mapname"),
+                          battleui::keyText("SD_ELITE_LEADER_NAME", battleui::jsonString(team, "leadername").c_str()));
+        battleui::setText(battleui::child(row, "lab_teamfighting"), battleui::keyText("SD_ELITE_POWER_LIMIT", power));
+        battleui::setText(
+            battleui::child(row, "lab_limit_lv"),
+            battleui::keyText("SD_ELITE_LEADER_LV", static_cast<int>(battleui::jsonInt(team, "leaderlv"))));
+        battleui::setText(battleui::child(row, "lab_teamtimes"), battleui::keyText("SD_ELITE_TEAMER_NUM", members));
+        if (gui::Widget* join = battleui::child(row, "btn_join")) {
             join->setTag(members);
             join->setActionTag(power);
             join->setUserObject(CCUint64::create(jsonId(team, "teamid")));
@@ -244,11 +231,11 @@ bool DlgEliteTeamers::init()
 {
     if (!UIPopupLayer::init() || !initRootWidget("team_view.json", false)) return false;
     for (const char* name : {"btn_friend", "btn_start", "btn_set", "check_astart", "lab_teamid"})
-        show(seekWidgetByName(name).get(), false);
+        battleui::show(seekWidgetByName(name).get(), false);
     m_powerLimit = 0;
     m_members = 0;
     m_leaderId = 0;
-    emptyList(seekWidgetByName("team_list").get());
+    battleui::emptyList(seekWidgetByName("team_list").get());
     OutClickClose();
     addButtonHandler("btn_close", static_cast<SEL_WidgetHandler>(&DlgEliteTeamers::Onbtn_close));
     for (const char* name : {"btn_quit", "btn_start", "btn_set", "check_astart"})
@@ -269,7 +256,7 @@ void DlgEliteTeamers::onEnter()
 
 void DlgEliteTeamers::onClose()
 {
-    emptyList(seekWidgetByName("team_list").get());
+    battleui::emptyList(seekWidgetByName("team_list").get());
 }
 
 void DlgEliteTeamers::Onbtn_close(gui::Widget*)
@@ -289,7 +276,7 @@ void DlgEliteTeamers::JsonHandle_elite_teamers(const rapidjson::Value& data)
         return;
     }
     gui::ListView* list = dynamic_cast<gui::ListView*>(seekWidgetByName("team_list").get());
-    emptyList(list);
+    battleui::emptyList(list);
     rapidjson::Value::ConstMemberIterator teamers = data.FindMember("teamers");
     const bool hasMembers = teamers != data.MemberEnd() && teamers->value.IsArray();
     m_members = hasMembers ? static_cast<int>(teamers->value.Size()) : 0;
@@ -298,16 +285,17 @@ void DlgEliteTeamers::JsonHandle_elite_teamers(const rapidjson::Value& data)
     const int searchId = static_cast<int>(battleui::jsonInt(data, "searchid"));
     const bool autostart = jsonBool(data, "autostart");
     gui::Widget* teamId = seekWidgetByName("lab_teamid").get();
-    show(teamId, true);
-    setText(teamId, battleui::keyText("BAT_ELITE_TEAM_ID", searchId));
-    setText(seekWidgetByName("lab_map_name").get(), battleui::jsonString(data, "name"));
+    battleui::show(teamId, true);
+    battleui::setText(teamId, battleui::keyText("BAT_ELITE_TEAM_ID", searchId));
+    battleui::setText(seekWidgetByName("lab_map_name").get(), battleui::jsonString(data, "name"));
     const bool leader = IsLeader();
-    for (const char* name : {"btn_start", "btn_set", "check_astart"}) show(seekWidgetByName(name).get(), leader);
+    for (const char* name : {"btn_start", "btn_set", "check_astart"})
+        battleui::show(seekWidgetByName(name).get(), leader);
     if (gui::CheckBox* box = dynamic_cast<gui::CheckBox*>(seekWidgetByName("check_astart").get()))
         box->setSelectedState(autostart);
     if (!hasMembers || !list) return;
     for (rapidjson::SizeType i = 0; i < teamers->value.Size(); ++i) {
-        gui::Widget* row = rowClone("team_item.json");
+        gui::Widget* row = battleui::rowClone("elite teams", "team_item.json");
         if (!row) return;
         AddTeamer(teamers->value[i], row);
     }
@@ -320,17 +308,18 @@ void DlgEliteTeamers::AddTeamer(const rapidjson::Value& member, gui::Widget* row
     const uint64_t playerId = jsonId(member, "playerid");
     const int64_t mercId = battleui::jsonInt(member, "mercid");
     const bool leader = IsLeader();
-    if (gui::ImageView* merc = dynamic_cast<gui::ImageView*>(child(row, "img_merc"))) {
+    if (gui::ImageView* merc = dynamic_cast<gui::ImageView*>(battleui::child(row, "img_merc"))) {
         merc->setVisible(mercId > 0);
         if (mercId > 0 && mercId <= static_cast<int64_t>(UINT32_MAX))
             merc->loadTexture(battleui::format("mc_%u.png", static_cast<unsigned int>(mercId)).c_str(),
                               gui::UI_TEX_TYPE_PLIST);
     }
-    if (gui::Widget* mark = child(row, "img_leader")) mark->setVisible(playerId != 0 && playerId == m_leaderId);
-    setText(child(row, "lab_name"), battleui::jsonString(member, "name"));
-    setText(child(row, "lab_fighting"),
-            battleui::keyText("SD2_BattlePower", static_cast<int>(battleui::jsonInt(member, "power"))));
-    if (gui::Widget* icon = child(row, "img_icon")) {
+    if (gui::Widget* mark = battleui::child(row, "img_leader"))
+        mark->setVisible(playerId != 0 && playerId == m_leaderId);
+    battleui::setText(battleui::child(row, "lab_name"), battleui::jsonString(member, "name"));
+    battleui::setText(battleui::child(row, "lab_fighting"),
+                      battleui::keyText("SD2_BattlePower", static_cast<int>(battleui::jsonInt(member, "power"))));
+    if (gui::Widget* icon = battleui::child(row, "img_icon")) {
         icon->removeAllChildren();
         icon->removeAllNodes();
         icon->setVisible(true);
@@ -341,9 +330,9 @@ void DlgEliteTeamers::AddTeamer(const rapidjson::Value& member, gui::Widget* row
         FuncAssemble::singleton()->RegTouchEvent(
             icon, this, static_cast<FuncAssemble::SEL_Touch>(&DlgEliteTeamers::WidgetOnbtn_Click));
     }
-    if (gui::Widget* kick = child(row, "btn_kick")) {
+    if (gui::Widget* kick = battleui::child(row, "btn_kick")) {
         const bool canKick = leader && playerId != m_leaderId;
-        show(kick, canKick);
+        battleui::show(kick, canKick);
         if (canKick) {
             kick->setUserObject(CCUint64::create(playerId));
             FuncAssemble::singleton()->RegTouchEvent(
@@ -469,7 +458,7 @@ void DlgEliteTeamers::JsonHandle_elite_teamer_join(const rapidjson::Value& data)
         CCLog("elite room: the joining notice is not a member object; the room stays as it was");
         return;
     }
-    gui::Widget* row = rowClone("team_item.json");
+    gui::Widget* row = battleui::rowClone("elite teams", "team_item.json");
     if (!row) return;
     ++m_members;
     AddTeamer(data, row);

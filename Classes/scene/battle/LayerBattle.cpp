@@ -8,6 +8,7 @@
 #include "Classes/TemplateData/TemplateVIPSet.h"
 #include "Classes/network/ServerLink.h"
 #include "Classes/protocol/FightMessages.h"
+#include "Classes/scene/PlayerBaseData.h"
 #include "Classes/scene/battle/FightDrawing.h"
 #include "Classes/scene/main/SceneMain.h"
 #include "Classes/scene/hoverlayer/FuncAssemble.h"
@@ -29,15 +30,10 @@ namespace pgs = protocol::game_server;
 
 namespace {
 
-LayerBattle*& instance()
+LayerBattle*& battleInstance()
 {
     static LayerBattle* layer = nullptr;
     return layer;
-}
-
-const pgs::SPlayerBaseData& base()
-{
-    return DPlayerData::GetInstance()->m_PlayerData.playerFullData.playerBaseData;
 }
 
 // Scene ids of the maps start above this number; the map pictures count
@@ -47,7 +43,7 @@ const unsigned int kFirstSceneId = 999999;
 // A disabled widget is neither drawn nor touched; enabling it again shows
 // it, so whoever enables one later (the boss line from the map) needs no
 // knowledge of this screen.
-void enable(gui::Widget* w, bool on)
+void enableOnly(gui::Widget* w, bool on)
 {
     if (w) w->setEnabled(on);
 }
@@ -64,12 +60,12 @@ const char* const LayerBattle::panelName[5] = {"pnl_player", "pnl_hire", "pnl_en
 
 LayerBattle::LayerBattle()
 {
-    instance() = this;
+    battleInstance() = this;
 }
 
 LayerBattle::~LayerBattle()
 {
-    if (instance() == this) instance() = nullptr;
+    if (battleInstance() == this) battleInstance() = nullptr;
     if (m_hitAnimation) m_hitAnimation->release();
 }
 
@@ -86,7 +82,7 @@ LayerBattle* LayerBattle::create()
 
 LayerBattle* LayerBattle::sharedLayerBattle()
 {
-    return instance();
+    return battleInstance();
 }
 
 gui::Widget* LayerBattle::find(const char* path) const
@@ -126,7 +122,7 @@ bool LayerBattle::init()
     addWidget(m_root);
     UIHelperOverlayer::TraverseRestore(m_root);
 
-    showMap(base().sceneId, 1.45f, 2.4f);
+    showMap(playerBaseData().sceneId, 1.45f, 2.4f);
     if (battleScreenLinks().setChatWidgetFather) battleScreenLinks().setChatWidgetFather(this, 4);
     SetChatMode(false);
 
@@ -146,7 +142,7 @@ bool LayerBattle::init()
             parent->addChild(state);
         }
     }
-    enable(find("lbl_state"), false);
+    enableOnly(find("lbl_state"), false);
 
     if (SceneMain* scene = SceneMain::sharedSceneMain()) FightBegin(&scene->GetFightPump().fight(0));
     ShowQuickFightTip();
@@ -218,8 +214,8 @@ void LayerBattle::FightBegin(FightDatStruct* fight)
                                                 CPFadeOut::create(1), CPHide::create(), nullptr));
         }
     }
-    enable(find("img_stat"), false);
-    enable(find("lbl_state"), false);
+    enableOnly(find("img_stat"), false);
+    enableOnly(find("lbl_state"), false);
     UpdateBattleLog(fight);
 }
 
@@ -231,7 +227,7 @@ void LayerBattle::UpdateFightInnerFrame(const FightDatStruct* fight, const Fight
 void LayerBattle::UpdateFightInnerFrame(const FightDatStruct* fight, const FightDatStruct::InnerFrameData* step, bool)
 {
     if (!m_root || !fight) return;
-    enable(find("lbl_time"), false);
+    enableOnly(find("lbl_time"), false);
     UpdateFightInnerFrameFun(kFightNodeTag, FindRoundLabel(m_root), m_hitAnimation, fight, step);
     if (!step) {
         // The seconds to the next fight pop up over the field.
@@ -245,7 +241,7 @@ void LayerBattle::UpdateFightInnerFrame(const FightDatStruct* fight, const Fight
             number->runAction(CPSequence::create(CPScaleTo::create(0.25f, 2), CPScaleTo::create(0.25f, 1.5f),
                                                  CPDelayTime::create(0.5f), CPRemoveSelf::create(true), nullptr));
         }
-        enable(find("img_stat"), true);
+        enableOnly(find("img_stat"), true);
     }
     UpdateBattleLog(fight);
 }
@@ -273,7 +269,7 @@ void LayerBattle::onClickBtn(CCObject* sender, gui::TouchEventType type)
         else
             CCLog("battle screen: the dungeon selection is not part of this client yet");
     } else if (name == "button_quick_battle") {
-        const unsigned int used = base().quickFightTimes;
+        const unsigned int used = playerBaseData().quickFightTimes;
         if (used == 0) {
             const std::string text = FightTableText("QUICK_FIGHT_TIP_0", {player->m_quickBattleCost});
             ShowMessage(text.c_str(), this, callfunc_selector(LayerBattle::OnConfirmQuickBattle), MBT_OKCANCEL);
@@ -322,7 +318,7 @@ void BattleMapNFBSelectShow(UILayerEx* owner)
 
 void LayerBattle::SetChatMode(bool chat)
 {
-    enable(find("pan_fight"), !chat);
+    enableOnly(find("pan_fight"), !chat);
     if (!chat) ShowBattleWinRateTip();
     if (battleScreenLinks().setChatWidgetChatMode) battleScreenLinks().setChatWidgetChatMode(chat);
 }
@@ -330,7 +326,7 @@ void LayerBattle::SetChatMode(bool chat)
 void LayerBattle::ChangeTimes()
 {
     if (gui::Widget* mark = find("button_changemap:img_changetimes"))
-        mark->setVisible(base().bossChallengeTimes != 0);
+        mark->setVisible(playerBaseData().bossChallengeTimes != 0);
 }
 
 void LayerBattle::ShowQuickFightTip()
@@ -344,7 +340,7 @@ void LayerBattle::UpdateFbBtnNew()
 {
     DPlayerData* p = DPlayerData::GetInstance();
     if (gui::Widget* mark = find("img_new_fb"))
-        mark->setVisible(base().bossChallengeTimes != 0 || p->elitenum != 0);
+        mark->setVisible(playerBaseData().bossChallengeTimes != 0 || p->elitenum != 0);
 }
 
 void LayerBattle::ShowToBeStrong()
@@ -361,7 +357,7 @@ void LayerBattle::ShowBattleWinRateTip()
     gui::Widget* tips = find("btn_tips");
     if (!tips) return;
     const bool on = DPlayerData::GetInstance()->m_winRate != 0;
-    enable(tips, on);
+    enableOnly(tips, on);
     tips->stopAllActions();
     if (on) {
         tips->runAction(CPRepeatForever::create(

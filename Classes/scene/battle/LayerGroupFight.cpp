@@ -16,9 +16,6 @@
 
 using namespace engine;
 namespace pgs = protocol::game_server;
-using battleui::child;
-using battleui::setText;
-using battleui::show;
 
 namespace {
 
@@ -82,15 +79,16 @@ void LayerGroupFight::OnSyncOpenGroupFight(MsgDispatcher::MsgDelegate::MsgData& 
     m_state = state;
     m_received = true;
     const bool fighting = m_state.inFight != 0;
-    for (const char* name : {"Image_9", "Panel_22", "txt_time"}) show(seekWidgetByName(name).get(), !fighting);
+    for (const char* name : {"Image_9", "Panel_22", "txt_time"})
+        battleui::show(seekWidgetByName(name).get(), !fighting);
     gui::Widget* round = seekWidgetByName("lbl_gameNum").get();
-    show(round, fighting);
+    battleui::show(round, fighting);
     if (fighting) {
-        setText(round, battleui::keyText("GF_TEAM_FIGHTAROUND", m_state.teamState));
+        battleui::setText(round, battleui::keyText("GF_TEAM_FIGHTAROUND", m_state.teamState));
         return;
     }
     const char* const panels[4] = {"Panel_joinin", "Panel_cancel", "Panel_players", "Panel_leader"};
-    for (uint32_t i = 0; i < 4; ++i) show(seekWidgetByName(panels[i]).get(), m_state.teamState == i);
+    for (uint32_t i = 0; i < 4; ++i) battleui::show(seekWidgetByName(panels[i]).get(), m_state.teamState == i);
 }
 
 void LayerGroupFight::update(float dt)
@@ -102,7 +100,7 @@ void LayerGroupFight::update(float dt)
     if (m_tick <= 1.0f) return;
     m_tick -= 1.0f;
     if (m_state.secondsLeft > 0) --m_state.secondsLeft;
-    setText(seekWidgetByName("txt_time").get(), m_state.countdownText());
+    battleui::setText(seekWidgetByName("txt_time").get(), m_state.countdownText());
 }
 
 void LayerGroupFight::OnButtonClick(gui::Widget* widget)
@@ -190,8 +188,8 @@ void GroupTeamDetail::ClearList()
 
 void GroupTeamDetail::UpdateTime()
 {
-    setText(seekWidgetByName("lbl_lefttime").get(),
-            battleui::keyText("GF_TEAM_TIMELEFT", battleui::clockText(m_secondsLeft).c_str()));
+    battleui::setText(seekWidgetByName("lbl_lefttime").get(),
+                      battleui::keyText("GF_TEAM_TIMELEFT", battleui::clockText(m_secondsLeft).c_str()));
 }
 
 void GroupTeamDetail::update(float dt)
@@ -214,10 +212,10 @@ void GroupTeamDetail::OnRecvMsgGroupTeame(MsgDispatcher::MsgDelegate::MsgData& m
     m_rowRoles.clear();
     const uint64_t self = battleui::playerBase().roleId;
     m_leader = !team.members.empty() && team.members.front().roleId == self;
-    show(seekWidgetByName("Panel_player").get(), !m_leader);
-    show(seekWidgetByName("Panel_leader").get(), m_leader);
-    setText(seekWidgetByName("lbl_strength").get(),
-            battleui::keyText("GF_TEAM_PRE", static_cast<unsigned int>(team.members.size())));
+    battleui::show(seekWidgetByName("Panel_player").get(), !m_leader);
+    battleui::show(seekWidgetByName("Panel_leader").get(), m_leader);
+    battleui::setText(seekWidgetByName("lbl_strength").get(),
+                      battleui::keyText("GF_TEAM_PRE", static_cast<unsigned int>(team.members.size())));
     gui::ListView* list = dynamic_cast<gui::ListView*>(seekWidgetByName("ListPlayer").get());
     if (!list) return;
     gui::Widget* model = FuncAssemble::singleton()->LoadWidgetFromJsonFile("gvg-item.json");
@@ -234,7 +232,7 @@ void GroupTeamDetail::OnRecvMsgGroupTeame(MsgDispatcher::MsgDelegate::MsgData& m
         list->pushBackCustomItem(row);
         m_rowRoles[index] = m.roleId;
 
-        if (gui::Widget* header = child(row, "header_img")) {
+        if (gui::Widget* header = battleui::child(row, "header_img")) {
             if (CPSprite* frame = CPSprite::createWithSpriteFrameName("equip_frame_01.png")) {
                 const std::string picture = battleui::format("hero_%u.jpg", m.headPictureIndex());
                 if (CPSprite* hero = CPSprite::create(picture.c_str())) {
@@ -246,15 +244,16 @@ void GroupTeamDetail::OnRecvMsgGroupTeame(MsgDispatcher::MsgDelegate::MsgData& m
                 tagged::add(header, frame, 0, -1);
             }
         }
-        setText(child(row, "lbl_name"), battleui::keyText("MER_NAME_TIP2", m.level, m.name.c_str()));
-        setText(child(row, "lbl_power"), mainscene::getRaceStr(static_cast<int>(m.race())));
-        setText(child(row, "lbl_rank"), battleui::format("%s%u", StringTableText("ABILITY_TYPE_BATTLE_POWER"),
-                                                           m.battlePower));
-        show(child(row, "img_leader"), i == 0);
-        if (gui::Widget* out = child(row, "btn_out")) {
+        battleui::setText(battleui::child(row, "lbl_name"),
+                          battleui::keyText("MER_NAME_TIP2", m.level, m.name.c_str()));
+        battleui::setText(battleui::child(row, "lbl_power"), mainscene::getRaceStr(static_cast<int>(m.race())));
+        battleui::setText(battleui::child(row, "lbl_rank"),
+                          battleui::format("%s%u", StringTableText("ABILITY_TYPE_BATTLE_POWER"), m.battlePower));
+        battleui::show(battleui::child(row, "img_leader"), i == 0);
+        if (gui::Widget* out = battleui::child(row, "btn_out")) {
             out->setTag(index);
             const bool kick = m_leader && m.roleId != self;
-            show(out, kick);
+            battleui::show(out, kick);
             if (kick)
                 FuncAssemble::singleton()->RegTouchEvent(out, this,
                                                          static_cast<FuncAssemble::SEL_Touch>(&GroupTeamDetail::OnKick));
@@ -266,14 +265,14 @@ void GroupTeamDetail::OnRecvMsgGroupTeame(MsgDispatcher::MsgDelegate::MsgData& m
             const SSkillCfg* cfg = SkillAndBuffManager::GetSkillCfg(id);
             if (!cfg) continue;
             const std::string name = battleui::format("img_skill%d", image++);
-            if (gui::ImageView* icon = dynamic_cast<gui::ImageView*>(child(row, name.c_str()))) {
+            if (gui::ImageView* icon = dynamic_cast<gui::ImageView*>(battleui::child(row, name.c_str()))) {
                 icon->loadTexture(cfg->icon.c_str(), gui::UI_TEX_TYPE_PLIST);
                 icon->setVisible(true);
             }
         }
         for (; image <= 4; ++image) {
             const std::string name = battleui::format("img_skill%d", image);
-            if (gui::Widget* icon = child(row, name.c_str())) icon->setVisible(false);
+            if (gui::Widget* icon = battleui::child(row, name.c_str())) icon->setVisible(false);
         }
     }
 }

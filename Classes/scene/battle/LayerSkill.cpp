@@ -16,15 +16,8 @@
 
 using namespace engine;
 namespace pgs = protocol::game_server;
-using battleui::setText;
-using battleui::show;
 
 namespace {
-
-gui::Widget* child(gui::Widget* row, const char* name)
-{
-    return row ? UIHelperOverlayer::seekWidgetByName(row, name).get() : nullptr;
-}
 
 // The non-zero entries of the player's skill set, in order.
 std::vector<unsigned int> activeSkills()
@@ -35,27 +28,15 @@ std::vector<unsigned int> activeSkills()
     return out;
 }
 
-// A clone of a row layout from the hub's cache; null (logged) when the
-// layout cannot be had.
-gui::Widget* rowClone(const char* file)
-{
-    gui::Widget* model = FuncAssemble::singleton()->LoadWidgetFromJsonFile(file);
-    if (!model) {
-        CCLog("skills: the row layout \"%s\" cannot be loaded; the list stays short", file);
-        return nullptr;
-    }
-    return model->clone();
-}
-
 // Icon, name, effect and cost of a skill in a row; a skill the table lacks
 // keeps the row's own texts and images.
 void fillSkillRow(gui::Widget* row, const SSkillCfg* cfg)
 {
     if (!cfg) return;
-    if (gui::ImageView* icon = dynamic_cast<gui::ImageView*>(child(row, "img_skill")))
+    if (gui::ImageView* icon = dynamic_cast<gui::ImageView*>(battleui::child(row, "img_skill")))
         icon->loadTexture(cfg->icon.c_str(), gui::UI_TEX_TYPE_PLIST);
-    setText(child(row, "txt_name"), cfg->name);
-    setText(child(row, "txt_info"), cfg->effect);
+    battleui::setText(battleui::child(row, "txt_name"), cfg->name);
+    battleui::setText(battleui::child(row, "txt_info"), cfg->effect);
 }
 
 } // namespace
@@ -101,18 +82,19 @@ void LayerSkill::OnChangeDeviceOrientation(ScreenOrientation)
     UIHelperOverlayer::TraverseRestore(m_root);
     TraverseAll(m_root, BindButtons(this, static_cast<FuncAssemble::SEL_Touch>(&LayerSkill::OnButtonClick), true));
     UpdateSkillList();
-    if (gui::Widget* master = child(m_root, "btn_master")) master->setEnabled(false);
+    if (gui::Widget* master = battleui::child(m_root, "btn_master")) master->setEnabled(false);
 }
 
 void LayerSkill::ClearSkillList()
 {
-    if (gui::ListView* list = dynamic_cast<gui::ListView*>(child(m_root, "skill_list"))) list->removeAllItems();
+    if (gui::ListView* list = dynamic_cast<gui::ListView*>(battleui::child(m_root, "skill_list")))
+        list->removeAllItems();
 }
 
 void LayerSkill::UpdateSkillList()
 {
     m_shown = activeSkills();
-    gui::ListView* list = dynamic_cast<gui::ListView*>(child(m_root, "skill_list"));
+    gui::ListView* list = dynamic_cast<gui::ListView*>(battleui::child(m_root, "skill_list"));
     if (!list) return;
     list->removeAllItems();
     const pgs::SPlayerBaseData& b = battleui::playerBase();
@@ -122,13 +104,13 @@ void LayerSkill::UpdateSkillList()
     const FuncAssemble::SEL_Touch onSet = static_cast<FuncAssemble::SEL_Touch>(&LayerSkill::OnSkillSetClick);
 
     for (size_t i = 0; i < m_shown.size(); ++i) {
-        gui::Widget* row = rowClone("skill_item.json");
+        gui::Widget* row = battleui::rowClone("skills", "skill_item.json");
         if (!row) return;
         list->pushBackCustomItem(row);
         const unsigned int id = m_shown[i];
-        show(child(row, "img_lock"), false);
-        if (gui::Widget* box = child(row, "checkbox")) box->setEnabled(false);
-        if (gui::Button* order = dynamic_cast<gui::Button*>(child(row, "btn_order"))) {
+        battleui::show(battleui::child(row, "img_lock"), false);
+        if (gui::Widget* box = battleui::child(row, "checkbox")) box->setEnabled(false);
+        if (gui::Button* order = dynamic_cast<gui::Button*>(battleui::child(row, "btn_order"))) {
             order->setTag(static_cast<int>(id));
             order->setTouchEnabled(i > 0);
             if (i > 0) {
@@ -139,31 +121,31 @@ void LayerSkill::UpdateSkillList()
         }
         const SSkillCfg* cfg = SkillAndBuffManager::GetSkillCfg(id);
         fillSkillRow(row, cfg);
-        if (cfg) setText(child(row, "txt_mp"), battleui::keyText("SKILL_MP_COST", cfg->costMp));
-        if (gui::ImageView* number = dynamic_cast<gui::ImageView*>(child(row, "Image_72")))
+        if (cfg) battleui::setText(battleui::child(row, "txt_mp"), battleui::keyText("SKILL_MP_COST", cfg->costMp));
+        if (gui::ImageView* number = dynamic_cast<gui::ImageView*>(battleui::child(row, "Image_72")))
             number->loadTexture(battleui::format("icon_txt_%d.png", static_cast<int>(i + 1)).c_str(),
                                 gui::UI_TEX_TYPE_PLIST);
     }
     for (size_t k = m_shown.size(); k < cells; ++k) {
-        gui::Widget* row = rowClone("skill_item_empty.json");
+        gui::Widget* row = battleui::rowClone("skills", "skill_item_empty.json");
         if (!row) return;
         list->pushBackCustomItem(row);
-        if (gui::Widget* lock = child(row, "img_lock")) {
+        if (gui::Widget* lock = battleui::child(row, "img_lock")) {
             lock->setVisible(false);
             lock->setTouchEnabled(false);
         }
-        if (gui::Widget* info = child(row, "txt_info")) info->setTouchEnabled(false);
-        if (gui::Widget* panel = child(row, "Panel_70")) hub->RegTouchEvent(panel, this, onSet);
+        if (gui::Widget* info = battleui::child(row, "txt_info")) info->setTouchEnabled(false);
+        if (gui::Widget* panel = battleui::child(row, "Panel_70")) hub->RegTouchEvent(panel, this, onSet);
     }
     const size_t open = std::max<size_t>(cells, m_shown.size());
     if (open <= 3) {
         for (size_t n = open + 1; n <= 4; ++n) {
-            gui::Widget* row = rowClone("skill_item_empty.json");
+            gui::Widget* row = battleui::rowClone("skills", "skill_item_empty.json");
             if (!row) return;
             list->pushBackCustomItem(row);
-            setText(child(row, "txt_info"),
-                    battleui::keyText("SKILL_LV_REQUIRED",
-                                      SkillAndBuffManager::GetSkillCellNum2Lv(static_cast<unsigned int>(n))));
+            battleui::setText(battleui::child(row, "txt_info"),
+                              battleui::keyText("SKILL_LV_REQUIRED",
+                                                SkillAndBuffManager::GetSkillCellNum2Lv(static_cast<unsigned int>(n))));
         }
     }
 }
@@ -257,15 +239,15 @@ void SkillSelect::UpdateSkillList()
         listed.push_back(id);
         const SSkillCfg* cfg = SkillAndBuffManager::GetSkillCfg(id);
         if (!cfg) continue;
-        gui::Widget* row = rowClone("skill_item.json");
+        gui::Widget* row = battleui::rowClone("skills", "skill_item.json");
         if (!row) return;
         row->setTag(static_cast<int>(id));
         list->pushBackCustomItem(row);
         const bool allowed = b.level >= cfg->skillsLv;
-        show(child(row, "img_lock"), !allowed);
-        if (gui::Widget* order = child(row, "btn_order")) order->setEnabled(false);
-        show(child(row, "Image_72"), false);
-        if (gui::CheckBox* box = dynamic_cast<gui::CheckBox*>(child(row, "checkbox"))) {
+        battleui::show(battleui::child(row, "img_lock"), !allowed);
+        if (gui::Widget* order = battleui::child(row, "btn_order")) order->setEnabled(false);
+        battleui::show(battleui::child(row, "Image_72"), false);
+        if (gui::CheckBox* box = dynamic_cast<gui::CheckBox*>(battleui::child(row, "checkbox"))) {
             box->setEnabled(allowed);
             if (allowed) {
                 box->setTag(static_cast<int>(id));
@@ -274,12 +256,12 @@ void SkillSelect::UpdateSkillList()
             }
         }
         fillSkillRow(row, cfg);
-        if (gui::Widget* mp = child(row, "txt_mp")) {
+        if (gui::Widget* mp = battleui::child(row, "txt_mp")) {
             if (allowed) {
-                setText(mp, battleui::keyText("SKILL_MP_COST", cfg->costMp));
+                battleui::setText(mp, battleui::keyText("SKILL_MP_COST", cfg->costMp));
             } else {
                 mp->setColor(ccc3(255, 0, 0));
-                setText(mp, battleui::keyText("SKILL_LV_REQUIRED", cfg->skillsLv));
+                battleui::setText(mp, battleui::keyText("SKILL_LV_REQUIRED", cfg->skillsLv));
             }
         }
     }
@@ -295,7 +277,7 @@ void SkillSelect::updateBoxes()
     CCArray* items = list->getItems();
     for (unsigned int i = 0; items && i < items->count(); ++i) {
         gui::Widget* row = dynamic_cast<gui::Widget*>(items->objectAtIndex(i));
-        gui::CheckBox* box = dynamic_cast<gui::CheckBox*>(child(row, "checkbox"));
+        gui::CheckBox* box = dynamic_cast<gui::CheckBox*>(battleui::child(row, "checkbox"));
         if (!box) continue;
         const SSkillCfg* cfg = SkillAndBuffManager::GetSkillCfg(static_cast<unsigned int>(row->getTag()));
         if (!cfg || b.level < cfg->skillsLv) {
