@@ -23,12 +23,12 @@ namespace {
 // Line margin of the message text.
 const unsigned int kLineMargin = 3;
 
-Widget* seek(UILayerEx::UIPopupLayer* popup, const char* name)
+Widget* popupWidget(UILayerEx::UIPopupLayer* popup, const char* name)
 {
     return popup->seekWidgetByName(name).get();
 }
 
-void changeState(int state)
+void changeMainState(int state)
 {
     if (SceneMain* scene = SceneMain::sharedSceneMain()) scene->ChangeState(state);
 }
@@ -49,14 +49,14 @@ CCSize textSize(UIStaticRichText* text)
 // panel keeps its size.
 void showMessage(UILayerEx::UIPopupLayer* popup, const char* text)
 {
-    Widget* panel = seek(popup, "pnl_message");
+    Widget* panel = popupWidget(popup, "pnl_message");
     if (!panel) return;
     const CCSize size = panel->getSize();
     if (UIStaticRichText* message = messageText(text, std::floor(size.width))) {
         message->setPosition(CCPoint(size.width / 2, size.height / 2));
         panel->addChild(message);
     }
-    if (Widget* frame = seek(popup, "Image_15")) {
+    if (Widget* frame = popupWidget(popup, "Image_15")) {
         frame->ignoreContentAdaptWithSize(false);
         frame->setSize(CCSize(frame->getSize().width, size.height + 150));
         frame->setScale(1.06f);
@@ -127,7 +127,7 @@ bool BagFullTip::init(const char* text)
     setTouchEnabled(true);
     addButtonHandler("btn_jxkq", static_cast<SEL_WidgetHandler>(&BagFullTip::Onbtn_mczb));
     addButtonHandler("btn_qbkq", static_cast<SEL_WidgetHandler>(&BagFullTip::Onbtn_qwrl));
-    if (Widget* close = seek(this, "btn_close"))
+    if (Widget* close = popupWidget(this, "btn_close"))
         close->addTouchEventListener(this, toucheventselector(BagFullTip::Onbtn_Close));
     return true;
 }
@@ -140,14 +140,14 @@ void BagFullTip::OnSelfClicked(engine::CCObject*, engine::gui::TouchEventType ev
 void BagFullTip::Onbtn_mczb(Widget*)
 {
     close(false, false);
-    changeState(MSS_BAG);
+    changeMainState(MSS_BAG);
     if (SceneMain* scene = SceneMain::sharedSceneMain()) SellMulti::Show(scene->GetCurrentLayer());
 }
 
 void BagFullTip::Onbtn_qwrl(Widget*)
 {
     close(false, false);
-    changeState(MSS_ROOT);
+    changeMainState(MSS_ROOT);
     if (SceneMain* scene = SceneMain::sharedSceneMain()) ShowRemakeEquipment(scene->GetCurrentLayer());
 }
 
@@ -182,13 +182,13 @@ void CanNotOpenBox::OnSelfClicked(engine::CCObject*, engine::gui::TouchEventType
 void CanNotOpenBox::Onbtn_jxkq(Widget*)
 {
     close(false, false);
-    changeState(MSS_ARENA);
+    changeMainState(MSS_ARENA);
 }
 
 void CanNotOpenBox::Onbtn_qbkq(Widget*)
 {
     close(false, false);
-    changeState(MSS_MALL);
+    changeMainState(MSS_MALL);
 }
 
 // --- Failed gem level-up -------------------------------------------------------------------
@@ -218,20 +218,20 @@ void LevelUpGemFailed::OnSelfClicked(engine::CCObject*, engine::gui::TouchEventT
 void LevelUpGemFailed::Onbtn_jxkq(Widget*)
 {
     close(false, false);
-    changeState(MSS_ARENA);
+    changeMainState(MSS_ARENA);
 }
 
 void LevelUpGemFailed::Onbtn_qbkq(Widget*)
 {
     close(false, false);
-    changeState(MSS_MALL);
+    changeMainState(MSS_MALL);
 }
 
 void LevelUpGemFailed::Onbtn_ghsd(Widget*)
 {
     close(false, false);
     const bool member = DPlayerData::GetInstance() && DPlayerData::GetInstance()->m_PlayerData.factionId != 0;
-    changeState(member ? MSS_FACTION : MSS_FACTION_LIST);
+    changeMainState(member ? MSS_FACTION : MSS_FACTION_LIST);
 }
 
 // --- After a box was opened ----------------------------------------------------------------
@@ -245,9 +245,9 @@ void ContinueOpenBox::Show(UILayerEx* owner, const char* text, unsigned int boxT
 bool ContinueOpenBox::init(const char* text, unsigned int boxTemplateId)
 {
     if (!initLayout(this, "alert-yesnook-afteropenbox.json")) return false;
-    Widget* outer = seek(this, "Panel_3_0");
-    Widget* inner = seek(this, "Panel_5");
-    Widget* panel = seek(this, "pnl_message");
+    Widget* outer = popupWidget(this, "Panel_3_0");
+    Widget* inner = popupWidget(this, "Panel_5");
+    Widget* panel = popupWidget(this, "pnl_message");
     if (outer && inner && panel) {
         m_boxTemplateId = boxTemplateId;
         if (UIStaticRichText* message = messageText(text, std::floor(panel->getSize().width))) {
@@ -262,14 +262,14 @@ bool ContinueOpenBox::init(const char* text, unsigned int boxTemplateId)
             const CCSize area = inner->getSize();
             message->setPosition(CCPoint(area.width / 2, area.height / 2));
             panel->addChild(message, 1000);
-            if (Widget* frame = seek(this, "Image_15")) {
+            if (Widget* frame = popupWidget(this, "Image_15")) {
                 frame->ignoreContentAdaptWithSize(false);
                 const CCSize s = frame->getSize();
                 frame->setSize(CCSize(s.width, std::fmax(0.0f, s.height + d)));
             }
         }
-        Widget* again = seek(this, "btn_qbkq");
-        if (Widget* close = seek(this, "btn_jxkq"))
+        Widget* again = popupWidget(this, "btn_qbkq");
+        if (Widget* close = popupWidget(this, "btn_jxkq"))
             close->setPositionX(m_boxTemplateId != 0 ? 165.0f : outer->getSize().width / 2);
         if (again) again->setEnabled(m_boxTemplateId != 0);
     }

@@ -21,8 +21,8 @@ namespace pgs = protocol::game_server;
 using ItemPtr = boost::shared_ptr<pgs::ItemBase>;
 
 namespace {
-const char* const kLayout = "equip-ronglian-haozb.json";
-const char* const kRowLayout = "equip-ronglian-haozb-item.json";
+const char* const kChangeGoodEquipmentLayout = "equip-ronglian-haozb.json";
+const char* const kChangeGoodEquipmentRowLayout = "equip-ronglian-haozb-item.json";
 
 // The level, quality and score lines of a row.
 std::string rowText(pgs::ItemEquipment& e, const ItemDataStruct& row)
@@ -56,8 +56,8 @@ ChangeGoodEquipment::~ChangeGoodEquipment()
 bool ChangeGoodEquipment::init(RemakeEquipment* remake)
 {
     if (!UIPopupLayer::init()) return false;
-    if (!initRootWidget(kLayout, true)) {
-        CCLog("better-equipment list not shown: the layout \"%s\" could not be loaded", kLayout);
+    if (!initRootWidget(kChangeGoodEquipmentLayout, true)) {
+        CCLog("better-equipment list not shown: the layout \"%s\" could not be loaded", kChangeGoodEquipmentLayout);
         return false;
     }
     m_remake = remake;
@@ -85,11 +85,11 @@ bool ChangeGoodEquipment::init(RemakeEquipment* remake)
             continue;
         }
         if (!list) continue;
-        gui::Widget* model = FuncAssemble::singleton()->LoadWidgetFromJsonFile(kRowLayout);
+        gui::Widget* model = FuncAssemble::singleton()->LoadWidgetFromJsonFile(kChangeGoodEquipmentRowLayout);
         gui::Widget* cell = model ? model->clone() : nullptr;
         if (!cell) {
             CCLog("better-equipment list: the row layout \"%s\" could not be loaded; item %llu is not listed",
-                  kRowLayout, static_cast<unsigned long long>(uid));
+                  kChangeGoodEquipmentRowLayout, static_cast<unsigned long long>(uid));
             continue;
         }
         if (gui::Widget* holder = gui::UIHelper::seekWidgetByName(cell, "item_img")) {

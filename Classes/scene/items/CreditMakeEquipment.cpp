@@ -23,9 +23,9 @@ namespace pgs = protocol::game_server;
 
 namespace {
 
-const char* const kLayout = "sw-dazao.json";
-const char* const kRowLayout = "sw_item.json";
-const int kHelpPage = 13;
+const char* const kCreditMakeEquipmentLayout = "sw-dazao.json";
+const char* const kCreditMakeEquipmentRowLayout = "sw_item.json";
+const int kCreditMakeEquipmentHelpPage = 13;
 const TipsLayerType kTltActivity = 10;
 const unsigned int kEquipmentClass = 0;
 
@@ -99,11 +99,11 @@ void CreditMakeEquipment::Show(UILayerEx* owner)
 bool CreditMakeEquipment::init()
 {
     if (!UIPopupLayer::init()) return false;
-    if (!initRootWidget(kLayout, false)) {
-        CCLog("honour forging not shown: the layout \"%s\" could not be loaded", kLayout);
+    if (!initRootWidget(kCreditMakeEquipmentLayout, false)) {
+        CCLog("honour forging not shown: the layout \"%s\" could not be loaded", kCreditMakeEquipmentLayout);
         return false;
     }
-    if (gui::Widget* help = seekWidgetByName("btn_help").get()) help->setTag(kHelpPage);
+    if (gui::Widget* help = seekWidgetByName("btn_help").get()) help->setTag(kCreditMakeEquipmentHelpPage);
     showPoints();
     addButtonHandler("btn_help", static_cast<SEL_WidgetHandler>(&CreditMakeEquipment::Onbtn_help));
     addButtonHandler("btn_close", static_cast<SEL_WidgetHandler>(&CreditMakeEquipment::Onbtn_close));
@@ -172,9 +172,10 @@ void CreditMakeEquipment::GenList(const rapidjson::Value& data)
     gui::ListView* list = dynamic_cast<gui::ListView*>(seekWidgetByName("pvp_list").get());
     if (list) list->removeAllItems();
     m_offers.clear();
-    gui::Widget* model = FuncAssemble::singleton()->LoadWidgetFromJsonFile(kRowLayout);
+    gui::Widget* model = FuncAssemble::singleton()->LoadWidgetFromJsonFile(kCreditMakeEquipmentRowLayout);
     if (!model) {
-        CCLog("honour forging: the row layout \"%s\" could not be loaded; no offer is shown", kRowLayout);
+        CCLog("honour forging: the row layout \"%s\" could not be loaded; no offer is shown",
+              kCreditMakeEquipmentRowLayout);
         return;
     }
     const DPlayerData* player = DPlayerData::GetInstance();

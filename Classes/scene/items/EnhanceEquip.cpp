@@ -16,7 +16,7 @@ namespace pgs = protocol::game_server;
 using ItemPtr = boost::shared_ptr<pgs::ItemBase>;
 
 namespace {
-const char* const kLayout = "equip-qianghua.json";
+const char* const kEnhanceEquipLayout = "equip-qianghua.json";
 
 // value * numerator / denominator, held at the limit.
 uint64_t scaled(uint64_t value, uint64_t numerator, uint64_t denominator)
@@ -60,8 +60,8 @@ void EnhanceEquip::Show(UILayerEx* owner, unsigned long long uniqueId)
 bool EnhanceEquip::init(unsigned long long uniqueId)
 {
     if (!UIPopupLayer::init()) return false;
-    if (!initRootWidget(kLayout, true)) {
-        CCLog("enhance popup not shown: the layout \"%s\" could not be loaded", kLayout);
+    if (!initRootWidget(kEnhanceEquipLayout, true)) {
+        CCLog("enhance popup not shown: the layout \"%s\" could not be loaded", kEnhanceEquipLayout);
         return false;
     }
     if (gui::Widget* help = seekWidgetByName("btn_help").get()) help->setTag(9);

@@ -19,7 +19,7 @@ namespace pgs = protocol::game_server;
 using ItemPtr = boost::shared_ptr<pgs::ItemBase>;
 
 namespace {
-const char* const kLayout = "gem-up.json";
+const char* const kGemLevelupLayout = "gem-up.json";
 
 // fluck2 / fluck, 0 when fluck is 0.
 unsigned int luckOnFailure(const SGemConfig& gem)
@@ -47,8 +47,8 @@ void GemLevelup::Show(UILayerEx* owner, unsigned long long gemId)
 bool GemLevelup::init(unsigned long long gemId)
 {
     if (!UIPopupLayer::init()) return false;
-    if (!initRootWidget(kLayout, true)) {
-        CCLog("gem level-up not shown: the layout \"%s\" could not be loaded", kLayout);
+    if (!initRootWidget(kGemLevelupLayout, true)) {
+        CCLog("gem level-up not shown: the layout \"%s\" could not be loaded", kGemLevelupLayout);
         return false;
     }
     if (gui::Widget* help = seekWidgetByName("btn_help").get()) help->setTag(10);

@@ -21,7 +21,7 @@ using ItemPtr = boost::shared_ptr<pgs::ItemBase>;
 
 namespace {
 
-const char* const kLayout = "equip_detail.json";
+const char* const kItemDetailLayout = "equip_detail.json";
 
 void enableWidget(gui::Widget* w, bool on)
 {
@@ -80,8 +80,8 @@ void ItemDetail::Show(UILayerEx* owner, ItemPtr item, TipsLayerType kind)
 bool ItemDetail::initLayout()
 {
     if (!UIPopupLayer::init()) return false;
-    if (!initRootWidget(kLayout, true)) {
-        CCLog("item detail not shown: the layout \"%s\" could not be loaded", kLayout);
+    if (!initRootWidget(kItemDetailLayout, true)) {
+        CCLog("item detail not shown: the layout \"%s\" could not be loaded", kItemDetailLayout);
         return false;
     }
     if (gui::Widget* panel = seekWidgetByName("pnl_equip_props").get()) {

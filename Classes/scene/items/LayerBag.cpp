@@ -15,6 +15,7 @@
 #include "Classes/network/ServerLink.h"
 #include "Classes/protocol/ItemMessages.h"
 #include "Classes/scene/items/BagPopups.h"
+#include "Classes/scene/items/WorkshopSupport.h"
 #include "Classes/scene/main/SceneMain.h"
 #include "Classes/scene/hoverlayer/FuncAssemble.h"
 #include "Classes/scene/hoverlayer/MainSceneHooks.h"
@@ -36,7 +37,6 @@ using ItemPtr = boost::shared_ptr<pgs::ItemBase>;
 
 namespace {
 
-const TipsLayerType kTipsBag = 1;
 const int kColumns = 5;
 const float kPitch = 108;
 const float kFirstColumnX = 66;
@@ -64,7 +64,7 @@ const std::map<unsigned int, int>& priorityTable()
     return g_bagPriority->rank;
 }
 
-void setLabel(gui::Widget* w, const std::string& text)
+void setBagLabel(gui::Widget* w, const std::string& text)
 {
     if (gui::Label* l = dynamic_cast<gui::Label*>(w)) l->setText(text.c_str());
 }
@@ -77,7 +77,7 @@ bool wantsBadge(unsigned int templateId)
 }
 
 // The icon a cell of the items list holds.
-UIItemImageView* cellIcon(gui::Widget* cell)
+UIItemImageView* bagCellIcon(gui::Widget* cell)
 {
     gui::Widget* holder = cell ? cell->getChildByName("item_img") : nullptr;
     if (!holder) holder = cell ? gui::UIHelper::seekWidgetByName(cell, "item_img") : nullptr;
@@ -226,7 +226,7 @@ UIItemImageView* LayerBag::MakeBagItemIcon(ItemPtr item)
             if (!row || row->equipType != static_cast<unsigned int>(m_filter - kFilterType)) return nullptr;
         }
     }
-    UIItemImageView* icon = UIItemImageView::create(item, kTipsBag, 0);
+    UIItemImageView* icon = UIItemImageView::create(item, workshop::kTltBag, 0);
     if (!icon) return nullptr;
     if (CPSprite* frame = CreateSprite("widgets.plist:equip_frame_01.png")) {
         if (e) frame->setColor(e->getColor());
@@ -239,7 +239,8 @@ UIItemImageView* LayerBag::MakeBagItemIcon(ItemPtr item)
 void LayerBag::setItemCount(gui::Widget* cell, unsigned int templateId)
 {
     const unsigned int count = ItemManager::GetInstance()->GetItemCountFromBacpackByTemplateId(templateId);
-    setLabel(gui::UIHelper::seekWidgetByName(cell, "labnum"), safeFormat(StringTableText("SD02_GEM_NOW_HAVE"), {count}));
+    setBagLabel(gui::UIHelper::seekWidgetByName(cell, "labnum"),
+                safeFormat(StringTableText("SD02_GEM_NOW_HAVE"), {count}));
 }
 
 gui::Widget* LayerBag::makeItemCell(const ItemPtr& item, const ItemDataStruct& row)
@@ -255,9 +256,9 @@ gui::Widget* LayerBag::makeItemCell(const ItemPtr& item, const ItemDataStruct& r
     gui::Widget* cell = model->clone();
     if (!cell) return nullptr;
     if (gui::Widget* holder = gui::UIHelper::seekWidgetByName(cell, "item_img")) holder->addChild(icon);
-    setLabel(gui::UIHelper::seekWidgetByName(cell, "labname"), row.name.text());
+    setBagLabel(gui::UIHelper::seekWidgetByName(cell, "labname"), row.name.text());
     setItemCount(cell, item->templateId);
-    setLabel(gui::UIHelper::seekWidgetByName(cell, "labtip"), row.itemDescription.text());
+    setBagLabel(gui::UIHelper::seekWidgetByName(cell, "labtip"), row.itemDescription.text());
     FuncAssemble::singleton()->RegTouchEvent(cell, this,
                                              static_cast<FuncAssemble::SEL_Touch>(&LayerBag::OnItemWidgetClick));
     return cell;
@@ -309,7 +310,7 @@ void LayerBag::setCapacityText(unsigned int shown)
     const unsigned int capacity = DPlayerData::GetInstance()->m_PlayerData.playerFullData.playerBaseData.packageCapacity;
     char text[32];
     std::snprintf(text, sizeof text, "%d/%d", static_cast<int>(shown), static_cast<int>(capacity));
-    setLabel(find("bag_capacity"), text);
+    setBagLabel(find("bag_capacity"), text);
 }
 
 void LayerBag::RelayoutItems(gui::ScrollView* view)
@@ -388,7 +389,7 @@ void LayerBag::OnConfirmBuyBagCapacity()
 void LayerBag::OnItemWidgetClick(CCObject* sender, gui::TouchEventType type)
 {
     if (type != gui::TOUCH_EVENT_ENDED) return;
-    UIItemImageView* icon = cellIcon(dynamic_cast<gui::Widget*>(sender));
+    UIItemImageView* icon = bagCellIcon(dynamic_cast<gui::Widget*>(sender));
     if (!icon) return;
     const mainscene::TouchHandler click = mainscene::ItemIconClickHandler();
     if (click.target && click.handler) (click.target->*click.handler)(icon, gui::TOUCH_EVENT_ENDED);
@@ -438,7 +439,7 @@ void LayerBag::OnItemUpdate(SYNC_UPDATE_EVENT_TYPE event, pgs::PACKAGE_TYPE pack
             CCArray* cells = list->getItems();
             for (unsigned int i = 0; cells && i < cells->count(); ++i) {
                 gui::Widget* cell = dynamic_cast<gui::Widget*>(static_cast<CCObject*>(cells->objectAtIndex(i)));
-                UIItemImageView* icon = cellIcon(cell);
+                UIItemImageView* icon = bagCellIcon(cell);
                 if (!icon || icon->getUniqueId() != uniqueId) continue;
                 if (event == SUET_REMOVE) {
                     list->removeItem(static_cast<int>(i));
@@ -467,5 +468,5 @@ void LayerBag::OnPropUpdate(pgs::SYNC_PROP_TYPE type, long long, long long newVa
     if (!grid || !label) return;
     char text[32];
     std::snprintf(text, sizeof text, "%d/%d", static_cast<int>(grid->getChildrenCount()), static_cast<int>(newValue));
-    setLabel(label, text);
+    setBagLabel(label, text);
 }

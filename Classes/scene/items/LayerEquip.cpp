@@ -9,7 +9,9 @@
 #include "Classes/TemplateData.h"
 #include "Classes/TemplateData/GemTables.h"
 #include "Classes/item/UIItemImageView.h"
+#include "Classes/scene/PlayerBaseData.h"
 #include "Classes/scene/items/ReplaceEquipment.h"
+#include "Classes/scene/items/WorkshopSupport.h"
 #include "Classes/scene/main/SceneMain.h"
 #include "Classes/scene/TaggedNodes.h"
 #include "Classes/scene/hoverlayer/FuncAssemble.h"
@@ -36,8 +38,7 @@ const int LayerEquip::slotConvert[10] = {1, 2, 3, 5, 7, 10, 14, 12, 6, 8};
 
 namespace {
 
-const TipsLayerType kTipsPlayerBody = 2;
-const unsigned int kSlots = 10;
+const unsigned int kEquipSlots = 10;
 const int kTagBadge = -100;
 // The more-details text is filled into this many bytes, the last one the
 // terminating NUL.
@@ -49,19 +50,14 @@ const char* const imgs_cq[6] = {"CQmaps/img_maps_014.png", "CQmaps/img_maps_015.
                                 "CQmaps/img_maps_019.png", "CQmaps/img_maps_016.png", "CQmaps/img_maps_017.png"};
 // Whether the alternative portraits are used; chosen once for the process.
 bool isKwopImage = false;
-const char* const raceName[3] = {"SD_Warrior", "SD_Mage", "SD_Priest"};
-
-const pgs::SPlayerBaseData& base()
-{
-    return DPlayerData::GetInstance()->m_PlayerData.playerFullData.playerBaseData;
-}
+const char* const kRaceNameKeys[3] = {"SD_Warrior", "SD_Mage", "SD_Priest"};
 
 const uint32_t* abilities()
 {
     return DPlayerData::GetInstance()->m_PlayerData.playerStatus.abilityData;
 }
 
-void setLabel(gui::Widget* w, const std::string& text)
+void setEquipLabel(gui::Widget* w, const std::string& text)
 {
     if (gui::Label* l = dynamic_cast<gui::Label*>(w)) l->setText(text.c_str());
     else if (gui::LabelBMFont* b = dynamic_cast<gui::LabelBMFont*>(w)) b->setText(text.c_str());
@@ -76,18 +72,18 @@ std::string number(const char* format, unsigned int value)
 
 gui::Widget* slotWidget(gui::Widget* root, unsigned int slot)
 {
-    if (!root || slot >= kSlots) return nullptr;
+    if (!root || slot >= kEquipSlots) return nullptr;
     char name[32];
     std::snprintf(name, sizeof name, "equip_%d", LayerEquip::slotConvert[slot]);
     return UIHelperOverlayer::seekWidgetByName(root, name).get();
 }
 
 // A currency: the value, or its ten-thousands with the unit mark beside.
-void showCurrency(gui::Widget* label, const char* markName, unsigned int value)
+void showEquipCurrency(gui::Widget* label, const char* markName, unsigned int value)
 {
     if (!label) return;
     UIHelperOverlayer::TraverseRestore(label);
-    setLabel(label, number("%u", value > 9999 ? value / 10000 : value));
+    setEquipLabel(label, number("%u", value > 9999 ? value / 10000 : value));
     if (gui::Widget* mark = label->getChildByName(markName)) {
         if (value < 10000) {
             mark->setVisible(false);
@@ -109,7 +105,7 @@ void UpdateSlotItem(gui::Widget* root, unsigned int slot)
     if (!holder) return;
     holder->removeAllChildren();
     ItemPtr item = DPlayerData::GetInstance()->GetEquipmentItemData(slot);
-    UIItemImageView* icon = item ? UIItemImageView::create(item, kTipsPlayerBody, 1) : nullptr;
+    UIItemImageView* icon = item ? UIItemImageView::create(item, workshop::kTltPlayerBody, 1) : nullptr;
     if (icon) {
         holder->setVisible(true);
         holder->setTouchEnabled(false);
@@ -142,12 +138,12 @@ bool LayerEquip::init()
 void LayerEquip::onEnter()
 {
     UILayerEx::onEnter();
-    for (unsigned int slot = 0; slot < kSlots; ++slot) UpdateNewEquipState(slot, false);
+    for (unsigned int slot = 0; slot < kEquipSlots; ++slot) UpdateNewEquipState(slot, false);
 }
 
 void LayerEquip::onExit()
 {
-    for (unsigned int slot = 0; slot < kSlots; ++slot) UpdateNewEquipState(slot, true);
+    for (unsigned int slot = 0; slot < kEquipSlots; ++slot) UpdateNewEquipState(slot, true);
     UILayerEx::onExit();
 }
 
@@ -170,7 +166,7 @@ void LayerEquip::OnChangeDeviceOrientation(ScreenOrientation)
     addWidget(m_root);
     UIHelperOverlayer::TraverseRestore(m_root);
 
-    const pgs::SPlayerBaseData& b = base();
+    const pgs::SPlayerBaseData& b = playerBaseData();
     if (gui::ImageView* portrait = dynamic_cast<gui::ImageView*>(find("img_job"))) {
         const unsigned int index = (2u * b.race + b.sex) % 6u;
         portrait->loadTexture(isKwopImage ? imgs_cq[index] : imgs[index]);
@@ -189,7 +185,7 @@ void LayerEquip::OnChangeDeviceOrientation(ScreenOrientation)
     FuncAssemble::singleton()->RegTouchEvent(m_root, this, onButton);
 
     char path[32];
-    for (unsigned int slot = 0; slot < kSlots; ++slot) {
+    for (unsigned int slot = 0; slot < kEquipSlots; ++slot) {
         std::snprintf(path, sizeof path, "equip_%d:item", slotConvert[slot]);
         if (gui::ImageView* holder = dynamic_cast<gui::ImageView*>(find(path))) {
             holder->setTag(static_cast<int>(slot));
@@ -205,7 +201,7 @@ void LayerEquip::OnChangeDeviceOrientation(ScreenOrientation)
 void LayerEquip::OnEquipSlotClick(CCObject* sender, gui::TouchEventType event)
 {
     if (event != gui::TOUCH_EVENT_ENDED) return;
-    const unsigned int race = base().race;
+    const unsigned int race = playerBaseData().race;
     if (UIItemImageView* icon = dynamic_cast<UIItemImageView*>(sender)) {
         const ItemDataStruct* row = TemplateData::Instance()->GetItemData(icon->getTemplateId());
         if (!row) {
@@ -218,7 +214,7 @@ void LayerEquip::OnEquipSlotClick(CCObject* sender, gui::TouchEventType event)
     gui::Widget* holder = dynamic_cast<gui::Widget*>(sender);
     if (!holder) return;
     const int slot = holder->getTag();
-    if (slot < 0 || slot >= static_cast<int>(kSlots)) {
+    if (slot < 0 || slot >= static_cast<int>(kEquipSlots)) {
         CCLog("equipment screen: a slot with the tag %d was touched; there is no such slot", slot);
         return;
     }
@@ -227,7 +223,7 @@ void LayerEquip::OnEquipSlotClick(CCObject* sender, gui::TouchEventType event)
 
 void LayerEquip::UpdatePropView(unsigned int nameFlag, unsigned int attributeFlag)
 {
-    const pgs::SPlayerBaseData& b = base();
+    const pgs::SPlayerBaseData& b = playerBaseData();
     const uint32_t* a = abilities();
     DPlayerData* player = DPlayerData::GetInstance();
     if (attributeFlag) {
@@ -240,13 +236,13 @@ void LayerEquip::UpdatePropView(unsigned int nameFlag, unsigned int attributeFla
                     {"lbl_7", pgs::ABILITY_TYPE_ACCURACY},  {"lbl_8", pgs::ABILITY_TYPE_DODGE},
                     {"lbl_9", pgs::ABILITY_TYPE_TENACITY},  {"lbl_12", pgs::ABILITY_TYPE_CRITICAL},
                     {"lbl_26", pgs::ABILITY_TYPE_HP_MAX},   {"lbl_27", pgs::ABILITY_TYPE_MP_MAX}};
-        for (const auto& row : rows) setLabel(find(row.label), number("%d", a[row.type]));
+        for (const auto& row : rows) setEquipLabel(find(row.label), number("%d", a[row.type]));
         char text[256];
         std::snprintf(text, sizeof text, "%u - %u", a[pgs::ABILITY_TYPE_DAMAGE_MIN], a[pgs::ABILITY_TYPE_DAMAGE_MAX]);
-        setLabel(find("lbl_dmg"), text);
+        setEquipLabel(find("lbl_dmg"), text);
         std::snprintf(text, sizeof text, "%s: %u", StringTableText("ABILITY_TYPE_BATTLE_POWER"),
                       a[pgs::ABILITY_TYPE_BATTLE_POWER]);
-        setLabel(find("lbl_power"), text);
+        setEquipLabel(find("lbl_power"), text);
 
         UIStaticRichText* tip =
             m_root ? dynamic_cast<UIStaticRichText*>(gui::UIHelper::seekWidgetByName(m_root, "lbl_activetip")) : nullptr;
@@ -272,12 +268,12 @@ void LayerEquip::UpdatePropView(unsigned int nameFlag, unsigned int attributeFla
     if (nameFlag) {
         char text[256];
         std::snprintf(text, sizeof text, "Lv%u %s", b.level, b.name.c_str());
-        setLabel(find("lbl_name"), text);
+        setEquipLabel(find("lbl_name"), text);
     }
-    setLabel(find("lbl_lv"), number("%u", b.level));
-    setLabel(find("lbl_vip"), number("%u", player->getCurrentVipLevel()));
-    showCurrency(find("lbm_coin"), "img_coin", b.money);
-    showCurrency(find("lbm_zuanshi"), "img_zs", b.cristal);
+    setEquipLabel(find("lbl_lv"), number("%u", b.level));
+    setEquipLabel(find("lbl_vip"), number("%u", player->getCurrentVipLevel()));
+    showEquipCurrency(find("lbm_coin"), "img_coin", b.money);
+    showEquipCurrency(find("lbm_zuanshi"), "img_zs", b.cristal);
 }
 
 std::string LayerEquip::GetAbilityString(unsigned int race, unsigned int value, pgs::ABILITY_TYPE type)
@@ -342,7 +338,7 @@ std::string scriptAttrDetail()
 
 std::string LayerEquip::BuildMoreDetails()
 {
-    const pgs::SPlayerBaseData& b = base();
+    const pgs::SPlayerBaseData& b = playerBaseData();
     const uint32_t* a = abilities();
     const uint32_t* fix = DPlayerData::GetInstance()->m_ability4Fix;
     const unsigned int race = b.race;
@@ -355,7 +351,7 @@ std::string LayerEquip::BuildMoreDetails()
     const std::vector<FmtArg> args = {
         b.level,
         b.name,
-        StringTableText(raceName[race % 3]),
+        StringTableText(kRaceNameKeys[race % 3]),
         a[pgs::ABILITY_TYPE_BATTLE_POWER],
         power,
         power,
@@ -427,7 +423,7 @@ void LayerEquip::ShowChangeAllEquipBtn()
 
 void LayerEquip::UpdateNewEquipState(unsigned int slot, bool clear)
 {
-    if (slot >= kSlots) return;
+    if (slot >= kEquipSlots) return;
     gui::Widget* frame = slotWidget(m_root, slot);
     if (!frame) return;
     const bool wanted = !clear && DPlayerData::GetInstance()->haveBetterEquip(slot) != 0;
@@ -452,7 +448,7 @@ void LayerEquip::OnItemUpdate(SYNC_UPDATE_EVENT_TYPE, pgs::PACKAGE_TYPE package,
     const ItemPtr& shown = item ? item : other;
     const ItemDataStruct* row = shown ? TemplateData::Instance()->GetItemData(shown->templateId) : nullptr;
     if (package == pgs::PACKAGE_TYPE_INVENTORY) {
-        if (!row || row->equipType >= kSlots) return;
+        if (!row || row->equipType >= kEquipSlots) return;
         UpdateSlotItem(m_root, row->equipType);
     }
     if (row) UpdateNewEquipState(row->equipType, false);

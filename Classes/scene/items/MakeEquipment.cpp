@@ -16,8 +16,8 @@ namespace pgs = protocol::game_server;
 using ItemPtr = boost::shared_ptr<pgs::ItemBase>;
 
 namespace {
-const char* const kLayout = "equip-ronglian-dazao.json";
-const int kHelpPage = 12;
+const char* const kMakeEquipmentLayout = "equip-ronglian-dazao.json";
+const int kMakeEquipmentHelpPage = 12;
 // Refreshes a player gets without charge.
 const uint32_t kFreeRefreshes = 2;
 
@@ -79,11 +79,11 @@ bool MakeEquipment::init(const ItemPtr& item)
         return false;
     }
     if (!UIPopupLayer::init()) return false;
-    if (!initRootWidget(kLayout, true)) {
-        CCLog("forge dialog not shown: the layout \"%s\" could not be loaded", kLayout);
+    if (!initRootWidget(kMakeEquipmentLayout, true)) {
+        CCLog("forge dialog not shown: the layout \"%s\" could not be loaded", kMakeEquipmentLayout);
         return false;
     }
-    setHelpPage(kHelpPage);
+    setHelpPage(kMakeEquipmentHelpPage);
     updateTimes();
     UpdateItemDetail(item);
     addButtonHandler("btn_close", static_cast<SEL_WidgetHandler>(&MakeEquipment::Onbtn_close));

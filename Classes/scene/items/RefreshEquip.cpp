@@ -17,11 +17,11 @@ namespace pgs = protocol::game_server;
 using ItemPtr = boost::shared_ptr<pgs::ItemBase>;
 
 namespace {
-const char* const kLayout = "equip-xilian.json";
+const char* const kRefreshEquipLayout = "equip-xilian.json";
 
 // An integer of the price answer; 0 when missing or not an integer that
 // fits.
-int intMember(const rapidjson::Value& data, const char* key)
+int plainInt(const rapidjson::Value& data, const char* key)
 {
     if (!data.IsObject()) return 0;
     auto it = data.FindMember(key);
@@ -49,8 +49,8 @@ void RefreshEquip::Show(UILayerEx* owner, unsigned long long uniqueId)
 bool RefreshEquip::init(unsigned long long uniqueId)
 {
     if (!UIPopupLayer::init()) return false;
-    if (!initRootWidget(kLayout, true)) {
-        CCLog("refresh popup not shown: the layout \"%s\" could not be loaded", kLayout);
+    if (!initRootWidget(kRefreshEquipLayout, true)) {
+        CCLog("refresh popup not shown: the layout \"%s\" could not be loaded", kRefreshEquipLayout);
         return false;
     }
     if (gui::Widget* help = seekWidgetByName("btn_help").get()) help->setTag(8);
@@ -184,7 +184,7 @@ void RefreshEquip::OnRecvMsgJsonMsg(MsgDispatcher::MsgDelegate::MsgData& msg)
 
 void RefreshEquip::JsonHandle_xilian_ask(const rapidjson::Value& data)
 {
-    m_moneyNeeded = intMember(data, "needmoney");
-    m_cristalNeeded = intMember(data, "needcristal");
+    m_moneyNeeded = plainInt(data, "needmoney");
+    m_cristalNeeded = plainInt(data, "needcristal");
     updateMoney();
 }

@@ -37,7 +37,7 @@ namespace pgs = protocol::game_server;
 using ItemPtr = boost::shared_ptr<pgs::ItemBase>;
 
 namespace {
-const char* const kLayout = "equip-ronglian.json";
+const char* const kRemakeEquipmentLayout = "equip-ronglian.json";
 const char* const kPickerLayout = "bag-select.json";
 const ccColor3B kWhite = {255, 255, 255};
 const int kInfoTag = 10;
@@ -108,8 +108,8 @@ bool RemakeEquipment::init()
     SendQueryStatistics(false);
     m_betterListShown = false;
     if (!UIPopupLayer::init()) return false;
-    if (!initRootWidget(kLayout, false)) {
-        CCLog("smelting dialog not shown: the layout \"%s\" could not be loaded", kLayout);
+    if (!initRootWidget(kRemakeEquipmentLayout, false)) {
+        CCLog("smelting dialog not shown: the layout \"%s\" could not be loaded", kRemakeEquipmentLayout);
         return false;
     }
     setHelpPage(11);

@@ -22,11 +22,10 @@ using pgs::ItemPtr;
 
 namespace {
 
-const char* const kLayout = "sw-shenqironghe.json";
-const int kHelpPage = 14;
+const char* const kSQCombinEquipmentLayout = "sw-shenqironghe.json";
+const int kSQCombinEquipmentHelpPage = 14;
 const unsigned int kAnyType = 10;
 const unsigned int kEitherKind = pgs::EST_SQ_GOD;
-const TipsLayerType kTltInheritSelect = 3;
 
 pgs::ItemEquipment* equipmentOf(unsigned long long uid, ItemPtr* item)
 {
@@ -66,11 +65,11 @@ void SQCombinEquipment::Show(UILayerEx* owner, unsigned long long uid)
 bool SQCombinEquipment::init(unsigned long long uid)
 {
     if (!UIPopupLayer::init()) return false;
-    if (!initRootWidget(kLayout, true)) {
-        CCLog("fusion popup not shown: the layout \"%s\" could not be loaded", kLayout);
+    if (!initRootWidget(kSQCombinEquipmentLayout, true)) {
+        CCLog("fusion popup not shown: the layout \"%s\" could not be loaded", kSQCombinEquipmentLayout);
         return false;
     }
-    if (gui::Widget* help = seekWidgetByName("btn_help").get()) help->setTag(kHelpPage);
+    if (gui::Widget* help = seekWidgetByName("btn_help").get()) help->setTag(kSQCombinEquipmentHelpPage);
     for (const char* name : {"lab_abi_src", "lab_abi", "lab_ssqsx"}) workshop::showWidget(seekWidgetByName(name).get(), false);
     const pgs::SPlayerBaseData& p = workshop::player();
     const DPlayerData* player = DPlayerData::GetInstance();
@@ -283,7 +282,7 @@ bool SelectEquipmentForCombin::init(unsigned int kind, unsigned int type, unsign
         return m_kind == kEitherKind || m_kind == k;
     };
     auto add = [&](const ItemPtr& item) {
-        if (gui::CheckBox* box = addCell(item, kTltInheritSelect)) {
+        if (gui::CheckBox* box = addCell(item, workshop::kTltInheritSelect)) {
             box->setSelectedState(false);
             box->setEnabled(!current);
         }
@@ -304,7 +303,7 @@ bool SelectEquipmentForCombin::init(unsigned int kind, unsigned int type, unsign
             if (fits(item, true)) add(item);
         }
     if (current)
-        if (gui::CheckBox* box = addCell(current, kTltInheritSelect, true)) {
+        if (gui::CheckBox* box = addCell(current, workshop::kTltInheritSelect, true)) {
             box->setSelectedState(true);
             box->setEnabled(true);
         }

@@ -19,9 +19,9 @@ using pgs::ItemPtr;
 
 namespace {
 
-const char* const kLayout = "equip-tunshi.json";
-const char* const kMainSlot = "item_img_main:item";
-const int kHelpPage = 6;
+const char* const kSQEatEquipLayout = "equip-tunshi.json";
+const char* const kSQEatEquipMainSlot = "item_img_main:item";
+const int kSQEatEquipHelpPage = 6;
 
 // The combined name of material slot k (1 to 6).
 std::string materialSlot(int k)
@@ -57,11 +57,11 @@ void SQEatEquip::Show(UILayerEx* owner, unsigned long long uid)
 bool SQEatEquip::init(unsigned long long uid)
 {
     if (!UIPopupLayer::init()) return false;
-    if (!initRootWidget(kLayout, true)) {
-        CCLog("devour popup not shown: the layout \"%s\" could not be loaded", kLayout);
+    if (!initRootWidget(kSQEatEquipLayout, true)) {
+        CCLog("devour popup not shown: the layout \"%s\" could not be loaded", kSQEatEquipLayout);
         return false;
     }
-    setHelpPage(kHelpPage);
+    setHelpPage(kSQEatEquipHelpPage);
     changed = false;
     heroWorn = false;
     mainUid = uid;
@@ -123,7 +123,7 @@ void SQEatEquip::updateMainDetail(const ItemPtr& item)
                            Build2SpecailDescWithValue(type, artifact::shownPrice(value)));
     }
     workshop::setLabel(seekWidgetByName("lbl_coin").get(), StringTableText("SD_EatTips"));
-    updateDetail(kMainSlot, item);
+    updateDetail(kSQEatEquipMainSlot, item);
 }
 
 void SQEatEquip::updateDetail(const char* widgetName, const ItemPtr& item)

@@ -16,14 +16,12 @@ using pgs::ItemPtr;
 
 namespace {
 
-const char* const kLayout = "equip-chuancheng.json";
+const char* const kSQInheritEquipLayout = "equip-chuancheng.json";
 // The artifact that gives, and the piece that receives.
-const char* const kMainSlot = "item_img_0:item";
+const char* const kSQInheritEquipMainSlot = "item_img_0:item";
 const char* const kTargetSlot = "item_img_main:item";
-const int kHelpPage = 7;
+const int kSQInheritEquipHelpPage = 7;
 const uint32_t kArtifactColour = 5;
-// Picker cells of a single choice.
-const TipsLayerType kTltInheritSelect = 3;
 
 } // namespace
 
@@ -51,11 +49,11 @@ void SQInheritEquip::Show(UILayerEx* owner, unsigned long long uid)
 bool SQInheritEquip::init(unsigned long long uid)
 {
     if (!UIPopupLayer::init()) return false;
-    if (!initRootWidget(kLayout, true)) {
-        CCLog("inherit popup not shown: the layout \"%s\" could not be loaded", kLayout);
+    if (!initRootWidget(kSQInheritEquipLayout, true)) {
+        CCLog("inherit popup not shown: the layout \"%s\" could not be loaded", kSQInheritEquipLayout);
         return false;
     }
-    setHelpPage(kHelpPage);
+    setHelpPage(kSQInheritEquipHelpPage);
     changed = false;
     targetHasSq = false;
     mainUid = uid;
@@ -79,7 +77,7 @@ bool SQInheritEquip::init(unsigned long long uid)
             type, artifact::shownPrice(artifact::mulSat(sq2Level, artifact::secondSpecialValue(row->equipType))));
     workshop::setLabel(seekWidgetByName("lbl_adv").get(), text);
     workshop::setLabel(seekWidgetByName("lbl_coin").get(), StringTableText("SD_InheritTips"));
-    updateDetail(kMainSlot, item);
+    updateDetail(kSQInheritEquipMainSlot, item);
     addButtonHandler("btn_close", static_cast<SEL_WidgetHandler>(&SQInheritEquip::Onbtn_close));
     addButtonHandler("btn_do", static_cast<SEL_WidgetHandler>(&SQInheritEquip::Onbtn_do));
     addButtonHandler(kTargetSlot, static_cast<SEL_WidgetHandler>(&SQInheritEquip::OnSlotClicked));
@@ -170,7 +168,7 @@ void SQInheritEquip::OnItemUpdate(SYNC_UPDATE_EVENT_TYPE event, pgs::PACKAGE_TYP
     if (event != SUET_UPDATE) return;
     const bool mine = uid == mainUid || (targetUid != 0 && uid == targetUid);
     if (!mine) return;
-    if (uid == mainUid) updateDetail(kMainSlot, item);
+    if (uid == mainUid) updateDetail(kSQInheritEquipMainSlot, item);
     if (targetUid != 0 && uid == targetUid) {
         updateDetail(kTargetSlot, item);
         if (pgs::ItemEquipment* e = artifact::asEquipment(item)) targetHasSq = e->getSqType() != pgs::EST_SQ_NULL;
@@ -241,7 +239,7 @@ bool SelectEquipmentForInherit::init(unsigned long long mainUid)
             if (uid != 0) candidates.push_back(player->GetMercenaryEquipment(uid));
     for (const ItemPtr& item : candidates) {
         if (!fits(item)) continue;
-        if (gui::CheckBox* box = addCell(item, kTltInheritSelect)) {
+        if (gui::CheckBox* box = addCell(item, workshop::kTltInheritSelect)) {
             box->setSelectedState(false);
             box->setEnabled(true);
         }

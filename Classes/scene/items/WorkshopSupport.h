@@ -23,7 +23,9 @@ namespace workshop {
 
 // How an item icon or detail is used (the item icon's kinds).
 constexpr TipsLayerType kTltNull = 0;
+constexpr TipsLayerType kTltBag = 1;
 constexpr TipsLayerType kTltPlayerBody = 2;
+constexpr TipsLayerType kTltInheritSelect = 3; // picker cells of a single choice
 constexpr TipsLayerType kTltRemakeSelect = 4;
 constexpr TipsLayerType kTltEmbedSelect = 6;
 constexpr TipsLayerType kTltBuild = 8;
