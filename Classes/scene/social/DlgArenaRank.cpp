@@ -17,11 +17,8 @@
 
 using namespace engine;
 namespace pgs = protocol::game_server;
-using petarena::format;
 
 namespace {
-
-const int kTagMercenaryFrame = -99;
 
 // The rich-text widget of that name in the cell, made at the position in
 // the panel when the cell has none yet.
@@ -186,8 +183,8 @@ void DlgArenaRank::fillCell(gui::Widget* cell, const pgs::SRankPlayerInfo& playe
     gui::Widget* panel = petarena::find(cell, "pnl_info1");
     if (UIStaticRichText* text =
             cellText(cell, panel, "sr_player_info", CCPoint(160, 25), 9527))
-        text->setText(format("SD02_ARENA_MY_INFO", player.level, player.name.c_str(), player.shownRank(),
-                             player.battlePower, player.mercenaryBattlePower)
+        text->setText(petarena::format("SD02_ARENA_MY_INFO", player.level, player.name.c_str(), player.shownRank(),
+                                       player.battlePower, player.mercenaryBattlePower)
                           .c_str());
     if (const AreanAward* award = SAreanAwardConfig::GetConfig(player.shownRank())) {
         if (UIStaticRichText* text = cellText(cell, panel, "sr_award_info", CCPoint(230, 85), 9528))
@@ -212,12 +209,12 @@ void DlgArenaRank::fillCell(gui::Widget* cell, const pgs::SRankPlayerInfo& playe
     if (gui::Widget* merc = petarena::find(cell, "img_merc")) {
         merc->setVisible(player.mercenaryTemplateId != 0);
         // A reused cell drops the frame of its former player.
-        tagged::remove(merc, kTagMercenaryFrame);
+        tagged::remove(merc, petarena::kTagMercenaryFrame);
         if (player.mercenaryTemplateId != 0) {
             if (CPSprite* frame = petarena::framedMercenary(player.mercenaryTemplateId, 0.5f, 1.25f)) {
                 const CCSize size = merc->getSize();
                 frame->setPosition(CCPoint(size.width / 2, size.height / 2));
-                tagged::add(merc, frame, 1, kTagMercenaryFrame);
+                tagged::add(merc, frame, 1, petarena::kTagMercenaryFrame);
             }
         }
     }

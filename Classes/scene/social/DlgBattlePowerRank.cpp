@@ -14,6 +14,7 @@
 #include "Classes/scene/battle/BattleDialogSupport.h"
 #include "Classes/network/ServerLink.h"
 #include "Classes/protocol/AccountMessages.h"
+#include "Classes/scene/main/JsonFields.h"
 #include "Classes/scene/social/MercenaryArenaHelpers.h"
 #include "Classes/scene/TaggedNodes.h"
 #include "Classes/scene/hoverlayer/FuncAssemble.h"
@@ -27,7 +28,6 @@
 
 using namespace engine;
 namespace pgs = protocol::game_server;
-using petarena::setText;
 
 namespace {
 
@@ -35,22 +35,11 @@ const unsigned int kTabs = 3;
 const char* const kTabButtons[kTabs] = {"btn_pvp", "btn_rank", "btn_rank_0"};
 const char* const kMedals[3] = {"img_mingci", "Image_yin", "Image_tong"};
 
-// A member of a reply; null when missing.
-const rapidjson::Value* member(const rapidjson::Value& object, const char* name)
-{
-    if (!object.IsObject()) return nullptr;
-    auto it = object.FindMember(name);
-    return it == object.MemberEnd() ? nullptr : &it->value;
-}
-
 // An integer member held to the range of int, as the texts show it.
-int intOf(const rapidjson::Value& object, const char* name)
+int heldInt(const rapidjson::Value& object, const char* name)
 {
     return static_cast<int>(std::max<int64_t>(INT_MIN, std::min<int64_t>(INT_MAX, battleui::jsonInt(object, name))));
 }
-
-using battleui::jsonString;
-using battleui::keyText;
 
 // A rich text shows at least a blank.
 std::string orBlank(const std::string& text)
@@ -85,7 +74,7 @@ void putHead(gui::Widget* holder, int race, int sex)
     }
 }
 
-std::string levelAndName(int level, const std::string& name)
+std::string rankLevelAndName(int level, const std::string& name)
 {
     return safeFormat("Lv.%d %s", {level, orBlank(name)});
 }
@@ -196,8 +185,10 @@ void DlgBattlePowerRank::OnRecvJsonMsg(MsgData& msg)
 void DlgBattlePowerRank::ApplyReply(const std::string& text)
 {
     rapidjson::Document reply;
-    if (!engine::extension::parseJsonText(reply, text, "server notice") || !reply.IsObject() || jsonString(reply, "ptype") != "bpranklist") return;
-    const rapidjson::Value* found = member(reply, "data");
+    if (!engine::extension::parseJsonText(reply, text, "server notice") || !reply.IsObject() ||
+        battleui::jsonString(reply, "ptype") != "bpranklist")
+        return;
+    const rapidjson::Value* found = jsonfield::member(reply, "data");
     static const rapidjson::Value kNone;
     const rapidjson::Value& data = found && found->IsObject() ? *found : kNone;
 
@@ -210,17 +201,19 @@ void DlgBattlePowerRank::ApplyReply(const std::string& text)
     DPlayerData* player = DPlayerData::GetInstance();
     const pgs::SPlayerBaseData& b = player->m_PlayerData.playerFullData.playerBaseData;
     putHead(petarena::findQuiet(root, "Panel_13"), static_cast<int>(b.race), static_cast<int>(b.sex));
-    setText(petarena::findQuiet(root, "Label_70_0"), levelAndName(static_cast<int>(b.level), b.name));
-    setText(petarena::findQuiet(root, "Label_72"), " ");
-    putTitle(root, jsonString(data, "title"), CCPoint(500, 750));
-    setText(petarena::findQuiet(root, "Label_70_1_2_3"),
-            keyText("SD2_BattlePower", player->m_PlayerData.playerStatus.abilityData[pgs::ABILITY_TYPE_BATTLE_POWER]));
-    const int myRank = intOf(data, "myrank");
-    setText(petarena::findQuiet(root, "Label_70_1_3"),
-            myRank < 1 ? std::string(StringTableText("SD2_RankNoIdx")) : keyText("SD2_RankIdx", myRank));
-    setText(petarena::findQuiet(root, "Label_70"), b.selfIntroduce);
+    petarena::setText(petarena::findQuiet(root, "Label_70_0"), rankLevelAndName(static_cast<int>(b.level), b.name));
+    petarena::setText(petarena::findQuiet(root, "Label_72"), " ");
+    putTitle(root, battleui::jsonString(data, "title"), CCPoint(500, 750));
+    petarena::setText(petarena::findQuiet(root, "Label_70_1_2_3"),
+                      battleui::keyText("SD2_BattlePower",
+                                        player->m_PlayerData.playerStatus.abilityData[pgs::ABILITY_TYPE_BATTLE_POWER]));
+    const int myRank = heldInt(data, "myrank");
+    petarena::setText(petarena::findQuiet(root, "Label_70_1_3"), myRank < 1
+                                                                     ? std::string(StringTableText("SD2_RankNoIdx"))
+                                                                     : battleui::keyText("SD2_RankIdx", myRank));
+    petarena::setText(petarena::findQuiet(root, "Label_70"), b.selfIntroduce);
 
-    const rapidjson::Value* entries = member(data, "list");
+    const rapidjson::Value* entries = jsonfield::member(data, "list");
     if (!list || !entries || !entries->IsArray()) return;
     gui::Widget* model = FuncAssemble::singleton()->LoadWidgetFromJsonFile("fighting_item.json");
     if (!model) {
@@ -233,18 +226,22 @@ void DlgBattlePowerRank::ApplyReply(const std::string& text)
         gui::Widget* row = model->clone();
         if (!row) continue;
         if (gui::Widget* head = petarena::find(row, "Image_16")) {
-            putHead(head, intOf(entry, "race"), intOf(entry, "sex"));
+            putHead(head, heldInt(entry, "race"), heldInt(entry, "sex"));
             head->setTouchEnabled(true);
             FuncAssemble::singleton()->RegTouchEvent(head, this, view);
             head->setUserObject(
                 CCUint64::create(static_cast<unsigned long long>(battleui::jsonId(entry, "playerId"))));
         }
-        setText(petarena::find(row, "lab_merbp"), keyText("SD2_MercBattlePower", intOf(entry, "merBattlePower")));
-        setText(petarena::find(row, "Label_70"), levelAndName(intOf(entry, "level"), jsonString(entry, "name")));
-        putTitle(row, jsonString(entry, "title"), CCPoint(400, 110));
-        setText(petarena::find(row, "Label_70_1_2"), keyText("SD2_BattlePower", intOf(entry, "battlePower")));
-        setText(petarena::find(row, "Label_70_1"), keyText("SD2_RankIdx", static_cast<unsigned int>(i + 1)));
-        setText(petarena::find(row, "Label_70_2"), jsonString(entry, "selfIntro"));
+        petarena::setText(petarena::find(row, "lab_merbp"),
+                          battleui::keyText("SD2_MercBattlePower", heldInt(entry, "merBattlePower")));
+        petarena::setText(petarena::find(row, "Label_70"),
+                          rankLevelAndName(heldInt(entry, "level"), battleui::jsonString(entry, "name")));
+        putTitle(row, battleui::jsonString(entry, "title"), CCPoint(400, 110));
+        petarena::setText(petarena::find(row, "Label_70_1_2"),
+                          battleui::keyText("SD2_BattlePower", heldInt(entry, "battlePower")));
+        petarena::setText(petarena::find(row, "Label_70_1"),
+                          battleui::keyText("SD2_RankIdx", static_cast<unsigned int>(i + 1)));
+        petarena::setText(petarena::find(row, "Label_70_2"), battleui::jsonString(entry, "selfIntro"));
         for (unsigned int m = 0; m < 3; ++m)
             if (gui::Widget* medal = petarena::find(row, kMedals[m])) medal->setVisible(i == m);
         list->pushBackCustomItem(row);

@@ -14,8 +14,8 @@ using namespace engine;
 namespace pgs = protocol::game_server;
 
 namespace {
-const char* const kButtons[] = {"btn_uppower", "btn_upagility", "btn_upintell", "btn_upenduran",
-                                "btn_refurbish", "btn_challenge", "btn_join", "btn_inspire"};
+const char* const kAbilityButtons[] = {"btn_uppower",   "btn_upagility", "btn_upintell", "btn_upenduran",
+                                       "btn_refurbish", "btn_challenge", "btn_join",     "btn_inspire"};
 
 void levelUp(uint32_t property)
 {
@@ -88,7 +88,7 @@ void DlgFactionBattle::onExit()
 
 void DlgFactionBattle::reset()
 {
-    for (const char* name : kButtons) {
+    for (const char* name : kAbilityButtons) {
         if (gui::Widget* b = part(name)) b->setEnabled(false);
     }
     if (gui::Widget* time = part("Image_148_0")) time->setVisible(false);

@@ -15,19 +15,8 @@ using namespace engine;
 namespace pgs = protocol::game_server;
 
 namespace {
-template <class D>
-void showDialog(UILayerEx* owner)
-{
-    D* dialog = new D();
-    if (!dialog->init()) {
-        delete dialog;
-        return;
-    }
-    dialog->doModle(owner);
-    dialog->release();
-}
 
-std::string fieldText(gui::TextField* field)
+std::string typedText(gui::TextField* field)
 {
     const char* text = field ? field->getStringValue() : nullptr;
     return text ? text : "";
@@ -36,7 +25,7 @@ std::string fieldText(gui::TextField* field)
 
 void DlgFactionManage::Show(UILayerEx* owner)
 {
-    showDialog<DlgFactionManage>(owner);
+    social::showDialog<DlgFactionManage>(owner);
 }
 
 bool DlgFactionManage::init()
@@ -124,7 +113,7 @@ void DlgFactionManage::OnRecvMsgFactionChangeAnnouncement(MsgData& msg)
 
 void DlgFactionSetAnnouncement::Show(UILayerEx* owner)
 {
-    showDialog<DlgFactionSetAnnouncement>(owner);
+    social::showDialog<DlgFactionSetAnnouncement>(owner);
 }
 
 bool DlgFactionSetAnnouncement::init()
@@ -149,7 +138,7 @@ void DlgFactionSetAnnouncement::Onbtn_set(gui::Widget*)
     gui::TextField* field = dynamic_cast<gui::TextField*>(social::find(GetRootWidget(), "textAnnouncement"));
     if (!field) return;
     pgs::C2S_FactionChangeAnnouncement change;
-    change.announcement = fieldText(field);
+    change.announcement = typedText(field);
     social::send(change);
     close(false, false);
 }
@@ -158,7 +147,7 @@ void DlgFactionSetAnnouncement::Onbtn_set(gui::Widget*)
 
 void DlgFactionSetJoinCondition::Show(UILayerEx* owner)
 {
-    showDialog<DlgFactionSetJoinCondition>(owner);
+    social::showDialog<DlgFactionSetJoinCondition>(owner);
 }
 
 bool DlgFactionSetJoinCondition::init()
@@ -178,7 +167,7 @@ void DlgFactionSetJoinCondition::Onbtn_set(gui::Widget*)
 {
     gui::TextField* field = dynamic_cast<gui::TextField*>(social::find(GetRootWidget(), "textBattlePower"));
     if (!field) return;
-    const std::string text = fieldText(field);
+    const std::string text = typedText(field);
     pgs::C2S_FactionSetJoinCondition condition;
     // A negative number or one too large for the server's field is held to
     // the field's range rather than wrapped round.

@@ -21,18 +21,6 @@ namespace {
 // replaces it.
 const char* const kShopIconName = "itemView";
 
-template <class D>
-void showDialog(UILayerEx* owner)
-{
-    D* dialog = new D();
-    if (!dialog->init()) {
-        delete dialog;
-        return;
-    }
-    dialog->doModle(owner);
-    dialog->release();
-}
-
 // Empties the popup's "item_list" and hands back the list and the row
 // template of the orientation; false when either is missing.
 bool prepareList(gui::Widget* root, const char* rowLayout, gui::ListView*& view, gui::Widget*& tpl)
@@ -54,7 +42,7 @@ bool prepareList(gui::Widget* root, const char* rowLayout, gui::ListView*& view,
 
 void DlgFactionRank::Show(UILayerEx* owner)
 {
-    showDialog<DlgFactionRank>(owner);
+    social::showDialog<DlgFactionRank>(owner);
 }
 
 bool DlgFactionRank::init()
@@ -124,7 +112,7 @@ void DlgFactionRank::OnRecvMsgFactionRankList(MsgData& msg)
 
 void DlgFactionShop::Show(UILayerEx* owner)
 {
-    showDialog<DlgFactionShop>(owner);
+    social::showDialog<DlgFactionShop>(owner);
 }
 
 bool DlgFactionShop::init()
@@ -233,7 +221,7 @@ void DlgFactionShop::OnRecvMsgFactionShopItem(MsgData& msg)
 
 void DlgFactionBossDamageRank::Show(UILayerEx* owner)
 {
-    showDialog<DlgFactionBossDamageRank>(owner);
+    social::showDialog<DlgFactionBossDamageRank>(owner);
 }
 
 bool DlgFactionBossDamageRank::init()

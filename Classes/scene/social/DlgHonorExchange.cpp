@@ -8,6 +8,7 @@
 #include "Classes/item/UIItemImageView.h"
 #include "Classes/network/ServerLink.h"
 #include "Classes/protocol/ArenaMessages.h"
+#include "Classes/scene/items/WorkshopSupport.h"
 #include "Classes/scene/social/MercenaryArenaHelpers.h"
 #include "Classes/scene/hoverlayer/FuncAssemble.h"
 #include "Classes/scene/hoverlayer/PopupMessageBox.h"
@@ -15,15 +16,11 @@
 
 using namespace engine;
 namespace pgs = protocol::game_server;
-using petarena::format;
-using petarena::setText;
 
 namespace {
 
-// The item-tip kind of an icon in the bag.
-const int kTipsBag = 1;
 // The help page of the shop's help button.
-const int kHelpPage = 4;
+const int kDlgHonorExchangeHelpPage = 4;
 
 std::string panelName(unsigned int slot)
 {
@@ -56,7 +53,7 @@ bool DlgHonorExchange::init()
     pgs::C2S_HonorShopRequestItemList ask;
     g_SendMsg(&ask);
     m_refreshCost = kDefaultRefreshCost;
-    if (gui::Widget* help = seekWidgetByName("btn_help")) help->setTag(kHelpPage);
+    if (gui::Widget* help = seekWidgetByName("btn_help")) help->setTag(kDlgHonorExchangeHelpPage);
     OutClickClose();
     return true;
 }
@@ -78,7 +75,8 @@ void DlgHonorExchange::onExit()
 
 void DlgHonorExchange::OnPropUpdate(pgs::SYNC_PROP_TYPE type, long long, long long newValue)
 {
-    if (type == pgs::SYNC_PROP_TYPE_honor) setText(seekWidgetByName("lbl_honor"), std::to_string(static_cast<int>(newValue)));
+    if (type == pgs::SYNC_PROP_TYPE_honor)
+        petarena::setText(seekWidgetByName("lbl_honor"), std::to_string(static_cast<int>(newValue)));
 }
 
 void DlgHonorExchange::OnRecvMsgHonorShopItemList(MsgData& msg)
@@ -93,7 +91,7 @@ void DlgHonorExchange::OnRecvMsgHonorShopItemList(MsgData& msg)
     offer.items.erase(offer.items.begin());
 
     const pgs::SPlayerBaseData& b = DPlayerData::GetInstance()->m_PlayerData.playerFullData.playerBaseData;
-    setText(seekWidgetByName("lbl_honor"), std::to_string(static_cast<int>(b.honor)));
+    petarena::setText(seekWidgetByName("lbl_honor"), std::to_string(static_cast<int>(b.honor)));
     for (unsigned int slot = 0; slot < kSlots; ++slot)
         if (gui::Widget* panel = seekWidgetByName(panelName(slot).c_str())) panel->setVisible(false);
 
@@ -104,13 +102,13 @@ void DlgHonorExchange::OnRecvMsgHonorShopItemList(MsgData& msg)
         panel->setVisible(true);
         if (gui::Widget* count = petarena::find(panel, "lbl_num")) count->setVisible(false);
         const ItemDataStruct* row = TemplateData::Instance()->GetItemData(item.itemTemplateId);
-        if (row) setText(petarena::find(panel, "lbl_ug"), row->name.text());
-        setText(petarena::find(panel, "lbl_price"), format("SD02_HONOR_SHOP_HONOR", item.price));
+        if (row) petarena::setText(petarena::find(panel, "lbl_ug"), row->name.text());
+        petarena::setText(petarena::find(panel, "lbl_price"), petarena::format("SD02_HONOR_SHOP_HONOR", item.price));
         if (gui::Widget* image = petarena::find(panel, "Image_18")) {
             if (image->getChildByTag(kTagIcon)) image->removeChildByTag(kTagIcon, true);
             // An item the table lacks has no icon: the slot shows none
             // rather than an empty child.
-            if (UIItemImageView* icon = row ? UIItemImageView::create(row, kTipsBag, 0, 1) : nullptr) {
+            if (UIItemImageView* icon = row ? UIItemImageView::create(row, workshop::kTltBag, 0, 1) : nullptr) {
                 const CCSize size = image->getSize();
                 icon->setPosition(CCPoint(size.width / 2, size.height / 2));
                 image->addChild(icon, 0, kTagIcon);
@@ -159,7 +157,7 @@ void DlgHonorExchange::OnRecvMsgHonorShopExchange(MsgData& msg)
 
 void DlgHonorExchange::Onbtn_reset(gui::Widget*)
 {
-    ShowMessage(format("SD02_HONOR_SHOP_CONFIRM_REFRESH", m_refreshCost).c_str(), this,
+    ShowMessage(petarena::format("SD02_HONOR_SHOP_CONFIRM_REFRESH", m_refreshCost).c_str(), this,
                 static_cast<SEL_CallFunc>(&DlgHonorExchange::ConfirmRefreshItemList), MBT_OKCANCEL);
 }
 

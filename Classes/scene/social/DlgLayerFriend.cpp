@@ -9,6 +9,8 @@
 #include "Classes/TemplateData.h"
 #include "Classes/protocol/AccountMessages.h"
 #include "Classes/scene/NewBadge.h"
+#include "Classes/scene/PlayerBaseData.h"
+#include "Classes/scene/main/JsonFields.h"
 #include "Classes/scene/social/SocialScreenUtil.h"
 #include "Classes/scene/TaggedNodes.h"
 #include "Classes/scene/main/ViewPlayerEntryPoint.h"
@@ -29,30 +31,11 @@ namespace {
 const char* const kRaceSexIcon[] = {"img_bg_053.png", "img_bg_057.png", "img_bg_054.png",
                                     "img_bg_056.png", "img_bg_055.png", "img_bg_058.png"};
 
-template <class D>
-void showDialog(UILayerEx* owner)
-{
-    D* dialog = new D();
-    if (!dialog->init()) {
-        delete dialog;
-        return;
-    }
-    dialog->doModle(owner);
-    dialog->release();
-}
-
 // --- Reading a reply: a member of the wrong type reads as missing ---------------------
-
-const rapidjson::Value* member(const rapidjson::Value& object, const char* key)
-{
-    if (!object.IsObject()) return nullptr;
-    rapidjson::Value::ConstMemberIterator it = object.FindMember(key);
-    return it == object.MemberEnd() ? nullptr : &it->value;
-}
 
 int intOf(const rapidjson::Value& object, const char* key)
 {
-    const rapidjson::Value* v = member(object, key);
+    const rapidjson::Value* v = jsonfield::member(object, key);
     if (!v) return 0;
     if (v->IsInt()) return v->GetInt();
     if (v->IsInt64()) return v->GetInt64() < 0 ? INT32_MIN : INT32_MAX;
@@ -62,27 +45,27 @@ int intOf(const rapidjson::Value& object, const char* key)
 
 uint64_t u64Of(const rapidjson::Value& object, const char* key)
 {
-    const rapidjson::Value* v = member(object, key);
+    const rapidjson::Value* v = jsonfield::member(object, key);
     return v && v->IsUint64() ? v->GetUint64() : 0;
 }
 
 std::string stringOf(const rapidjson::Value& object, const char* key)
 {
-    const rapidjson::Value* v = member(object, key);
+    const rapidjson::Value* v = jsonfield::member(object, key);
     return v && v->IsString() ? std::string(v->GetString(), v->GetStringLength()) : std::string();
 }
 
 const rapidjson::Value& dataOf(const rapidjson::Value& document)
 {
     static const rapidjson::Value none;
-    const rapidjson::Value* data = member(document, "data");
+    const rapidjson::Value* data = jsonfield::member(document, "data");
     return data && data->IsObject() ? *data : none;
 }
 
 // The "items" array of the reply's data; null when there is none.
 const rapidjson::Value* itemsOf(const rapidjson::Value& document)
 {
-    const rapidjson::Value* items = member(dataOf(document), "items");
+    const rapidjson::Value* items = jsonfield::member(dataOf(document), "items");
     return items && items->IsArray() ? items : nullptr;
 }
 
@@ -130,11 +113,6 @@ void loadHead(gui::Widget* widget, int race, int sex)
     image->loadTexture(frame, gui::UI_TEX_TYPE_PLIST);
 }
 
-const pgs::SPlayerBaseData& base()
-{
-    return DPlayerData::GetInstance()->m_PlayerData.playerFullData.playerBaseData;
-}
-
 std::string levelAndName(const rapidjson::Value& item)
 {
     return social::format("LV.%d %s", intOf(item, "Level"), stringOf(item, "Name").c_str());
@@ -151,7 +129,7 @@ std::string GetFriendCountStr()
 {
     // The dialog opens only from the friend level on; a lower level gets
     // the cap of level 20.
-    const int level = std::max(20, static_cast<int>(std::min(base().level, 100000u)));
+    const int level = std::max(20, static_cast<int>(std::min(playerBaseData().level, 100000u)));
     const int cap = 20 + 5 * ((level - 20) / 10);
     return social::keyText("FRIENDS_COUNT_LIMIT", g_FriendCount, cap);
 }
@@ -167,7 +145,7 @@ const char* FriendHeadFrame(int race, int sex)
 
 void DlgLayerFriendMain::Show(UILayerEx* owner)
 {
-    showDialog<DlgLayerFriendMain>(owner);
+    social::showDialog<DlgLayerFriendMain>(owner);
 }
 
 DlgLayerFriendMain::~DlgLayerFriendMain() = default;
@@ -270,7 +248,7 @@ void DlgLayerFriendMain::GenFriendJsonCfg(const rapidjson::Value& document)
         }
     }
     FriendJsonCfg self;
-    self.uid = base().roleId;
+    self.uid = playerBaseData().roleId;
     self.rank = intOf(dataOf(document), "myrank");
     if (self.rank < 0) self.rank = kFriendNoRank;
     m_friends.push_back(self);
@@ -329,7 +307,7 @@ void DlgLayerFriendMain::Onbtn_click(CCObject* sender, gui::TouchEventType type)
 
 void DlgLayerFriendTuiJian::Show(UILayerEx* owner)
 {
-    showDialog<DlgLayerFriendTuiJian>(owner);
+    social::showDialog<DlgLayerFriendTuiJian>(owner);
 }
 
 bool DlgLayerFriendTuiJian::init()
@@ -422,7 +400,7 @@ void DlgLayerFriendTuiJian::Onbtn_click(CCObject*, gui::TouchEventType) {}
 
 void DlgLayerFriendSearch::Show(UILayerEx* owner)
 {
-    showDialog<DlgLayerFriendSearch>(owner);
+    social::showDialog<DlgLayerFriendSearch>(owner);
 }
 
 DlgLayerFriendSearch::~DlgLayerFriendSearch() = default;
@@ -432,7 +410,7 @@ bool DlgLayerFriendSearch::init()
     if (!UIPopupLayer::init() || !initRootWidget("friends_search.json", true)) return false;
     addButtonHandler("btn_close", static_cast<SEL_WidgetHandler>(&DlgLayerFriendSearch::Onbtn_close));
     addButtonHandler("btn_Search", static_cast<SEL_WidgetHandler>(&DlgLayerFriendSearch::Onbtn_Search));
-    const std::string id = social::format("%llu", static_cast<unsigned long long>(base().roleId));
+    const std::string id = social::format("%llu", static_cast<unsigned long long>(playerBaseData().roleId));
     social::setText(social::find(GetRootWidget(), "text_selfID"), social::keyText("FRIENDS_MYID", id.c_str()));
     social::setText(social::find(GetRootWidget(), "input_textID"), "");
     SendRefreshMsg();

@@ -21,15 +21,11 @@
 
 using namespace engine;
 namespace pgs = protocol::game_server;
-using petarena::format;
-using petarena::setText;
 
 namespace {
 
 const char* const kRichFont = "arial";
 const unsigned int kRichSize = 24;
-// The mercenary frame on a row.
-const int kTagMercenaryFrame = -99;
 
 FuncAssemble::SEL_Touch touch(void (LayerArena::*fn)(CCObject*, gui::TouchEventType))
 {
@@ -142,7 +138,7 @@ void LayerArena::OnButtonClick(CCObject* sender, gui::TouchEventType event)
         pgs::C2S_ArenaRefreshRankPlayer refresh;
         g_SendMsg(&refresh);
     } else if (name == "btn_buy") {
-        ShowMessage(format("SD02_ARENA_BUY_CHALLENGE_TIMES", kBuyTimesPrice).c_str(), this,
+        ShowMessage(petarena::format("SD02_ARENA_BUY_CHALLENGE_TIMES", kBuyTimesPrice).c_str(), this,
                     static_cast<SEL_CallFunc>(&LayerArena::ConfirmBuyChallengeTimes), MBT_OKCANCEL);
     } else if (name == "btn_rank") {
         DlgArenaRank::Show(this);
@@ -186,12 +182,13 @@ void LayerArena::OnRecvMsgArenaRankPlayer(MsgData& msg)
 
     if (!rank.isRanked()) {
         if (infoText)
-            infoText->setString(format("SD02_ARENA_MY_INFO_NO_RANK", b.level, b.name.c_str(), power, mercenaryPower));
+            infoText->setString(
+                petarena::format("SD02_ARENA_MY_INFO_NO_RANK", b.level, b.name.c_str(), power, mercenaryPower));
         if (rewardText) rewardText->setVisible(false);
     } else {
         if (infoText)
-            infoText->setString(
-                format("SD02_ARENA_MY_INFO", b.level, b.name.c_str(), rank.myRank + 1, power, mercenaryPower));
+            infoText->setString(petarena::format("SD02_ARENA_MY_INFO", b.level, b.name.c_str(), rank.myRank + 1, power,
+                                                 mercenaryPower));
         if (const AreanAward* award = SAreanAwardConfig::GetConfig(rank.myRank + 1)) {
             if (rewardText) {
                 rewardText->setString(award->tip.c_str());
@@ -199,7 +196,7 @@ void LayerArena::OnRecvMsgArenaRankPlayer(MsgData& msg)
             }
         }
     }
-    setText(find("lbl_times"), format("SD02_ARENA_REMAIN_CHALLENGE_TIMES", b.arenaChallengeTimes));
+    petarena::setText(find("lbl_times"), petarena::format("SD02_ARENA_REMAIN_CHALLENGE_TIMES", b.arenaChallengeTimes));
     showHead(find("img_player"), b.sex + b.race * 2);
 
     gui::ListView* rows = dynamic_cast<gui::ListView*>(find("pvp_list"));
@@ -225,8 +222,8 @@ void LayerArena::fillRow(gui::Widget* row, const pgs::SRankPlayerInfo& player)
         if (gui::Widget* w = petarena::find(row, medal)) w->setVisible(false);
     gui::Widget* panel = petarena::find(row, "pnl_info1");
     if (CCStaticRichText* text = richText(panel, kTagInfoText, CCPoint(0, 0), true))
-        text->setString(format("SD02_ARENA_MY_INFO", player.level, player.name.c_str(), player.shownRank(),
-                               player.battlePower, player.mercenaryBattlePower));
+        text->setString(petarena::format("SD02_ARENA_MY_INFO", player.level, player.name.c_str(), player.shownRank(),
+                                         player.battlePower, player.mercenaryBattlePower));
     if (const AreanAward* award = SAreanAwardConfig::GetConfig(player.shownRank())) {
         if (CCStaticRichText* text = richText(panel, kTagRewardText, CCPoint(55, 60), true))
             text->setString(award->tip.c_str());
@@ -239,11 +236,11 @@ void LayerArena::fillRow(gui::Widget* row, const pgs::SRankPlayerInfo& player)
     }
     if (player.mercenaryTemplateId != 0) {
         if (gui::Widget* merc = petarena::find(row, "img_merc")) {
-            tagged::remove(merc, kTagMercenaryFrame);
+            tagged::remove(merc, petarena::kTagMercenaryFrame);
             if (CPSprite* frame = petarena::framedMercenary(player.mercenaryTemplateId, 0.5f, 1.25f)) {
                 const CCSize size = merc->getSize();
                 frame->setPosition(CCPoint(size.width / 2, size.height / 2));
-                tagged::add(merc, frame, 1, kTagMercenaryFrame);
+                tagged::add(merc, frame, 1, petarena::kTagMercenaryFrame);
             }
             merc->setVisible(true);
         }
@@ -280,7 +277,7 @@ void LayerArena::OnRecvMsgArenaChallenge(MsgData& msg)
     pgs::S2C_ArenaChallenge answer;
     msg.GetMsg(answer);
     if (answer.result == pgs::S2C_ArenaChallenge::kNoChallengesLeft) {
-        ShowMessage(format("SD02_ARENA_NO_CHALLENGE_TIMES", kBuyTimesPrice).c_str(), this,
+        ShowMessage(petarena::format("SD02_ARENA_NO_CHALLENGE_TIMES", kBuyTimesPrice).c_str(), this,
                     static_cast<SEL_CallFunc>(&LayerArena::ConfirmBuyChallengeTimes), MBT_OKCANCEL);
     } else if (answer.result == pgs::S2C_ArenaChallenge::kAccepted) {
         // The switch takes this screen off the stage; only the scene and
@@ -292,7 +289,7 @@ void LayerArena::OnRecvMsgArenaChallenge(MsgData& msg)
         gui::Widget* state = hud ? petarena::find(hud->GetLayout(), "lbl_state") : nullptr;
         if (state) {
             state->setEnabled(true);
-            setText(state, format("SD02_ARENA_NOTIFY_NEXT_CHALLENGE", answer.text.c_str()));
+            petarena::setText(state, petarena::format("SD02_ARENA_NOTIFY_NEXT_CHALLENGE", answer.text.c_str()));
         }
     }
 }
@@ -300,5 +297,6 @@ void LayerArena::OnRecvMsgArenaChallenge(MsgData& msg)
 void LayerArena::OnPropUpdate(pgs::SYNC_PROP_TYPE type, long long, long long newValue)
 {
     if (type != pgs::SYNC_PROP_TYPE_arenaChallengeTimes) return;
-    setText(find("lbl_times"), format("SD02_ARENA_REMAIN_CHALLENGE_TIMES", static_cast<unsigned int>(newValue)));
+    petarena::setText(find("lbl_times"),
+                      petarena::format("SD02_ARENA_REMAIN_CHALLENGE_TIMES", static_cast<unsigned int>(newValue)));
 }

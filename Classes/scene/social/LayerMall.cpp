@@ -9,6 +9,7 @@
 #include "Classes/item/UIItemImageView.h"
 #include "Classes/network/ServerLink.h"
 #include "Classes/protocol/ArenaMessages.h"
+#include "Classes/scene/PlayerBaseData.h"
 #include "Classes/scene/social/MercenaryArenaHelpers.h"
 #include "Classes/scene/main/SceneMain.h"
 #include "Classes/scene/hoverlayer/ActivityHooks.h"
@@ -22,7 +23,6 @@
 
 using namespace engine;
 namespace pgs = protocol::game_server;
-using petarena::setText;
 
 namespace {
 
@@ -34,21 +34,9 @@ const CCPoint kCellPositions[LayerMall::kSlots] = {CCPoint(18, 224), CCPoint(208
 
 LayerMall* g_sharedMall = nullptr;
 
-// A string-table text filled with the arguments; the text comes with the
-// data, so it is filled by the safe formatter.
-std::string tableText(const char* key, std::initializer_list<FmtArg> args)
-{
-    return safeFormat(StringTableText(key), args);
-}
-
 FuncAssemble::SEL_Touch touch(void (LayerMall::*fn)(CCObject*, gui::TouchEventType))
 {
     return static_cast<FuncAssemble::SEL_Touch>(fn);
-}
-
-pgs::SPlayerBaseData& base()
-{
-    return DPlayerData::GetInstance()->m_PlayerData.playerFullData.playerBaseData;
 }
 
 } // namespace
@@ -163,18 +151,18 @@ void LayerMall::OnChangeDeviceOrientation(ScreenOrientation)
 void LayerMall::OnPropUpdate(pgs::SYNC_PROP_TYPE type, long long, long long newValue)
 {
     if (type == pgs::SYNC_PROP_TYPE_money)
-        setText(find("lab_money"), std::to_string(static_cast<int>(newValue)));
+        petarena::setText(find("lab_money"), std::to_string(static_cast<int>(newValue)));
     else if (type == pgs::SYNC_PROP_TYPE_cristal)
-        setText(find("lab_zuan"), std::to_string(static_cast<int>(newValue)));
+        petarena::setText(find("lab_zuan"), std::to_string(static_cast<int>(newValue)));
 }
 
 void LayerMall::showHeader()
 {
-    const pgs::SPlayerBaseData& b = base();
-    setText(find("lab_lv"), "Lv." + std::to_string(static_cast<int>(b.level)));
-    setText(find("lab_money"), std::to_string(static_cast<int>(b.money)));
-    setText(find("lab_zuan"), std::to_string(static_cast<int>(b.cristal)));
-    setText(find("lab_vip"), "VIP " + std::to_string(DPlayerData::GetInstance()->getCurrentVipLevel()));
+    const pgs::SPlayerBaseData& b = playerBaseData();
+    petarena::setText(find("lab_lv"), "Lv." + std::to_string(static_cast<int>(b.level)));
+    petarena::setText(find("lab_money"), std::to_string(static_cast<int>(b.money)));
+    petarena::setText(find("lab_zuan"), std::to_string(static_cast<int>(b.cristal)));
+    petarena::setText(find("lab_vip"), "VIP " + std::to_string(DPlayerData::GetInstance()->getCurrentVipLevel()));
 }
 
 void LayerMall::OnRecvMsgMallSyncItemList(MsgData& msg)
@@ -195,7 +183,7 @@ void LayerMall::OnRecvMsgMallSyncItemList(MsgData& msg)
     showHeader();
     clearList();
     gui::Widget* shownList = find("list_item");
-    pgs::SPlayerBaseData& b = base();
+    pgs::SPlayerBaseData& b = playerBaseData();
     unsigned int placed = 0;
     for (unsigned int slot = 0; slot < kSlots && slot + 1 < list.items.size(); ++slot) {
         const pgs::SMallItem& offer = list.items[slot + 1];
@@ -223,12 +211,12 @@ void LayerMall::fillCell(gui::Widget* cell, unsigned int slot, const pgs::SMallI
     cell->setEnabled(true);
 
     const std::string name = row.name.text();
-    setText(petarena::find(cell, "lbl_name"),
-            offer.count < 2 ? name : name + "*" + std::to_string(static_cast<int>(offer.count)));
+    petarena::setText(petarena::find(cell, "lbl_name"),
+                      offer.count < 2 ? name : name + "*" + std::to_string(static_cast<int>(offer.count)));
     const bool gold = offer.useCoin != 0;
     if (gui::Widget* crystals = petarena::find(cell, "icon_cost")) crystals->setVisible(!gold);
     if (gui::Widget* coins = petarena::find(cell, "icon_cost2")) coins->setVisible(gold);
-    setText(petarena::find(cell, "txt_cost"), std::to_string(pgs::MallShownPrice(offer)));
+    petarena::setText(petarena::find(cell, "txt_cost"), std::to_string(pgs::MallShownPrice(offer)));
 
     if (gui::Widget* image = petarena::find(cell, "item_img")) {
         if (gui::Widget* holder = petarena::find(image, "item")) {
@@ -284,7 +272,7 @@ void LayerMall::OnRecvMsgMallBuyItem(MsgData& msg)
         CCLog("LayerMall: the server reports slot %u bought, not 0 to 5; ignored", bought.slot);
         return;
     }
-    base().mallItems[bought.slot].itemTemplateId = 0;
+    playerBaseData().mallItems[bought.slot].itemTemplateId = 0;
     gui::Widget* list = find("list_item");
     if (!list || !list->getChildren()) return;
     CCObject* child = nullptr;
@@ -305,7 +293,7 @@ unsigned int LayerMall::RefreshPrice() const
     rule.itemTemplateId = m_fixedRefreshPrice ? 1 : 0;
     rule.count = m_refreshCost;
     rule.price = m_refreshCap;
-    return pgs::S2C_MallSyncItemList::RefreshPrice(rule, base().mallRefreshTimes,
+    return pgs::S2C_MallSyncItemList::RefreshPrice(rule, playerBaseData().mallRefreshTimes,
                                                    DPlayerData::GetInstance()->getCurrentVipLevel());
 }
 
@@ -322,7 +310,7 @@ void LayerMall::OnButtonClick(CCObject* sender, gui::TouchEventType event)
         const unsigned int price = RefreshPrice();
         const std::string text =
             price == 0 ? std::string(StringTableText("MALL_CONFIRM_REFRESH_VIP"))
-                       : tableText("MALL_CONFIRM_REFRESH", {price, base().mallRefreshTimes + 1});
+                       : petarena::format("MALL_CONFIRM_REFRESH", price, playerBaseData().mallRefreshTimes + 1);
         ShowMessage(text.c_str(), this, static_cast<SEL_CallFunc>(&LayerMall::ConfirmRefresh), MBT_OKCANCEL);
     } else if (name == "btn_buycoin") {
         if (SceneMain* scene = SceneMain::sharedSceneMain()) scene->ChangeState(MSS_MALL_BUY_COIN);

@@ -10,6 +10,7 @@
 #include "Classes/TemplateData/TemplateVIPSet.h"
 #include "Classes/network/ServerLink.h"
 #include "Classes/protocol/ArenaMessages.h"
+#include "Classes/scene/PlayerBaseData.h"
 #include "Classes/scene/social/MercenaryArenaHelpers.h"
 #include "Classes/scene/main/SceneMain.h"
 #include "Classes/scene/hoverlayer/ActivityHooks.h"
@@ -21,19 +22,8 @@
 
 using namespace engine;
 namespace pgs = protocol::game_server;
-using petarena::setText;
 
 namespace {
-
-std::string tableText(const char* key, std::initializer_list<FmtArg> args)
-{
-    return safeFormat(StringTableText(key), args);
-}
-
-const pgs::SPlayerBaseData& base()
-{
-    return DPlayerData::GetInstance()->m_PlayerData.playerFullData.playerBaseData;
-}
 
 } // namespace
 
@@ -99,21 +89,21 @@ void LayerMallBuyCoin::showPurchasesLeft()
 {
     const unsigned int vip = DPlayerData::GetInstance()->getCurrentVipLevel();
     unsigned int left = 0;
-    if (!PurchasesLeft(vip, base().mallBuyCoinTimes, &left)) {
+    if (!PurchasesLeft(vip, playerBaseData().mallBuyCoinTimes, &left)) {
         CCLog("LayerMallBuyCoin: the VIP table has no row for level %u; the purchases left are not shown", vip);
         return;
     }
-    setText(find("lbl_left"), tableText("SD02_MALL_BUY_COIN_TIMES", {left}));
+    petarena::setText(find("lbl_left"), petarena::format("SD02_MALL_BUY_COIN_TIMES", left));
 }
 
 void LayerMallBuyCoin::UpdateUI()
 {
-    const pgs::SPlayerBaseData& b = base();
+    const pgs::SPlayerBaseData& b = playerBaseData();
     const unsigned int vip = DPlayerData::GetInstance()->getCurrentVipLevel();
-    setText(find("lab_lv"), "Lv." + std::to_string(static_cast<int>(b.level)));
-    setText(find("lab_money"), std::to_string(static_cast<int>(b.money)));
-    setText(find("lab_zuan"), std::to_string(static_cast<int>(b.cristal)));
-    setText(find("lab_vip"), "VIP " + std::to_string(vip));
+    petarena::setText(find("lab_lv"), "Lv." + std::to_string(static_cast<int>(b.level)));
+    petarena::setText(find("lab_money"), std::to_string(static_cast<int>(b.money)));
+    petarena::setText(find("lab_zuan"), std::to_string(static_cast<int>(b.cristal)));
+    petarena::setText(find("lab_vip"), "VIP " + std::to_string(vip));
     showPurchasesLeft();
 
     const SMallBuyCoinConfig* terms = SMallBuyCoinConfig::GetConfig(vip);
@@ -122,11 +112,11 @@ void LayerMallBuyCoin::UpdateUI()
               vip);
         return;
     }
-    setText(find("lbl_vip"), tableText("SD02_MALL_BUY_COIN_VIP_DESC", {vip, terms->buyTimes}));
+    petarena::setText(find("lbl_vip"), petarena::format("SD02_MALL_BUY_COIN_VIP_DESC", vip, terms->buyTimes));
     // Held to the largest number the text can show.
     const uint64_t gold = std::min<uint64_t>(uint64_t(b.level) * kGoldPerLevel, UINT32_MAX);
-    setText(find("lbl_coin"), tableText("SD02_MALL_BUY_COIN", {static_cast<unsigned int>(gold)}));
-    setText(find("lbl_ug"), tableText("SD02_MALL_BUY_COIN_COST", {kCrystalsPerPurchase}));
+    petarena::setText(find("lbl_coin"), petarena::format("SD02_MALL_BUY_COIN", static_cast<unsigned int>(gold)));
+    petarena::setText(find("lbl_ug"), petarena::format("SD02_MALL_BUY_COIN_COST", kCrystalsPerPurchase));
 }
 
 void LayerMallBuyCoin::OnPropUpdate(pgs::SYNC_PROP_TYPE type, long long, long long newValue)
@@ -135,10 +125,14 @@ void LayerMallBuyCoin::OnPropUpdate(pgs::SYNC_PROP_TYPE type, long long, long lo
     case pgs::SYNC_PROP_TYPE_mallBuyCoinTimes:
         showPurchasesLeft();
         if (SMallBuyCoinConfig::GetConfig(DPlayerData::GetInstance()->getCurrentVipLevel()))
-            setText(find("lbl_ug"), tableText("SD02_MALL_BUY_COIN_COST", {kCrystalsPerPurchase}));
+            petarena::setText(find("lbl_ug"), petarena::format("SD02_MALL_BUY_COIN_COST", kCrystalsPerPurchase));
         break;
-    case pgs::SYNC_PROP_TYPE_money: setText(find("lab_money"), std::to_string(static_cast<int>(newValue))); break;
-    case pgs::SYNC_PROP_TYPE_cristal: setText(find("lab_zuan"), std::to_string(static_cast<int>(newValue))); break;
+    case pgs::SYNC_PROP_TYPE_money:
+        petarena::setText(find("lab_money"), std::to_string(static_cast<int>(newValue)));
+        break;
+    case pgs::SYNC_PROP_TYPE_cristal:
+        petarena::setText(find("lab_zuan"), std::to_string(static_cast<int>(newValue)));
+        break;
     default: break;
     }
 }
@@ -153,7 +147,7 @@ void LayerMallBuyCoin::OnButtonClick(CCObject* sender, gui::TouchEventType event
         if (SceneMain* scene = SceneMain::sharedSceneMain()) scene->ChangeState(MSS_MALL);
     } else if (name == "btn_refresh") {
         // The buy-once button carries this name in the layout.
-        ShowMessage(tableText("MALL_CONFIRM_BUY_GOLD", {kCrystalsPerPurchase}).c_str(), this,
+        ShowMessage(petarena::format("MALL_CONFIRM_BUY_GOLD", kCrystalsPerPurchase).c_str(), this,
                     static_cast<SEL_CallFunc>(&LayerMallBuyCoin::ConfirmBuy), MBT_OKCANCEL);
     } else if (name == "btn_buyall") {
         ShowMessage(StringTableText("MALL_CONFIRM_BUYGOLD_ALL"), this,

@@ -12,6 +12,8 @@
 #include "Classes/item/UIItemImageView.h"
 #include "Classes/network/ServerLink.h"
 #include "Classes/protocol/MercenaryMessages.h"
+#include "Classes/scene/PlayerBaseData.h"
+#include "Classes/scene/items/WorkshopSupport.h"
 #include "Classes/scene/social/MercenaryArenaHelpers.h"
 #include "Classes/scene/social/PetEnforce.h"
 #include "Classes/scene/social/PetSkillSelect.h"
@@ -29,22 +31,13 @@
 
 using namespace engine;
 namespace pgs = protocol::game_server;
-using petarena::format;
-using petarena::setText;
 
 namespace {
 
-// The item-tip kind of an icon worn by the hero or a mercenary.
-const int kTipsPlayerBody = 2;
 // The framed picture on a head place.
 const int kTagHeadPicture = -99;
 // The animation inside a "new" badge.
 const int kTagBadgeAnimation = -100;
-
-pgs::SPlayerBaseData& base()
-{
-    return DPlayerData::GetInstance()->m_PlayerData.playerFullData.playerBaseData;
-}
 
 std::vector<pgs::SMercenaryData>& mercenaries()
 {
@@ -54,13 +47,6 @@ std::vector<pgs::SMercenaryData>& mercenaries()
 FuncAssemble::SEL_Touch touch(void (LayerPet::*fn)(CCObject*, gui::TouchEventType))
 {
     return static_cast<FuncAssemble::SEL_Touch>(fn);
-}
-
-std::string numbered(const char* format, unsigned int n)
-{
-    char name[64];
-    std::snprintf(name, sizeof name, format, n);
-    return name;
 }
 
 } // namespace
@@ -131,7 +117,7 @@ void LayerPet::OnChangeDeviceOrientation(ScreenOrientation)
 
     const std::vector<pgs::SMercenaryData>& list = mercenaries();
     for (size_t i = 0; i < list.size(); ++i) {
-        if (list[i].baseData.id == base().activeMercenary) {
+        if (list[i].baseData.id == playerBaseData().activeMercenary) {
             m_selected = static_cast<int>(i);
             break;
         }
@@ -160,11 +146,12 @@ void LayerPet::UpdateTopHead()
     const size_t owned = list.size();
     for (size_t i = 0; i < owned && i < static_cast<size_t>(kHeadPlaces); ++i) {
         const unsigned int place = static_cast<unsigned int>(i) + 1;
-        gui::Widget* back = find(numbered("head_back_%d", place).c_str());
+        gui::Widget* back = find(petarena::numbered("head_back_%d", place).c_str());
         if (!back) continue;
         back->setEnabled(true);
-        if (gui::Widget* label = petarena::find(back, numbered("head_lbl_%d", place).c_str())) label->setEnabled(false);
-        gui::Widget* head = petarena::find(back, numbered("btn_head_%d", place).c_str());
+        if (gui::Widget* label = petarena::find(back, petarena::numbered("head_lbl_%d", place).c_str()))
+            label->setEnabled(false);
+        gui::Widget* head = petarena::find(back, petarena::numbered("btn_head_%d", place).c_str());
         if (!head) continue;
         tagged::remove(head, kTagHeadPicture);
         if (CPSprite* picture = petarena::framedMercenary(list[i].baseData.id, 0.8f, 1.35f)) {
@@ -182,7 +169,7 @@ void LayerPet::UpdateTopHead()
     if (owned > 4) return;
     for (unsigned int k = owned > 1 ? static_cast<unsigned int>(owned) : 1u; k <= 4; ++k) {
         const unsigned int place = k + 1;
-        gui::Widget* back = find(numbered("head_back_%d", place).c_str());
+        gui::Widget* back = find(petarena::numbered("head_back_%d", place).c_str());
         if (!back) continue;
         const SMercenaryCfg* row = SMercenaryManager::GetMercenaryCfgIndex(k);
         if (!row) {
@@ -190,11 +177,11 @@ void LayerPet::UpdateTopHead()
             continue;
         }
         back->setEnabled(true);
-        if (gui::Widget* label = petarena::find(back, numbered("head_lbl_%d", place).c_str())) {
+        if (gui::Widget* label = petarena::find(back, petarena::numbered("head_lbl_%d", place).c_str())) {
             label->setEnabled(true);
-            setText(label, format("SKILL_LV_REQUIRED2", row->openLv));
+            petarena::setText(label, petarena::format("SKILL_LV_REQUIRED2", row->openLv));
         }
-        if (gui::Widget* head = petarena::find(back, numbered("btn_head_%d", place).c_str())) {
+        if (gui::Widget* head = petarena::find(back, petarena::numbered("btn_head_%d", place).c_str())) {
             tagged::remove(head, kTagHeadPicture);
             head->setTag(static_cast<int>(k));
             head->setEnabled(false);
@@ -207,7 +194,7 @@ void LayerPet::ChangeSelectStatus(unsigned int index)
 {
     if (index >= static_cast<unsigned int>(kHeadPlaces)) return;
     gui::Widget* marker = find("img_selected");
-    gui::Widget* place = find(numbered("head_back_%d", index + 1).c_str());
+    gui::Widget* place = find(petarena::numbered("head_back_%d", index + 1).c_str());
     if (!marker || !place || !marker->getParent() || !place->getParent()) return;
     const CCPoint world = place->getParent()->convertToWorldSpace(place->getPosition());
     marker->setPosition(marker->getParent()->convertToNodeSpace(world));
@@ -240,8 +227,9 @@ void LayerPet::UpdateDetail()
     if (gui::Widget* panel = find("pros_back0")) panel->setEnabled(m != nullptr);
     if (!m || !m_root) return;
     if (const SMercenaryCfg* row = SMercenaryManager::GetMercenaryCfg(m->baseData.id)) {
-        setText(find("lbl_name"), format("MER_NAME_TIP", base().level, row->name.c_str(),
-                                         mainscene::getRaceStr(static_cast<int>(row->race)).c_str()));
+        petarena::setText(find("lbl_name"),
+                          petarena::format("MER_NAME_TIP", playerBaseData().level, row->name.c_str(),
+                                           mainscene::getRaceStr(static_cast<int>(row->race)).c_str()));
     }
     const uint32_t* a = m->statusData.abilityData;
     const struct {
@@ -256,10 +244,10 @@ void LayerPet::UpdateDetail()
         {"lbl_8", pgs::ABILITY_TYPE_DODGE},      {"lbl_9", pgs::ABILITY_TYPE_TENACITY},
         {"lbl_power", pgs::ABILITY_TYPE_BATTLE_POWER},
     };
-    for (const auto& v : values) setText(find(v.label), std::to_string(a[v.ability]));
+    for (const auto& v : values) petarena::setText(find(v.label), std::to_string(a[v.ability]));
     char damage[48];
     std::snprintf(damage, sizeof damage, "%u - %u", a[pgs::ABILITY_TYPE_DAMAGE_MIN], a[pgs::ABILITY_TYPE_DAMAGE_MAX]);
-    setText(find("lbl_dmg"), damage);
+    petarena::setText(find("lbl_dmg"), damage);
 }
 
 void LayerPet::UpdateEquip(bool bind)
@@ -268,7 +256,7 @@ void LayerPet::UpdateEquip(bool bind)
     if (gui::Widget* panel = find("equip_back")) panel->setEnabled(m != nullptr);
     if (!m || !m_root) return;
     for (unsigned int i = 0; i < kSlots; ++i) {
-        gui::Widget* slot = find(numbered("equip_%d", i + 1).c_str());
+        gui::Widget* slot = find(petarena::numbered("equip_%d", i + 1).c_str());
         if (!slot) continue;
         slot->setColor(ccWHITE);
         gui::Widget* image = petarena::find(slot, "item");
@@ -290,7 +278,7 @@ void LayerPet::UpdateEquip(bool bind)
         pgs::ItemPtr item = uid ? DPlayerData::GetInstance()->GetMercenaryEquipment(uid) : pgs::ItemPtr();
         if (!item) continue;
         if (image) image->setEnabled(false);
-        if (UIItemImageView* icon = UIItemImageView::create(item, kTipsPlayerBody, 3)) {
+        if (UIItemImageView* icon = UIItemImageView::create(item, workshop::kTltPlayerBody, 3)) {
             const CCSize size = slot->getSize();
             icon->setPosition(CCPoint(size.width / 2, size.height / 2));
             slot->addChild(icon);
@@ -334,7 +322,7 @@ void LayerPet::OnEquipSlotClick(CCObject* sender, gui::TouchEventType event)
 void LayerPet::UpdateNewEquipState(unsigned int position, bool remove)
 {
     if (position >= kSlots || !m_root) return;
-    gui::Widget* slot = find(numbered("equip_%d", position + 1).c_str());
+    gui::Widget* slot = find(petarena::numbered("equip_%d", position + 1).c_str());
     if (!slot) return;
     const int tag = NewBadgeTag(position);
     const bool show = !remove && DPlayerData::GetInstance()->haveBetterMercenaryEquip(
@@ -367,9 +355,9 @@ void LayerPet::UpdateSkill()
     if (!m || !m_root) return;
     const SSkillCfg* skill = SkillAndBuffManager::GetSkillCfg(m->baseData.skillid);
     if (!skill) return;
-    setText(find("lbl_skill"), skill->name);
-    setText(find("lbl_mp"), format("SKILL_MP_COST", skill->costMp));
-    setText(find("lbl_skill_info"), skill->effect);
+    petarena::setText(find("lbl_skill"), skill->name);
+    petarena::setText(find("lbl_mp"), petarena::format("SKILL_MP_COST", skill->costMp));
+    petarena::setText(find("lbl_skill_info"), skill->effect);
     if (gui::Widget* back = find("skill_img_back")) back->setTouchEnabled(false);
     if (gui::ImageView* icon = dynamic_cast<gui::ImageView*>(find("skill_img"))) {
         icon->setVisible(true);
@@ -389,7 +377,7 @@ void LayerPet::UpdateButtonDisplay()
     gui::Button* rest = dynamic_cast<gui::Button*>(find("btn_rest"));
     if (!rest) return;
     const pgs::SMercenaryData* m = selectedMercenary();
-    const bool current = !m || m->baseData.id == base().activeMercenary;
+    const bool current = !m || m->baseData.id == playerBaseData().activeMercenary;
     rest->loadTextureNormal(current ? "btn_czz.png" : "btn_xxz.png", gui::UI_TEX_TYPE_PLIST);
 }
 

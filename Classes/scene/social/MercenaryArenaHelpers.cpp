@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "Classes/CPSprite.h"
+#include "Classes/DPlayerData.h"
 #include "Classes/TemplateData.h"
 #include "Classes/scene/items/CreditMakeEquipment.h"
 #include "Classes/scene/main/ViewPlayerEntryPoint.h"
@@ -35,6 +36,18 @@ void setText(gui::Widget* widget, const std::string& text)
     } else if (UIStaticRichText* rich = dynamic_cast<UIStaticRichText*>(widget)) {
         rich->setText(text.c_str());
     }
+}
+
+std::string numbered(const char* pattern, unsigned int n)
+{
+    char name[64];
+    std::snprintf(name, sizeof name, pattern, n);
+    return name;
+}
+
+unsigned int playerLevel()
+{
+    return DPlayerData::GetInstance()->m_PlayerData.playerFullData.playerBaseData.level;
 }
 
 CPSprite* framedMercenary(uint32_t mercenaryId, float frameScale, float pictureScale)

@@ -39,10 +39,18 @@ std::string format(const char* key, A... args)
 // widget); anything else, or null, is left alone.
 void setText(engine::gui::Widget* widget, const std::string& text);
 
+// A widget name from a printf pattern with one unsigned number ("lbl_%d").
+std::string numbered(const char* pattern, unsigned int n);
+
+// The player's level.
+unsigned int playerLevel();
+
 // The frame "equip_frame_01.png" at frameScale holding the sprite frame
 // "mc_<id>.png" centred at pictureScale; null when the frame cannot be
 // made (the picture is left out when only it is missing).
 CPSprite* framedMercenary(uint32_t mercenaryId, float frameScale, float pictureScale);
+// The tag of that framed picture on an arena row.
+constexpr int kTagMercenaryFrame = -99;
 
 // The arena's head picture of an index race * 2 + sex; indexes above 5 show
 // the first picture.

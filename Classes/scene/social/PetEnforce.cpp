@@ -21,8 +21,6 @@
 
 using namespace engine;
 namespace pgs = protocol::game_server;
-using petarena::format;
-using petarena::setText;
 
 namespace {
 
@@ -30,23 +28,11 @@ const int kTagHeader = -99;
 const ccColor3B kGreen = {0, 255, 0};
 const ccColor3B kRed = {255, 0, 0};
 
-unsigned int playerLevel()
-{
-    return DPlayerData::GetInstance()->m_PlayerData.playerFullData.playerBaseData.level;
-}
-
 // The gold price of n trainings of an option priced cost per player level.
 unsigned int goldPrice(unsigned int cost, unsigned int trainings)
 {
-    const unsigned long long price = 1ull * cost * playerLevel() * trainings;
+    const unsigned long long price = 1ull * cost * petarena::playerLevel() * trainings;
     return static_cast<unsigned int>(std::min<unsigned long long>(price, 0xFFFFFFFFull));
-}
-
-std::string numbered(const char* format, unsigned int n)
-{
-    char name[64];
-    std::snprintf(name, sizeof name, format, n);
-    return name;
 }
 
 } // namespace
@@ -140,7 +126,8 @@ void PetEnforce::showCurrentValues()
     const pgs::SMercenaryData* m = mercenary();
     if (!m) return;
     for (unsigned int i = 0; i < 4; ++i)
-        setText(seekWidgetByName(numbered("lbl_%d", i + 1).c_str()), std::to_string(m->baseData.property4[i]));
+        petarena::setText(seekWidgetByName(petarena::numbered("lbl_%d", i + 1).c_str()),
+                          std::to_string(m->baseData.property4[i]));
 }
 
 void PetEnforce::onShow()
@@ -159,26 +146,27 @@ void PetEnforce::onShow()
         }
     }
     if (const SMercenaryCfg* row = SMercenaryManager::GetMercenaryCfg(m->baseData.id)) {
-        setText(seekWidgetByName("lbl_name"), format("MER_NAME_TIP2", playerLevel(), row->name.c_str()));
-        setText(seekWidgetByName("lbl_job"),
-                format("SD_RACE", mainscene::getRaceStr(static_cast<int>(row->race)).c_str()));
+        petarena::setText(seekWidgetByName("lbl_name"),
+                          petarena::format("MER_NAME_TIP2", petarena::playerLevel(), row->name.c_str()));
+        petarena::setText(seekWidgetByName("lbl_job"),
+                          petarena::format("SD_RACE", mainscene::getRaceStr(static_cast<int>(row->race)).c_str()));
         const char* mainProperty = row->race == 0   ? "SD_Warrior_MainPro"
                                    : row->race == 1 ? "SD_Mage_MainPro"
                                                     : "SD_Priest_MainPro";
-        setText(seekWidgetByName("main_prop"), StringTableText(mainProperty));
+        petarena::setText(seekWidgetByName("main_prop"), StringTableText(mainProperty));
     }
     showCurrentValues();
     const unsigned int trainings = tenTimesSelected() ? 10 : 1;
     for (unsigned int option = 0; option < kOptions; ++option) {
-        if (gui::Widget* button = seekWidgetByName(numbered("btn_enforce_%d", option + 1).c_str()))
+        if (gui::Widget* button = seekWidgetByName(petarena::numbered("btn_enforce_%d", option + 1).c_str()))
             button->setTag(static_cast<int>(option));
         const SMercenaryEnForceCfg* cfg = SMercenaryManager::GetMercenaryEnForceCfg(static_cast<int>(option));
         if (!cfg) continue;
-        gui::Widget* label = seekWidgetByName(numbered("lbl_coin_cost%d", option + 1).c_str());
+        gui::Widget* label = seekWidgetByName(petarena::numbered("lbl_coin_cost%d", option + 1).c_str());
         if (cfg->moneytype != 0)
-            setText(label, format("MERC_CRIS_TXT", cfg->cost));
+            petarena::setText(label, petarena::format("MERC_CRIS_TXT", cfg->cost));
         else
-            setText(label, format("MERC_GOLD_TXT", goldPrice(cfg->cost, trainings)));
+            petarena::setText(label, petarena::format("MERC_GOLD_TXT", goldPrice(cfg->cost, trainings)));
     }
 }
 
@@ -196,7 +184,7 @@ void PetEnforce::Onbtn_enforce(gui::Widget* button)
     enforce.setTraining(m->baseData.id, static_cast<uint32_t>(option), tenTimesSelected());
     g_SendMsg(&enforce);
     m_ready = false;
-    setText(seekWidgetByName("lbl_coin_cost4"), StringTableText("YBFZ_NAME_ENFORCE_200"));
+    petarena::setText(seekWidgetByName("lbl_coin_cost4"), StringTableText("YBFZ_NAME_ENFORCE_200"));
 }
 
 void PetEnforce::OnRecvMsgMercenaryEnforce(MsgData& msg)
@@ -209,7 +197,7 @@ void PetEnforce::OnRecvMsgMercenaryEnforce(MsgData& msg)
         if (gui::Widget* after = seekWidgetByName("panel_after")) after->setEnabled(true);
         if (gui::Widget* before = seekWidgetByName("panel_before")) before->setEnabled(false);
         for (unsigned int i = 0; i < 4; ++i) {
-            gui::Widget* label = seekWidgetByName(numbered("lbl_%d_new", i + 1).c_str());
+            gui::Widget* label = seekWidgetByName(petarena::numbered("lbl_%d_new", i + 1).c_str());
             const uint32_t v = roll.property4[i], c = m->baseData.property4[i];
             char text[48];
             if (v > c) {
@@ -222,14 +210,14 @@ void PetEnforce::OnRecvMsgMercenaryEnforce(MsgData& msg)
                 std::snprintf(text, sizeof text, "%u", v);
                 if (label) label->setColor(ccWHITE);
             }
-            setText(label, text);
+            petarena::setText(label, text);
         }
     } else if (roll.code == pgs::S2C_MercenaryEnforce::kMayTrainAgain) {
         m_ready = true;
     } else if (roll.code == pgs::S2C_MercenaryEnforce::kNextTrainingFree) {
-        setText(seekWidgetByName("lbl_coin_cost4"), StringTableText("YBFZ_NAME_ENFORCE_FREE"));
+        petarena::setText(seekWidgetByName("lbl_coin_cost4"), StringTableText("YBFZ_NAME_ENFORCE_FREE"));
     } else if (roll.code == pgs::S2C_MercenaryEnforce::kNextTrainingCosts) {
-        setText(seekWidgetByName("lbl_coin_cost4"), StringTableText("YBFZ_NAME_ENFORCE_200"));
+        petarena::setText(seekWidgetByName("lbl_coin_cost4"), StringTableText("YBFZ_NAME_ENFORCE_200"));
     }
 }
 
@@ -265,7 +253,8 @@ void PetEnforce::showOptionZeroGold(unsigned int trainings)
 {
     const SMercenaryEnForceCfg* cfg = SMercenaryManager::GetMercenaryEnForceCfg(0);
     if (!cfg || cfg->moneytype != 0) return;
-    setText(seekWidgetByName("lbl_coin_cost1"), format("MERC_GOLD_TXT", goldPrice(cfg->cost, trainings)));
+    petarena::setText(seekWidgetByName("lbl_coin_cost1"),
+                      petarena::format("MERC_GOLD_TXT", goldPrice(cfg->cost, trainings)));
 }
 
 void PetEnforce::OnTenTimesResult(const rapidjson::Value& data)
@@ -283,7 +272,7 @@ void PetEnforce::OnTenTimesResult(const rapidjson::Value& data)
         if (gui::CheckBox* box = tenTimesBox()) box->setSelectedState(false);
         showOptionZeroGold(tenTimesSelected() ? 10 : 1);
     } else {
-        setText(seekWidgetByName("Label_20"), format("TEN_TIMES_FREE", kFreeTenTimes - used));
+        petarena::setText(seekWidgetByName("Label_20"), petarena::format("TEN_TIMES_FREE", kFreeTenTimes - used));
         if (free) free->setVisible(true);
     }
 }

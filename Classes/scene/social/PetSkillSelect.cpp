@@ -18,17 +18,6 @@
 
 using namespace engine;
 namespace pgs = protocol::game_server;
-using petarena::format;
-using petarena::setText;
-
-namespace {
-
-unsigned int playerLevel()
-{
-    return DPlayerData::GetInstance()->m_PlayerData.playerFullData.playerBaseData.level;
-}
-
-} // namespace
 
 void PetSkillSelect::Show(UILayerEx* owner, int mercenaryIndex)
 {
@@ -92,7 +81,7 @@ void PetSkillSelect::UpdateSkillList()
         CCLog("PetSkillSelect: mercenary %u has no row in the mercenary table; no skills are listed", m->baseData.id);
         return;
     }
-    const unsigned int level = playerLevel();
+    const unsigned int level = petarena::playerLevel();
     std::set<unsigned int> listed;
     for (unsigned int skillId : SkillAndBuffManager::GetSkillList(row->race)) {
         const SSkillCfg* skill = SkillAndBuffManager::GetSkillCfg(skillId);
@@ -118,14 +107,14 @@ void PetSkillSelect::UpdateSkillList()
         }
         if (gui::ImageView* icon = dynamic_cast<gui::ImageView*>(petarena::find(item, "img_skill")))
             icon->loadTexture(skill->icon.c_str(), gui::UI_TEX_TYPE_PLIST);
-        setText(petarena::find(item, "txt_name"), skill->name);
-        setText(petarena::find(item, "txt_info"), skill->effect);
+        petarena::setText(petarena::find(item, "txt_name"), skill->name);
+        petarena::setText(petarena::find(item, "txt_info"), skill->effect);
         gui::Widget* mp = petarena::find(item, "txt_mp");
         if (!reached) {
             if (mp) mp->setColor(ccColor3B{255, 0, 0});
-            setText(mp, format("SKILL_LV_REQUIRED", skill->skillsLv));
+            petarena::setText(mp, petarena::format("SKILL_LV_REQUIRED", skill->skillsLv));
         } else {
-            setText(mp, format("SKILL_MP_COST", skill->costMp));
+            petarena::setText(mp, petarena::format("SKILL_MP_COST", skill->costMp));
         }
     }
 }
@@ -139,7 +128,7 @@ void PetSkillSelect::OnSkillCheckClick(CCObject* sender, gui::TouchEventType eve
     m_chosen = box->getSelectedState() ? 0 : static_cast<unsigned int>(box->getTag());
     gui::ListView* list = dynamic_cast<gui::ListView*>(seekWidgetByName("list_skill").get());
     CCArray* items = list ? list->getItems() : nullptr;
-    const unsigned int level = playerLevel();
+    const unsigned int level = petarena::playerLevel();
     for (unsigned int i = 0; items && i < items->count(); ++i) {
         gui::Widget* item = dynamic_cast<gui::Widget*>(items->objectAtIndex(i));
         if (!item) continue;

@@ -17,6 +17,7 @@
 namespace protocol {
 class ProtocolBase;
 }
+class UILayerEx;
 
 namespace social {
 
@@ -54,5 +55,19 @@ uint32_t typedU32Held(const std::string& text);
 
 // Sends a message to the game server.
 void send(protocol::ProtocolBase& msg);
+
+// Opens a popup of type D over the owner; a popup whose layout fails to
+// load is dropped.
+template <class D>
+void showDialog(UILayerEx* owner)
+{
+    D* dialog = new D();
+    if (!dialog->init()) {
+        delete dialog;
+        return;
+    }
+    dialog->doModle(owner);
+    dialog->release();
+}
 
 } // namespace social
