@@ -8,7 +8,6 @@
 #include "extensions/studio/GUI/UIWidgets/UIImageView.h"
 
 using namespace engine;
-using namespace activityui;
 
 namespace {
 
@@ -39,7 +38,7 @@ std::string jsonQuoted(const std::string& text)
 bool ActivityInfoPanel::initPanel(const char* layout, const std::string& request, const char* replyType)
 {
     if (!UIPopupLayer::init() || !initRootWidget(layout, true)) return false;
-    if (!dynamic_cast<gui::ListView*>(findQuiet(GetRootWidget(), "listitem"))) {
+    if (!dynamic_cast<gui::ListView*>(activityui::findQuiet(GetRootWidget(), "listitem"))) {
         CCLog("%s: the layout has no list view \"listitem\" for the description; the panel is not shown", layout);
         return false;
     }
@@ -58,10 +57,10 @@ void ActivityInfoPanel::OnJsonReply(const std::string& ptype, const rapidjson::D
 
 void ActivityInfoPanel::GenList(const rapidjson::Value& data)
 {
-    auto* list = dynamic_cast<gui::ListView*>(findQuiet(GetRootWidget(), "listitem"));
+    auto* list = dynamic_cast<gui::ListView*>(activityui::findQuiet(GetRootWidget(), "listitem"));
     if (!list) return;
     list->removeAllItems();
-    if (!hasString(data, "info")) return;
+    if (!activityui::hasString(data, "info")) return;
     const CCSize size = list->getSize();
     const float wrap = size.width > 20 ? size.width - 20 : 0;
     UIStaticRichText* text =
@@ -176,9 +175,10 @@ void ActivityInfo_general::GenList(const rapidjson::Value& data)
 {
     ActivityInfoPanel::GenList(data);
     gui::Widget* root = GetRootWidget();
-    if (hasString(data, "title"))
-        setText(findQuiet(root, "lab_endTime"), tableText("SD_ACTIVITY_PRI", {StringMember(data, "title")}));
-    auto* image = dynamic_cast<gui::ImageView*>(findQuiet(root, "img_nameTitle"));
+    if (activityui::hasString(data, "title"))
+        activityui::setText(activityui::findQuiet(root, "lab_endTime"),
+                            activityui::tableText("SD_ACTIVITY_PRI", {StringMember(data, "title")}));
+    auto* image = dynamic_cast<gui::ImageView*>(activityui::findQuiet(root, "img_nameTitle"));
     auto picture = m_titleImages.find(m_key);
     if (image && picture != m_titleImages.end()) image->loadTexture(picture->second.c_str(), gui::UI_TEX_TYPE_PLIST);
 }

@@ -9,8 +9,10 @@
 #include "Classes/SpriteBuilders.h"
 #include "Classes/CPSprite.h"
 #include "Classes/TemplateData.h"
+#include "Classes/scene/PlayerBaseData.h"
 #include "Classes/scene/TaggedNodes.h"
 #include "Classes/scene/activities/VIPDetail.h"
+#include "Classes/scene/activities/VipScreenSupport.h"
 #include "Classes/scene/hoverlayer/FuncAssemble.h"
 #include "Classes/scene/hoverlayer/UIHelperOverlayer.h"
 #include "Classes/ui_custom/CCStaticRichText.h"
@@ -29,8 +31,6 @@ namespace pgs = protocol::game_server;
 namespace {
 
 constexpr int kPacks = 9;
-constexpr unsigned int kTopVipLevel = 15;
-constexpr int kGiftBadgeTag = -9528;
 
 struct Pack {
     const char* buyButton;   // "<panel>:btn_buy"
@@ -53,28 +53,6 @@ const Pack kPackTable[kPacks] = {
     {"pnl_buy_8:btn_buy", "pnl_buy_8:Image_25", 2000, 2000, "\xE9\x92\xBB\xE7\x9F\xB3-20000", 0, 0},
     {"pnl_buy_9:btn_buy", "pnl_buy_9:Image_25", 3000, 3000, "\xE9\x92\xBB\xE7\x9F\xB3-30000", 0, 0},
 };
-
-template <class T>
-T* find(UILayerEx::UIPopupLayer* dialog, const char* path)
-{
-    return dynamic_cast<T*>(dialog->seekWidgetByName(path).get());
-}
-
-const pgs::SPlayerBaseData& base()
-{
-    return DPlayerData::GetInstance()->m_PlayerData.playerFullData.playerBaseData;
-}
-
-// The looping "new" animation under the badge image, replacing an earlier
-// one.
-void animateBadge(Widget* image)
-{
-    tagged::remove(image, kGiftBadgeTag);
-    if (CPSprite* anim = CreateAnimation("new_%02u.png", "new.plist", 0.1f, 10)) {
-        anim->setPosition(engine::CCPoint(0, 0));
-        tagged::add(image, anim, 999, kGiftBadgeTag);
-    }
-}
 
 } // namespace
 
@@ -103,9 +81,9 @@ bool Charge::init()
         for (int i = 1; i <= 5; ++i) {
             const Pack& pack = kPackTable[i];
             const std::string panel = "pnl_buy_" + std::to_string(i + 1) + ":";
-            if (auto* crystals = find<engine::gui::Label>(this, (panel + "lbl_ug").c_str()))
+            if (auto* crystals = vipui::find<engine::gui::Label>(this, (panel + "lbl_ug").c_str()))
                 crystals->setText(std::to_string(pack.appStoreCrystals));
-            if (auto* price = find<engine::gui::Label>(this, (panel + "lbl_price").c_str()))
+            if (auto* price = vipui::find<engine::gui::Label>(this, (panel + "lbl_price").c_str()))
                 price->setText(std::to_string(pack.appStorePrice));
         }
     }
@@ -117,8 +95,8 @@ void Charge::ShowVipStatus(UILayerEx::UIPopupLayer* dialog)
 {
     unsigned int cur = 0, next = 0, progress = 0;
     const unsigned int level = DPlayerData::GetInstance()->getCurrentVipLevel(cur, next, progress);
-    if (auto* bar = find<engine::gui::LoadingBar>(dialog, "expbar")) {
-        if (level >= kTopVipLevel) {
+    if (auto* bar = vipui::find<engine::gui::LoadingBar>(dialog, "expbar")) {
+        if (level >= vipui::kTopVipLevel) {
             bar->setPercent(100);
         } else {
             const int percent = VipProgressPercent(cur, next, progress);
@@ -130,11 +108,11 @@ void Charge::ShowVipStatus(UILayerEx::UIPopupLayer* dialog)
             }
         }
     }
-    if (auto* panel = find<engine::gui::Layout>(dialog, "pnl_info1")) {
+    if (auto* panel = vipui::find<engine::gui::Layout>(dialog, "pnl_info1")) {
         panel->removeAllChildren();
         std::string tip;
-        if (level != kTopVipLevel) {
-            const unsigned int missing = next > base().totalCharge ? next - base().totalCharge : 0;
+        if (level != vipui::kTopVipLevel) {
+            const unsigned int missing = next > playerBaseData().totalCharge ? next - playerBaseData().totalCharge : 0;
             tip = safeFormat(StringTableText("VIP_TIP"), {missing, level + 1});
         } else {
             tip = StringTableText("VIP_TIP_MAX");
@@ -145,10 +123,11 @@ void Charge::ShowVipStatus(UILayerEx::UIPopupLayer* dialog)
             panel->addChild(text);
         }
     }
-    if (auto* now = find<engine::gui::LabelBMFont>(dialog, "bmf_vip_now"))
+    if (auto* now = vipui::find<engine::gui::LabelBMFont>(dialog, "bmf_vip_now"))
         now->setText(safeFormat("VIP %u", {level}).c_str());
-    if (auto* nextLabel = find<engine::gui::LabelBMFont>(dialog, "bmf_vip_next"))
-        nextLabel->setText(safeFormat("VIP %u", {level >= kTopVipLevel ? kTopVipLevel : level + 1}).c_str());
+    if (auto* nextLabel = vipui::find<engine::gui::LabelBMFont>(dialog, "bmf_vip_next"))
+        nextLabel->setText(
+            safeFormat("VIP %u", {level >= vipui::kTopVipLevel ? vipui::kTopVipLevel : level + 1}).c_str());
 }
 
 int Charge::VipProgressPercent(unsigned int cur, unsigned int next, unsigned int progress)
@@ -174,10 +153,10 @@ void Charge::updateDetails()
 
 void Charge::updateFirstPay()
 {
-    const unsigned int used = base().mCardGet;
+    const unsigned int used = playerBaseData().mCardGet;
     for (int i = 1; i < kPacks; ++i) {
         const Pack& pack = kPackTable[i];
-        auto* mark = find<engine::gui::ImageView>(this, pack.mark);
+        auto* mark = vipui::find<engine::gui::ImageView>(this, pack.mark);
         if (!mark) continue;
         mark->setVisible(pack.firstPurchaseBit == 0 || (used & pack.firstPurchaseBit) == 0);
     }
@@ -185,14 +164,14 @@ void Charge::updateFirstPay()
 
 void Charge::updateGiftBen()
 {
-    auto* badge = find<engine::gui::ImageView>(this, "img_viplvchanged");
+    auto* badge = vipui::find<engine::gui::ImageView>(this, "img_viplvchanged");
     if (!badge) return;
     if (DPlayerData::GetInstance()->isVipGiftStateAllGetd()) {
         badge->setVisible(false);
         return;
     }
     badge->setVisible(true);
-    animateBadge(badge);
+    vipui::animateGiftBadge(badge);
 }
 
 int Charge::PackIndex(const std::string& panelName)
@@ -224,7 +203,7 @@ void Charge::Onbtn_buy(Widget* button)
         engine::CCLog("recharge: the panel \"%s\" names no pack; the tap is ignored", panel->getName());
         return;
     }
-    const std::string product = PackProduct(index, base().cristal);
+    const std::string product = PackProduct(index, playerBaseData().cristal);
     UIHelperOverlayer::showPayView(PackPrice(index, isAppStoreVersion()), product.c_str());
 }
 

@@ -7,7 +7,6 @@
 #include "engine/platform/CCCommon.h"
 
 using namespace engine;
-using namespace activityui;
 
 namespace {
 
@@ -54,7 +53,8 @@ void DlgBetBSActivity::OnJsonReply(const std::string& ptype, const rapidjson::Do
 void DlgBetBSActivity::GenList(const rapidjson::Value& data)
 {
     gui::Widget* root = GetRootWidget();
-    setText(findQuiet(root, "lab_endTime"), tableText("SD_ACTIVITY_PRI", {StringMember(data, "title")}));
+    activityui::setText(activityui::findQuiet(root, "lab_endTime"),
+                        activityui::tableText("SD_ACTIVITY_PRI", {StringMember(data, "title")}));
     const bool isEnd = BoolMember(data, "isend");
     m_valueAll = IntMember(data, "valueAll");
     m_valueNeed = IntMember(data, "valueNeed");
@@ -62,21 +62,24 @@ void DlgBetBSActivity::GenList(const rapidjson::Value& data)
     m_lostCount = IntMember(data, "lostCount");
     const int rate = IntMember(data, "valueRate");
     m_listed = true;
-    showButton(findQuiet(root, "btn_big"), !isEnd);
-    showButton(findQuiet(root, "btn_little"), !isEnd);
-    setText(findQuiet(root, "lab_des"), isEnd ? tableText("BETBS_GET_USEDALL")
-                                              : tableText("BETBS_GET_LOST", {m_getCount, m_lostCount}));
-    setText(findQuiet(root, "lab_sumchang"), tableText("BETBS_CURR_CHARGEVALUE", {m_valueAll}));
-    setText(findQuiet(root, "lab_charge"), tableText("BETBS_NEED_CHARGEVALUE", {m_valueNeed}));
-    setText(findQuiet(root, "lab_rate"), tableText("BETBS_SUCC_RATE", {rate}));
+    showButton(activityui::findQuiet(root, "btn_big"), !isEnd);
+    showButton(activityui::findQuiet(root, "btn_little"), !isEnd);
+    activityui::setText(activityui::findQuiet(root, "lab_des"),
+                        isEnd ? activityui::tableText("BETBS_GET_USEDALL")
+                              : activityui::tableText("BETBS_GET_LOST", {m_getCount, m_lostCount}));
+    activityui::setText(activityui::findQuiet(root, "lab_sumchang"),
+                        activityui::tableText("BETBS_CURR_CHARGEVALUE", {m_valueAll}));
+    activityui::setText(activityui::findQuiet(root, "lab_charge"),
+                        activityui::tableText("BETBS_NEED_CHARGEVALUE", {m_valueNeed}));
+    activityui::setText(activityui::findQuiet(root, "lab_rate"), activityui::tableText("BETBS_SUCC_RATE", {rate}));
 }
 
 void DlgBetBSActivity::OnReturnMsg(const rapidjson::Value& data)
 {
     if (BoolMember(data, "isSucc"))
-        ShowMessage(tableText("BETBS_GET_SUCC", {m_getCount}).c_str());
+        ShowMessage(activityui::tableText("BETBS_GET_SUCC", {m_getCount}).c_str());
     else
-        ShowMessage(tableText("BETBS_GET_FAIL", {IntMember(data, "lostCount")}).c_str());
+        ShowMessage(activityui::tableText("BETBS_GET_FAIL", {IntMember(data, "lostCount")}).c_str());
 }
 
 void DlgBetBSActivity::Onbtn_clickget(gui::Widget* button)
@@ -87,7 +90,7 @@ void DlgBetBSActivity::Onbtn_clickget(gui::Widget* button)
         return;
     }
     if (m_valueAll < m_valueNeed) {
-        ShowMessage(tableText("BETBS_GET_NOTFULL", {m_valueNeed}).c_str(), this,
+        ShowMessage(activityui::tableText("BETBS_GET_NOTFULL", {m_valueNeed}).c_str(), this,
                     static_cast<SEL_CallFunc>(&DlgBetBSActivity::go_charge), MBT_OK);
         return;
     }
@@ -95,7 +98,7 @@ void DlgBetBSActivity::Onbtn_clickget(gui::Widget* button)
     if (std::strcmp(button->getName(), "btn_little") == 0) key = "BETBS_GET_SMALL";
     else if (std::strcmp(button->getName(), "btn_big") == 0) key = "BETBS_GET_BIG";
     if (!key) return;
-    ShowMessage(tableText(key, {m_getCount, m_lostCount}).c_str(), this,
+    ShowMessage(activityui::tableText(key, {m_getCount, m_lostCount}).c_str(), this,
                 static_cast<SEL_CallFunc>(&DlgBetBSActivity::OnRealGet), MBT_OKCANCEL);
 }
 

@@ -29,7 +29,7 @@ void showWidget(gui::Widget* w, bool on)
     w->setVisible(on);
 }
 
-gui::Widget* part(gui::Widget* row, const char* path)
+gui::Widget* giftPart(gui::Widget* row, const char* path)
 {
     return UIHelperOverlayer::seekWidgetByName(row, path).get();
 }
@@ -110,9 +110,9 @@ void DlgGift::UpdateUI(std::vector<pgs::SAchievementItem>& items)
     for (pgs::SAchievementItem& item : items) {
         gui::Widget* row = rowTemplate->clone();
         if (!row) continue;
-        gui::ImageView* icon = dynamic_cast<gui::ImageView*>(part(row, "img_icon"));
-        gui::Widget* get = part(row, "btn_get");
-        gui::Widget* notYet = part(row, "lbl_notok");
+        gui::ImageView* icon = dynamic_cast<gui::ImageView*>(giftPart(row, "img_icon"));
+        gui::Widget* get = giftPart(row, "btn_get");
+        gui::Widget* notYet = giftPart(row, "lbl_notok");
         if (!icon || !get || !notYet) {
             CCLog("DlgGift: the row layout lacks \"img_icon\", \"btn_get\" or \"lbl_notok\"; gift %u is not shown",
                   item.achievementId);

@@ -6,7 +6,6 @@
 #include "Classes/scene/hoverlayer/PopupMessageBox.h"
 
 using namespace engine;
-using namespace activityui;
 
 void DlgGoldEgg::Show(UILayerEx* owner)
 {
@@ -24,7 +23,7 @@ bool DlgGoldEgg::init()
     addButtonHandler("btn_clickEgg", static_cast<H>(&DlgGoldEgg::Onbtn_clickEgg));
     addButtonHandler("btn_help", static_cast<H>(&DlgGoldEgg::Onbtn_click));
     // The touch hub's help box for this button shows topic 2.
-    if (gui::Widget* help = findQuiet(GetRootWidget(), "btn_help")) help->setTag(2);
+    if (gui::Widget* help = activityui::findQuiet(GetRootWidget(), "btn_help")) help->setTag(2);
     SendJson("{\"ptype\":\"goldegg\"}");
     OutClickClose();
     return true;
@@ -39,15 +38,17 @@ void DlgGoldEgg::OnJsonReply(const std::string& ptype, const rapidjson::Document
 
 void DlgGoldEgg::showCostAndDrops(const rapidjson::Value& data)
 {
-    setText(seekWidgetByName("labcrcost").get(), tableText("SD_GOLDEGG_COST", {IntMember(data, "cost")}));
+    activityui::setText(seekWidgetByName("labcrcost").get(),
+                        activityui::tableText("SD_GOLDEGG_COST", {IntMember(data, "cost")}));
     m_dropsLeft = IntMember(data, "drop");
-    setText(seekWidgetByName("lablimit").get(), tableText("SD_GOLDEGG_DROP", {m_dropsLeft}));
+    activityui::setText(seekWidgetByName("lablimit").get(), activityui::tableText("SD_GOLDEGG_DROP", {m_dropsLeft}));
 }
 
 void DlgGoldEgg::UpdateUi(const rapidjson::Value& data)
 {
     m_smashPending = false;
-    setText(seekWidgetByName("lab_endTime").get(), tableText("SD_ACTIVITY_PRI", {StringMember(data, "title")}));
+    activityui::setText(seekWidgetByName("lab_endTime").get(),
+                        activityui::tableText("SD_ACTIVITY_PRI", {StringMember(data, "title")}));
     showCostAndDrops(data);
 }
 
@@ -64,7 +65,7 @@ void DlgGoldEgg::Onbtn_clickEgg(gui::Widget*)
 {
     if (m_smashPending) return;
     if (m_dropsLeft < 1) {
-        ShowMessage(tableText("SD_GOLDEGG_DROPTIP").c_str());
+        ShowMessage(activityui::tableText("SD_GOLDEGG_DROPTIP").c_str());
         return;
     }
     SendJson("{\"ptype\":\"dropgoldegg\"}");

@@ -6,13 +6,12 @@
 #include "extensions/studio/GUI/UIWidgets/ScrollWidget/UIListView.h"
 
 using namespace engine;
-using namespace activityui;
 
 namespace {
 
 gui::ListView* emptiedList(gui::Widget* root)
 {
-    auto* list = dynamic_cast<gui::ListView*>(findQuiet(root, "listitem"));
+    auto* list = dynamic_cast<gui::ListView*>(activityui::findQuiet(root, "listitem"));
     ActivityDialog::EmptyList(list);
     return list;
 }
@@ -61,10 +60,12 @@ void LoginRewardActivity::GenList(const rapidjson::Value& data)
 {
     gui::Widget* root = GetRootWidget();
     gui::ListView* list = emptiedList(root);
-    setText(findQuiet(root, "lab_endTime"), tableText("SD_ACTIVITY_PRI", {StringMember(data, "title")}));
+    activityui::setText(activityui::findQuiet(root, "lab_endTime"),
+                        activityui::tableText("SD_ACTIVITY_PRI", {StringMember(data, "title")}));
     if (m_names.summary)
-        setText(findQuiet(root, "lab_changdays"), tableText("SD_LOGINACTIVITY_TCD", {IntMember(data, "totleday")}));
-    const rapidjson::Value* tiers = jsonArray(data, "items");
+        activityui::setText(activityui::findQuiet(root, "lab_changdays"),
+                            activityui::tableText("SD_LOGINACTIVITY_TCD", {IntMember(data, "totleday")}));
+    const rapidjson::Value* tiers = activityui::jsonArray(data, "items");
     if (!list || !tiers) return;
     gui::Widget* rowTemplate = FuncAssemble::singleton()->LoadWidgetFromJsonFile("activity_item.json");
     if (!rowTemplate) {
@@ -74,15 +75,15 @@ void LoginRewardActivity::GenList(const rapidjson::Value& data)
     for (rapidjson::SizeType i = 0; i < tiers->Size(); ++i) {
         const rapidjson::Value& tier = (*tiers)[i];
         gui::Widget* row =
-            buildTierRow(rowTemplate, tier, IntMember(tier, "idx"), m_names.rowTitleKey, this,
-                         static_cast<FuncAssemble::SEL_Touch>(&LoginRewardActivity::OnClickRequestAward));
+            activityui::buildTierRow(rowTemplate, tier, IntMember(tier, "idx"), m_names.rowTitleKey, this,
+                                     static_cast<FuncAssemble::SEL_Touch>(&LoginRewardActivity::OnClickRequestAward));
         if (row) list->pushBackCustomItem(row);
     }
 }
 
 void LoginRewardActivity::UpdateList(const rapidjson::Value& data)
 {
-    auto* list = dynamic_cast<gui::ListView*>(findQuiet(GetRootWidget(), "listitem"));
+    auto* list = dynamic_cast<gui::ListView*>(activityui::findQuiet(GetRootWidget(), "listitem"));
     if (!list || !list->getItems()) return;
     const int index = IntMember(data, "index");
     for (unsigned int i = 0; i < list->getItems()->count(); ++i) {

@@ -19,7 +19,6 @@ using namespace engine;
 
 namespace {
 
-using activityui::tableText;
 
 // The page flag: an unsigned number kept to its low 32 bits (0 when
 // missing or not a whole number).
@@ -102,7 +101,7 @@ void DlgTierActivity::GenList(const rapidjson::Document& reply)
     if (list && BoolMember(data, "reset")) {
         EmptyList(list);
         petarena::setText(seekWidgetByName("lab_endTime").get(),
-                          tableText("SD_ACTIVITY_PRI", {StringMember(data, "title")}));
+                          activityui::tableText("SD_ACTIVITY_PRI", {StringMember(data, "title")}));
         petarena::setText(seekWidgetByName("lab_changdays").get(), Summary(data));
     }
     const rapidjson::Value* items = Member(data, "items");
@@ -162,7 +161,7 @@ DlgPayActivity::DlgPayActivity() : DlgTierActivity({"activity.json", "payact", "
 void DlgPayActivity::Show(UILayerEx* owner) { ShowDialog<DlgPayActivity>(owner); }
 std::string DlgPayActivity::Summary(const rapidjson::Value& data) const
 {
-    return tableText("SD_PAYACTIVITY_TCD", {IntMember(data, "totleday")});
+    return activityui::tableText("SD_PAYACTIVITY_TCD", {IntMember(data, "totleday")});
 }
 
 DlgPayActivityEx::DlgPayActivityEx() : DlgTierActivity({"activity.json", "payactex", "SD_PAYACTIVITY_CDDESC", true})
@@ -171,8 +170,8 @@ DlgPayActivityEx::DlgPayActivityEx() : DlgTierActivity({"activity.json", "payact
 void DlgPayActivityEx::Show(UILayerEx* owner) { ShowDialog<DlgPayActivityEx>(owner); }
 std::string DlgPayActivityEx::Summary(const rapidjson::Value& data) const
 {
-    return tableText("SD_PAYACTIVITYEX_TCD",
-                     {IntMember(data, "needmoney"), IntMember(data, "totleday"), IntMember(data, "chargemoney") / 10});
+    return activityui::tableText("SD_PAYACTIVITYEX_TCD", {IntMember(data, "needmoney"), IntMember(data, "totleday"),
+                                                          IntMember(data, "chargemoney") / 10});
 }
 
 DlgChargeActivity::DlgChargeActivity()
@@ -182,7 +181,7 @@ DlgChargeActivity::DlgChargeActivity()
 void DlgChargeActivity::Show(UILayerEx* owner) { ShowDialog<DlgChargeActivity>(owner); }
 std::string DlgChargeActivity::Summary(const rapidjson::Value& data) const
 {
-    return tableText("SD_CHARGEACTIVITY_TCD", {IntMember(data, "totleday") / 10});
+    return activityui::tableText("SD_CHARGEACTIVITY_TCD", {IntMember(data, "totleday") / 10});
 }
 
 DlgConsumeActivity::DlgConsumeActivity()
@@ -192,5 +191,5 @@ DlgConsumeActivity::DlgConsumeActivity()
 void DlgConsumeActivity::Show(UILayerEx* owner) { ShowDialog<DlgConsumeActivity>(owner); }
 std::string DlgConsumeActivity::Summary(const rapidjson::Value& data) const
 {
-    return tableText("SD_CONSUMEACTIVITY_TCD", {IntMember(data, "totleday")});
+    return activityui::tableText("SD_CONSUMEACTIVITY_TCD", {IntMember(data, "totleday")});
 }

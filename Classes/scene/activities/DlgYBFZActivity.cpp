@@ -9,14 +9,13 @@
 #include "Classes/TemplateData.h"
 #include "Classes/network/ServerLink.h"
 #include "Classes/protocol/AccountMessages.h"
+#include "Classes/scene/JsonMessageSend.h"
 #include "Classes/scene/social/MercenaryArenaHelpers.h"
 #include "Classes/scene/social/PetEnforce.h"
 #include "Classes/scene/hoverlayer/PopupMessageBox.h"
 
 using namespace engine;
 namespace pgs = protocol::game_server;
-using petarena::format;
-using petarena::setText;
 
 namespace {
 
@@ -24,19 +23,12 @@ const char* const kKindNames[DlgYBFZActivity::kKinds] = {"normal", "silver", "su
 
 // An integer member of the object, as a 32-bit value; 0 when it is missing
 // or not an integer.
-int intMember(const rapidjson::Value& object, const std::string& name)
+int clampedMember(const rapidjson::Value& object, const std::string& name)
 {
     if (!object.IsObject()) return 0;
     auto member = object.FindMember(name.c_str());
     if (member == object.MemberEnd() || !member->value.IsInt64()) return 0;
     return static_cast<int>(std::max<int64_t>(INT_MIN, std::min<int64_t>(INT_MAX, member->value.GetInt64())));
-}
-
-void sendJson(const char* text)
-{
-    pgs::C2S_JsonMsg msg;
-    msg.json = text;
-    g_SendMsg(&msg);
 }
 
 } // namespace
@@ -58,7 +50,7 @@ bool DlgYBFZActivity::init()
     typedef SEL_WidgetHandler H;
     addButtonHandler("btn_close", static_cast<H>(&DlgYBFZActivity::Onbtn_close));
     RegJsonMsgHander("YBFZActivity_List", this, jsonmsg_selector(DlgYBFZActivity::GenList));
-    sendJson("{\"ptype\":\"YBFZActivity_List\"}");
+    sendJsonMessage("{\"ptype\":\"YBFZActivity_List\"}");
     OutClickClose();
     addButtonHandler("btn_clickget", static_cast<H>(&DlgYBFZActivity::Onbtn_clickget));
     addButtonHandler("btn_peiyang", static_cast<H>(&DlgYBFZActivity::Onbtn_peiyang));
@@ -93,25 +85,25 @@ void DlgYBFZActivity::GenList(const rapidjson::Value& data)
         if (member != data.MemberEnd() && member->value.IsString())
             title.assign(member->value.GetString(), member->value.GetStringLength());
     }
-    setText(seekWidgetByName("lab_endTime"), format("SD_ACTIVITY_PRI", title.c_str()));
+    petarena::setText(seekWidgetByName("lab_endTime"), petarena::format("SD_ACTIVITY_PRI", title.c_str()));
 
     long long total = 0;
     int percents[kKinds] = {};
     for (unsigned int i = 0; i < kKinds; ++i) {
-        const int value = intMember(data, std::string(kKindNames[i]) + "_value");
-        percents[i] = intMember(data, std::string(kKindNames[i]) + "_per");
+        const int value = clampedMember(data, std::string(kKindNames[i]) + "_value");
+        percents[i] = clampedMember(data, std::string(kKindNames[i]) + "_per");
         total += Rebate(value, percents[i]);
         char name[32], key[32];
         std::snprintf(name, sizeof name, "labcrcost_%u", i);
         std::snprintf(key, sizeof key, "YBFZ_NAME_%u", i);
         if (gui::Widget* label = petarena::findQuiet(GetRootWidget(), name))
-            setText(label, std::string(StringTableText(key)) + std::to_string(value));
+            petarena::setText(label, std::string(StringTableText(key)) + std::to_string(value));
     }
     if (gui::Widget* label = petarena::findQuiet(GetRootWidget(), "labcrcost_des"))
-        setText(label, format("YBFZ_NAME_DES", percents[0], percents[1], percents[2]));
+        petarena::setText(label, petarena::format("YBFZ_NAME_DES", percents[0], percents[1], percents[2]));
     if (gui::Widget* label = petarena::findQuiet(GetRootWidget(), "labcrcost_tottle")) {
         const int shown = static_cast<int>(std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, total)));
-        setText(label, format("YBFZ_GET_TOTTLE", shown));
+        petarena::setText(label, petarena::format("YBFZ_GET_TOTTLE", shown));
     }
 }
 
@@ -122,14 +114,14 @@ void DlgYBFZActivity::Onbtn_close(gui::Widget*)
 
 void DlgYBFZActivity::Onbtn_clickget(gui::Widget*)
 {
-    sendJson("{\"ptype\":\"YBFZActivity_Get\"}");
+    sendJsonMessage("{\"ptype\":\"YBFZActivity_Get\"}");
 }
 
 void DlgYBFZActivity::Onbtn_peiyang(gui::Widget*)
 {
     const pgs::SPlayerBaseData& b = DPlayerData::GetInstance()->m_PlayerData.playerFullData.playerBaseData;
     if (b.level < kTrainingLevel) {
-        ShowMessage(format("GF_LEVEL_NEED", kTrainingLevel).c_str());
+        ShowMessage(petarena::format("GF_LEVEL_NEED", kTrainingLevel).c_str());
         return;
     }
     UILayerEx* owner = GetRootLayer();

@@ -9,11 +9,10 @@
 #include "extensions/studio/GUI/UIWidgets/ScrollWidget/UIListView.h"
 
 using namespace engine;
-using namespace activityui;
 
 namespace {
 
-constexpr int kSlots = 3;
+constexpr int kLevelAwardSlots = 3;
 constexpr int kClaimable = 3;
 
 } // namespace
@@ -57,11 +56,12 @@ void LevelActivity::GenItemList(const std::string& text, std::vector<uint32_t>& 
 void LevelActivity::GenList(const rapidjson::Value& data)
 {
     gui::Widget* root = GetRootWidget();
-    auto* list = dynamic_cast<gui::ListView*>(findQuiet(root, "listitem"));
+    auto* list = dynamic_cast<gui::ListView*>(activityui::findQuiet(root, "listitem"));
     if (list) list->removeAllItems();
-    setText(findQuiet(root, "lab_endTime"), tableText("SD_ACTIVITY_PRI", {StringMember(data, "title")}));
+    activityui::setText(activityui::findQuiet(root, "lab_endTime"),
+                        activityui::tableText("SD_ACTIVITY_PRI", {StringMember(data, "title")}));
     const bool isEnd = BoolMember(data, "isend");
-    const rapidjson::Value* tiers = jsonArray(data, "items");
+    const rapidjson::Value* tiers = activityui::jsonArray(data, "items");
     if (!list || !tiers) return;
     gui::Widget* rowTemplate = FuncAssemble::singleton()->LoadWidgetFromJsonFile("activity_item.json");
     if (!rowTemplate) {
@@ -73,18 +73,19 @@ void LevelActivity::GenList(const rapidjson::Value& data)
         if (!tier.IsObject()) continue;
         gui::Widget* row = rowTemplate->clone();
         if (!row) continue;
-        setText(findQuiet(row, "ImageTitle"), tableText("LEVEL_ACTIVITY_NEED", {IntMember(tier, "level")}));
-        if (gui::Widget* button = findQuiet(row, "btn_click")) {
+        activityui::setText(activityui::findQuiet(row, "ImageTitle"),
+                            activityui::tableText("LEVEL_ACTIVITY_NEED", {IntMember(tier, "level")}));
+        if (gui::Widget* button = activityui::findQuiet(row, "btn_click")) {
             FuncAssemble::singleton()->RegTouchEvent(
                 button, this, static_cast<FuncAssemble::SEL_Touch>(&LevelActivity::Onbtn_receive));
             button->setTag(IntMember(tier, "getindex"));
             const bool claimable = IntMember(tier, "state") == kClaimable && !isEnd;
-            setButtonFrame(button, claimable ? kClaimableButton : kUnreachedButton);
+            activityui::setButtonFrame(button, claimable ? activityui::kClaimableButton : activityui::kUnreachedButton);
             button->setTouchEnabled(claimable);
         }
         int slot = 1;
         auto place = [&](int type, int value, int parm) {
-            if (slot <= kSlots && fillAwardSlot(row, slot, type, value, parm)) ++slot;
+            if (slot <= kLevelAwardSlots && activityui::fillAwardSlot(row, slot, type, value, parm)) ++slot;
         };
         if (const int money = IntMember(tier, "money")) place(0, money, 0);
         if (const int crystal = IntMember(tier, "crystal")) place(1, crystal, 0);
@@ -103,7 +104,7 @@ void LevelActivity::GenList(const rapidjson::Value& data)
                 if (ids[k] != 0 && values[k] != 0)
                     place(2, static_cast<int>(ids[k]), static_cast<int>(values[k]));
         }
-        hideAwardSlots(row, slot, kSlots);
+        activityui::hideAwardSlots(row, slot, kLevelAwardSlots);
         list->pushBackCustomItem(row);
     }
 }
@@ -117,5 +118,5 @@ void LevelActivity::Onbtn_receive(CCObject* sender, gui::TouchEventType type)
 
 void LevelActivity::Onbtn_explain(gui::Widget*)
 {
-    ShowMessage(tableText("CONSUMERANK_ACTIVITY_EPL", {m_explanation}).c_str());
+    ShowMessage(activityui::tableText("CONSUMERANK_ACTIVITY_EPL", {m_explanation}).c_str());
 }

@@ -10,11 +10,10 @@
 #include "extensions/studio/GUI/UIWidgets/UIButton.h"
 
 using namespace engine;
-using namespace activityui;
 
 namespace {
 
-constexpr int kSlots = 4;
+constexpr int kRankAwardSlots = 4;
 
 } // namespace
 
@@ -63,14 +62,16 @@ void RankActivity::OnJsonReply(const std::string& ptype, const rapidjson::Docume
 void RankActivity::GenList(const rapidjson::Value& data)
 {
     gui::Widget* root = GetRootWidget();
-    auto* list = dynamic_cast<gui::ListView*>(findQuiet(root, "listitem"));
+    auto* list = dynamic_cast<gui::ListView*>(activityui::findQuiet(root, "listitem"));
     if (list) list->removeAllItems();
-    setText(findQuiet(root, "lab_endTime"), tableText("SD_ACTIVITY_PRI", {StringMember(data, "title")}));
+    activityui::setText(activityui::findQuiet(root, "lab_endTime"),
+                        activityui::tableText("SD_ACTIVITY_PRI", {StringMember(data, "title")}));
     const int myRank = IntMember(data, "myrank");
-    setText(findQuiet(root, "lab_mycharge"),
-            myRank >= 1 ? tableText("CHARGERANK_ACTIVITY_MY", {myRank}) : tableText("CHARGERANK_ACTIVITY_NULL"));
+    activityui::setText(activityui::findQuiet(root, "lab_mycharge"),
+                        myRank >= 1 ? activityui::tableText("CHARGERANK_ACTIVITY_MY", {myRank})
+                                    : activityui::tableText("CHARGERANK_ACTIVITY_NULL"));
     SetBtnGetState(BoolMember(data, "isget"));
-    const rapidjson::Value* entries = jsonArray(data, "items");
+    const rapidjson::Value* entries = activityui::jsonArray(data, "items");
     if (!entries || entries->Empty()) return;
     gui::Widget* rowTemplate = FuncAssemble::singleton()->LoadWidgetFromJsonFile("activity_chargegeneral.json");
     if (!rowTemplate)
@@ -84,15 +85,17 @@ void RankActivity::GenList(const rapidjson::Value& data)
         if (!row) continue;
         const std::string name = StringMember(e, "name");
         std::string caption;
-        if (i == last) caption = tableText(m_names.lastRowKey, {m_threshold});
+        if (i == last)
+            caption = activityui::tableText(m_names.lastRowKey, {m_threshold});
         else if (!name.empty())
-            caption = tableText(m_names.heldKey, {IntMember(e, "rank"), name, IntMember(e, "charge")});
-        else caption = tableText("CHARGERANK_ACTIVITY_OTHER_NULL", {IntMember(e, "rank")});
-        setText(findQuiet(row, "rankname"), caption);
+            caption = activityui::tableText(m_names.heldKey, {IntMember(e, "rank"), name, IntMember(e, "charge")});
+        else
+            caption = activityui::tableText("CHARGERANK_ACTIVITY_OTHER_NULL", {IntMember(e, "rank")});
+        activityui::setText(activityui::findQuiet(row, "rankname"), caption);
 
         int slot = 1;
         auto place = [&](int type, int value, int parm) {
-            if (slot <= kSlots && fillAwardSlot(row, slot, type, value, parm)) ++slot;
+            if (slot <= kRankAwardSlots && activityui::fillAwardSlot(row, slot, type, value, parm)) ++slot;
         };
         if (const int money = IntMember(e, "money")) place(0, money, 0);
         if (const int crystal = IntMember(e, "crystal")) place(1, crystal, 0);
@@ -107,14 +110,14 @@ void RankActivity::GenList(const rapidjson::Value& data)
             if (const int equipId = IntMember(e, ("equip_id" + n).c_str()))
                 place(2, equipId, IntMember(e, ("equip_lv" + n).c_str()));
         }
-        hideAwardSlots(row, slot, kSlots);
+        activityui::hideAwardSlots(row, slot, kRankAwardSlots);
         if (list) list->pushBackCustomItem(row);
     }
 }
 
 void RankActivity::SetBtnGetState(bool taken)
 {
-    if (auto* button = dynamic_cast<gui::Button*>(findQuiet(GetRootWidget(), "btn_receive")))
+    if (auto* button = dynamic_cast<gui::Button*>(activityui::findQuiet(GetRootWidget(), "btn_receive")))
         button->loadTextureNormal(taken ? "btn_haveget.png" : "btn_lq.png", gui::UI_TEX_TYPE_PLIST);
 }
 
@@ -126,5 +129,5 @@ void RankActivity::Onbtn_receive(gui::Widget*)
 
 void RankActivity::Onbtn_explain(gui::Widget*)
 {
-    ShowMessage(tableText(m_names.helpKey, {m_threshold}).c_str());
+    ShowMessage(activityui::tableText(m_names.helpKey, {m_threshold}).c_str());
 }

@@ -14,6 +14,7 @@
 #include "Classes/protocol/AccountMessages.h"
 #include "Classes/scene/activities/Charge.h"
 #include "Classes/scene/TaggedNodes.h"
+#include "Classes/scene/activities/VipScreenSupport.h"
 #include "Classes/scene/hoverlayer/UIHelperOverlayer.h"
 #include "Classes/ui_custom/CCStaticRichText.h"
 #include "Classes/utility/TextFormat.h"
@@ -30,16 +31,8 @@ namespace pgs = protocol::game_server;
 
 namespace {
 
-constexpr int kTopVipLevel = 15;
-constexpr int kGiftBadgeTag = -9528;
 // The page text is cut to what the description's 2048-byte buffer holds.
 constexpr size_t kDescriptionBytes = 2047;
-
-template <class T>
-T* find(UILayerEx::UIPopupLayer* dialog, const char* path)
-{
-    return dynamic_cast<T*>(dialog->seekWidgetByName(path).get());
-}
 
 } // namespace
 
@@ -58,7 +51,7 @@ bool VIPDetail::init()
 {
     if (!UIPopupLayer::init() || !initRootWidget("vip.json", true)) return false;
     m_pageLevel = 0;
-    if (auto* times = find<engine::gui::Label>(this, "lbl_times")) times->removeFromParent();
+    if (auto* times = vipui::find<engine::gui::Label>(this, "lbl_times")) times->removeFromParent();
     Charge::ShowVipStatus(this);
     const DPlayerData* player = DPlayerData::GetInstance();
     const unsigned int first = player->getVipGiftCurrState();
@@ -88,10 +81,10 @@ void VIPDetail::onExit()
 
 void VIPDetail::updateDetails(int level)
 {
-    level = std::clamp(level, 1, kTopVipLevel);
+    level = std::clamp(level, 1, static_cast<int>(vipui::kTopVipLevel));
     if (level == m_pageLevel) return;
     m_pageLevel = level;
-    auto* page = find<engine::gui::Layout>(this, "pnl_vip_0");
+    auto* page = vipui::find<engine::gui::Layout>(this, "pnl_vip_0");
     if (!page) return;
     const engine::CCSize size = page->getSize();
     const VIPSet* row = TemplateVIPSet::GetVIPSet(static_cast<unsigned int>(level));
@@ -133,7 +126,7 @@ void VIPDetail::updateDetails(int level)
 
 void VIPDetail::updateGiftBen()
 {
-    auto* button = find<engine::gui::Button>(this, "btn_charge_receive");
+    auto* button = vipui::find<engine::gui::Button>(this, "btn_charge_receive");
     if (!button) return;
     if (!DPlayerData::GetInstance()->isCanGetVipGift(static_cast<unsigned int>(m_pageLevel))) {
         button->setEnabled(false);
@@ -144,11 +137,7 @@ void VIPDetail::updateGiftBen()
         UIHelperOverlayer::seekWidgetByName(button, "img_viplvchanged").get());
     if (!badge) return;
     badge->setVisible(true);
-    tagged::remove(badge, kGiftBadgeTag);
-    if (CPSprite* anim = CreateAnimation("new_%02u.png", "new.plist", 0.1f, 10)) {
-        anim->setPosition(engine::CCPoint(0, 0));
-        tagged::add(badge, anim, 999, kGiftBadgeTag);
-    }
+    vipui::animateGiftBadge(badge);
 }
 
 void VIPDetail::updateGiftGoNext()
