@@ -28,11 +28,6 @@ Widget* find(Widget* root, const char* name)
     return root ? UIHelperOverlayer::seekWidgetByName(root, name).get() : nullptr;
 }
 
-void message(const char* key)
-{
-    ShowMessage(StringTableText(key));
-}
-
 FuncAssemble::SEL_Touch touch(void (UILayerCreatePlayer::*fn)(engine::CCObject*, TouchEventType))
 {
     return static_cast<FuncAssemble::SEL_Touch>(fn);
@@ -233,11 +228,11 @@ void UILayerCreatePlayer::OnCreateButtonClick(engine::CCObject*, TouchEventType 
     auto* field = dynamic_cast<engine::gui::TextField*>(find(m_root, "txt_srjsmc"));
     const std::string text = field && field->getStringValue() ? field->getStringValue() : "";
     if (text.empty()) {
-        message("SD_Input_Character_Tip");
+        ShowKeyMessage("SD_Input_Character_Tip");
         return;
     }
     if (!TemplateData::Instance()->checkBadWords(text, true)) {
-        message("SD_INVALID_NAME");
+        ShowKeyMessage("SD_INVALID_NAME");
         return;
     }
     protocol::game_server::C2S_CreateChar msg;

@@ -153,7 +153,7 @@ void resetUpdaterServices()
 
 namespace {
 
-std::string stringOf(const char* key)
+std::string updaterText(const char* key)
 {
     if (services().getString) return services().getString(key);
     return StringTableText(key);
@@ -218,7 +218,7 @@ std::string PopupGameUpdater::formatText(const char* key, const std::vector<std:
     // width is out of all reason, shows the argument as it is. So a text
     // whose conversions do not match the arguments shows wrongly but can
     // not crash.
-    const std::string format = stringOf(key);
+    const std::string format = updaterText(key);
     std::string out;
     size_t next = 0;
     for (size_t i = 0; i < format.size(); ++i) {
@@ -1308,7 +1308,7 @@ void PopupGameUpdater::UpdateCompeleted(bool quiet)
     report({{"state", "succ"}});
     engine::CCLog("appRestart");
     if (m_restartNeeded) {
-        const std::string text = stringOf("SD_UpgradeRestart");
+        const std::string text = updaterText("SD_UpgradeRestart");
         if (text.empty())
             RestartGame();
         else
@@ -1316,7 +1316,7 @@ void PopupGameUpdater::UpdateCompeleted(bool quiet)
                         callfunc_selector(PopupGameUpdater::RestartGame));
         return;
     }
-    if (!quiet) showMessage(stringOf("SD_UpdateCompleted"), MBT_OK, nullptr, nullptr);
+    if (!quiet) showMessage(updaterText("SD_UpdateCompleted"), MBT_OK, nullptr, nullptr);
     refreshLocalVersion();
     closeDialog();
 }
@@ -1344,7 +1344,7 @@ void PopupGameUpdater::failUpdate(const std::string& reason)
     report({{"step", m_step}, {"state", "fail"}});
     // Dismissing the box beside its button does the same as the button, so
     // the dialog is never left without a way on.
-    showMessage(stringOf("SD_UpdateFailed"), MBT_OK, callfunc_selector(PopupGameUpdater::RestartGame),
+    showMessage(updaterText("SD_UpdateFailed"), MBT_OK, callfunc_selector(PopupGameUpdater::RestartGame),
                 callfunc_selector(PopupGameUpdater::RestartGame));
 }
 

@@ -16,12 +16,7 @@ using engine::gui::Widget;
 
 namespace {
 
-engine::CCUserDefault* defaults()
-{
-    return engine::CCUserDefault::sharedUserDefault();
-}
-
-void setLabel(Widget* label, const std::string& value)
+void setServerLabel(Widget* label, const std::string& value)
 {
     if (auto* l = dynamic_cast<engine::gui::Label*>(label)) l->setText(value.c_str());
 }
@@ -42,7 +37,8 @@ void setStatusImage(Widget* image, const ServerInfo& server)
 
 std::string rememberedLevel(const std::string& server)
 {
-    return defaults()->getStringForKey(playerLevelKey(getGlobalAccount(), server).c_str(), "--");
+    return engine::CCUserDefault::sharedUserDefault()->getStringForKey(
+        playerLevelKey(getGlobalAccount(), server).c_str(), "--");
 }
 
 } // namespace
@@ -50,7 +46,7 @@ std::string rememberedLevel(const std::string& server)
 std::string getRaceName(const char* serverName)
 {
     const std::string key = playerRaceKey(getGlobalAccount(), serverName ? serverName : "");
-    const int race = defaults()->getIntegerForKey(key.c_str(), -1);
+    const int race = engine::CCUserDefault::sharedUserDefault()->getIntegerForKey(key.c_str(), -1);
     CCLog("%d %s", race, key.c_str());
     static const char* const keys[] = {"SD_Warrior", "SD_Mage", "SD_Priest"};
     return race >= 0 && race <= 2 ? StringTableText(keys[race]) : "--";
@@ -97,36 +93,36 @@ bool PopupSelectServer::init(const std::string&)
     const ServerInfo& first = list.front();
     if (Widget* w = seekWidgetByName("imgBGLiang1").get()) w->setEnabled(false);
     if (Widget* w = seekWidgetByName("imgBGLiang2").get()) w->setEnabled(true);
-    setLabel(seekWidgetByName("labTjfwq").get(), first.name);
+    setServerLabel(seekWidgetByName("labTjfwq").get(), first.name);
     setStatusImage(seekWidgetByName("imgZt1").get(), first);
-    setLabel(seekWidgetByName("lab5_0").get(), rememberedLevel(first.name));
-    setLabel(seekWidgetByName("lab7_0").get(), getRaceName(first.name.c_str()));
-    setLabel(seekWidgetByName("lab5").get(), "--");
-    setLabel(seekWidgetByName("lab7").get(), "--");
+    setServerLabel(seekWidgetByName("lab5_0").get(), rememberedLevel(first.name));
+    setServerLabel(seekWidgetByName("lab7_0").get(), getRaceName(first.name.c_str()));
+    setServerLabel(seekWidgetByName("lab5").get(), "--");
+    setServerLabel(seekWidgetByName("lab7").get(), "--");
 
-    const std::string saved = defaults()->getStringForKey("server");
+    const std::string saved = engine::CCUserDefault::sharedUserDefault()->getStringForKey("server");
     const ServerInfo* found = saved.empty() ? nullptr : FindServer(saved);
     std::string shownFor = first.name;
     if (!found) {
         setDefaultServer(&first);
         setStatusImage(seekWidgetByName("imgZt2").get(), first);
-        setLabel(seekWidgetByName("labScdl").get(), saved.empty() ? "--" : saved);
+        setServerLabel(seekWidgetByName("labScdl").get(), saved.empty() ? "--" : saved);
         if (!saved.empty())
             if (Widget* l = seekWidgetByName("labScdl").get()) l->setColor(engine::ccc3(255, 0, 0));
-        setLabel(seekWidgetByName("labDqfwq2").get(), first.name);
+        setServerLabel(seekWidgetByName("labDqfwq2").get(), first.name);
         if (Widget* w = seekWidgetByName("imgBGLiang1").get()) w->setEnabled(true);
         if (Widget* w = seekWidgetByName("imgBGLiang2").get()) w->setEnabled(false);
         if (!saved.empty()) shownFor = saved;
     } else {
         const ServerInfo* selected = getDefaultServer() ? getDefaultServer() : found;
         setStatusImage(seekWidgetByName("imgZt2").get(), *selected);
-        setLabel(seekWidgetByName("labScdl").get(), selected->name);
-        setLabel(seekWidgetByName("labDqfwq2").get(), selected->name);
+        setServerLabel(seekWidgetByName("labScdl").get(), selected->name);
+        setServerLabel(seekWidgetByName("labDqfwq2").get(), selected->name);
         if (Widget* w = seekWidgetByName("imgBGAn2").get()) w->setTouchEnabled(true);
         shownFor = selected->name;
     }
-    setLabel(seekWidgetByName("lab5").get(), rememberedLevel(shownFor));
-    setLabel(seekWidgetByName("lab7").get(), getRaceName(shownFor.c_str()));
+    setServerLabel(seekWidgetByName("lab5").get(), rememberedLevel(shownFor));
+    setServerLabel(seekWidgetByName("lab7").get(), getRaceName(shownFor.c_str()));
 
     if (found) addButtonHandler("imgBGAn2", static_cast<SEL_WidgetHandler>(&PopupSelectServer::OnimgBGAn2));
     addButtonHandler("imgBGAn1", static_cast<SEL_WidgetHandler>(&PopupSelectServer::OnimgBGAn1));
@@ -161,7 +157,7 @@ void PopupSelectServer::OnimgBGAn1(Widget*)
     auto* label = dynamic_cast<engine::gui::Label*>(seekWidgetByName("labTjfwq").get());
     if (ServerInfo* s = label ? FindServer(label->getStringValue()) : nullptr) {
         setDefaultServer(s);
-        setLabel(seekWidgetByName("labDqfwq2").get(), s->name);
+        setServerLabel(seekWidgetByName("labDqfwq2").get(), s->name);
     }
 }
 
@@ -172,7 +168,7 @@ void PopupSelectServer::OnimgBGAn2(Widget*)
     auto* label = dynamic_cast<engine::gui::Label*>(seekWidgetByName("labScdl").get());
     if (ServerInfo* s = label ? FindServer(label->getStringValue()) : nullptr) {
         setDefaultServer(s);
-        setLabel(seekWidgetByName("labDqfwq2").get(), s->name);
+        setServerLabel(seekWidgetByName("labDqfwq2").get(), s->name);
     }
 }
 
@@ -196,7 +192,7 @@ void PopupSelectServer::OnbtnJryx(Widget*)
     const ServerInfo* server = getDefaultServer();
     SceneLogin* login = SceneLogin::sharedSceneLogin();
     if (!server || !login) return;
-    defaults()->setStringForKey("server", server->name);
+    engine::CCUserDefault::sharedUserDefault()->setStringForKey("server", server->name);
     login->OnLoginButtonClick(nullptr, engine::gui::TOUCH_EVENT_ENDED);
 }
 

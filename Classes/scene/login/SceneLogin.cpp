@@ -65,17 +65,12 @@ using N_SceneLogin::globals;
 
 namespace {
 
-engine::CCUserDefault* defaults()
+engine::CCUserDefault* loginDefaults()
 {
     return engine::CCUserDefault::sharedUserDefault();
 }
 
-void message(const char* key)
-{
-    ShowMessage(StringTableText(key));
-}
-
-const std::string* readWholeFile(const char* name, std::string& into)
+const std::string* readLoginFile(const char* name, std::string& into)
 {
     engine::CCFileUtils* files = engine::CCFileUtils::sharedFileUtils();
     const std::string path = files->fullPathForFilename(name);
@@ -93,11 +88,11 @@ void updatePushTag()
 {
     char id[16];
     std::snprintf(id, sizeof id, "%d", getCurServerId());
-    const std::string old = defaults()->getStringForKey("serverId");
+    const std::string old = loginDefaults()->getStringForKey("serverId");
     if (old == id) return;
     replacePushlineTag(old.c_str(), id);
-    defaults()->setStringForKey("serverId", id);
-    defaults()->flush();
+    loginDefaults()->setStringForKey("serverId", id);
+    loginDefaults()->flush();
 }
 
 // The login for the analytics package: the device is the account, of the
@@ -110,7 +105,7 @@ void reportLoginAnalytics(const std::string& accountName, const std::string& gam
     LocalAnalytics::setGameServer(gameServer);
 }
 
-Widget* seek(Widget* root, const char* path)
+Widget* loginWidget(Widget* root, const char* path)
 {
     return root ? UIHelperOverlayer::seekWidgetByName(root, path).get() : nullptr;
 }
@@ -164,7 +159,7 @@ void setDefaultServer(const ServerInfo* server)
 {
     globals()->defaultServer = server;
     CCLog("%s defaultServer = %s", "setDefaultServer", server ? server->name.c_str() : "null");
-    if (server) defaults()->setStringForKey("server", server->name);
+    if (server) loginDefaults()->setStringForKey("server", server->name);
 }
 
 ServerInfo* FindServer(const std::string& name)
@@ -179,10 +174,10 @@ void loadLocalVersion()
     N_SceneLogin::G_SceneLogin* g = globals();
     g->pkgVersion = 0;
     std::string content;
-    parseVersionFile(readWholeFile("pkgVersion", content), g->pkgVersion);
-    parseVersionFile(readWholeFile("netVersion", content), g->netVersion);
+    parseVersionFile(readLoginFile("pkgVersion", content), g->pkgVersion);
+    parseVersionFile(readLoginFile("netVersion", content), g->netVersion);
     CCLog("load pkgVersion = %d netVersion = %d", g->pkgVersion, g->netVersion);
-    if (readWholeFile("platform.txt", content)) {
+    if (readLoginFile("platform.txt", content)) {
         if (parsePlatformConfig(content, g->defaultUrl, g->loginBySdk))
             CCLog("load defaultUrl = %s loginBySdk = %d", g->defaultUrl.c_str(), g->loginBySdk ? 1 : 0);
     } else {
@@ -201,7 +196,7 @@ bool applyVersionReply(const VersionReply& reply, int versionCode)
     if (reply.hasServerRows) {
         g->defaultServer = nullptr;
         g->serverList = reply.servers;
-        const ServerInfo* pick = pickDefaultServer(g->serverList, defaults()->getStringForKey("server"));
+        const ServerInfo* pick = pickDefaultServer(g->serverList, loginDefaults()->getStringForKey("server"));
         g->defaultServer = pick;
         if (pick) CCLog("%s defaultServer = %s", "OnHttpRequestVersionCompleted", pick->name.c_str());
     }
@@ -214,8 +209,8 @@ void setServerPlayerInfo(int level, int race)
     if (!s) return;
     char levelText[16];
     std::snprintf(levelText, sizeof levelText, "%d", level);
-    defaults()->setStringForKey(playerLevelKey(globals()->globalAccount, s->name).c_str(), levelText);
-    defaults()->setIntegerForKey(playerRaceKey(globals()->globalAccount, s->name).c_str(), race);
+    loginDefaults()->setStringForKey(playerLevelKey(globals()->globalAccount, s->name).c_str(), levelText);
+    loginDefaults()->setIntegerForKey(playerRaceKey(globals()->globalAccount, s->name).c_str(), race);
 }
 
 void CheckVersion(engine::CCObject* target)
@@ -361,12 +356,12 @@ void SceneLogin::OnChangeDeviceOrientation(ScreenOrientation orientation)
         addWidget(m_root);
         TraverseAll(m_root, BindButtons(this, static_cast<FuncAssemble::SEL_Touch>(&SceneLogin::OnOtherButtonClick),
                                         false));
-        if (Widget* select = seek(m_root, "img_select")) select->setEnabled(false);
+        if (Widget* select = loginWidget(m_root, "img_select")) select->setEnabled(false);
         // A fresh tree starts with the door shut: the panel behind it opens
         // with the door.
-        if (Widget* panel = seek(m_root, "imgLogin")) panel->setEnabled(false);
-        if (auto* name = dynamic_cast<engine::gui::Label*>(seek(m_root, "lbl_loginname")))
-            name->setText(defaults()->getStringForKey("account").c_str());
+        if (Widget* panel = loginWidget(m_root, "imgLogin")) panel->setEnabled(false);
+        if (auto* name = dynamic_cast<engine::gui::Label*>(loginWidget(m_root, "lbl_loginname")))
+            name->setText(loginDefaults()->getStringForKey("account").c_str());
         UpdateVersionStr();
         UpdateServerLabels();
     }
@@ -398,7 +393,7 @@ bool SceneLogin::LoadNewWidgetByScreenOrientation(ScreenOrientation orientation,
 
 void SceneLogin::UpdateVersionStr()
 {
-    if (auto* label = dynamic_cast<engine::gui::Label*>(seek(m_root, "lbl_ver"))) {
+    if (auto* label = dynamic_cast<engine::gui::Label*>(loginWidget(m_root, "lbl_ver"))) {
         char buf[32];
         std::snprintf(buf, sizeof buf, "VER: %d.%03d", 1, globals()->pkgVersion);
         label->setText(buf);
@@ -409,8 +404,8 @@ void SceneLogin::UpdateServerLabels()
 {
     N_SceneLogin::G_SceneLogin* g = globals();
     if (g->serverList.empty() || !m_root) return;
-    if (g->defaultServer) setRichName(seek(m_root, "Image_5"), "prevServerName", g->defaultServer->name);
-    setRichName(seek(m_root, "btn_tjfwq"), "tjfwq", g->serverList.front().name);
+    if (g->defaultServer) setRichName(loginWidget(m_root, "Image_5"), "prevServerName", g->defaultServer->name);
+    setRichName(loginWidget(m_root, "btn_tjfwq"), "tjfwq", g->serverList.front().name);
 }
 
 void SceneLogin::OnBeginFadeOut()
@@ -423,7 +418,7 @@ void SceneLogin::OnSelectServer(const ServerInfo* server)
 {
     if (!server) return;
     globals()->defaultServer = server;
-    defaults()->setStringForKey("server", server->name);
+    loginDefaults()->setStringForKey("server", server->name);
     CCLog("%s defaultServer = %s", "OnSelectServer", server->name.c_str());
 }
 
@@ -439,8 +434,8 @@ void SceneLogin::OnOtherButtonClick(engine::CCObject* sender, TouchEventType typ
             if (g->loginState != 0) LoginUseSdk();
             return;
         }
-        const std::string account = defaults()->getStringForKey("account");
-        if (account.empty() || defaults()->getStringForKey("signstr").empty()) {
+        const std::string account = loginDefaults()->getStringForKey("account");
+        if (account.empty() || loginDefaults()->getStringForKey("signstr").empty()) {
             AccountInput::Show(this, account);
             return;
         }
@@ -450,9 +445,9 @@ void SceneLogin::OnOtherButtonClick(engine::CCObject* sender, TouchEventType typ
         if (g->loginBySdk)
             changeAccount();
         else
-            AccountInput::Show(this, defaults()->getStringForKey("account"));
+            AccountInput::Show(this, loginDefaults()->getStringForKey("account"));
     } else if (name == "btn_choose") {
-        if (Widget* listTemplate = seek(m_root, "img_select"))
+        if (Widget* listTemplate = loginWidget(m_root, "img_select"))
             ShowPopupSelectServer(this, listTemplate);
         else
             CCLog("SceneLogin: the login layout has no \"img_select\" to build the server list on");
@@ -465,10 +460,10 @@ void SceneLogin::OnOtherButtonClick(engine::CCObject* sender, TouchEventType typ
         OnOpenDoor();
         // The first opening slides the server plate into view and gives the
         // select button its pictures; the button's tag remembers it.
-        Widget* select = seek(m_root, "imgLogin:btnSelect");
+        Widget* select = loginWidget(m_root, "imgLogin:btnSelect");
         if (select && select->getTag() != 1) {
             select->setTag(1);
-            if (Widget* plate = seek(m_root, "imgLogin:PanelSelect:imgSelect"))
+            if (Widget* plate = loginWidget(m_root, "imgLogin:PanelSelect:imgSelect"))
                 plate->runAction(CPMoveTo::create(0.1f, engine::CCPoint(0, 142)));
             if (auto* button = dynamic_cast<engine::gui::Button*>(select)) {
                 button->loadTextureNormal("login_select_btn1.png", engine::gui::UI_TEX_TYPE_PLIST);
@@ -480,17 +475,17 @@ void SceneLogin::OnOtherButtonClick(engine::CCObject* sender, TouchEventType typ
 
 void SceneLogin::OnOpenDoor()
 {
-    Widget* login = seek(m_root, "imgLogin");
+    Widget* login = loginWidget(m_root, "imgLogin");
     if (!login || login->isEnabled()) return;
     login->setScale(0);
     N_SceneLogin::G_SceneLogin* g = globals();
     if (!g->loginBySdk) {
-        if (Widget* door = seek(m_root, "imgDoor"))
+        if (Widget* door = loginWidget(m_root, "imgDoor"))
             door->runAction(CPSequence::create(CPMoveBy::create(0.2f, engine::CCPoint(0, 100)),
                                                CPMoveBy::create(0.2f, engine::CCPoint(0, 200)),
                                                CPMoveBy::create(0.2f, engine::CCPoint(0, 400)), nullptr));
-        if (Widget* w = seek(m_root, "imgStartGame")) w->setEnabled(false);
-        if (Widget* w = seek(m_root, "imgStartGameBack")) w->setEnabled(false);
+        if (Widget* w = loginWidget(m_root, "imgStartGame")) w->setEnabled(false);
+        if (Widget* w = loginWidget(m_root, "imgStartGameBack")) w->setEnabled(false);
         login->setEnabled(true);
         login->runAction(CPSequence::create(CPHide::create(), CPDelayTime::create(0.6f), CPShow::create(),
                                             CPScaleTo::create(0.1f, 1.0f), nullptr));
@@ -537,8 +532,8 @@ void SceneLogin::update(float dt)
             UIHelperOverlayer::EnableRotation(true);
             if (failed == 0) {
                 g->globalAccount = userId;
-                defaults()->setStringForKey("account", userId);
-                defaults()->setStringForKey("signstr", sign);
+                loginDefaults()->setStringForKey("account", userId);
+                loginDefaults()->setStringForKey("signstr", sign);
                 OnLoginButtonClick(nullptr, engine::gui::TOUCH_EVENT_ENDED);
                 g->loginState = 1;
                 return;
@@ -557,9 +552,9 @@ void SceneLogin::OnLoginButtonClick(engine::CCObject* sender, TouchEventType typ
 {
     if (type != engine::gui::TOUCH_EVENT_ENDED) return;
     N_SceneLogin::G_SceneLogin* g = globals();
-    g->globalAccount = defaults()->getStringForKey("account");
+    g->globalAccount = loginDefaults()->getStringForKey("account");
     if (g->globalAccount.empty()) {
-        message("SD_Acount_Null");
+        ShowKeyMessage("SD_Acount_Null");
         g->loginState = -1;
         return;
     }
@@ -570,13 +565,13 @@ void SceneLogin::OnLoginButtonClick(engine::CCObject* sender, TouchEventType typ
         return;
     }
     if (server && server->status == 0) {
-        message("SD_ServerMaintain");
+        ShowKeyMessage("SD_ServerMaintain");
         return;
     }
     // The game's own accounts need the password once more after every
     // login that went out: without a sign string the account dialog asks
     // for it instead of a connection that could only be refused.
-    if (!g->loginBySdk && defaults()->getStringForKey("signstr").empty()) {
+    if (!g->loginBySdk && loginDefaults()->getStringForKey("signstr").empty()) {
         askForPassword(g->globalAccount);
         return;
     }
@@ -594,7 +589,7 @@ void SceneLogin::OnLoginButtonClick(engine::CCObject* sender, TouchEventType typ
         g->host = server->addr;
         g->port = server->port;
         g->serverId = server->id;
-        defaults()->setStringForKey("server", server->name);
+        loginDefaults()->setStringForKey("server", server->name);
     } else {
         CCAutoSearchPath config("config");
         const std::string path = engine::CCFileUtils::sharedFileUtils()->fullPathForFilename("ip.plist");
@@ -607,16 +602,16 @@ void SceneLogin::OnLoginButtonClick(engine::CCObject* sender, TouchEventType typ
 void SceneLogin::doLogin(const char* account, const char* password)
 {
     if (!account || !password) return;
-    defaults()->setStringForKey("account", account);
-    defaults()->setStringForKey("signstr", makeSignString(getPlatformStr(), password));
+    loginDefaults()->setStringForKey("account", account);
+    loginDefaults()->setStringForKey("signstr", makeSignString(getPlatformStr(), password));
     OnLoginButtonClick(nullptr, engine::gui::TOUCH_EVENT_ENDED);
 }
 
 void SceneLogin::doRegAndLogin(const char* account, const char* password, const char* contact)
 {
     if (!account || !password || !contact) return;
-    defaults()->setStringForKey("account", account);
-    defaults()->setStringForKey("signstr", makeSignString(getPlatformStr(), password, contact));
+    loginDefaults()->setStringForKey("account", account);
+    loginDefaults()->setStringForKey("signstr", makeSignString(getPlatformStr(), password, contact));
     OnLoginButtonClick(nullptr, engine::gui::TOUCH_EVENT_ENDED);
 }
 
@@ -626,7 +621,7 @@ void SceneLogin::askForPassword(const std::string& account)
     CCLog("SceneLogin: no password since the last login of \"%s\"; no login is sent and the account dialog asks "
           "for it",
           account.c_str());
-    if (Widget* button = seek(m_root, "imgLogin:btnLogin")) {
+    if (Widget* button = loginWidget(m_root, "imgLogin:btnLogin")) {
         button->setTouchEnabled(true);
         button->setBright(true);
     }
@@ -639,8 +634,8 @@ void SceneLogin::SendLoginMessage()
 {
     N_SceneLogin::G_SceneLogin* g = globals();
     LoginFields f;
-    f.account = defaults()->getStringForKey("account");
-    f.sign = defaults()->getStringForKey("signstr");
+    f.account = loginDefaults()->getStringForKey("account");
+    f.sign = loginDefaults()->getStringForKey("signstr");
     f.bySdk = g->loginBySdk;
     f.serverId = g->serverId;
     f.pkgVersion = g->pkgVersion;
@@ -653,15 +648,15 @@ void SceneLogin::SendLoginMessage()
     }
     switch (buildLoginMessage(f, g->loginMsg)) {
     case LoginBuild::EmptyAccount:
-        if (Widget* button = seek(m_root, "imgLogin:btnLogin")) {
+        if (Widget* button = loginWidget(m_root, "imgLogin:btnLogin")) {
             button->setTouchEnabled(true);
             button->setBright(true);
         }
-        message("SD_Acount_Null");
+        ShowKeyMessage("SD_Acount_Null");
         g->loginState = -1;
         return;
     case LoginBuild::InvalidAccount:
-        message("SD_Acount_Invalid");
+        ShowKeyMessage("SD_Acount_Invalid");
         g->loginState = -1;
         return;
     case LoginBuild::NoSign:
@@ -671,7 +666,7 @@ void SceneLogin::SendLoginMessage()
         break;
     }
     g_SendMsg(&g->loginMsg);
-    if (!g->loginBySdk) defaults()->setStringForKey("signstr", "");
+    if (!g->loginBySdk) loginDefaults()->setStringForKey("signstr", "");
     const ServerInfo* server = g->defaultServer;
     reportLoginAnalytics(g->loginMsg.account, server ? server->name : "default");
     g->isConnecting = false;
@@ -700,14 +695,14 @@ void SceneLogin::OnRecvMsgLogin(MsgData& msg)
     } else if (reply.result == 2) {
         globals()->disconnectPending = true;
         if (static_cast<int32_t>(reply.pkgVerServer) < 0)
-            message("NeedFullUpdate");
+            ShowKeyMessage("NeedFullUpdate");
         else
             ShowPopupGameUpdater(reply.updateUrl, reply.pkgVerServer, reply.apkVerServer, this);
     } else if (reply.result == protocol::game_server::LOGIN_RESULT_AUTHORIZE_FAILED) {
         // The account or its password was refused; the account dialog stays
         // open for another try.
         globals()->loginState = -1;
-        message("SD_Login_Refused");
+        ShowKeyMessage("SD_Login_Refused");
     }
 }
 
