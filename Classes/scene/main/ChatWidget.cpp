@@ -34,7 +34,7 @@ namespace pgs = protocol::game_server;
 
 namespace {
 
-const char kLayoutFile[] = "chat_widget.json";
+const char kChatLayoutFile[] = "chat_widget.json";
 // The text size of a world line whose sender's VIP level has no row.
 const unsigned int kDefaultChatTextSize = 25;
 const int kModeBattle = 4, kModeBattleField = 12, kModeElite = 13;
@@ -62,11 +62,6 @@ std::string format(const char* fmt, ...)
 FuncAssemble::SEL_Touch touch(void (Chat_Widget::*fn)(CCObject*, gui::TouchEventType))
 {
     return static_cast<FuncAssemble::SEL_Touch>(fn);
-}
-
-void message(const char* key)
-{
-    ShowMessage(StringTableText(key));
 }
 
 void enable(gui::Widget* w, bool on)
@@ -119,9 +114,9 @@ Chat_Widget* Chat_Widget::create()
 bool Chat_Widget::init()
 {
     if (!ExVersion<gui::Widget>::init()) return false;
-    gui::Widget* cached = FuncAssemble::singleton()->LoadWidgetFromJsonFile(kLayoutFile);
+    gui::Widget* cached = FuncAssemble::singleton()->LoadWidgetFromJsonFile(kChatLayoutFile);
     if (!cached) {
-        CCLog("Chat_Widget: the layout \"%s\" is missing; there is no chat panel", kLayoutFile);
+        CCLog("Chat_Widget: the layout \"%s\" is missing; there is no chat panel", kChatLayoutFile);
         return false;
     }
     m_layout = cached->clone();
@@ -247,7 +242,7 @@ void Chat_Widget::onClickBtn(CCObject* sender, gui::TouchEventType event)
         gui::TextField* txt = dynamic_cast<gui::TextField*>(find("txt"));
         const std::string text = txt && txt->getStringValue() ? txt->getStringValue() : "";
         if (text.empty()) {
-            message("SD_Barrage_Msg_Null");
+            ShowKeyMessage("SD_Barrage_Msg_Null");
             return;
         }
         PopupSendSuona::Show(text);
@@ -263,7 +258,7 @@ void Chat_Widget::onClickBtn(CCObject* sender, gui::TouchEventType event)
         setHostChatMode(true);
     } else if (name == "btn_club_chat") {
         if (!m_clubMode && DPlayerData::GetInstance()->m_PlayerData.factionId == 0) {
-            message("SD_CHAT_CLUB_ERR");
+            ShowKeyMessage("SD_CHAT_CLUB_ERR");
             return;
         }
         if (gui::Widget* bg = find("img_parivate_bg")) bg->setVisible(false);
@@ -280,7 +275,7 @@ void Chat_Widget::sendLine()
 {
     gui::TextField* field = dynamic_cast<gui::TextField*>(find("txt"));
     if (m_clubMode && !m_privateMode && DPlayerData::GetInstance()->m_PlayerData.factionId == 0) {
-        message("SD_CHAT_CLUB_ERR");
+        ShowKeyMessage("SD_CHAT_CLUB_ERR");
         return;
     }
     const std::string text = field && field->getStringValue() ? field->getStringValue() : "";
@@ -293,7 +288,7 @@ void Chat_Widget::sendLine()
         return;
     }
     if (!TemplateData::Instance()->checkBadWords(text, true)) {
-        message("SD_INVALID_NAME");
+        ShowKeyMessage("SD_INVALID_NAME");
         return;
     }
     pgs::C2S_Chat chat;
@@ -302,7 +297,7 @@ void Chat_Widget::sendLine()
     else chat.content = text;
     field->setText("");
     if (chat.content.size() >= kMaxSentBytes) {
-        message("SD_CHAT_TOO_LONG");
+        ShowKeyMessage("SD_CHAT_TOO_LONG");
         return;
     }
     g_SendMsg(&chat);

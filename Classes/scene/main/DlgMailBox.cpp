@@ -7,6 +7,7 @@
 #include "Classes/TemplateData.h"
 #include "Classes/network/ServerLink.h"
 #include "Classes/protocol/ItemMessages.h"
+#include "Classes/scene/battle/BattleDialogSupport.h"
 #include "Classes/scene/main/SceneMain.h"
 #include "Classes/scene/hoverlayer/UIHelperOverlayer.h"
 #include "Classes/ui_custom/CCStaticRichText.h"
@@ -52,12 +53,6 @@ engine::gui::ListView* mailList(DlgMailBox* box)
     return dynamic_cast<engine::gui::ListView*>(box->seekWidgetByName("maillist").get());
 }
 
-void emptyList(engine::gui::ListView* list)
-{
-    if (!list) return;
-    while (list->getItems()->count() > 0) list->removeLastItem();
-}
-
 } // namespace
 
 void DlgMailBox::Show(UILayerEx* parent)
@@ -86,7 +81,7 @@ bool DlgMailBox::initCommon()
 {
     // A clone of the cached layout, so a second box can open over the first.
     if (!UIPopupLayer::init() || !initRootWidget("mail.json", true)) return false;
-    emptyList(mailList(this));
+    battleui::emptyList(mailList(this));
     addButtonHandler("btn_close", static_cast<SEL_WidgetHandler>(&DlgMailBox::Onbtn_close));
     OutClickClose();
     return true;
@@ -222,7 +217,7 @@ Widget* DlgMailBox::buildRow(Widget* rowTemplate, const rapidjson::Value& mail)
 void DlgMailBox::OnRecvMsgMailList(const rapidjson::Value& list)
 {
     engine::gui::ListView* view = mailList(this);
-    emptyList(view);
+    battleui::emptyList(view);
     if (!view) return;
     if (!list.IsArray()) {
         engine::CCLog("DlgMailBox: the mail list is not an array; the box stays empty");

@@ -15,6 +15,7 @@
 #include "Classes/network/ServerLink.h"
 #include "Classes/protocol/AccountMessages.h"
 #include "Classes/protocol/ArenaMessages.h"
+#include "Classes/scene/JsonMessageSend.h"
 #include "Classes/scene/main/JsonFields.h"
 #include "Classes/scene/main/LayerRoot.h"
 #include "Classes/scene/main/SceneMain.h"
@@ -54,7 +55,7 @@ const PropLabel kPropLabels[] = {
     {"lbl_8", 14},  {"lbl_9", 12},  {"lbl_12", 11}, {"lbl_26", 5},  {"lbl_27", 6},
 };
 
-void setLabel(gui::Widget* w, const std::string& text)
+void setViewLabel(gui::Widget* w, const std::string& text)
 {
     if (gui::Label* label = dynamic_cast<gui::Label*>(w)) label->setText(text);
 }
@@ -64,13 +65,6 @@ std::string printed(const char* format, unsigned int a, unsigned int b = 0)
     char line[64];
     std::snprintf(line, sizeof line, format, a, b);
     return line;
-}
-
-void sendJson(const std::string& text)
-{
-    pgs::C2S_JsonMsg msg;
-    msg.json = text;
-    g_SendMsg(&msg);
 }
 
 FuncAssemble::SEL_Touch viewTouch(void (DlgViewPlayer::*fn)(CCObject*, gui::TouchEventType))
@@ -228,16 +222,17 @@ void DlgViewPlayer::UpdatePropView(const pgs::SPlayerBaseData& base, const pgs::
 {
     const uint32_t* a = status.abilityData;
     if (showProps) {
-        for (const PropLabel& p : kPropLabels) setLabel(seekWidgetByName(p.widget).get(), printed("%d", a[p.ability]));
-        setLabel(seekWidgetByName("lbl_dmg").get(), printed("%u - %u", a[7], a[8]));
+        for (const PropLabel& p : kPropLabels)
+            setViewLabel(seekWidgetByName(p.widget).get(), printed("%d", a[p.ability]));
+        setViewLabel(seekWidgetByName("lbl_dmg").get(), printed("%u - %u", a[7], a[8]));
         char power[256];
         std::snprintf(power, sizeof power, "%s: %u", StringTableText("ABILITY_TYPE_BATTLE_POWER"), a[16]);
-        setLabel(seekWidgetByName("lbl_power").get(), power);
+        setViewLabel(seekWidgetByName("lbl_power").get(), power);
     }
     if (showName) {
         char line[256];
         std::snprintf(line, sizeof line, "Lv%u %s", base.level, base.name.c_str());
-        setLabel(seekWidgetByName("lbl_name").get(), line);
+        setViewLabel(seekWidgetByName("lbl_name").get(), line);
     }
 }
 
@@ -318,12 +313,12 @@ void DlgViewPlayer::OnClickedOpFriend(CCObject* button, gui::TouchEventType even
     if (m_relation == 1) {
         m_relation = 0;
         std::snprintf(text, sizeof text, "{\"ptype\":\"friends\",\"type_\":\"del\",\"uid\":\"%llu\"}", m_playerId);
-        sendJson(text);
+        sendJsonMessage(text);
         if (gui::Button* b = dynamic_cast<gui::Button*>(button)) b->setTitleText(StringTableText("FRIENDS_BTN_APPLY"));
     } else if (m_relation == 0) {
         std::snprintf(text, sizeof text,
                       "{\"ptype\":\"friends\",\"type_\":\"search\",\"apply\":\"true\",\"uid\":\"%llu\"}", m_playerId);
-        sendJson(text);
+        sendJsonMessage(text);
     } else {
         // No request belongs to this relation; an empty message would reach
         // the server as a notice without a ptype.
@@ -435,7 +430,7 @@ void DlgChatPlayerList::addCell(const ChatPlayerMsg& msg, int& counter, float& x
     }
     char line[256];
     std::snprintf(line, sizeof line, "Lv%u%s", static_cast<unsigned int>(msg.level), msg.who.c_str());
-    setLabel(UIHelperOverlayer::seekWidgetByName(cell, "labname").get(), line);
+    setViewLabel(UIHelperOverlayer::seekWidgetByName(cell, "labname").get(), line);
 }
 
 void DlgChatPlayerList::onShowNormal()

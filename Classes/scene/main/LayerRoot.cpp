@@ -10,6 +10,7 @@
 #include "Classes/network/ServerLink.h"
 #include "Classes/protocol/AccountMessages.h"
 #include "Classes/protocol/MercenaryMessages.h"
+#include "Classes/scene/PlayerBaseData.h"
 #include "Classes/scene/activities/DlgActivityList.h"
 #include "Classes/scene/main/ChatWidget.h"
 #include "Classes/scene/social/DlgBattlePowerRank.h"
@@ -48,21 +49,16 @@ namespace pgs = protocol::game_server;
 
 namespace {
 
-LayerRoot*& instance()
+LayerRoot*& rootInstance()
 {
     static LayerRoot* layer = nullptr;
     return layer;
 }
 
-void setLabel(gui::Widget* w, const char* value)
+void setRootLabel(gui::Widget* w, const char* value)
 {
     if (gui::Label* l = dynamic_cast<gui::Label*>(w)) l->setText(value);
     else if (gui::LabelBMFont* b = dynamic_cast<gui::LabelBMFont*>(w)) b->setText(value);
-}
-
-const pgs::SPlayerBaseData& base()
-{
-    return DPlayerData::GetInstance()->m_PlayerData.playerFullData.playerBaseData;
 }
 
 const char* const kAbilityKeys[] = {
@@ -96,7 +92,7 @@ void showCurrency(gui::Widget* label, const char* markName, unsigned int value)
     if (!label) return;
     char line[32];
     std::snprintf(line, sizeof line, "%u", value >= 10000 ? value / 10000 : value);
-    setLabel(label, line);
+    setRootLabel(label, line);
     if (gui::Widget* mark = label->getChildByName(markName)) {
         mark->setVisible(value >= 10000);
         if (value >= 10000) mark->setPositionX(label->getContentSize().width + 10);
@@ -107,12 +103,12 @@ void showCurrency(gui::Widget* label, const char* markName, unsigned int value)
 
 LayerRoot::LayerRoot()
 {
-    instance() = this;
+    rootInstance() = this;
 }
 
 LayerRoot::~LayerRoot()
 {
-    if (instance() == this) instance() = nullptr;
+    if (rootInstance() == this) rootInstance() = nullptr;
     if (m_chatWidget) m_chatWidget->release();
 }
 
@@ -129,7 +125,7 @@ LayerRoot* LayerRoot::create()
 
 LayerRoot* LayerRoot::sharedLayerRoot()
 {
-    return instance();
+    return rootInstance();
 }
 
 bool LayerRoot::init()
@@ -174,8 +170,8 @@ void LayerRoot::OnChangeDeviceOrientation(ScreenOrientation)
     TraverseAll(m_layout, BindButtons(this, handler, true));
     FuncAssemble::singleton()->RegTouchEvent(m_layout, this, handler);
 
-    const pgs::SPlayerBaseData& b = base();
-    setLabel(find("lbl_username"), b.name.c_str());
+    const pgs::SPlayerBaseData& b = playerBaseData();
+    setRootLabel(find("lbl_username"), b.name.c_str());
     if (gui::ImageView* job = dynamic_cast<gui::ImageView*>(find("icon_job"))) {
         static const char* const frames[] = {"img_bg_061.png", "img_bg_059.png", "img_bg_060.png"};
         job->loadTexture(frames[b.race % 3], gui::UI_TEX_TYPE_PLIST);
@@ -273,7 +269,7 @@ void LayerRoot::UpdateUI()
     char line[64];
     if (gui::Widget* lv = find("lbl_lv")) {
         std::snprintf(line, sizeof line, "%u", b.level);
-        setLabel(lv, line);
+        setRootLabel(lv, line);
         SceneMain* scene = SceneMain::sharedSceneMain();
         CCUserDefault* defaults = CCUserDefault::sharedUserDefault();
         if (scene && b.level >= 10 && !defaults->getBoolForKey("_Main_btn_hire_") && scene->GetMainBar()) {
@@ -291,12 +287,12 @@ void LayerRoot::UpdateUI()
     }
     if (gui::Widget* vip = find("lbl_vip")) {
         std::snprintf(line, sizeof line, "%u", p->getCurrentVipLevel());
-        setLabel(vip, line);
+        setRootLabel(vip, line);
     }
     if (gui::Widget* power = find("lbl_power")) {
         std::snprintf(line, sizeof line, "%d",
                       static_cast<int>(p->m_PlayerData.playerStatus.abilityData[pgs::ABILITY_TYPE_BATTLE_POWER]));
-        setLabel(power, line);
+        setRootLabel(power, line);
     }
     showCurrency(find("lbm_coin"), "img_coin", b.money);
     gui::Widget* diamonds = find("lbm_zuanshi");
@@ -307,7 +303,7 @@ void LayerRoot::UpdateUI()
             const unsigned int digit =
                 static_cast<unsigned int>((static_cast<float>(b.cristal) / 10000.f + 0.00001f - shown) * 10.f);
             std::snprintf(line, sizeof line, "%u", digit);
-            setLabel(decimal, line);
+            setRootLabel(decimal, line);
             decimal->setVisible(digit != 0);
         }
     }
@@ -359,7 +355,7 @@ void LayerRoot::CheckShowNewSkill(unsigned int oldLevel, unsigned int newLevel)
     // A new skill shows as a badge on the skill button when the level change
     // reaches a skill of the player's race that the old level did not.
     unsigned int before = 0, after = 0;
-    for (unsigned int id : SkillAndBuffManager::GetSkillList(base().race)) {
+    for (unsigned int id : SkillAndBuffManager::GetSkillList(playerBaseData().race)) {
         const SSkillCfg* skill = SkillAndBuffManager::GetSkillCfg(id);
         if (!skill) continue;
         if (skill->skillsLv <= oldLevel) ++before;
@@ -398,7 +394,7 @@ void LayerRoot::OnButtonClick(CCObject* sender, gui::TouchEventType event)
     tagged::remove(button, -9875);
     const std::string name = button->getName();
     SceneMain* scene = SceneMain::sharedSceneMain();
-    const pgs::SPlayerBaseData& b = base();
+    const pgs::SPlayerBaseData& b = playerBaseData();
     if (name == "Button_58") {
         if (b.level <= 9) {
             ShowMessage(safeFormat(StringTableText("GF_LEVEL_NEED"), {10}).c_str());

@@ -20,6 +20,7 @@
 #include "Classes/protocol/ArenaMessages.h"
 #include "Classes/protocol/GuildMessages.h"
 #include "Classes/protocol/ItemMessages.h"
+#include "Classes/scene/JsonMessageSend.h"
 #include "Classes/scene/activities/ActivityInfoPanels.h"
 #include "Classes/protocol/MercenaryMessages.h"
 #include "Classes/scene/battle/DlgBattleEnd.h"
@@ -55,7 +56,7 @@ struct NoticeGlobals {
     int bagNum = 0;
 };
 
-NoticeGlobals& globals()
+NoticeGlobals& noticeGlobals()
 {
     static NoticeGlobals g;
     return g;
@@ -66,16 +67,9 @@ void malformed(const char* ptype, const char* expected)
     CCLog("LayerRoot: a \"%s\" notice whose data is not %s; ignored", ptype, expected);
 }
 
-void pushFloat(const std::string& text)
+void pushFloatText(const std::string& text)
 {
     if (SceneMain* s = SceneMain::sharedSceneMain()) s->pushFloatInfo(text.c_str());
-}
-
-void sendJson(const char* text)
-{
-    pgs::C2S_JsonMsg msg;
-    msg.json = text;
-    g_SendMsg(&msg);
 }
 
 // The answer of the disconnect box: back to the login scene. A plain object
@@ -132,7 +126,7 @@ bool storePoints(const rapidjson::Value& entry, bool withText)
             else
                 std::snprintf(line, sizeof line, "%s <c=ff0000>- %u", label,
                               static_cast<unsigned int>(p->credit - static_cast<uint32_t>(value)));
-            pushFloat(line);
+            pushFloatText(line);
         }
         p->credit = static_cast<uint32_t>(value);
         return true;
@@ -148,12 +142,12 @@ typedef JsonMsgDispatcher::JsonMsgHandler JH;
 
 int LayerRoot::GetQoptBagCost()
 {
-    return globals().bagCost;
+    return noticeGlobals().bagCost;
 }
 
 int LayerRoot::GetQoptBagNum()
 {
-    return globals().bagNum;
+    return noticeGlobals().bagNum;
 }
 
 void LayerRoot::RegisterNoticeHandlers()
@@ -333,7 +327,7 @@ void LayerRoot::JsonHandle_float(const rapidjson::Value& data)
 {
     if (!data.IsObject()) return malformed("float", "an object");
     const std::string text = jsonfield::getString(data, "txt");
-    if (!text.empty()) pushFloat(text);
+    if (!text.empty()) pushFloatText(text);
 }
 
 void LayerRoot::JsonHandle_remarkcfg(const rapidjson::Value& data)
@@ -360,7 +354,7 @@ void LayerRoot::JsonHandle_remarkcfg(const rapidjson::Value& data)
 void LayerRoot::JsonHandle_qopt(const rapidjson::Value& data)
 {
     if (!data.IsObject()) return malformed("qopt", "an object");
-    NoticeGlobals& g = globals();
+    NoticeGlobals& g = noticeGlobals();
     g.bagCost = jsonfield::getInt(data, "bagCost");
     g.bagNum = jsonfield::getInt(data, "bagNum");
     const std::string tip = jsonfield::getString(data, "tip");
@@ -378,18 +372,18 @@ void LayerRoot::JsonHandle_qopt(const rapidjson::Value& data)
 void LayerRoot::OnQoptOk()
 {
     const std::string line =
-        safeFormat(StringTableText("SD_Quick_BuyBagCapacity"), {globals().bagCost, globals().bagNum});
+        safeFormat(StringTableText("SD_Quick_BuyBagCapacity"), {noticeGlobals().bagCost, noticeGlobals().bagNum});
     ShowMessage(line.c_str(), this, callfunc_selector(LayerRoot::CfmQoptOk), MBT_OKCANCEL, callfunc_selector(LayerRoot::OnQoptNo));
 }
 
 void LayerRoot::CfmQoptOk()
 {
-    sendJson("{\"ptype\":\"qopt\",\"data\":\"1\"}");
+    sendJsonMessage("{\"ptype\":\"qopt\",\"data\":\"1\"}");
 }
 
 void LayerRoot::OnQoptNo()
 {
-    sendJson("{\"ptype\":\"qopt\",\"data\":\"0\"}");
+    sendJsonMessage("{\"ptype\":\"qopt\",\"data\":\"0\"}");
 }
 
 void LayerRoot::JsonHandle_chat(const rapidjson::Value& data)
@@ -423,8 +417,8 @@ void LayerRoot::JsonHandle_sq2abi(const rapidjson::Value& data)
     const int64_t value = jsonfield::getInt64(data, "value");
     uint32_t& slot = DPlayerData::GetInstance()->sq2AbilityValues[type];
     const int64_t old = slot;
-    pushFloat(old < value ? sq2Text(type, true, static_cast<double>(value - old))
-                          : sq2Text(type, false, static_cast<double>(old - value)));
+    pushFloatText(old < value ? sq2Text(type, true, static_cast<double>(value - old))
+                              : sq2Text(type, false, static_cast<double>(old - value)));
     slot = static_cast<uint32_t>(value);
 }
 
@@ -434,7 +428,8 @@ void LayerRoot::JsonHandle_sq2abi_mec(const rapidjson::Value& data)
     const int type = jsonfield::getInt(data, "type");
     if (type < 0 || type > 9) return;
     const int64_t value = jsonfield::getInt64(data, "value");
-    pushFloat(value >= 1 ? sq2Text(type, true, static_cast<double>(value)) : sq2Text(type, false, static_cast<double>(-value)));
+    pushFloatText(value >= 1 ? sq2Text(type, true, static_cast<double>(value))
+                             : sq2Text(type, false, static_cast<double>(-value)));
 }
 
 void LayerRoot::JsonHandle_sq2abiaball(const rapidjson::Value& data)

@@ -12,11 +12,15 @@
 #include "Classes/network/ServerLink.h"
 #include "Classes/protocol/AccountMessages.h"
 #include "Classes/protocol/MercenaryMessages.h"
+#include "Classes/scene/JsonMessageSend.h"
+#include "Classes/scene/battle/BattleDialogSupport.h"
+#include "Classes/scene/main/JsonFields.h"
 #include "Classes/scene/main/LayerRoot.h"
 #include "Classes/scene/hoverlayer/ActivityHooks.h"
 #include "Classes/scene/hoverlayer/FuncAssemble.h"
 #include "Classes/scene/hoverlayer/MainSceneHooks.h"
 #include "Classes/scene/hoverlayer/UIHelperOverlayer.h"
+#include "Classes/scene/social/SocialScreenUtil.h"
 #include "Classes/ui_custom/CCStaticRichText.h"
 #include "Classes/utility/TextFormat.h"
 #include "engine/platform/CCCommon.h"
@@ -35,25 +39,6 @@ const char* const kProfilePanel = "Panel_29:Panel_3";
 const char* const kSignature = "Panel_29:Panel_20_0:lbl_sig";
 const unsigned int kSignatureLength = 40;
 
-template <class T>
-void showPopup(UILayerEx* owner)
-{
-    T* popup = new T();
-    if (!popup->init()) {
-        delete popup;
-        return;
-    }
-    popup->doModle(owner);
-    popup->release();
-}
-
-void sendJson(const std::string& text)
-{
-    pgs::C2S_JsonMsg msg;
-    msg.json = text;
-    g_SendMsg(&msg);
-}
-
 engine::gui::Label* label(UILayerEx::UIPopupLayer* popup, const std::string& path)
 {
     return dynamic_cast<engine::gui::Label*>(popup->seekWidgetByName(path.c_str()).get());
@@ -66,13 +51,6 @@ void setCaptioned(engine::gui::Label* l, size_t captionBytes, const char* format
     if (!l) return;
     const std::string caption = utf8Prefix(l->getStringValue() ? l->getStringValue() : "", captionBytes);
     l->setText(safeFormat(format, {caption, value}));
-}
-
-const rapidjson::Value* member(const rapidjson::Value& data, const char* key)
-{
-    if (!data.IsObject()) return nullptr;
-    const auto it = data.FindMember(key);
-    return it == data.MemberEnd() ? nullptr : &it->value;
 }
 
 std::string text(const rapidjson::Value* v)
@@ -101,7 +79,7 @@ void dispatchJson(MsgDispatcher::MsgDelegate::MsgData& msg, JsonMsgDispatcher* t
 
 void PlayerInfo::Show(UILayerEx* owner)
 {
-    showPopup<PlayerInfo>(owner);
+    social::showDialog<PlayerInfo>(owner);
 }
 
 bool PlayerInfo::init()
@@ -208,17 +186,17 @@ void PlayerInfo::OnRecvMsgJsonMsg(MsgData& msg)
 
 void PlayerInfo::OnCurNewbilityName(const rapidjson::Value& data)
 {
-    ChangeNewBilityName(text(member(data, "curName")));
+    ChangeNewBilityName(text(jsonfield::member(data, "curName")));
 }
 
 void PlayerInfo::OnPlayerBuffInfoResult(const rapidjson::Value& data)
 {
-    m_buffName = text(member(data, "type"));
+    m_buffName = text(jsonfield::member(data, "type"));
     // Seconds as decimal text; anything else reads as 0.
-    const std::string time = text(member(data, "time"));
+    const std::string time = text(jsonfield::member(data, "time"));
     const unsigned long seconds = std::strtoul(time.c_str(), nullptr, 10);
     m_buffLeft = time.empty() || time[0] == '-' ? 0 : static_cast<unsigned int>(seconds > 0xFFFFFFFFul ? 0xFFFFFFFFul : seconds);
-    const rapidjson::Value* pause = member(data, "pause");
+    const rapidjson::Value* pause = jsonfield::member(data, "pause");
     m_buffPaused = pause && pause->IsBool() && pause->GetBool();
     UpdateTime();
 }
@@ -273,19 +251,19 @@ void PlayerInfo::UpdateTime()
 
 void PlayerInfo::SendAskInfoJsonMsg()
 {
-    sendJson("{\"ptype\":\"PlayerInfo_ask\"}");
+    sendJsonMessage("{\"ptype\":\"PlayerInfo_ask\"}");
 }
 
 void PlayerInfo::SendAskBuffInfoJsonMsg()
 {
-    sendJson("{\"ptype\":\"PlayerBuffInfo_ask\"}");
+    sendJsonMessage("{\"ptype\":\"PlayerBuffInfo_ask\"}");
 }
 
 // --- Title list --------------------------------------------------------------------------
 
 void NewBility_Panel::Show(UILayerEx* owner)
 {
-    showPopup<NewBility_Panel>(owner);
+    social::showDialog<NewBility_Panel>(owner);
 }
 
 bool NewBility_Panel::init()
@@ -294,7 +272,7 @@ bool NewBility_Panel::init()
     m_atOpen = m_selected = 0;
     addButtonHandler("btnClose", static_cast<SEL_WidgetHandler>(&NewBility_Panel::OnbtnClose));
     RegJsonMsgHander("newbilitylist", this, jsonmsg_selector(NewBility_Panel::GenList));
-    sendJson("{\"ptype\":\"newbilitylist\"}");
+    sendJsonMessage("{\"ptype\":\"newbilitylist\"}");
     return true;
 }
 
@@ -329,12 +307,6 @@ engine::gui::ListView* titleList(UILayerEx::UIPopupLayer* popup)
     return dynamic_cast<engine::gui::ListView*>(popup->seekWidgetByName("pvp_list").get());
 }
 
-void emptyList(engine::gui::ListView* list)
-{
-    if (!list) return;
-    while (list->getItems()->count() > 0) list->removeLastItem();
-}
-
 // The row's rich text of that name, made when the row has none.
 void setRichText(Widget* row, const char* name, const std::string& markup, const engine::CCPoint& position)
 {
@@ -356,12 +328,12 @@ void setRichText(Widget* row, const char* name, const std::string& markup, const
 
 void NewBility_Panel::GenList(const rapidjson::Value& data)
 {
-    m_atOpen = m_selected = integer(member(data, "curid"));
+    m_atOpen = m_selected = integer(jsonfield::member(data, "curid"));
     engine::gui::ListView* list = titleList(this);
-    emptyList(list);
+    battleui::emptyList(list);
     if (!list) return;
     Widget* rowTemplate = FuncAssemble::singleton()->LoadWidgetFromJsonFile("newbility_item.json");
-    const rapidjson::Value* items = member(data, "items");
+    const rapidjson::Value* items = jsonfield::member(data, "items");
     if (!rowTemplate || !items || !items->IsArray()) {
         if (items && !items->IsArray()) engine::CCLog("NewBility_Panel: the title list is not an array");
         return;
@@ -371,12 +343,12 @@ void NewBility_Panel::GenList(const rapidjson::Value& data)
         if (!item.IsObject()) continue;
         Widget* row = rowTemplate->clone();
         if (!row) continue;
-        const int id = integer(member(item, "id"));
-        const rapidjson::Value* canuseValue = member(item, "canuse");
+        const int id = integer(jsonfield::member(item, "id"));
+        const rapidjson::Value* canuseValue = jsonfield::member(item, "canuse");
         const bool canuse = canuseValue && canuseValue->IsBool() && canuseValue->GetBool();
         row->setTag(id);
-        setRichText(row, "sr_newbility_name", text(member(item, "name")), engine::CCPoint(80, 100));
-        setRichText(row, "sr_newbility_tip", text(member(item, "tip")), engine::CCPoint(250, 50));
+        setRichText(row, "sr_newbility_name", text(jsonfield::member(item, "name")), engine::CCPoint(80, 100));
+        setRichText(row, "sr_newbility_tip", text(jsonfield::member(item, "tip")), engine::CCPoint(250, 50));
         if (Widget* locked = UIHelperOverlayer::seekWidgetByName(row, "imgwdc").get()) locked->setEnabled(!canuse);
         if (auto* box = dynamic_cast<engine::gui::CheckBox*>(UIHelperOverlayer::seekWidgetByName(row, "checkbox").get())) {
             box->setEnabled(canuse);
@@ -411,16 +383,16 @@ void NewBility_Panel::onClose()
     if (m_selected != m_atOpen) {
         char request[64];
         std::snprintf(request, sizeof request, "{\"ptype\":\"newbility\",\"data\":\"%d\"}", m_selected);
-        sendJson(request);
+        sendJsonMessage(request);
     }
-    emptyList(titleList(this));
+    battleui::emptyList(titleList(this));
 }
 
 // --- Self-introduction editor ------------------------------------------------------------
 
 void PlayerInfo_ChangeSI::Show(UILayerEx* owner)
 {
-    showPopup<PlayerInfo_ChangeSI>(owner);
+    social::showDialog<PlayerInfo_ChangeSI>(owner);
 }
 
 bool PlayerInfo_ChangeSI::init()

@@ -18,7 +18,7 @@ namespace pgs = protocol::game_server;
 
 namespace {
 
-const char kLayoutFile[] = "UILiaotianlaba.json";
+const char kSuonaLayoutFile[] = "UILiaotianlaba.json";
 
 struct KindInfo {
     unsigned int price;
@@ -59,8 +59,8 @@ void PopupSendSuona::Show(const std::string& text)
 
 bool PopupSendSuona::init()
 {
-    if (!UIPopupLayer::init() || !initRootWidget(kLayoutFile, true)) {
-        CCLog("PopupSendSuona: the layout \"%s\" is missing; the loudspeaker does not open", kLayoutFile);
+    if (!UIPopupLayer::init() || !initRootWidget(kSuonaLayoutFile, true)) {
+        CCLog("PopupSendSuona: the layout \"%s\" is missing; the loudspeaker does not open", kSuonaLayoutFile);
         return false;
     }
     addButtonHandler("btn1_l1", static_cast<Handler>(&PopupSendSuona::Onbtn1_l1));

@@ -64,15 +64,11 @@ struct SceneMainGlobals {
     unsigned int nextServerOpenDay;
 };
 
-SceneMainGlobals& globals()
+SceneMainGlobals& sceneMainGlobals()
 {
     static SceneMainGlobals g{nullptr, 0.25f, 0.f, false, 0u, 0u};
     return g;
 }
-
-const int kTagNewMark = -100;
-const int kTagEffect = -200;
-const int kTagGuideHand = -9875;
 
 MsgDispatcher* dispatcher()
 {
@@ -133,12 +129,12 @@ FloatLayer* FloatLayer::create()
 
 SceneMain::SceneMain()
 {
-    globals().scene = this;
+    sceneMainGlobals().scene = this;
 }
 
 SceneMain::~SceneMain()
 {
-    if (globals().scene == this) globals().scene = nullptr;
+    if (sceneMainGlobals().scene == this) sceneMainGlobals().scene = nullptr;
     if (m_mainBar) m_mainBar->release();
     if (m_rollLabels) m_rollLabels->release();
     LayerMall::ClearsharedLayerMall();
@@ -171,47 +167,47 @@ SceneMain* SceneMain::create()
 
 SceneMain* SceneMain::sharedSceneMain()
 {
-    return globals().scene;
+    return sceneMainGlobals().scene;
 }
 
 unsigned int SceneMain::getSyncFlags()
 {
-    return globals().syncFlags;
+    return sceneMainGlobals().syncFlags;
 }
 
 void SceneMain::setSyncFlags(unsigned int flags)
 {
-    globals().syncFlags = flags;
+    sceneMainGlobals().syncFlags = flags;
 }
 
 unsigned int SceneMain::GetNextServerOpenDay()
 {
-    return globals().nextServerOpenDay;
+    return sceneMainGlobals().nextServerOpenDay;
 }
 
 void SceneMain::setNextServerOpenDay(unsigned int days)
 {
-    globals().nextServerOpenDay = days;
+    sceneMainGlobals().nextServerOpenDay = days;
 }
 
 void SceneMain::ShowLoginTip()
 {
-    globals().loginTip = true;
+    sceneMainGlobals().loginTip = true;
 }
 
 bool SceneMain::GetLoginTip()
 {
-    return globals().loginTip;
+    return sceneMainGlobals().loginTip;
 }
 
 float SceneMain::GetFadeDuration()
 {
-    return globals().fadeDuration;
+    return sceneMainGlobals().fadeDuration;
 }
 
 void SceneMain::SetFadeDuration(float seconds)
 {
-    globals().fadeDuration = seconds;
+    sceneMainGlobals().fadeDuration = seconds;
 }
 
 bool SceneMain::init()
@@ -352,8 +348,8 @@ void SceneMain::ChangeState(int state)
         return;
     }
 
-    UIHelperOverlayer::CaptureAndFadeOut(globals().fadeDuration);
-    globals().fadeDuration = 0.25f;
+    UIHelperOverlayer::CaptureAndFadeOut(sceneMainGlobals().fadeDuration);
+    sceneMainGlobals().fadeDuration = 0.25f;
 
     if (m_mainBar && m_mainBar->getParent()) m_mainBar->removeFromParentAndCleanup(false);
 
@@ -396,7 +392,7 @@ void SceneMain::OnButtonClick(CCObject* sender, gui::TouchEventType type)
     if (type != gui::TOUCH_EVENT_ENDED) return;
     gui::Button* button = dynamic_cast<gui::Button*>(sender);
     if (!button) return;
-    tagged::remove(button, kTagGuideHand);
+    tagged::remove(button, SceneMain::kTagGuideHand);
     const std::string name = button->getName();
     if (name == "btn_main") {
         ChangeState(MSS_ROOT);
@@ -406,16 +402,16 @@ void SceneMain::OnButtonClick(CCObject* sender, gui::TouchEventType type)
     } else if (name == "btn_equip") {
         ChangeState(MSS_EQUIP);
         updateBetterEquipState(false);
-        tagged::remove(mainBarButton("img_new_equip"), kTagNewMark);
+        tagged::remove(mainBarButton("img_new_equip"), SceneMain::kTagNewMark);
     } else if (name == "btn_bag") {
         ChangeState(MSS_BAG);
-        tagged::remove(mainBarButton("img_max_bag"), kTagNewMark);
+        tagged::remove(mainBarButton("img_max_bag"), SceneMain::kTagNewMark);
     } else if (name == "btn_skill") {
         ChangeState(MSS_SKILL);
         HaveNewSkill(false);
     } else if (name == "btn_hire") {
         ChangeState(MSS_PET);
-        tagged::remove(button, kTagGuideHand);
+        tagged::remove(button, SceneMain::kTagGuideHand);
     }
     ShowMainBtnEffect(button);
 }
@@ -455,8 +451,8 @@ void SceneMain::ShowMainBtnEffects(gui::Widget* button, bool on, bool restart)
     if (!button) return;
     gui::Widget* image = button->getChildByName("Image_BG");
     if (!image) return;
-    if (tagged::find(image, kTagEffect) && (restart || !on)) tagged::remove(image, kTagEffect);
-    if (!on || tagged::find(image, kTagEffect)) return;
+    if (tagged::find(image, SceneMain::kTagEffect) && (restart || !on)) tagged::remove(image, SceneMain::kTagEffect);
+    if (!on || tagged::find(image, SceneMain::kTagEffect)) return;
     CCSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFramesWithFile("main_effect_0.plist");
     CCSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFramesWithFile("main_effect_1.plist");
     const std::string format = std::string("main_") + button->getName() + "_effect_%02u.png";
@@ -468,13 +464,13 @@ void SceneMain::ShowMainBtnEffects(gui::Widget* button, bool on, bool restart)
             CCShow::create(), CCAnimate::create(animation), CCHide::create(), CCDelayTime::create(0), nullptr))));
     }
     sprite->setAnchorPoint(CCPoint(0.5f, 0.5f));
-    tagged::add(image, sprite, 999, kTagEffect);
+    tagged::add(image, sprite, 999, SceneMain::kTagEffect);
 }
 
 void SceneMain::ShowWidgetNewIcon(gui::Widget* widget, bool on)
 {
     if (!widget) return;
-    tagged::remove(widget, kTagEffect);
+    tagged::remove(widget, SceneMain::kTagEffect);
     if (!on) return;
     CCNode* badge = makeNewBadge();
     if (!badge) return;
@@ -490,7 +486,7 @@ void SceneMain::ShowWidgetNewIcon(gui::Widget* widget, bool on)
             y = std::max(y, title->boundingBox().getMaxY() + b.height / 2 + 2);
     }
     badge->setPosition(CCPoint(w.width * (1 - anchor.x), y));
-    tagged::add(widget, badge, 10, kTagEffect);
+    tagged::add(widget, badge, 10, SceneMain::kTagEffect);
 }
 
 void SceneMain::pushFloatInfo(const char* t)

@@ -62,6 +62,12 @@ class SceneMain : public ExVersion<engine::CCLayer>, public JsonMsgDispatcher, p
     using SyncCallback::OnPropUpdate;
 
 public:
+    // Tags of the plain nodes the scene hangs on its widgets: the animated
+    // "new" badge, a looping effect and the guide's pointing hand.
+    static constexpr int kTagNewMark = -100;
+    static constexpr int kTagEffect = -200;
+    static constexpr int kTagGuideHand = -9875;
+
     SceneMain();
     ~SceneMain() override;
 

@@ -47,8 +47,6 @@ using pgs::ItemPtr;
 
 namespace {
 
-const int kTagNewMark = -100;
-const int kTagEffect = -200;
 // Equipment has template ids from here up.
 const unsigned int kFirstEquipmentTemplate = 1000;
 // The picker of the smelting screen takes up to this many items.
@@ -79,8 +77,9 @@ void floatText(SceneMain* scene, const char* key, const std::string& value)
 // The "new" animation in place of the image's old one.
 void replaceNewMark(gui::Widget* image)
 {
-    tagged::remove(image, kTagNewMark);
-    if (CPSprite* anim = CreateAnimation("new_%02u.png", "new.plist", 0.1f, 10)) tagged::add(image, anim, 10, kTagNewMark);
+    tagged::remove(image, SceneMain::kTagNewMark);
+    if (CPSprite* anim = CreateAnimation("new_%02u.png", "new.plist", 0.1f, 10))
+        tagged::add(image, anim, 10, SceneMain::kTagNewMark);
 }
 
 void showMarkImage(gui::Widget* image, bool on)
@@ -480,7 +479,7 @@ void SceneMain::OnChkEquipClick(CCObject* sender, gui::CheckBoxEventType event)
 void SceneMain::ShowEquipEffects(gui::Widget* widget)
 {
     if (!widget) return;
-    tagged::remove(widget, kTagEffect);
+    tagged::remove(widget, SceneMain::kTagEffect);
     CCSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFramesWithFile("main_effect_1.plist");
     CPSprite* sprite = CPSprite::create();
     if (!sprite) return;
@@ -489,7 +488,7 @@ void SceneMain::ShowEquipEffects(gui::Widget* widget)
             CCShow::create(), CCAnimate::create(animation), CCHide::create(), CCDelayTime::create(0), nullptr))));
     }
     sprite->setAnchorPoint(CCPoint(0.5f, 0.5f));
-    tagged::add(widget, sprite, 999, kTagEffect);
+    tagged::add(widget, sprite, 999, SceneMain::kTagEffect);
 }
 
 // ---- Main-bar badges ----------------------------------------------------------------

@@ -30,8 +30,6 @@ namespace pgs = protocol::game_server;
 
 namespace {
 
-const int kTagGuideHand = -9875;
-
 // A whole number member given as a JSON number or as a decimal text (the
 // requests send numbers as texts); false when absent, of another type, or
 // outside [0, max].
@@ -102,8 +100,8 @@ bool OnBtnGuide(gui::Widget* widget, bool on)
 {
     if (!widget) return false;
     bool answer = false;
-    if (tagged::find(widget, kTagGuideHand)) {
-        tagged::remove(widget, kTagGuideHand);
+    if (tagged::find(widget, SceneMain::kTagGuideHand)) {
+        tagged::remove(widget, SceneMain::kTagGuideHand);
         answer = !on;
     }
     if (!on) return answer;
@@ -115,7 +113,7 @@ bool OnBtnGuide(gui::Widget* widget, bool on)
     hand->setAnchorPoint(CCPoint(0, 1));
     hand->setScale(1.5f);
     hand->setPosition(CCPoint(-20, 20));
-    tagged::add(widget, hand, 999, kTagGuideHand);
+    tagged::add(widget, hand, 999, SceneMain::kTagGuideHand);
     return true;
 }
 
