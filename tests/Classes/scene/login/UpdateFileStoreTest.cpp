@@ -122,10 +122,12 @@ TEST_F(UpdateFileStoreTest, EachFileIsFlushedBeforeItsRenameAndTheRenamesKeepThe
     EXPECT_EQ(0u, store.outstanding());
     EXPECT_EQ(0u, store.heldBytes());
 
+    // The journal holds the whole process's calls: what threads of earlier
+    // tests in the same process still do is left out.
     std::vector<std::string> renamed;
     size_t lastRename = 0;
     for (size_t i = 0; i < events.size(); ++i) {
-        if (events[i].kind != FileSyncEvent::kRename) continue;
+        if (events[i].kind != FileSyncEvent::kRename || events[i].path.rfind(m_dir, 0) != 0) continue;
         renamed.push_back(events[i].path);
         lastRename = i;
         bool synced = false;
