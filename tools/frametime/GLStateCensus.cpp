@@ -106,6 +106,18 @@ void noteDraw(GLenum mode)
                  wall.tv_nsec / 1000000, key);
 }
 
+// The flag of a capability the census tells apart, or null.
+bool* capability(GLenum cap)
+{
+    State& s = state();
+    switch (cap) {
+    case GL_BLEND: return &s.blend;
+    case GL_SCISSOR_TEST: return &s.scissor;
+    case GL_STENCIL_TEST: return &s.stencil;
+    default: return nullptr;
+    }
+}
+
 template <typename Fn>
 Fn next(const char* name)
 {
@@ -129,25 +141,13 @@ extern "C" void GL_APIENTRY glBlendFunc(GLenum src, GLenum dst)
 }
 extern "C" void GL_APIENTRY glEnable(GLenum cap)
 {
-    if (cap == GL_BLEND) {
-        state().blend = true;
-    } else if (cap == GL_SCISSOR_TEST) {
-        state().scissor = true;
-    } else if (cap == GL_STENCIL_TEST) {
-        state().stencil = true;
-    }
+    if (bool* on = capability(cap)) *on = true;
     static auto fn = next<void(GL_APIENTRY*)(GLenum)>("glEnable");
     fn(cap);
 }
 extern "C" void GL_APIENTRY glDisable(GLenum cap)
 {
-    if (cap == GL_BLEND) {
-        state().blend = false;
-    } else if (cap == GL_SCISSOR_TEST) {
-        state().scissor = false;
-    } else if (cap == GL_STENCIL_TEST) {
-        state().stencil = false;
-    }
+    if (bool* on = capability(cap)) *on = false;
     static auto fn = next<void(GL_APIENTRY*)(GLenum)>("glDisable");
     fn(cap);
 }
@@ -176,8 +176,7 @@ extern "C" void GL_APIENTRY glTexImage2D(GLenum target, GLint level, GLint inter
         boundTexture().powerOfTwo = pow2(width) && pow2(height);
     }
     static auto fn = next<void(GL_APIENTRY*)(GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*)>("glTexImage2D");
-    fn(
-        target, level, internalFormat, width, height, border, format, type, pixels);
+    fn(target, level, internalFormat, width, height, border, format, type, pixels);
 }
 extern "C" void GL_APIENTRY glTexParameteri(GLenum target, GLenum name, GLint value)
 {
