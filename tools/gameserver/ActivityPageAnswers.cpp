@@ -17,7 +17,7 @@ using namespace protocol::game_server;
 
 namespace {
 
-typedef rapidjson::Writer<rapidjson::StringBuffer> Json;
+using Json = JsonWriter;
 
 const char kTitle[] = "2026-12-31";
 
@@ -80,17 +80,11 @@ const RankPlace kPlaces[] = {
 // {"ptype":ptype,"data":{...}} with the data written by the function.
 std::string envelope(const char* ptype, const std::function<void(Json&)>& data)
 {
-    rapidjson::StringBuffer buffer;
-    Json w(buffer);
-    w.StartObject();
-    w.Key("ptype");
-    w.String(ptype);
-    w.Key("data");
-    w.StartObject();
-    data(w);
-    w.EndObject();
-    w.EndObject();
-    return buffer.GetString();
+    return ptypeJson(ptype, [&](Json& w) {
+        w.StartObject();
+        data(w);
+        w.EndObject();
+    });
 }
 
 // Pays the award's gold and diamonds (or takes them, for negative

@@ -47,9 +47,8 @@ const Pack* packOfProduct(const std::string& product)
 
 Reply giftState(uint32_t mask)
 {
-    S2C_JsonMsg msg;
-    msg.json = "{\"ptype\":\"vipgift_state\",\"data\":{\"vipgift_data\":" + std::to_string(mask) + "}}";
-    return reply(msg, "S2C_JsonMsg(99) " + msg.json);
+    const std::string text = "{\"ptype\":\"vipgift_state\",\"data\":{\"vipgift_data\":" + std::to_string(mask) + "}}";
+    return jsonReply(text, text);
 }
 
 // The VIP level of a claim: "getindex" as a string of digits (or a number).

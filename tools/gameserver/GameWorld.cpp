@@ -139,34 +139,28 @@ std::vector<MailEntry> welcomeMails()
 
 std::string mailListJson(const std::vector<MailEntry>& mails)
 {
-    rapidjson::StringBuffer buffer;
-    rapidjson::Writer<rapidjson::StringBuffer> w(buffer);
-    w.StartObject();
-    w.Key("ptype");
-    w.String("jsonmail");
-    w.Key("data");
-    w.StartArray();
-    for (const MailEntry& m : mails) {
-        w.StartObject();
-        w.Key("id");
-        w.Uint(m.id);
-        w.Key("text");
-        w.String(m.text.c_str(), static_cast<rapidjson::SizeType>(m.text.size()));
-        w.Key("attachment");
-        w.Uint(0);
-        w.Key("money");
-        w.Uint(m.money);
-        w.Key("crystal");
-        w.Uint(m.crystal);
-        w.Key("honor");
-        w.Uint(0);
-        w.Key("credit");
-        w.Uint(0);
-        w.EndObject();
-    }
-    w.EndArray();
-    w.EndObject();
-    return std::string(buffer.GetString(), buffer.GetSize());
+    return ptypeJson("jsonmail", [&](JsonWriter& w) {
+        w.StartArray();
+        for (const MailEntry& m : mails) {
+            w.StartObject();
+            w.Key("id");
+            w.Uint(m.id);
+            w.Key("text");
+            w.String(m.text.c_str(), static_cast<rapidjson::SizeType>(m.text.size()));
+            w.Key("attachment");
+            w.Uint(0);
+            w.Key("money");
+            w.Uint(m.money);
+            w.Key("crystal");
+            w.Uint(m.crystal);
+            w.Key("honor");
+            w.Uint(0);
+            w.Key("credit");
+            w.Uint(0);
+            w.EndObject();
+        }
+        w.EndArray();
+    });
 }
 
 // The answer to a "UserBuffItem" request, an item asking whether to use a
@@ -188,24 +182,18 @@ bool buffItemAnswer(const S2C_CharacterData& c, const std::string& json, std::st
     bool held = false;
     for (const ItemPtr& item : c.playerPackage.warehouse)
         if (item && item->uniqueId == uid && item->templateId == templateId) held = true;
-    rapidjson::StringBuffer buffer;
-    rapidjson::Writer<rapidjson::StringBuffer> w(buffer);
-    w.StartObject();
-    w.Key("ptype");
-    w.String("UserBuffItemResult");
-    w.Key("data");
-    w.StartObject();
-    w.Key("item");
-    w.Uint(templateId);
-    w.Key("id");
-    w.Uint64(uid);
-    w.Key("result");
-    w.Int(held ? 1 : 0);
-    w.Key("retain");
-    w.String(held ? "" : "You do not have this item");
-    w.EndObject();
-    w.EndObject();
-    *answer = std::string(buffer.GetString(), buffer.GetSize());
+    *answer = ptypeJson("UserBuffItemResult", [&](JsonWriter& w) {
+        w.StartObject();
+        w.Key("item");
+        w.Uint(templateId);
+        w.Key("id");
+        w.Uint64(uid);
+        w.Key("result");
+        w.Int(held ? 1 : 0);
+        w.Key("retain");
+        w.String(held ? "" : "You do not have this item");
+        w.EndObject();
+    });
     return true;
 }
 
@@ -783,9 +771,7 @@ std::vector<Reply> GameWorld::dispatch(Session& s, const std::string& bytes, std
     }
     case C2S_RequestMailList::kMsgId: {
         *received = "C2S_RequestMailList(24)";
-        S2C_JsonMsg list;
-        list.json = mailListJson(s.mails);
-        return {reply(list, "S2C_JsonMsg(99) jsonmail with " + std::to_string(s.mails.size()) + " mails")};
+        return {jsonReply(mailListJson(s.mails), "jsonmail with " + std::to_string(s.mails.size()) + " mails")};
     }
     case C2S_DeleteMail::kMsgId:
     case C2S_FetchAttachment::kMsgId: {
@@ -967,9 +953,7 @@ std::vector<Reply> GameWorld::dispatch(Session& s, const std::string& bytes, std
         std::string answer;
         if (buffItemAnswer(c, m.json, &answer)) {
             *received = "C2S_JsonMsg(116) " + m.json;
-            S2C_JsonMsg r;
-            r.json = answer;
-            return {reply(r, "S2C_JsonMsg(99) " + answer)};
+            return {jsonReply(answer, answer)};
         }
         rapidjson::Document request;
         request.Parse(m.json.c_str());

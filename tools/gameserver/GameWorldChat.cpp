@@ -25,32 +25,27 @@ const size_t kMaxVoices = 200;
 // The chat notice of a line from that player.
 Reply chatNotice(const SPlayerBaseData& b, int type, const std::string& txt)
 {
-    rapidjson::StringBuffer buffer;
-    rapidjson::Writer<rapidjson::StringBuffer> w(buffer);
-    w.StartObject();
-    w.Key("ptype");
-    w.String("chatmsg");
-    w.Key("data");
-    w.StartObject();
-    w.Key("whoid");
-    w.Uint64(b.roleId);
-    w.Key("icon");
-    w.Uint((b.race * 2 + b.sex) % 6);
-    w.Key("level");
-    w.Uint(b.level);
-    w.Key("vip");
-    w.Uint(0);
-    w.Key("who");
-    w.String(b.name.c_str(), static_cast<rapidjson::SizeType>(b.name.size()));
-    w.Key("txt");
-    w.String(txt.c_str(), static_cast<rapidjson::SizeType>(txt.size()));
-    w.Key("newb");
-    w.String("");
-    w.Key("type");
-    w.Int(type);
-    w.EndObject();
-    w.EndObject();
-    return jsonReply(buffer.GetString(), "chatmsg type=" + std::to_string(type) + " from " + b.name);
+    const std::string text = ptypeJson("chatmsg", [&](JsonWriter& w) {
+        w.StartObject();
+        w.Key("whoid");
+        w.Uint64(b.roleId);
+        w.Key("icon");
+        w.Uint((b.race * 2 + b.sex) % 6);
+        w.Key("level");
+        w.Uint(b.level);
+        w.Key("vip");
+        w.Uint(0);
+        w.Key("who");
+        w.String(b.name.c_str(), static_cast<rapidjson::SizeType>(b.name.size()));
+        w.Key("txt");
+        w.String(txt.c_str(), static_cast<rapidjson::SizeType>(txt.size()));
+        w.Key("newb");
+        w.String("");
+        w.Key("type");
+        w.Int(type);
+        w.EndObject();
+    });
+    return jsonReply(text, "chatmsg type=" + std::to_string(type) + " from " + b.name);
 }
 
 } // namespace

@@ -331,48 +331,41 @@ bool answerMallJson(Session& s, const rapidjson::Value& request, std::vector<Rep
         ranking.insert(at, me);
     }
 
-    rapidjson::StringBuffer text;
-    rapidjson::Writer<rapidjson::StringBuffer> w(text);
-    w.StartObject();
-    w.Key("ptype");
-    w.String("bpranklist");
-    w.Key("data");
-    w.StartObject();
-    w.Key("myrank");
-    w.Int(myRank);
-    w.Key("title");
-    w.String(myRank ? "Challenger" : "");
-    w.Key("list");
-    w.StartArray();
-    for (const Ranked& r : ranking) {
+    const std::string text = ptypeJson("bpranklist", [&](JsonWriter& w) {
         w.StartObject();
-        w.Key("playerId");
-        w.Uint64(r.playerId);
-        w.Key("sex");
-        w.Uint(r.sex);
-        w.Key("race");
-        w.Uint(r.race);
-        w.Key("level");
-        w.Uint(r.level);
-        w.Key("battlePower");
-        w.Uint(r.battlePower);
-        w.Key("name");
-        w.String(r.name.c_str());
+        w.Key("myrank");
+        w.Int(myRank);
         w.Key("title");
-        w.String(r.title.c_str());
-        w.Key("merBattlePower");
-        w.Uint(r.merBattlePower);
-        w.Key("selfIntro");
-        w.String(r.selfIntro.c_str());
+        w.String(myRank ? "Challenger" : "");
+        w.Key("list");
+        w.StartArray();
+        for (const Ranked& r : ranking) {
+            w.StartObject();
+            w.Key("playerId");
+            w.Uint64(r.playerId);
+            w.Key("sex");
+            w.Uint(r.sex);
+            w.Key("race");
+            w.Uint(r.race);
+            w.Key("level");
+            w.Uint(r.level);
+            w.Key("battlePower");
+            w.Uint(r.battlePower);
+            w.Key("name");
+            w.String(r.name.c_str());
+            w.Key("title");
+            w.String(r.title.c_str());
+            w.Key("merBattlePower");
+            w.Uint(r.merBattlePower);
+            w.Key("selfIntro");
+            w.String(r.selfIntro.c_str());
+            w.EndObject();
+        }
+        w.EndArray();
         w.EndObject();
-    }
-    w.EndArray();
-    w.EndObject();
-    w.EndObject();
-    S2C_JsonMsg msg;
-    msg.json = text.GetString();
-    out->push_back(reply(msg, "S2C_JsonMsg(99) bpranklist race=" + std::to_string(race) + " with " +
-                                  std::to_string(ranking.size()) + " players, own rank " + std::to_string(myRank)));
+    });
+    out->push_back(jsonReply(text, "bpranklist race=" + std::to_string(race) + " with " +
+                                       std::to_string(ranking.size()) + " players, own rank " + std::to_string(myRank)));
     return true;
 }
 

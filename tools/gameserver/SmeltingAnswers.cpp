@@ -136,24 +136,16 @@ std::vector<Reply> smelt(Session& s, const std::vector<uint64_t>& ids)
     sync.props.push_back(prop(SYNC_PROP_TYPE_remakeValue, b.remakeValue));
     const bool better = betterInBag(c);
 
-    rapidjson::StringBuffer buffer;
-    rapidjson::Writer<rapidjson::StringBuffer> w(buffer);
-    w.StartObject();
-    w.Key("ptype");
-    w.String("remake_changeequips");
-    w.Key("data");
-    w.StartObject();
-    w.Key("maxColor");
-    w.Uint(maxColour);
-    w.Key("isNeedchangeequips");
-    w.Bool(better);
-    w.EndObject();
-    w.EndObject();
-    S2C_JsonMsg result;
-    result.json.assign(buffer.GetString(), buffer.GetSize());
     return {syncReply(sync, std::to_string(pieces.size()) + " pieces smelted for " + std::to_string(points) +
                                 " points, " + std::to_string(b.remakeValue) + " now"),
-            Reply{packed(result), "S2C_JsonMsg(99) " + result.json}};
+            jsonNotice("remake_changeequips", [&](JsonWriter& w) {
+                w.StartObject();
+                w.Key("maxColor");
+                w.Uint(maxColour);
+                w.Key("isNeedchangeequips");
+                w.Bool(better);
+                w.EndObject();
+            })};
 }
 
 std::vector<Reply> build(Session& s, uint32_t mode)
