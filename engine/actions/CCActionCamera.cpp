@@ -97,7 +97,7 @@ void CCOrbitCamera::sphericalRadius(float* newRadius, float* zenith, float* azim
 
     *zenith = acosf(z / r);
     if (x < 0) {
-        *azimuth = 3.1415927f - asinf(y / s);
+        *azimuth = kPi - asinf(y / s);
     } else {
         *azimuth = asinf(y / s);
     }

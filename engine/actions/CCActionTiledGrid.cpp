@@ -755,7 +755,7 @@ void CCPageTurn3D::update(float time)
             const float beta = alpha / sinTheta;
             const float cosBeta = cosf(beta);
 
-            if (static_cast<double>(beta) <= 3.141592653589793) {
+            if (static_cast<double>(beta) <= kPiDouble) {
                 p.x = (r * sinf(beta));
             } else {
                 // Wrapped past the cone.

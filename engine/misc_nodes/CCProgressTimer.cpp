@@ -11,6 +11,7 @@
 #include "engine/shaders/CCShaderCache.h"
 #include "engine/shaders/ccGLStateCache.h"
 #include "engine/sprite_nodes/CCSprite.h"
+#include "engine/support/CCAngles.h"
 #include "engine/support/CCPointExtension.h"
 #include "engine/textures/CCTexture2D.h"
 
@@ -261,7 +262,7 @@ void CCProgressTimer::updateRadial()
         return;
     }
     const float alpha = m_fPercentage / 100.0f;
-    const float angle = 6.2831855f * (m_bReverseDirection ? alpha : 1.0f - alpha);
+    const float angle = kTwoPi * (m_bReverseDirection ? alpha : 1.0f - alpha);
 
     const CCPoint topMid(m_tMidpoint.x, 1.0f);
     const CCPoint percentagePt = ccpRotateByAngle(topMid, m_tMidpoint, angle);

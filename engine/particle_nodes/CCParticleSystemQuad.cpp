@@ -14,6 +14,7 @@
 #include "engine/shaders/CCShaderCache.h"
 #include "engine/shaders/ccGLStateCache.h"
 #include "engine/sprite_nodes/CCSpriteFrame.h"
+#include "engine/support/CCAngles.h"
 #include "engine/textures/CCTexture2D.h"
 #include "engine/textures/CCTextureAtlas.h"
 
@@ -279,7 +280,7 @@ void CCParticleSystemQuad::updateQuadWithParticle(sCCParticle* particle, const C
     const float x = newPosition.x;
     const float y = newPosition.y;
     if (particle->rotation != 0) {
-        const float r = -particle->rotation * 0.017453292f;
+        const float r = -particle->rotation * kDegreesToRadians;
         const float cr = std::cos(r);
         const float sr = std::sin(r);
         auto corner = [&](ccVertex3F& v, float ox, float oy) {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/sprite_nodes/CCSprite.h"
+#include "engine/support/CCAngles.h"
 #include "engine/touch_dispatcher/CCTouch.h"
 #include "extensions/GUI/CCControlExtension/CCControlUtils.h"
 
@@ -93,7 +94,7 @@ void CCControlHuePicker::setHuePercentage(float hueValueInPercent)
     const CCRect box = m_background->boundingBox();
     const CCPoint centre(m_startPos.x + box.size.width * 0.5f, m_startPos.y + box.size.height * 0.5f);
     const float limit = box.size.width * 0.5f - kMarkerInset;
-    const float angle = (hueValueInPercent * 360.0f - 180.0f) * 0.017453292f;
+    const float angle = (hueValueInPercent * 360.0f - 180.0f) * kDegreesToRadians;
     m_slider->setPosition(CCPoint(centre.x + limit * std::cos(angle), centre.y + limit * std::sin(angle)));
 }
 
@@ -110,7 +111,7 @@ void CCControlHuePicker::updateSliderPosition(CCPoint location)
     const CCRect box = m_background->boundingBox();
     const CCPoint centre(m_startPos.x + box.size.width * 0.5f, m_startPos.y + box.size.height * 0.5f);
     const float angle = std::atan2(location.y - centre.y, location.x - centre.x);
-    setHue(angle * 57.29578f + 180.0f);
+    setHue(angle * kRadiansToDegrees + 180.0f);
     sendActionsForControlEvents(CCControlEventValueChanged);
 }
 

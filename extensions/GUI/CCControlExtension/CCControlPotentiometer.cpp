@@ -6,6 +6,7 @@
 #include "engine/misc_nodes/CCProgressTimer.h"
 #include "engine/platform/CCCommon.h"
 #include "engine/sprite_nodes/CCSprite.h"
+#include "engine/support/CCAngles.h"
 #include "engine/touch_dispatcher/CCTouch.h"
 
 namespace engine {
@@ -160,7 +161,7 @@ float CCControlPotentiometer::angleInDegreesBetweenLineFromPoint_toPoint_toLineF
     const float d = endLineB.y - beginLineB.y;
     const float atanA = std::atan2(a, b);
     const float atanB = std::atan2(c, d);
-    return (atanA - atanB) * 180.0f / static_cast<float>(M_PI);
+    return (atanA - atanB) * 180.0f / kPi;
 }
 
 bool CCControlPotentiometer::ccTouchBegan(CCTouch* touch, CCEvent* event)

@@ -8,6 +8,7 @@
 #include "engine/sprite_nodes/CCSpriteBatchNode.h"
 #include "engine/sprite_nodes/CCSpriteFrame.h"
 #include "engine/sprite_nodes/CCSpriteFrameCache.h"
+#include "engine/support/CCAngles.h"
 #include "engine/textures/CCTexture2D.h"
 #include "engine/textures/CCTextureAtlas.h"
 
@@ -263,7 +264,7 @@ bool CCScale9Sprite::updateWithBatchNode(CCSpriteBatchNode* batchnode, CCRect re
         // its upright size and takes the origin of its rotated image.
         CCAffineTransform t = CCAffineTransformTranslate(CCAffineTransformMakeIdentity(),
                                                          rect.origin.x + rect.size.height, rect.origin.y);
-        t = CCAffineTransformRotate(t, 1.57079637f);
+        t = CCAffineTransformRotate(t, kHalfPi);
         for (CCRect* r : rects) {
             const CCRect mapped = CCRectApplyAffineTransform(*r, t);
             r->origin = mapped.origin;

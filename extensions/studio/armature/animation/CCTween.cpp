@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/support/CCAngles.h"
 #include "extensions/studio/armature/CCArmature.h"
 #include "extensions/studio/armature/CCBone.h"
 #include "extensions/studio/armature/animation/CCArmatureAnimation.h"
@@ -165,7 +166,7 @@ void CCTween::updateHandler()
     float percent = m_fCurrentPercent;
     if (percent < 1 && m_eLoopType < 0) {
         // Still blending in: ease out of the old pose.
-        percent = static_cast<float>(std::sin(percent * 3.14159265358979323846 / 2));
+        percent = static_cast<float>(std::sin(percent * kPiDouble / 2));
         m_fCurrentPercent = percent;
     } else if (m_eLoopType >= 0) {
         percent = updateFrameData(percent);

@@ -9,6 +9,7 @@
 
 #include <tinyxml2.h>
 
+#include "engine/support/CCAngles.h"
 #include "extensions/studio/armature/datas/CCDatas.h"
 #include "extensions/studio/armature/utils/CCArmatureContentSupport.h"
 #include "extensions/studio/armature/utils/CCArmatureFileContent.h"
@@ -19,8 +20,6 @@ namespace extension {
 namespace {
 
 using tinyxml2::XMLElement;
-
-const float kDegreeToRadian = 0.017453292f;
 
 // Attributes that are absent or do not parse (or are not finite) leave the
 // field as it was.
@@ -194,10 +193,10 @@ private:
         readFloat(e, "cX", node.scaleX);
         readFloat(e, "cY", node.scaleY);
         if (readFloat(e, "kX", node.skewX)) {
-            node.skewX *= kDegreeToRadian;
+            node.skewX *= kDegreesToRadians;
         }
         if (readFloat(e, "kY", node.skewY)) {
-            node.skewY = -node.skewY * kDegreeToRadian;
+            node.skewY = -node.skewY * kDegreesToRadians;
         }
         frame.hasDuration = readInt(e, "dr", frame.duration);
         readInt(e, "dI", frame.displayIndex);
