@@ -4,7 +4,7 @@
 #include "engine/base_nodes/CCNode.h"
 #include "scripting/lua/engine_support/LuaManualSupport.h"
 
-using namespace engine;
+namespace engine {
 
 namespace {
 
@@ -108,8 +108,11 @@ int lua_CCTwirl_setPosition(lua_State* L)
 
 } // namespace
 
+} // namespace engine
+
 int register_all_engine_manual(lua_State* L)
 {
+    using namespace engine;
     if (!L) {
         return 0;
     }

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/sprite_nodes/CCSprite.h"
 #include "extensions/studio/armature/utils/CCTransformHelp.h"
+#include "extensions/studio/armature/utils/CCUtilMath.h"
+
+namespace transform_help_test {
 
 using namespace engine;
 using namespace engine::extension;
-
-namespace transform_help_test {
 
 namespace {
 
@@ -193,17 +195,6 @@ TEST(TransformHelp, ConcatAndSubAddFieldByField)
     EXPECT_FLOAT_EQ(a.x, 0);
     EXPECT_FLOAT_EQ(a.skewX, 0);
 }
-
-} // namespace
-
-} // namespace transform_help_test
-
-#include "engine/sprite_nodes/CCSprite.h"
-#include "extensions/studio/armature/utils/CCUtilMath.h"
-
-namespace transform_help_test {
-
-namespace {
 
 TEST(TransformHelp, SpriteHitTestInNodeSpaceEdgesIncluded)
 {
