@@ -3,7 +3,6 @@
 #include <climits>
 #include <map>
 
-#include "Classes/network/ServerLink.h"
 #include "Classes/protocol/AccountMessages.h"
 #include "Classes/scene/activities/ActivityInfoPanels.h"
 #include "Classes/scene/activities/DlgBetBSActivity.h"
@@ -52,13 +51,6 @@ void ActivityDialog::OnRecvMsgJsonMsg(MsgData& msg)
 void ActivityDialog::Onbtn_close(gui::Widget*)
 {
     close(false, false);
-}
-
-void ActivityDialog::SendJson(const std::string& text)
-{
-    pgs::C2S_JsonMsg msg;
-    msg.json = text;
-    g_SendMsg(&msg);
 }
 
 void ActivityDialog::EmptyList(gui::ListView* list)

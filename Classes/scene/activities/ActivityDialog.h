@@ -46,8 +46,6 @@ public:
     // Closes the dialog with its fade-out.
     void Onbtn_close(engine::gui::Widget* button);
 
-    // Sends one JSON request text.
-    static void SendJson(const std::string& text);
     // Removes a list view's items from the last (a null list is ignored).
     static void EmptyList(engine::gui::ListView* list);
 

@@ -1,5 +1,6 @@
 #include "Classes/scene/activities/ActivityInfoPanels.h"
 
+#include "Classes/scene/JsonMessageSend.h"
 #include "Classes/scene/main/SceneMain.h"
 #include "Classes/scene/hoverlayer/ActivityHooks.h"
 #include "Classes/ui_custom/CCStaticRichText.h"
@@ -43,7 +44,7 @@ bool ActivityInfoPanel::initPanel(const char* layout, const std::string& request
         return false;
     }
     m_replyType = replyType;
-    SendJson(request);
+    sendJsonMessage(request);
     OutClickClose();
     addButtonHandler("btn_close", static_cast<SEL_WidgetHandler>(&ActivityInfoPanel::Onbtn_close));
     return true;

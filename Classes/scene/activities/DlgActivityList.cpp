@@ -1,5 +1,6 @@
 #include "Classes/scene/activities/DlgActivityList.h"
 
+#include "Classes/scene/JsonMessageSend.h"
 #include "Classes/scene/main/LayerRoot.h"
 #include "Classes/scene/hoverlayer/FuncAssemble.h"
 #include "Classes/ui_custom/CCStaticRichText.h"
@@ -24,7 +25,7 @@ bool DlgActivityList::init()
     if (!UIPopupLayer::init() || !initRootWidget("activitylist.json", true)) return false;
     m_background = 0;
     addButtonHandler("btn_close", static_cast<SEL_WidgetHandler>(&DlgActivityList::Onbtn_close));
-    SendJson("{\"ptype\":\"actlist\"}");
+    sendJsonMessage("{\"ptype\":\"actlist\"}");
     OutClickClose();
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Classes/scene/JsonMessageSend.h"
 #include "Classes/scene/hoverlayer/ActivityHooks.h"
 #include "Classes/scene/hoverlayer/PopupMessageBox.h"
 #include "engine/platform/CCCommon.h"
@@ -35,7 +36,7 @@ bool DlgBetBSActivity::init()
     m_listed = false;
     typedef SEL_WidgetHandler H;
     addButtonHandler("btn_close", static_cast<H>(&DlgBetBSActivity::Onbtn_close));
-    SendJson("{\"ptype\":\"BetBSActivity_List\"}");
+    sendJsonMessage("{\"ptype\":\"BetBSActivity_List\"}");
     OutClickClose();
     addButtonHandler("btn_big", static_cast<H>(&DlgBetBSActivity::Onbtn_clickget));
     addButtonHandler("btn_little", static_cast<H>(&DlgBetBSActivity::Onbtn_clickget));
@@ -104,7 +105,7 @@ void DlgBetBSActivity::Onbtn_clickget(gui::Widget* button)
 
 void DlgBetBSActivity::OnRealGet()
 {
-    SendJson(kBetRequest);
+    sendJsonMessage(kBetRequest);
 }
 
 void DlgBetBSActivity::Onbtn_charge(gui::Widget*)

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Classes/scene/JsonMessageSend.h"
 #include "Classes/scene/hoverlayer/ActivityHooks.h"
 #include "Classes/scene/hoverlayer/PopupMessageBox.h"
 
@@ -24,7 +25,7 @@ bool DlgGoldEgg::init()
     addButtonHandler("btn_help", static_cast<H>(&DlgGoldEgg::Onbtn_click));
     // The touch hub's help box for this button shows topic 2.
     if (gui::Widget* help = activityui::findQuiet(GetRootWidget(), "btn_help")) help->setTag(2);
-    SendJson("{\"ptype\":\"goldegg\"}");
+    sendJsonMessage("{\"ptype\":\"goldegg\"}");
     OutClickClose();
     return true;
 }
@@ -68,7 +69,7 @@ void DlgGoldEgg::Onbtn_clickEgg(gui::Widget*)
         ShowMessage(activityui::tableText("SD_GOLDEGG_DROPTIP").c_str());
         return;
     }
-    SendJson("{\"ptype\":\"dropgoldegg\"}");
+    sendJsonMessage("{\"ptype\":\"dropgoldegg\"}");
     m_smashPending = true;
 }
 

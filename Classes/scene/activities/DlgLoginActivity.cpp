@@ -1,5 +1,6 @@
 #include "Classes/scene/activities/DlgLoginActivity.h"
 
+#include "Classes/scene/JsonMessageSend.h"
 #include "Classes/scene/activities/ActivityRows.h"
 #include "Classes/scene/hoverlayer/FuncAssemble.h"
 #include "engine/platform/CCCommon.h"
@@ -44,7 +45,7 @@ bool LoginRewardActivity::initActivity()
 {
     if (!UIPopupLayer::init() || !initRootWidget(m_names.layout, true)) return false;
     addButtonHandler("btn_close", static_cast<SEL_WidgetHandler>(&LoginRewardActivity::Onbtn_close));
-    SendJson(std::string("{\"ptype\":\"") + m_names.list + "\"}");
+    sendJsonMessage(std::string("{\"ptype\":\"") + m_names.list + "\"}");
     OutClickClose();
     return true;
 }
@@ -99,7 +100,7 @@ void LoginRewardActivity::OnClickRequestAward(CCObject* sender, gui::TouchEventT
 {
     auto* button = dynamic_cast<gui::Widget*>(sender);
     if (type != gui::TOUCH_EVENT_ENDED || !button) return;
-    SendJson(std::string("{\"ptype\":\"") + m_names.claim + "\",\"data\":\"" + std::to_string(button->getTag()) +
+    sendJsonMessage(std::string("{\"ptype\":\"") + m_names.claim + "\",\"data\":\"" + std::to_string(button->getTag()) +
              "\"}");
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "Classes/TemplateData.h"
+#include "Classes/scene/JsonMessageSend.h"
 #include "Classes/scene/activities/ActivityRows.h"
 #include "Classes/scene/activities/AwardImage.h"
 #include "Classes/scene/social/MercenaryArenaHelpers.h"
@@ -84,7 +85,7 @@ void DlgTierActivity::RequestMoreItem()
     char text[160];
     std::snprintf(text, sizeof text, "{\"ptype\":\"%s\",\"idx\":%d,\"flag\":%u}", m_kind.list, m_nextIndex,
                   static_cast<unsigned int>(m_pageFlag));
-    SendJson(text);
+    sendJsonMessage(text);
 }
 
 void DlgTierActivity::OnListViewEvent(CCObject*, gui::ScrollviewEventType type)
@@ -147,7 +148,7 @@ void DlgTierActivity::OnClickRequestAward(CCObject* sender, gui::TouchEventType 
     if (!button) return;
     char text[128];
     std::snprintf(text, sizeof text, "{\"ptype\":\"%saward\",\"data\":\"%d\"}", m_kind.list, button->getTag());
-    SendJson(text);
+    sendJsonMessage(text);
 }
 
 void DlgTierActivity::Onbtn_click(gui::Widget* button)

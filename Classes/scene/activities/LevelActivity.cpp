@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "Classes/scene/JsonMessageSend.h"
 #include "Classes/scene/activities/ActivityRows.h"
 #include "Classes/scene/hoverlayer/FuncAssemble.h"
 #include "Classes/scene/hoverlayer/PopupMessageBox.h"
@@ -29,7 +30,7 @@ bool LevelActivity::init()
     typedef SEL_WidgetHandler H;
     addButtonHandler("btn_close", static_cast<H>(&LevelActivity::Onbtn_close));
     addButtonHandler("btn_explain", static_cast<H>(&LevelActivity::Onbtn_explain));
-    SendJson("{\"ptype\":\"lv_act\"}");
+    sendJsonMessage("{\"ptype\":\"lv_act\"}");
     OutClickClose();
     return true;
 }
@@ -113,7 +114,7 @@ void LevelActivity::Onbtn_receive(CCObject* sender, gui::TouchEventType type)
 {
     auto* button = dynamic_cast<gui::Widget*>(sender);
     if (type != gui::TOUCH_EVENT_ENDED || !button) return;
-    SendJson("{\"ptype\":\"lv_act\",\"index\":\"" + std::to_string(button->getTag()) + "\"}");
+    sendJsonMessage("{\"ptype\":\"lv_act\",\"index\":\"" + std::to_string(button->getTag()) + "\"}");
 }
 
 void LevelActivity::Onbtn_explain(gui::Widget*)

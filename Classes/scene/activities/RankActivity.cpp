@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "Classes/scene/JsonMessageSend.h"
 #include "Classes/scene/activities/ActivityRows.h"
 #include "Classes/scene/hoverlayer/FuncAssemble.h"
 #include "Classes/scene/hoverlayer/PopupMessageBox.h"
@@ -47,7 +48,7 @@ bool RankActivity::initActivity()
     addButtonHandler("btn_receive", static_cast<H>(&RankActivity::Onbtn_receive));
     addButtonHandler("btn_explain", static_cast<H>(&RankActivity::Onbtn_explain));
     m_threshold = 0;
-    SendJson(std::string("{\"ptype\":\"") + m_names.list + "\"}");
+    sendJsonMessage(std::string("{\"ptype\":\"") + m_names.list + "\"}");
     OutClickClose();
     return true;
 }
@@ -124,7 +125,7 @@ void RankActivity::SetBtnGetState(bool taken)
 void RankActivity::Onbtn_receive(gui::Widget*)
 {
     // The server decides whether the player may claim.
-    SendJson(std::string("{\"ptype\":\"") + m_names.claim + "\"}");
+    sendJsonMessage(std::string("{\"ptype\":\"") + m_names.claim + "\"}");
 }
 
 void RankActivity::Onbtn_explain(gui::Widget*)

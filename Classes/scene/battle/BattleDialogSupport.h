@@ -26,8 +26,7 @@
 
 #include "Classes/DPlayerData.h"
 #include "Classes/TemplateData.h"
-#include "Classes/network/ServerLink.h"
-#include "Classes/protocol/AccountMessages.h"
+#include "Classes/scene/JsonMessageSend.h"
 #include "Classes/scene/hoverlayer/FuncAssemble.h"
 #include "Classes/scene/hoverlayer/UIHelperOverlayer.h"
 #include "Classes/scene/hoverlayer/UIPopupLayer.h"
@@ -182,17 +181,10 @@ inline std::string jsonRequest(const char* ptype, const std::function<void(JsonW
     return std::string(buffer.GetString(), buffer.GetSize());
 }
 
-// Sends the request as C2S_JsonMsg (id 116).
-inline void sendJson(const std::string& text)
-{
-    protocol::game_server::C2S_JsonMsg msg;
-    msg.json = text;
-    g_SendMsg(&msg);
-}
-
+// Sends the request of jsonRequest(ptype, fill).
 inline void sendJson(const char* ptype, const std::function<void(JsonWriter&)>& fill = nullptr)
 {
-    sendJson(jsonRequest(ptype, fill));
+    sendJsonMessage(jsonRequest(ptype, fill));
 }
 
 // The player's record.

@@ -79,7 +79,7 @@ void sendTyped(const char* ptype, const char* key, const std::string& text, cons
         w.Int(number);
     }
     w.EndObject();
-    battleui::sendJson(std::string(buffer.GetString(), buffer.GetSize()));
+    sendJsonMessage(std::string(buffer.GetString(), buffer.GetSize()));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "Classes/TemplateData/ItemDataManager.h"
 #include "Classes/item/UIItemImageView.h"
 #include "Classes/protocol/AccountMessages.h"
+#include "Classes/scene/JsonMessageSend.h"
 #include "Classes/scene/items/SQCombinEquipment.h"
 #include "Classes/scene/items/WorkshopSupport.h"
 #include "Classes/scene/hoverlayer/FuncAssemble.h"
@@ -109,7 +110,7 @@ bool CreditMakeEquipment::init()
     addButtonHandler("btn_close", static_cast<SEL_WidgetHandler>(&CreditMakeEquipment::Onbtn_close));
     addButtonHandler("btn_ronghe", static_cast<SEL_WidgetHandler>(&CreditMakeEquipment::Onbtn_ronghe));
     OutClickClose();
-    workshop::sendJson("{\"ptype\":\"cremklist\"}");
+    sendJsonMessage("{\"ptype\":\"cremklist\"}");
     return true;
 }
 
@@ -251,7 +252,7 @@ void CreditMakeEquipment::RealMake()
     } else {
         char text[64];
         std::snprintf(text, sizeof text, "{\"ptype\":\"cremake\",\"data\":\"%u\"}", m_chosen);
-        workshop::sendJson(text);
+        sendJsonMessage(text);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "Classes/item/ItemManager.h"
 #include "Classes/network/ServerLink.h"
 #include "Classes/protocol/ItemMessages.h"
+#include "Classes/scene/JsonMessageSend.h"
 #include "Classes/scene/items/EquipmentEntryPoints.h"
 #include "Classes/scene/items/WorkshopSupport.h"
 #include "Classes/scene/hoverlayer/PopupMessageBox.h"
@@ -156,7 +157,7 @@ void GemLevelup::OnLuckUp()
 {
     char text[96];
     std::snprintf(text, sizeof text, "{\"ptype\":\"gem_crilv\",\"uniqueId\":\"%llu\"}", m_gemId);
-    workshop::sendJson(text);
+    sendJsonMessage(text);
 }
 
 void GemLevelup::Onbtn_close(gui::Widget*)

@@ -7,6 +7,7 @@
 #include "Classes/network/ServerLink.h"
 #include "Classes/protocol/AccountMessages.h"
 #include "Classes/protocol/ItemMessages.h"
+#include "Classes/scene/JsonMessageSend.h"
 #include "Classes/scene/items/EquipmentEntryPoints.h"
 #include "Classes/scene/items/WorkshopSupport.h"
 #include "engine/platform/CCCommon.h"
@@ -127,7 +128,7 @@ void RefreshEquip::OnAskUpdateNeed()
     m_cristalNeeded = 0;
     char text[96];
     std::snprintf(text, sizeof text, "{\"ptype\":\"xilian_ask\",\"uniqueId\":\"%llu\"}", m_uniqueId);
-    workshop::sendJson(text);
+    sendJsonMessage(text);
 }
 
 void RefreshEquip::updateDetail(const ItemPtr& item)
@@ -162,7 +163,7 @@ void RefreshEquip::Onbtn_enforce_yb(gui::Widget*)
     m_changed = true;
     char text[96];
     std::snprintf(text, sizeof text, "{\"ptype\":\"xilian_cristal\",\"uniqueId\":\"%llu\"}", m_uniqueId);
-    workshop::sendJson(text);
+    sendJsonMessage(text);
 }
 
 void RefreshEquip::Onbtn_close(gui::Widget*)

@@ -9,6 +9,7 @@
 #include "Classes/TemplateData.h"
 #include "Classes/item/ItemManager.h"
 #include "Classes/protocol/AccountMessages.h"
+#include "Classes/scene/JsonMessageSend.h"
 #include "Classes/scene/items/EquipmentEntryPoints.h"
 #include "Classes/scene/items/WorkshopSupport.h"
 #include "Classes/scene/hoverlayer/PopupMessageBox.h"
@@ -224,7 +225,7 @@ void SQCombinEquipment::OnCombin(CCObject*)
     char text[128];
     std::snprintf(text, sizeof text, "{\"ptype\":\"sqcombin\",\"fid\":\"%llu\",\"toid\":\"%llu\"}", m_firstUid,
                   m_secondUid);
-    workshop::sendJson(text);
+    sendJsonMessage(text);
 }
 
 void SQCombinEquipment::OnRecvMsgJsonMsg(MsgDispatcher::MsgDelegate::MsgData& msg)

@@ -69,13 +69,6 @@ void sendRefreshHeroAttributes()
     g_SendMsg(&refresh);
 }
 
-void sendJson(const std::string& text)
-{
-    pgs::C2S_JsonMsg msg;
-    msg.json = text;
-    g_SendMsg(&msg);
-}
-
 } // namespace workshop
 
 namespace workshop {

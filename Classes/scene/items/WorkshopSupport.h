@@ -57,8 +57,6 @@ std::string captionPrefix(engine::gui::Widget* label, size_t bytes);
 // C2S_RefreshEquipProperty with unique id 0: asks the server to recompute
 // the hero's attributes after worn equipment changed.
 void sendRefreshHeroAttributes();
-// A JSON side-channel request (C2S_JsonMsg).
-void sendJson(const std::string& text);
 
 } // namespace workshop
 
