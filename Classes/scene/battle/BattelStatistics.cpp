@@ -83,7 +83,7 @@ bool BattelStatistics::init(const pgs::StatisticInfo& info)
 {
     NeedShow = false;
     if (!UIPopupLayer::init() || !initRootWidget("battle-statistics.json", true)) return false;
-    const pgs::SPlayerBaseData& b = battleui::playerBase();
+    const pgs::SPlayerBaseData& b = playerBaseData();
     const BattleRates r = BattleRates::compute(info, b.race, b.level, b.exp);
     battleui::setText(seekWidgetByName("lbl_battle_time").get(), battleui::format("%u / h", r.fightsPerHour));
     battleui::setText(seekWidgetByName("lbl_battle_avg_time").get(), battleui::format("%us / b", r.secondsPerFight));
@@ -135,7 +135,7 @@ BattleSet* BattleSet::Show(UILayerEx* owner)
 bool BattleSet::init()
 {
     if (!UIPopupLayer::init() || !initRootWidget("battle_set.json", true)) return false;
-    const uint32_t mask = battleui::playerBase().battleSet;
+    const uint32_t mask = playerBaseData().battleSet;
     for (int bit = 0; bit < 6; ++bit) {
         if (gui::CheckBox* box = dynamic_cast<gui::CheckBox*>(seekWidgetByName(kBoxes[bit]).get()))
             box->setSelectedState((mask >> bit) & 1u);

@@ -27,6 +27,7 @@
 #include "Classes/DPlayerData.h"
 #include "Classes/TemplateData.h"
 #include "Classes/scene/JsonMessageSend.h"
+#include "Classes/scene/PlayerBaseData.h"
 #include "Classes/scene/hoverlayer/FuncAssemble.h"
 #include "Classes/scene/hoverlayer/UIHelperOverlayer.h"
 #include "Classes/scene/hoverlayer/UIPopupLayer.h"
@@ -185,12 +186,6 @@ inline std::string jsonRequest(const char* ptype, const std::function<void(JsonW
 inline void sendJson(const char* ptype, const std::function<void(JsonWriter&)>& fill = nullptr)
 {
     sendJsonMessage(jsonRequest(ptype, fill));
-}
-
-// The player's record.
-inline protocol::game_server::SPlayerBaseData& playerBase()
-{
-    return DPlayerData::GetInstance()->m_PlayerData.playerFullData.playerBaseData;
 }
 
 inline uint32_t battlePower()

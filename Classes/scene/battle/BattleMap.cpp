@@ -66,7 +66,7 @@ bool BattleMap::init()
         if (CCRGBAProtocol* node = dynamic_cast<CCRGBAProtocol*>(object)) node->setCascadeColorEnabled(false);
     }
 
-    const pgs::SPlayerBaseData& b = battleui::playerBase();
+    const pgs::SPlayerBaseData& b = playerBaseData();
     battleui::setText(seekWidgetByName("lbl_left").get(), battleui::format("%u", b.bossChallengeTimes));
     gui::ListView* list = dynamic_cast<gui::ListView*>(seekWidgetByName("map_list").get());
     if (list) list->setItemsMargin(5);
@@ -162,7 +162,7 @@ void BattleMap::OnSelectMap(CCObject* sender, gui::TouchEventType event)
     gui::Widget* item = dynamic_cast<gui::Widget*>(sender);
     if (!item) return;
     m_selectedSceneId = static_cast<uint32_t>(item->getTag());
-    if (m_selectedSceneId == battleui::playerBase().sceneId) return;
+    if (m_selectedSceneId == playerBaseData().sceneId) return;
     const SceneData* scene = TemplateScene::GetScene(m_selectedSceneId);
     if (!scene) return;
     ShowMessage(battleui::keyText("SD_CHANGEMAP_CONF", scene->name.c_str()).c_str(), this,
@@ -208,7 +208,7 @@ void BattleMap::OnSweepBoss(CCObject* sender, gui::TouchEventType event)
         ShowMessage(battleui::textOf("SD_BOSS_SWEEP_NOT_VIPLEVEL").c_str());
         return;
     }
-    if (battleui::playerBase().bossChallengeTimes == 0) {
+    if (playerBaseData().bossChallengeTimes == 0) {
         ShowMessage(battleui::textOf("SD_BOSS_SWEEP_NOT").c_str());
         return;
     }

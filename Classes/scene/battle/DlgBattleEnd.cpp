@@ -82,7 +82,7 @@ DlgBattleStatistics* DlgBattleStatistics::Show(UILayerEx* owner)
 bool DlgBattleStatistics::init()
 {
     if (!UIPopupLayer::init() || !initRootWidget("battleground_statistics_gr.json", false)) return false;
-    battleui::setText(seekWidgetByName("lab_lv").get(), uint32Text(battleui::playerBase().level));
+    battleui::setText(seekWidgetByName("lab_lv").get(), uint32Text(playerBaseData().level));
     battleui::sendJson("bf_statis");
     OutClickClose();
     return true;

@@ -148,7 +148,7 @@ bool DlgBattleFieldSign::init()
     m_modified = false;
     m_chosen.clear();
     if (gui::Widget* time = seekWidgetByName("txt_time").get()) time->setVisible(false);
-    m_cells = SkillAndBuffManager::GetSkillCellNum(battleui::playerBase().level);
+    m_cells = SkillAndBuffManager::GetSkillCellNum(playerBaseData().level);
     for (int i = 0; i < 4; ++i) {
         gui::Widget* slot = seekWidgetByName(imageBfSkill[i]).get();
         if (!slot) continue;
@@ -356,7 +356,7 @@ void BattleSkillSelect::UpdateSkillList()
     ClearSkillList();
     gui::ListView* list = dynamic_cast<gui::ListView*>(seekWidgetByName("list_skill").get());
     if (!list) return;
-    const pgs::SPlayerBaseData& b = battleui::playerBase();
+    const pgs::SPlayerBaseData& b = playerBaseData();
     std::vector<unsigned int> listed;
     for (unsigned int id : SkillAndBuffManager::GetSkillList(b.race)) {
         // Each skill once, should the table name it twice.

@@ -41,7 +41,7 @@ bool DlgFbSelect::init()
     addButtonHandler("btn_elitefb", static_cast<SEL_WidgetHandler>(&DlgFbSelect::Onbtn_Click));
     DPlayerData* p = DPlayerData::GetInstance();
     battleui::setText(seekWidgetByName("lab_ptfbtimes").get(),
-                      battleui::keyText("SD02_BATTLE_MAP_CHALLENGE_TIMES", battleui::playerBase().bossChallengeTimes));
+                      battleui::keyText("SD02_BATTLE_MAP_CHALLENGE_TIMES", playerBaseData().bossChallengeTimes));
     battleui::setText(seekWidgetByName("lab_jyfbtimes").get(),
                       battleui::keyText("SD02_BATTLE_MAP_CHALLENGE_TIMES", p->elitenum));
     OutClickClose();
@@ -186,7 +186,7 @@ void DlgEliteFbMap::WidgetOnbtn_Click(CCObject* sender, gui::TouchEventType even
         }
         const int level = it->second / 1000;
         const int stars = it->second - level * 1000;
-        if (level > static_cast<int>(battleui::playerBase().level)) {
+        if (level > static_cast<int>(playerBaseData().level)) {
             ShowMessage(battleui::keyText("SD_ELITE_MAP_LVLIMIT", level).c_str());
         } else if (stars > static_cast<int>(DPlayerData::GetInstance()->GetEquipStarLevel())) {
             ShowMessage(battleui::keyText("SD_ELITE_MAP_STARLIMIT", stars).c_str());

@@ -53,7 +53,7 @@ uint64_t userId(CCObject* holder)
 
 uint64_t ownId()
 {
-    return battleui::playerBase().roleId;
+    return playerBaseData().roleId;
 }
 
 // Sends {"ptype":ptype,"key":text,...} with the player's text as a JSON

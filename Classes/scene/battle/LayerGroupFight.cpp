@@ -210,7 +210,7 @@ void GroupTeamDetail::OnRecvMsgGroupTeame(MsgDispatcher::MsgDelegate::MsgData& m
     GetRootWidget()->setEnabled(true);
     ClearList();
     m_rowRoles.clear();
-    const uint64_t self = battleui::playerBase().roleId;
+    const uint64_t self = playerBaseData().roleId;
     m_leader = !team.members.empty() && team.members.front().roleId == self;
     battleui::show(seekWidgetByName("Panel_player").get(), !m_leader);
     battleui::show(seekWidgetByName("Panel_leader").get(), m_leader);

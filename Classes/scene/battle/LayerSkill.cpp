@@ -23,7 +23,7 @@ namespace {
 std::vector<unsigned int> activeSkills()
 {
     std::vector<unsigned int> out;
-    for (uint32_t id : battleui::playerBase().skillSet)
+    for (uint32_t id : playerBaseData().skillSet)
         if (id != 0) out.push_back(id);
     return out;
 }
@@ -97,7 +97,7 @@ void LayerSkill::UpdateSkillList()
     gui::ListView* list = dynamic_cast<gui::ListView*>(battleui::child(m_root, "skill_list"));
     if (!list) return;
     list->removeAllItems();
-    const pgs::SPlayerBaseData& b = battleui::playerBase();
+    const pgs::SPlayerBaseData& b = playerBaseData();
     const unsigned int cells = SkillAndBuffManager::GetSkillCellNum(b.level);
     FuncAssemble* hub = FuncAssemble::singleton();
     const FuncAssemble::SEL_Touch onOrder = static_cast<FuncAssemble::SEL_Touch>(&LayerSkill::OnSkillOrderClick);
@@ -179,7 +179,7 @@ void LayerSkill::OnSyncSetSkillMsg(MsgDispatcher::MsgDelegate::MsgData& msg)
 {
     pgs::S2C_SetSkill set;
     msg.GetMsg(set);
-    pgs::SPlayerBaseData& b = battleui::playerBase();
+    pgs::SPlayerBaseData& b = playerBaseData();
     const size_t slots = sizeof b.skillSet / sizeof *b.skillSet;
     if (set.skillIds.size() > slots)
         CCLog("skills: the server sent %zu active skills; the hero has %zu slots, the rest are ignored",
@@ -230,7 +230,7 @@ void SkillSelect::UpdateSkillList()
     gui::ListView* list = dynamic_cast<gui::ListView*>(seekWidgetByName("list_skill").get());
     if (!list) return;
     list->removeAllItems();
-    const pgs::SPlayerBaseData& b = battleui::playerBase();
+    const pgs::SPlayerBaseData& b = playerBaseData();
     FuncAssemble* hub = FuncAssemble::singleton();
     std::vector<unsigned int> listed;
     for (unsigned int id : SkillAndBuffManager::GetSkillList(b.race)) {
@@ -272,7 +272,7 @@ void SkillSelect::updateBoxes()
 {
     gui::ListView* list = dynamic_cast<gui::ListView*>(seekWidgetByName("list_skill").get());
     if (!list) return;
-    const pgs::SPlayerBaseData& b = battleui::playerBase();
+    const pgs::SPlayerBaseData& b = playerBaseData();
     const size_t cells = SkillAndBuffManager::GetSkillCellNum(b.level);
     CCArray* items = list->getItems();
     for (unsigned int i = 0; items && i < items->count(); ++i) {

@@ -9,6 +9,7 @@
 #include "Classes/item/UIItemImageView.h"
 #include "Classes/protocol/AccountMessages.h"
 #include "Classes/scene/JsonMessageSend.h"
+#include "Classes/scene/PlayerBaseData.h"
 #include "Classes/scene/items/SQCombinEquipment.h"
 #include "Classes/scene/items/WorkshopSupport.h"
 #include "Classes/scene/hoverlayer/FuncAssemble.h"
@@ -117,7 +118,7 @@ bool CreditMakeEquipment::init()
 void CreditMakeEquipment::showPoints()
 {
     workshop::setLabel(seekWidgetByName("Lab_shengwang").get(), uintText(DPlayerData::GetInstance()->credit));
-    workshop::setLabel(seekWidgetByName("Lab_ronglianzhi").get(), uintText(workshop::player().remakeValue));
+    workshop::setLabel(seekWidgetByName("Lab_ronglianzhi").get(), uintText(playerBaseData().remakeValue));
 }
 
 void CreditMakeEquipment::onShow()
@@ -135,7 +136,7 @@ void CreditMakeEquipment::onClose()
 void CreditMakeEquipment::OnPropUpdate(pgs::SYNC_PROP_TYPE type, long long, long long)
 {
     if (type == pgs::SYNC_PROP_TYPE_remakeValue)
-        workshop::setLabel(seekWidgetByName("Lab_ronglianzhi").get(), uintText(workshop::player().remakeValue));
+        workshop::setLabel(seekWidgetByName("Lab_ronglianzhi").get(), uintText(playerBaseData().remakeValue));
 }
 
 void CreditMakeEquipment::OnRecvMsgJsonMsg(MsgDispatcher::MsgDelegate::MsgData& msg)
@@ -247,7 +248,7 @@ void CreditMakeEquipment::RealMake()
     if (offer == m_offers.end()) return;
     if (DPlayerData::GetInstance()->credit < offer->second.credit) {
         ShowMessage(StringTableText("SYNC_CREDIT_MAKE_CTIP"));
-    } else if (workshop::player().remakeValue < offer->second.remark) {
+    } else if (playerBaseData().remakeValue < offer->second.remark) {
         ShowMessage(StringTableText("SYNC_CREDIT_MAKE_RTIP"));
     } else {
         char text[64];

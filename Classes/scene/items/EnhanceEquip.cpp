@@ -6,6 +6,7 @@
 #include "Classes/item/ItemManager.h"
 #include "Classes/network/ServerLink.h"
 #include "Classes/protocol/ItemMessages.h"
+#include "Classes/scene/PlayerBaseData.h"
 #include "Classes/scene/items/EquipmentEntryPoints.h"
 #include "Classes/scene/items/WorkshopSupport.h"
 #include "engine/platform/CCCommon.h"
@@ -143,7 +144,7 @@ void EnhanceEquip::updateRes()
     workshop::setLabel(seekWidgetByName("lbl_jinghua").get(),
                        workshop::format("SD_ENHANCE_TIP_1", {price.essence, essenceHeld}));
     workshop::setLabel(seekWidgetByName("lbl_coin").get(),
-                       workshop::format("SD_MONEY_NEED", {price.money, workshop::player().money}));
+                       workshop::format("SD_MONEY_NEED", {price.money, playerBaseData().money}));
 }
 
 void EnhanceEquip::Onbtn_enforce(gui::Widget*)

@@ -9,6 +9,7 @@
 #include "Classes/network/ServerLink.h"
 #include "Classes/protocol/ItemMessages.h"
 #include "Classes/scene/JsonMessageSend.h"
+#include "Classes/scene/PlayerBaseData.h"
 #include "Classes/scene/items/EquipmentEntryPoints.h"
 #include "Classes/scene/items/WorkshopSupport.h"
 #include "Classes/scene/hoverlayer/PopupMessageBox.h"
@@ -77,7 +78,7 @@ void GemLevelup::updateDetail(unsigned long long gemId, unsigned int templateId)
     const SGemConfig* gem = SGemConfig::GetConfig(m_templateId);
     const ItemDataStruct* row = TemplateData::Instance()->GetItemData(m_templateId);
     if (!gem || !row) return;
-    const pgs::SPlayerBaseData& player = workshop::player();
+    const pgs::SPlayerBaseData& player = playerBaseData();
 
     workshop::setLabel(seekWidgetByName("labCriTip").get(), workshop::format("SD_GEM_LUCKLVUP", {gem->cricost}));
     if (gem->fluck != 0)
@@ -123,7 +124,7 @@ void GemLevelup::updateLuck()
         workshop::showWidget(bar, false);
         return;
     }
-    const uint32_t have = workshop::player().gemExp;
+    const uint32_t have = playerBaseData().gemExp;
     char text[48];
     std::snprintf(text, sizeof text, "%u/%u", have, gem->mluck);
     workshop::setLabel(luck, text);

@@ -6,6 +6,7 @@
 #include "Classes/DPlayerData.h"
 #include "Classes/network/ServerLink.h"
 #include "Classes/protocol/MercenaryMessages.h"
+#include "Classes/scene/PlayerBaseData.h"
 #include "Classes/scene/items/WorkshopSupport.h"
 #include "Classes/scene/hoverlayer/PopupMessageBox.h"
 #include "engine/platform/CCCommon.h"
@@ -109,7 +110,7 @@ void MakeEquipment::UpdateItemDetail(const ItemPtr& item)
 void MakeEquipment::updateTimes()
 {
     gui::Widget* label = seekWidgetByName("lbl_times").get();
-    const uint32_t used = workshop::player().remakeRefreshTimes;
+    const uint32_t used = playerBaseData().remakeRefreshTimes;
     const uint32_t left = used > kFreeRefreshes - 1 ? 0 : kFreeRefreshes - used;
     workshop::setLabel(label, workshop::captionPrefix(label, 27) + std::to_string(left));
 }
@@ -117,7 +118,7 @@ void MakeEquipment::updateTimes()
 void MakeEquipment::updateCost()
 {
     gui::Widget* label = seekWidgetByName("lbl_ronglian").get();
-    workshop::setLabel(label, workshop::format("SD_Remake_Build", {BuildCost(m_colorIdx), workshop::player().remakeValue}));
+    workshop::setLabel(label, workshop::format("SD_Remake_Build", {BuildCost(m_colorIdx), playerBaseData().remakeValue}));
     if (label) label->setColor(costColour(m_colorIdx));
 }
 
@@ -133,7 +134,7 @@ void MakeEquipment::Onbtn_close(gui::Widget*)
 
 void MakeEquipment::Onbtn_refresh(gui::Widget*)
 {
-    if (workshop::player().remakeRefreshTimes >= kFreeRefreshes) {
+    if (playerBaseData().remakeRefreshTimes >= kFreeRefreshes) {
         ShowMessage(workshop::format("SD_MAKEEQUIP_REFRESH", {DPlayerData::GetInstance()->refreshEquip}).c_str(), this,
                     static_cast<SEL_CallFunc>(&MakeEquipment::RealRefresh), MBT_OKCANCEL);
         return;
@@ -149,7 +150,7 @@ void MakeEquipment::RealRefresh()
 void MakeEquipment::Onbtn_dazao(gui::Widget*)
 {
     const uint32_t cost = BuildCost(m_colorIdx);
-    const uint32_t points = workshop::player().remakeValue;
+    const uint32_t points = playerBaseData().remakeValue;
     if (points >= cost) {
         sendBuild(pgs::C2S_BuildEquip::kBuild);
         return;

@@ -8,6 +8,7 @@
 #include "Classes/protocol/AccountMessages.h"
 #include "Classes/protocol/ItemMessages.h"
 #include "Classes/scene/JsonMessageSend.h"
+#include "Classes/scene/PlayerBaseData.h"
 #include "Classes/scene/items/EquipmentEntryPoints.h"
 #include "Classes/scene/items/WorkshopSupport.h"
 #include "engine/platform/CCCommon.h"
@@ -146,7 +147,7 @@ void RefreshEquip::updateMoney()
         workshop::setLabel(label, StringTableText("XILIAN_NEED_ASK"));
         return;
     }
-    const pgs::SPlayerBaseData& p = workshop::player();
+    const pgs::SPlayerBaseData& p = playerBaseData();
     workshop::setLabel(label, workshop::format("XILIAN_ALL_NEED", {m_moneyNeeded, p.money, m_cristalNeeded, p.cristal}));
 }
 

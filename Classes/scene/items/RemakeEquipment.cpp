@@ -8,6 +8,7 @@
 #include "Classes/CPSprite.h"
 #include "Classes/DPlayerData.h"
 #include "Classes/TemplateData.h"
+#include "Classes/scene/PlayerBaseData.h"
 #include "Classes/scene/battle/BattelStatistics.h"
 #include "Classes/scene/items/CreditMakeEquipment.h"
 #include "Classes/TemplateData/GuildSkillVipTables.h"
@@ -179,7 +180,7 @@ void RemakeEquipment::GetSlotUids(unsigned long long* slotUids)
 void RemakeEquipment::updatePoints()
 {
     workshop::setLabel(seekWidgetByName("lbl_ronglian").get(),
-                       m_pointsCaption + std::to_string(workshop::player().remakeValue));
+                       m_pointsCaption + std::to_string(playerBaseData().remakeValue));
 }
 
 void RemakeEquipment::updateVipLabels()

@@ -10,6 +10,7 @@
 #include "Classes/item/ItemManager.h"
 #include "Classes/protocol/AccountMessages.h"
 #include "Classes/scene/JsonMessageSend.h"
+#include "Classes/scene/PlayerBaseData.h"
 #include "Classes/scene/items/EquipmentEntryPoints.h"
 #include "Classes/scene/items/WorkshopSupport.h"
 #include "Classes/scene/hoverlayer/PopupMessageBox.h"
@@ -72,7 +73,7 @@ bool SQCombinEquipment::init(unsigned long long uid)
     }
     if (gui::Widget* help = seekWidgetByName("btn_help").get()) help->setTag(kSQCombinEquipmentHelpPage);
     for (const char* name : {"lab_abi_src", "lab_abi", "lab_ssqsx"}) workshop::showWidget(seekWidgetByName(name).get(), false);
-    const pgs::SPlayerBaseData& p = workshop::player();
+    const pgs::SPlayerBaseData& p = playerBaseData();
     const DPlayerData* player = DPlayerData::GetInstance();
     workshop::setLabel(seekWidgetByName("lab_money").get(), workshop::format("SD_MONEY_NEED", {0u, p.money}));
     workshop::setLabel(seekWidgetByName("lab_credit").get(),
@@ -172,7 +173,7 @@ void SQCombinEquipment::SetSqCombinEquip(int index, unsigned long long uid)
         m_price = artifact::mulSat(DPlayerData::GetInstance()->sqrhmoney, level);
     }
     workshop::setLabel(seekWidgetByName("lab_money").get(),
-                       workshop::format("SD_MONEY_NEED", {artifact::shownPrice(m_price), workshop::player().money}));
+                       workshop::format("SD_MONEY_NEED", {artifact::shownPrice(m_price), playerBaseData().money}));
 
     if (a && b) {
         m_firstPickKind = a->getSqType();
@@ -209,7 +210,7 @@ void SQCombinEquipment::Onbtn_queren(gui::Widget*)
 {
     if (m_firstUid == 0 || m_secondUid == 0) return;
     const DPlayerData* player = DPlayerData::GetInstance();
-    if (workshop::player().money < m_price) {
+    if (playerBaseData().money < m_price) {
         ShowMessage(StringTableText("SYNC_SQ_COMBIN_MONEY"));
     } else if (player->credit < player->sqrhsw) {
         ShowMessage(StringTableText("SYNC_SQ_COMBIN_CREDIT"));

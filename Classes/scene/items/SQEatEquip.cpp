@@ -7,6 +7,7 @@
 #include "Classes/item/ItemManager.h"
 #include "Classes/network/ServerLink.h"
 #include "Classes/protocol/ItemMessages.h"
+#include "Classes/scene/PlayerBaseData.h"
 #include "Classes/scene/items/EquipmentEntryPoints.h"
 #include "Classes/scene/items/WorkshopSupport.h"
 #include "Classes/scene/hoverlayer/FuncAssemble.h"
@@ -216,7 +217,7 @@ void SQEatEquip::updatePrice()
     if (cost == 0)
         workshop::setLabel(label, StringTableText("SD_EatTips"));
     else
-        workshop::setLabel(label, workshop::format("SD_MONEY_NEED", {artifact::shownPrice(cost), workshop::player().money}));
+        workshop::setLabel(label, workshop::format("SD_MONEY_NEED", {artifact::shownPrice(cost), playerBaseData().money}));
 }
 
 void SQEatEquip::Onbtn_auto_select(gui::Widget*)

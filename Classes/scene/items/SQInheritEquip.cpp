@@ -5,6 +5,7 @@
 #include "Classes/item/ItemManager.h"
 #include "Classes/network/ServerLink.h"
 #include "Classes/protocol/ItemMessages.h"
+#include "Classes/scene/PlayerBaseData.h"
 #include "Classes/scene/items/EquipmentEntryPoints.h"
 #include "Classes/scene/items/WorkshopSupport.h"
 #include "Classes/scene/hoverlayer/FuncAssemble.h"
@@ -133,7 +134,7 @@ void SQInheritEquip::SelectInheritEquip(unsigned long long uid)
         workshop::setLabel(label, StringTableText("SD_InheritTips"));
     else
         workshop::setLabel(label,
-                           workshop::format("SD_MONEY_NEED", {artifact::shownPrice(price), workshop::player().money}));
+                           workshop::format("SD_MONEY_NEED", {artifact::shownPrice(price), playerBaseData().money}));
 }
 
 void SQInheritEquip::OnSlotClicked(gui::Widget*)

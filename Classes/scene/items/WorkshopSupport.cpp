@@ -81,9 +81,4 @@ void sendMercenaryRefresh(unsigned int mercenaryId)
         engine::CCLog("no main scene: the attribute refresh of mercenary %u is not asked for", mercenaryId);
 }
 
-pgs::SPlayerBaseData& player()
-{
-    return DPlayerData::GetInstance()->m_PlayerData.playerFullData.playerBaseData;
-}
-
 } // namespace workshop

@@ -65,6 +65,4 @@ namespace workshop {
 // (SceneMain::SendSpeiclMsg): the server recomputes that mercenary's
 // attributes after its equipment changed.
 void sendMercenaryRefresh(unsigned int mercenaryId);
-// The player's base record.
-protocol::game_server::SPlayerBaseData& player();
 } // namespace workshop

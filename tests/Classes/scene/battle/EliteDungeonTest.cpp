@@ -176,7 +176,7 @@ protected:
 
 TEST_F(EliteDungeonTest, DungeonChoiceShowsBothCountsAndAsksForTheEliteDungeon)
 {
-    battleui::playerBase().bossChallengeTimes = 4;
+    playerBaseData().bossChallengeTimes = 4;
     press("button_changemap");
     advance(0.4f);
     DlgFbSelect* choice = dialog<DlgFbSelect>();

@@ -10,6 +10,7 @@
 
 #include "Classes/item/ItemManager.h"
 #include "Classes/protocol/MercenaryMessages.h"
+#include "Classes/scene/PlayerBaseData.h"
 #include "Classes/scene/items/ChangeGoodEquipment.h"
 #include "Classes/scene/items/MakeEquipment.h"
 #include "Classes/scene/items/RemakeEquipment.h"
@@ -58,7 +59,7 @@ protected:
     {
         const uint32_t mark = ++m_marks;
         fromServer(propSync(pgs::SYNC_PROP_TYPE_gemExp, mark));
-        ASSERT_TRUE(waitUntil([mark] { return workshop::player().gemExp == mark; }));
+        ASSERT_TRUE(waitUntil([mark] { return playerBaseData().gemExp == mark; }));
     }
     bool textArrived(const char* path, const std::string& text)
     {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Classes/item/ItemManager.h"
+#include "Classes/scene/PlayerBaseData.h"
 #include "Classes/scene/items/CreditMakeEquipment.h"
 #include "Classes/scene/items/EquipmentEntryPoints.h"
 #include "Classes/scene/items/SQCombinEquipment.h"
@@ -126,7 +127,7 @@ TEST_F(FusionAndForgingTest, FusionPairsOneArtifactOfEachKindChargesAndResetsOnT
     EXPECT_EQ(messageText(messageBox()), "Not enough gold to fuse");
     messageBox()->close(true, false);
     fromServer(propSync(pgs::SYNC_PROP_TYPE_money, 3000000));
-    ASSERT_TRUE(waitUntil([] { return workshop::player().money == 3000000; }));
+    ASSERT_TRUE(waitUntil([] { return playerBaseData().money == 3000000; }));
     DPlayerData::GetInstance()->credit = 1999;
     press(in(fusion, "btn_queren"));
     ASSERT_NE(messageBox(), nullptr);
@@ -160,7 +161,7 @@ TEST_F(FusionAndForgingTest, ForgingListsTheServersOffersRefusesWithoutPointsAnd
 {
     startMainScene();
     DPlayerData::GetInstance()->credit = 100;
-    workshop::player().remakeValue = 50;
+    playerBaseData().remakeValue = 50;
     ShowCreditMake(owner());
     auto* forge = top<CreditMakeEquipment>();
     ASSERT_NE(forge, nullptr);
@@ -207,7 +208,7 @@ TEST_F(FusionAndForgingTest, ForgingListsTheServersOffersRefusesWithoutPointsAnd
     } refusals[] = {{99, 50, "Not enough honour"}, {100, 49, "Not enough smelting points"}};
     for (const auto& r : refusals) {
         DPlayerData::GetInstance()->credit = r.credit;
-        workshop::player().remakeValue = r.remake;
+        playerBaseData().remakeValue = r.remake;
         ASSERT_NO_FATAL_FAILURE(forgeRow(0));
         answerMessage(true);
         ASSERT_NE(messageBox(), nullptr) << r.refusal;

@@ -5,6 +5,7 @@
 
 #include "Classes/item/ItemManager.h"
 #include "Classes/protocol/AccountMessages.h"
+#include "Classes/scene/PlayerBaseData.h"
 #include "Classes/scene/items/EquipmentEntryPoints.h"
 #include "Classes/scene/items/GemEmbed.h"
 #include "Classes/scene/items/GemLevelup.h"
@@ -200,7 +201,7 @@ TEST_F(WorkshopTest, GemLevelUpShowsLuckAndCostsAndFollowsTheGemUp)
     startMainScene();
     gem(9301, gemId(1, 2), 3);
     fromServer(propSync(pgs::SYNC_PROP_TYPE_gemExp, 40));
-    ASSERT_TRUE(waitUntil([] { return workshop::player().gemExp == 40; }));
+    ASSERT_TRUE(waitUntil([] { return playerBaseData().gemExp == 40; }));
     ShowGemLevelUp(owner(), 9301);
     GemLevelup* popup = top<GemLevelup>();
     ASSERT_NE(popup, nullptr);
