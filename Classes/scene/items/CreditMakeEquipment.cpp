@@ -247,9 +247,9 @@ void CreditMakeEquipment::RealMake()
     auto offer = m_offers.find(m_chosen);
     if (offer == m_offers.end()) return;
     if (DPlayerData::GetInstance()->credit < offer->second.credit) {
-        ShowMessage(StringTableText("SYNC_CREDIT_MAKE_CTIP"));
+        ShowKeyMessage("SYNC_CREDIT_MAKE_CTIP");
     } else if (playerBaseData().remakeValue < offer->second.remark) {
-        ShowMessage(StringTableText("SYNC_CREDIT_MAKE_RTIP"));
+        ShowKeyMessage("SYNC_CREDIT_MAKE_RTIP");
     } else {
         char text[64];
         std::snprintf(text, sizeof text, "{\"ptype\":\"cremake\",\"data\":\"%u\"}", m_chosen);

@@ -211,9 +211,9 @@ void SQCombinEquipment::Onbtn_queren(gui::Widget*)
     if (m_firstUid == 0 || m_secondUid == 0) return;
     const DPlayerData* player = DPlayerData::GetInstance();
     if (playerBaseData().money < m_price) {
-        ShowMessage(StringTableText("SYNC_SQ_COMBIN_MONEY"));
+        ShowKeyMessage("SYNC_SQ_COMBIN_MONEY");
     } else if (player->credit < player->sqrhsw) {
-        ShowMessage(StringTableText("SYNC_SQ_COMBIN_CREDIT"));
+        ShowKeyMessage("SYNC_SQ_COMBIN_CREDIT");
     } else {
         const std::string tip =
             workshop::format("SYNC_SQ_COMBIN_TIP", {artifact::shownPrice(m_price), player->sqrhsw});

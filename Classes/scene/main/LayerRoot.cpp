@@ -449,7 +449,7 @@ void LayerRoot::OnButtonClick(CCObject* sender, gui::TouchEventType event)
         return;
     } else if (name == "btn_haoyou") {
         if (b.level >= TemplateFriendLimit::m_data.level) DlgLayerFriendMain::Show(this);
-        else ShowMessage(StringTableText("ROOT_NOT_OPEN"));
+        else ShowKeyMessage("ROOT_NOT_OPEN");
         OnFriendNew(false);
         return;
     } else if (name == "btn_getnews") {

@@ -110,11 +110,11 @@ void PopupSendSuona::OnbtnSend(int kind)
 {
     if (kind < 0 || kind > 2) return;
     if (m_text.size() >= Chat_Widget::kMaxSentBytes) {
-        ShowMessage(StringTableText("SD_CHAT_TOO_LONG"));
+        ShowKeyMessage("SD_CHAT_TOO_LONG");
         return;
     }
     if (!TemplateData::Instance()->checkBadWords(m_text, true)) {
-        ShowMessage(StringTableText("SD_INVALID_NAME"));
+        ShowKeyMessage("SD_INVALID_NAME");
         return;
     }
     pgs::C2S_Chat chat;

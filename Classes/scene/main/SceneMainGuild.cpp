@@ -23,7 +23,7 @@ void SceneMain::OnRecvMsgFactionExit(MsgDispatcher::MsgDelegate::MsgData& msg)
     p->m_PlayerData.factionId = 0;
     p->m_PlayerData.factionName.clear();
     p->m_PlayerData.factionCareer = 0;
-    if (const char* key = exit.reasonTextKey()) ShowMessage(StringTableText(key));
+    if (const char* key = exit.reasonTextKey()) ShowKeyMessage(key);
     ChangeState(MSS_FACTION_LIST);
 }
 

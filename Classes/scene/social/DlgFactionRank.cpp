@@ -200,7 +200,7 @@ void DlgFactionShop::OnRecvMsgBuyFactionShopItem(MsgData& msg)
     pgs::S2C_BuyFactionShopItem result;
     msg.GetMsg(result);
     social::setText(social::find(GetRootWidget(), "lbl_dkp"), social::format("%d", static_cast<int>(result.contribution)));
-    if (const char* key = result.resultTextKey()) ShowMessage(StringTableText(key));
+    if (const char* key = result.resultTextKey()) ShowKeyMessage(key);
 }
 
 void DlgFactionShop::OnRecvMsgFactionShopItem(MsgData& msg)

@@ -202,7 +202,7 @@ void DlgLayerFriendMain::Onbtn_Searchfrends(gui::Widget*)
 
 void DlgLayerFriendMain::Onbtn_btn_give_yb(gui::Widget*)
 {
-    ShowMessage(StringTableText("SD_MODEL_NOOPEN"));
+    ShowKeyMessage("SD_MODEL_NOOPEN");
 }
 
 void DlgLayerFriendMain::UpdateFriendNew()

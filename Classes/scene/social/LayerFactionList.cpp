@@ -196,7 +196,7 @@ void DlgCreateFaction::Onbtn_create(gui::Widget*)
     if (!field) return;
     const std::string name = field->getStringValue() ? field->getStringValue() : "";
     if (!TemplateData::Instance()->checkBadWords(name, true)) {
-        ShowMessage(StringTableText("SD_INVALID_NAME"));
+        ShowKeyMessage("SD_INVALID_NAME");
         return;
     }
     pgs::C2S_CreateFaction create;
@@ -251,7 +251,7 @@ void DlgFactionSearch::Onbtn_search(gui::Widget*)
     const std::string text = field->getStringValue() ? field->getStringValue() : "";
     pgs::C2S_FactionSearch search;
     if (!ParseGuildId(text, search.idHigh, search.idLow)) {
-        ShowMessage(StringTableText("SD02_FACTION_BAD_FACTION_ID"));
+        ShowKeyMessage("SD02_FACTION_BAD_FACTION_ID");
         return;
     }
     social::send(search);

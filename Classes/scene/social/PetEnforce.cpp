@@ -284,7 +284,7 @@ void PetEnforce::OnChkClick(CCObject*, gui::CheckBoxEventType event)
     if (vip && vip->tenmercenaryCulture == 0 && m_tenTimesUsed >= kFreeTenTimes) {
         if (gui::Widget* free = seekWidgetByName("img_free")) free->setVisible(false);
         if (gui::CheckBox* box = tenTimesBox()) box->setSelectedState(false);
-        ShowMessage(StringTableText("SYNC_CREDIT_TEN_MERCENARY_CULTURE"));
+        ShowKeyMessage("SYNC_CREDIT_TEN_MERCENARY_CULTURE");
         return;
     }
     if (m_tenTimesUsed >= kFreeTenTimes)
