@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Classes/scene/JsonMessageSend.h"
+#include "Classes/scene/WidgetShown.h"
 #include "Classes/scene/hoverlayer/ActivityHooks.h"
 #include "Classes/scene/hoverlayer/PopupMessageBox.h"
 #include "engine/platform/CCCommon.h"
@@ -14,13 +15,6 @@ namespace {
 // The bet as the server knows it, character for character: the same text
 // for big and small, its "ptype" written twice.
 const char kBetRequest[] = "{\"ptype\":\"BetBSActivity_Get\",\"ptype\":\"BetBSActivity_Get\"}";
-
-void showButton(gui::Widget* w, bool on)
-{
-    if (!w) return;
-    w->setEnabled(on);
-    w->setVisible(on);
-}
 
 } // namespace
 
@@ -63,8 +57,8 @@ void DlgBetBSActivity::GenList(const rapidjson::Value& data)
     m_lostCount = IntMember(data, "lostCount");
     const int rate = IntMember(data, "valueRate");
     m_listed = true;
-    showButton(activityui::findQuiet(root, "btn_big"), !isEnd);
-    showButton(activityui::findQuiet(root, "btn_little"), !isEnd);
+    showTouchable(activityui::findQuiet(root, "btn_big"), !isEnd);
+    showTouchable(activityui::findQuiet(root, "btn_little"), !isEnd);
     activityui::setText(activityui::findQuiet(root, "lab_des"),
                         isEnd ? activityui::tableText("BETBS_GET_USEDALL")
                               : activityui::tableText("BETBS_GET_LOST", {m_getCount, m_lostCount}));

@@ -3,6 +3,7 @@
 #include "Classes/item/UIItemImageView.h"
 #include "Classes/network/ServerLink.h"
 #include "Classes/protocol/AccountMessages.h"
+#include "Classes/scene/WidgetShown.h"
 #include "Classes/scene/main/LayerRoot.h"
 #include "Classes/scene/social/MercenaryArenaHelpers.h"
 #include "Classes/scene/hoverlayer/FuncAssemble.h"
@@ -20,14 +21,6 @@ using namespace engine;
 namespace pgs = protocol::game_server;
 
 namespace {
-
-// Shown and touchable, or neither.
-void showWidget(gui::Widget* w, bool on)
-{
-    if (!w) return;
-    w->setEnabled(on);
-    w->setVisible(on);
-}
 
 gui::Widget* giftPart(gui::Widget* row, const char* path)
 {
@@ -60,7 +53,7 @@ bool DlgGift::init()
 {
     if (!UIPopupLayer::init() || !initRootWidget("dialog-gift.json", true)) return false;
     // Hidden until the server says gift codes are taken.
-    showWidget(seekWidgetByName("btn_cdk").get(), false);
+    showTouchable(seekWidgetByName("btn_cdk").get(), false);
     typedef SEL_WidgetHandler H;
     addButtonHandler("btn_close", static_cast<H>(&DlgGift::Onbtn_close));
     addButtonHandler("btn_cdk", static_cast<H>(&DlgGift::Onbtn_cdk));
@@ -129,13 +122,13 @@ void DlgGift::UpdateUI(std::vector<pgs::SAchievementItem>& items)
                        item.achievementId);
         }
         if (item.canTake) {
-            showWidget(get, true);
+            showTouchable(get, true);
             get->setTag(static_cast<int>(item.achievementId));
             FuncAssemble::singleton()->RegTouchEvent(get, this,
                                                      static_cast<FuncAssemble::SEL_Touch>(&DlgGift::OnClickRequestAward));
             notYet->setVisible(false);
         } else {
-            showWidget(get, false);
+            showTouchable(get, false);
             notYet->setVisible(true);
         }
         list->pushBackCustomItem(row);
@@ -166,7 +159,7 @@ void DlgGift::OnRecvMsgJsonMsg(MsgData& msg)
     if (!engine::extension::parseJsonText(reply, json.json, "server notice") || !reply.IsObject()) return;
     auto ptype = reply.FindMember("ptype");
     if (ptype == reply.MemberEnd() || !ptype->value.IsString()) return;
-    if (std::string(ptype->value.GetString()) == "DlgGift_showcdk") showWidget(seekWidgetByName("btn_cdk").get(), true);
+    if (std::string(ptype->value.GetString()) == "DlgGift_showcdk") showTouchable(seekWidgetByName("btn_cdk").get(), true);
 }
 
 void DlgGift::OnClickRequestAward(CCObject* sender, gui::TouchEventType event)

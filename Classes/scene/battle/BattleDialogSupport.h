@@ -3,9 +3,8 @@
 // Small helpers shared by the battle screens and dialogs (skills, PvP list,
 // battleground, group fight, statistics, map, elite dungeon): finding a
 // widget by name, emptying a list view, setting a label of either
-// label kind, showing or hiding a widget for drawing and touches together,
-// string-table texts used as printf formats, reading the JSON side channel's
-// values with a fallback for absent or mistyped members, and sending a
+// label kind, string-table texts used as printf formats, reading the JSON
+// side channel's values with a fallback for absent or mistyped members, and sending a
 // request whose JSON text is written by RapidJSON's writer.
 //
 // Main thread only.
@@ -76,14 +75,6 @@ inline engine::gui::Widget* rowClone(const char* screen, const char* file)
         return nullptr;
     }
     return model->clone();
-}
-
-// A disabled widget is neither drawn nor touched: both switches at once.
-inline void show(engine::gui::Widget* w, bool on)
-{
-    if (!w) return;
-    w->setEnabled(on);
-    w->setVisible(on);
 }
 
 // printf into a string.

@@ -6,6 +6,7 @@
 #include "Classes/TemplateData/PlayerAndSceneTables.h"
 #include "Classes/item/UIItemImageView.h"
 #include "Classes/protocol/FightMessages.h"
+#include "Classes/scene/WidgetShown.h"
 #include "Classes/scene/battle/BattelStatistics.h"
 #include "Classes/scene/battle/BattleDialogSupport.h"
 #include "Classes/scene/battle/LayerBattle.h"
@@ -90,12 +91,12 @@ bool BattleMap::init()
         if (current) item->setColor(ccc3(255, 0, 255));
         if (gui::Widget* mark = battleui::child(item, "img_cur")) mark->setVisible(current);
         if (gui::Widget* boss = battleui::child(item, "btn_pkBoss")) {
-            battleui::show(boss, true);
+            showTouchable(boss, true);
             boss->setTag(static_cast<int>(id));
             bindTouch(boss, this, static_cast<FuncAssemble::SEL_Touch>(&BattleMap::OnPkBoss));
         }
         if (gui::Widget* sweep = battleui::child(item, "btn_sweepboss")) {
-            battleui::show(sweep, false);
+            showTouchable(sweep, false);
             bindTouch(sweep, this, static_cast<FuncAssemble::SEL_Touch>(&BattleMap::OnSweepBoss));
         }
         bindTouch(battleui::child(item, "btn_Lookgive"), this,
@@ -106,7 +107,7 @@ bool BattleMap::init()
         if (list) list->pushBackCustomItem(item);
         // Maps beyond the highest one reached are locked.
         const bool locked = static_cast<int64_t>(b.mapLine) < static_cast<int64_t>(id) - kSceneBase;
-        battleui::show(battleui::child(item, "img_disabled"), locked);
+        showTouchable(battleui::child(item, "img_disabled"), locked);
         if (!locked) ++unlocked;
     }
     m_scrollFraction =
@@ -151,8 +152,8 @@ void BattleMap::OnOpenSweepbossCheckClick(CCObject* sender, gui::TouchEventType 
     CCArray* items = list ? list->getItems() : nullptr;
     for (unsigned int i = 0; items && i < items->count(); ++i) {
         gui::Widget* item = dynamic_cast<gui::Widget*>(items->objectAtIndex(i));
-        battleui::show(battleui::child(item, "btn_pkBoss"), bossButtons);
-        battleui::show(battleui::child(item, "btn_sweepboss"), !bossButtons);
+        showTouchable(battleui::child(item, "btn_pkBoss"), bossButtons);
+        showTouchable(battleui::child(item, "btn_sweepboss"), !bossButtons);
     }
 }
 

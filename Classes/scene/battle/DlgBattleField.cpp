@@ -5,6 +5,7 @@
 #include "Classes/network/ServerLink.h"
 #include "Classes/protocol/AccountMessages.h"
 #include "Classes/protocol/FightMessages.h"
+#include "Classes/scene/WidgetShown.h"
 #include "Classes/scene/battle/BattleDialogSupport.h"
 #include "Classes/scene/battle/FightDrawing.h"
 #include "Classes/scene/battle/LayerBattle.h"
@@ -166,7 +167,7 @@ void FightFieldLayer::UpdateBattleLog(const FightDatStruct* fight)
 
 void FightFieldLayer::SetChatMode(bool chat)
 {
-    battleui::show(find("pan_fight"), !chat);
+    showTouchable(find("pan_fight"), !chat);
     if (battleScreenLinks().setChatWidgetChatMode) battleScreenLinks().setChatWidgetChatMode(chat);
 }
 
@@ -185,7 +186,7 @@ DlgBattleField* DlgBattleField::create()
 bool DlgBattleField::init()
 {
     if (!initField()) return false;
-    battleui::show(find("txt_time"), false);
+    showTouchable(find("txt_time"), false);
     const FuncAssemble::SEL_Touch handler = static_cast<FuncAssemble::SEL_Touch>(&DlgBattleField::Onbtn_click);
     TraverseAll(m_root, BindButtons(this, handler, true));
     pgs::C2S_JsonMsg ask;
@@ -223,7 +224,7 @@ void DlgBattleField::JsonHandle_bfopen_bat(const rapidjson::Value& data)
     if (time < 0) CCLog("battleground: a remaining time of %d seconds is taken as none", time);
     m_timeLeft = time > 0 ? time : 0;
     m_tickAccumulator = 0;
-    battleui::show(find("txt_time"), true);
+    showTouchable(find("txt_time"), true);
     JsonHandle_bf_point(data);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Classes/scene/WidgetShown.h"
 #include "Classes/scene/battle/BattleDialogSupport.h"
 #include "Classes/scene/battle/DlgBattleEnd.h"
 #include "Classes/scene/hoverlayer/FuncAssemble.h"
@@ -80,8 +81,8 @@ void DlgBattleFieldReady::UpdaeDis(const rapidjson::Value& data)
     if (data.IsObject() && data.HasMember("betnum")) {
         JsonHandle_bfbet(data);
     } else {
-        battleui::show(seekWidgetByName("img_bf_bet").get(), true);
-        battleui::show(seekWidgetByName("lab_bet_value").get(), false);
+        showTouchable(seekWidgetByName("img_bf_bet").get(), true);
+        showTouchable(seekWidgetByName("lab_bet_value").get(), false);
         for (int i = 0; i < 4; ++i) {
             gui::Widget* box = seekWidgetByName(checkBetBox[i]).get();
             if (!box) continue;
@@ -100,9 +101,9 @@ void DlgBattleFieldReady::UpdaeDis(const rapidjson::Value& data)
 
 void DlgBattleFieldReady::JsonHandle_bfbet(const rapidjson::Value& data)
 {
-    battleui::show(seekWidgetByName("img_bf_bet").get(), false);
+    showTouchable(seekWidgetByName("img_bf_bet").get(), false);
     gui::Widget* label = seekWidgetByName("lab_bet_value").get();
-    battleui::show(label, true);
+    showTouchable(label, true);
     const char* key = battleui::jsonInt(data, "betside") == battleui::kUnionCamp ? "BF_BET_WIN_UN" : "BF_BET_WIN_HD";
     battleui::setText(label, battleui::keyText(key, static_cast<int>(battleui::jsonInt(data, "betnum"))));
 }

@@ -5,6 +5,7 @@
 #include "Classes/CPSprite.h"
 #include "Classes/SpriteBuilders.h"
 #include "Classes/TemplateData/GuildSkillVipTables.h"
+#include "Classes/scene/WidgetShown.h"
 #include "Classes/scene/battle/BattleDialogSupport.h"
 #include "Classes/scene/battle/DlgBattleEnd.h"
 #include "Classes/scene/battle/LayerGroupFight.h"
@@ -198,7 +199,7 @@ void DlgBattleFieldSign::JsonHandle_bfopen_sign(const rapidjson::Value& data)
     const bool open = battleui::jsonInt(data, "status") != 0;
     m_signed = static_cast<int>(battleui::jsonInt(data, "singed"));
     gui::Widget* apply = seekWidgetByName("btn_apply").get();
-    battleui::show(apply, open);
+    showTouchable(apply, open);
     battleui::setText(seekWidgetByName("lab_title").get(), battleui::textOf(open ? "BF_SIGN_TITLE" : "BF_CLOSE_TITLE"));
     if (gui::Widget* time = seekWidgetByName("txt_time").get()) time->setVisible(true);
     if (gui::Button* button = dynamic_cast<gui::Button*>(apply))
@@ -370,9 +371,9 @@ void BattleSkillSelect::UpdateSkillList()
         if (!row) return;
         row->setTag(static_cast<int>(id));
         list->pushBackCustomItem(row);
-        battleui::show(battleui::child(row, "img_lock"), false);
+        showTouchable(battleui::child(row, "img_lock"), false);
         if (gui::Widget* order = battleui::child(row, "btn_order")) order->setEnabled(false);
-        battleui::show(battleui::child(row, "Image_72"), false);
+        showTouchable(battleui::child(row, "Image_72"), false);
         if (gui::CheckBox* box = dynamic_cast<gui::CheckBox*>(battleui::child(row, "checkbox"))) {
             box->setTag(static_cast<int>(id));
             box->setSelectedState(id == m_current);

@@ -5,6 +5,7 @@
 
 #include "Classes/CPSprite.h"
 #include "Classes/SpriteBuilders.h"
+#include "Classes/scene/WidgetShown.h"
 #include "Classes/scene/battle/BattleDialogSupport.h"
 #include "Classes/scene/battle/DlgEliteFbMap.h"
 #include "Classes/scene/TaggedNodes.h"
@@ -231,7 +232,7 @@ bool DlgEliteTeamers::init()
 {
     if (!UIPopupLayer::init() || !initRootWidget("team_view.json", false)) return false;
     for (const char* name : {"btn_friend", "btn_start", "btn_set", "check_astart", "lab_teamid"})
-        battleui::show(seekWidgetByName(name).get(), false);
+        showTouchable(seekWidgetByName(name).get(), false);
     m_powerLimit = 0;
     m_members = 0;
     m_leaderId = 0;
@@ -285,12 +286,12 @@ void DlgEliteTeamers::JsonHandle_elite_teamers(const rapidjson::Value& data)
     const int searchId = static_cast<int>(battleui::jsonInt(data, "searchid"));
     const bool autostart = jsonBool(data, "autostart");
     gui::Widget* teamId = seekWidgetByName("lab_teamid").get();
-    battleui::show(teamId, true);
+    showTouchable(teamId, true);
     battleui::setText(teamId, battleui::keyText("BAT_ELITE_TEAM_ID", searchId));
     battleui::setText(seekWidgetByName("lab_map_name").get(), battleui::jsonString(data, "name"));
     const bool leader = IsLeader();
     for (const char* name : {"btn_start", "btn_set", "check_astart"})
-        battleui::show(seekWidgetByName(name).get(), leader);
+        showTouchable(seekWidgetByName(name).get(), leader);
     if (gui::CheckBox* box = dynamic_cast<gui::CheckBox*>(seekWidgetByName("check_astart").get()))
         box->setSelectedState(autostart);
     if (!hasMembers || !list) return;
@@ -332,7 +333,7 @@ void DlgEliteTeamers::AddTeamer(const rapidjson::Value& member, gui::Widget* row
     }
     if (gui::Widget* kick = battleui::child(row, "btn_kick")) {
         const bool canKick = leader && playerId != m_leaderId;
-        battleui::show(kick, canKick);
+        showTouchable(kick, canKick);
         if (canKick) {
             kick->setUserObject(CCUint64::create(playerId));
             FuncAssemble::singleton()->RegTouchEvent(

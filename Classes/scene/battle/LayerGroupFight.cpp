@@ -4,6 +4,7 @@
 
 #include "Classes/CPSprite.h"
 #include "Classes/TemplateData/GuildSkillVipTables.h"
+#include "Classes/scene/WidgetShown.h"
 #include "Classes/scene/battle/BattleDialogSupport.h"
 #include "Classes/scene/hoverlayer/FuncAssemble.h"
 #include "Classes/scene/hoverlayer/MainSceneHooks.h"
@@ -80,15 +81,15 @@ void LayerGroupFight::OnSyncOpenGroupFight(MsgDispatcher::MsgDelegate::MsgData& 
     m_received = true;
     const bool fighting = m_state.inFight != 0;
     for (const char* name : {"Image_9", "Panel_22", "txt_time"})
-        battleui::show(seekWidgetByName(name).get(), !fighting);
+        showTouchable(seekWidgetByName(name).get(), !fighting);
     gui::Widget* round = seekWidgetByName("lbl_gameNum").get();
-    battleui::show(round, fighting);
+    showTouchable(round, fighting);
     if (fighting) {
         battleui::setText(round, battleui::keyText("GF_TEAM_FIGHTAROUND", m_state.teamState));
         return;
     }
     const char* const panels[4] = {"Panel_joinin", "Panel_cancel", "Panel_players", "Panel_leader"};
-    for (uint32_t i = 0; i < 4; ++i) battleui::show(seekWidgetByName(panels[i]).get(), m_state.teamState == i);
+    for (uint32_t i = 0; i < 4; ++i) showTouchable(seekWidgetByName(panels[i]).get(), m_state.teamState == i);
 }
 
 void LayerGroupFight::update(float dt)
@@ -212,8 +213,8 @@ void GroupTeamDetail::OnRecvMsgGroupTeame(MsgDispatcher::MsgDelegate::MsgData& m
     m_rowRoles.clear();
     const uint64_t self = playerBaseData().roleId;
     m_leader = !team.members.empty() && team.members.front().roleId == self;
-    battleui::show(seekWidgetByName("Panel_player").get(), !m_leader);
-    battleui::show(seekWidgetByName("Panel_leader").get(), m_leader);
+    showTouchable(seekWidgetByName("Panel_player").get(), !m_leader);
+    showTouchable(seekWidgetByName("Panel_leader").get(), m_leader);
     battleui::setText(seekWidgetByName("lbl_strength").get(),
                       battleui::keyText("GF_TEAM_PRE", static_cast<unsigned int>(team.members.size())));
     gui::ListView* list = dynamic_cast<gui::ListView*>(seekWidgetByName("ListPlayer").get());
@@ -249,11 +250,11 @@ void GroupTeamDetail::OnRecvMsgGroupTeame(MsgDispatcher::MsgDelegate::MsgData& m
         battleui::setText(battleui::child(row, "lbl_power"), mainscene::getRaceStr(static_cast<int>(m.race())));
         battleui::setText(battleui::child(row, "lbl_rank"),
                           battleui::format("%s%u", StringTableText("ABILITY_TYPE_BATTLE_POWER"), m.battlePower));
-        battleui::show(battleui::child(row, "img_leader"), i == 0);
+        showTouchable(battleui::child(row, "img_leader"), i == 0);
         if (gui::Widget* out = battleui::child(row, "btn_out")) {
             out->setTag(index);
             const bool kick = m_leader && m.roleId != self;
-            battleui::show(out, kick);
+            showTouchable(out, kick);
             if (kick)
                 FuncAssemble::singleton()->RegTouchEvent(out, this,
                                                          static_cast<FuncAssemble::SEL_Touch>(&GroupTeamDetail::OnKick));

@@ -4,6 +4,7 @@
 
 #include "Classes/TemplateData/GuildSkillVipTables.h"
 #include "Classes/protocol/FightMessages.h"
+#include "Classes/scene/WidgetShown.h"
 #include "Classes/scene/battle/BattleDialogSupport.h"
 #include "Classes/scene/main/SceneMain.h"
 #include "Classes/scene/hoverlayer/FuncAssemble.h"
@@ -108,7 +109,7 @@ void LayerSkill::UpdateSkillList()
         if (!row) return;
         list->pushBackCustomItem(row);
         const unsigned int id = m_shown[i];
-        battleui::show(battleui::child(row, "img_lock"), false);
+        showTouchable(battleui::child(row, "img_lock"), false);
         if (gui::Widget* box = battleui::child(row, "checkbox")) box->setEnabled(false);
         if (gui::Button* order = dynamic_cast<gui::Button*>(battleui::child(row, "btn_order"))) {
             order->setTag(static_cast<int>(id));
@@ -244,9 +245,9 @@ void SkillSelect::UpdateSkillList()
         row->setTag(static_cast<int>(id));
         list->pushBackCustomItem(row);
         const bool allowed = b.level >= cfg->skillsLv;
-        battleui::show(battleui::child(row, "img_lock"), !allowed);
+        showTouchable(battleui::child(row, "img_lock"), !allowed);
         if (gui::Widget* order = battleui::child(row, "btn_order")) order->setEnabled(false);
-        battleui::show(battleui::child(row, "Image_72"), false);
+        showTouchable(battleui::child(row, "Image_72"), false);
         if (gui::CheckBox* box = dynamic_cast<gui::CheckBox*>(battleui::child(row, "checkbox"))) {
             box->setEnabled(allowed);
             if (allowed) {

@@ -10,6 +10,7 @@
 #include "Classes/protocol/ItemMessages.h"
 #include "Classes/scene/JsonMessageSend.h"
 #include "Classes/scene/PlayerBaseData.h"
+#include "Classes/scene/WidgetShown.h"
 #include "Classes/scene/items/EquipmentEntryPoints.h"
 #include "Classes/scene/items/WorkshopSupport.h"
 #include "Classes/scene/hoverlayer/PopupMessageBox.h"
@@ -94,22 +95,22 @@ void GemLevelup::updateDetail(unsigned long long gemId, unsigned int templateId)
     gui::Widget* expendItem = seekWidgetByName("Label_expend1").get();
     gui::Widget* expendMoney = seekWidgetByName("Label_expend2").get();
     if (gem->nextid == 0) {
-        workshop::showWidget(seekWidgetByName("lbl_luck").get(), false);
-        workshop::showWidget(seekWidgetByName("luck_bar").get(), false);
-        workshop::showWidget(expendItem, false);
+        showTouchable(seekWidgetByName("lbl_luck").get(), false);
+        showTouchable(seekWidgetByName("luck_bar").get(), false);
+        showTouchable(expendItem, false);
         workshop::setLabel(expendMoney, StringTableText("SD_GEM_TOP"));
         return;
     }
     updateLuck();
     workshop::setLabel(expendMoney, workshop::format("SD_MONEY_NEED", {gem->costmoney, player.money}));
     if (gem->costid != 0 && gem->costnum != 0) {
-        workshop::showWidget(expendItem, true);
+        showTouchable(expendItem, true);
         if (const ItemDataStruct* cost = TemplateData::Instance()->GetItemData(gem->costid))
             workshop::setLabel(expendItem,
                                workshop::format("SD_GEM_NEED", {cost->name.text(), gem->costnum,
                                                                 ItemManager::GetInstance()->GetItemCountFromBacpackByTemplateId(gem->costid)}));
     } else {
-        workshop::showWidget(expendItem, false);
+        showTouchable(expendItem, false);
     }
 }
 
@@ -120,8 +121,8 @@ void GemLevelup::updateLuck()
     gui::Widget* luck = seekWidgetByName("lbl_luck").get();
     gui::LoadingBar* bar = dynamic_cast<gui::LoadingBar*>(seekWidgetByName("luck_bar").get());
     if (gem->nextid == 0) {
-        workshop::showWidget(luck, false);
-        workshop::showWidget(bar, false);
+        showTouchable(luck, false);
+        showTouchable(bar, false);
         return;
     }
     const uint32_t have = playerBaseData().gemExp;

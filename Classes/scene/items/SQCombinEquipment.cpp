@@ -11,6 +11,7 @@
 #include "Classes/protocol/AccountMessages.h"
 #include "Classes/scene/JsonMessageSend.h"
 #include "Classes/scene/PlayerBaseData.h"
+#include "Classes/scene/WidgetShown.h"
 #include "Classes/scene/items/EquipmentEntryPoints.h"
 #include "Classes/scene/items/WorkshopSupport.h"
 #include "Classes/scene/hoverlayer/PopupMessageBox.h"
@@ -72,7 +73,7 @@ bool SQCombinEquipment::init(unsigned long long uid)
         return false;
     }
     if (gui::Widget* help = seekWidgetByName("btn_help").get()) help->setTag(kSQCombinEquipmentHelpPage);
-    for (const char* name : {"lab_abi_src", "lab_abi", "lab_ssqsx"}) workshop::showWidget(seekWidgetByName(name).get(), false);
+    for (const char* name : {"lab_abi_src", "lab_abi", "lab_ssqsx"}) showTouchable(seekWidgetByName(name).get(), false);
     const pgs::SPlayerBaseData& p = playerBaseData();
     const DPlayerData* player = DPlayerData::GetInstance();
     workshop::setLabel(seekWidgetByName("lab_money").get(), workshop::format("SD_MONEY_NEED", {0u, p.money}));
@@ -130,7 +131,7 @@ void SQCombinEquipment::updateDetail(const char* iconName, unsigned long long ui
     gui::ImageView* icon = dynamic_cast<gui::ImageView*>(seekWidgetByName(iconName).get());
     if (!label || !icon) return;
     icon->removeAllChildren();
-    workshop::showWidget(label, uid != 0);
+    showTouchable(label, uid != 0);
     ItemPtr item;
     pgs::ItemEquipment* e = equipmentOf(uid, &item);
     const ItemDataStruct* row = item ? item->GetConfig() : nullptr;
@@ -162,7 +163,7 @@ void SQCombinEquipment::SetSqCombinEquip(int index, unsigned long long uid)
     if (!b) second.reset();
 
     gui::Widget* both = seekWidgetByName("lab_ssqsx").get();
-    workshop::showWidget(both, m_firstUid != 0 && m_secondUid != 0);
+    showTouchable(both, m_firstUid != 0 && m_secondUid != 0);
     workshop::setLabel(both, GetSqStrDesc(first) + " " + GetSqStrDesc(second));
 
     m_price = 0;

@@ -45,13 +45,6 @@ void setLabel(engine::gui::Widget* widget, const std::string& text)
         bm->setText(text.c_str());
 }
 
-void showWidget(engine::gui::Widget* widget, bool on)
-{
-    if (!widget) return;
-    widget->setVisible(on);
-    widget->setEnabled(on);
-}
-
 std::string captionPrefix(engine::gui::Widget* label, size_t bytes)
 {
     std::string caption;

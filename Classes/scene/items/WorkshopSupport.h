@@ -2,8 +2,8 @@
 
 // What the equipment workshop popups (refresh, enhance, gems, smelting,
 // forging) share: finding the piece they work on wherever the player keeps
-// it, filling labels from string-table formats, showing and hiding widgets
-// the way the layouts expect, and the requests every one of them sends.
+// it, filling labels from string-table formats, and the requests every one
+// of them sends.
 //
 // The workshop popups never change an item themselves: they send requests
 // and redraw from the item and property notices of the main scene.
@@ -46,9 +46,6 @@ std::string format(const char* key, std::initializer_list<FmtArg> args);
 // Sets the text of a label (Label or LabelBMFont); other widgets and null
 // are left alone.
 void setLabel(engine::gui::Widget* widget, const std::string& text);
-// Shows and enables, or hides and disables, a widget (null is skipped): a
-// disabled widget is neither drawn nor touchable.
-void showWidget(engine::gui::Widget* widget, bool on);
 
 // The first bytes of a layout caption (the layout text that a label keeps
 // in front of its value); the whole caption when it is shorter.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Classes/DPlayerData.h"
+#include "Classes/scene/WidgetShown.h"
 #include "Classes/scene/battle/BattelStatistics.h"
 #include "Classes/TemplateData.h"
 #include "Classes/TemplateData/GuildSkillVipTables.h"
@@ -62,13 +63,6 @@ std::string format(const char* fmt, ...)
 FuncAssemble::SEL_Touch touch(void (Chat_Widget::*fn)(CCObject*, gui::TouchEventType))
 {
     return static_cast<FuncAssemble::SEL_Touch>(fn);
-}
-
-void enable(gui::Widget* w, bool on)
-{
-    if (!w) return;
-    w->setEnabled(on);
-    w->setVisible(on);
 }
 
 // The block of one line: the VIP mark, then the faction or the world form.
@@ -176,11 +170,11 @@ void Chat_Widget::SetFather(UILayerEx* layer, int mode)
 void Chat_Widget::SetChatMode(bool on)
 {
     if (gui::Widget* panel = find("pan_chat")) {
-        enable(panel, on);
+        showTouchable(panel, on);
         panel->setTouchEnabled(on);
     }
-    enable(find("btn_chat"), !on);
-    enable(find("btn_zdrz"), on);
+    showTouchable(find("btn_chat"), !on);
+    showTouchable(find("btn_zdrz"), on);
 }
 
 bool SetHostChatMode(UILayerEx* host, bool on)

@@ -10,6 +10,7 @@
 #include "Classes/protocol/AccountMessages.h"
 #include "Classes/scene/NewBadge.h"
 #include "Classes/scene/PlayerBaseData.h"
+#include "Classes/scene/WidgetShown.h"
 #include "Classes/scene/main/JsonFields.h"
 #include "Classes/scene/social/SocialScreenUtil.h"
 #include "Classes/scene/TaggedNodes.h"
@@ -351,7 +352,7 @@ void DlgLayerFriendTuiJian::SendRefreshMsg()
 void DlgLayerFriendTuiJian::HideAllItems()
 {
     for (int i = 1; i <= kFrames; ++i)
-        social::showEnabled(social::find(GetRootWidget(), social::format("friendsframe_%d", i).c_str()), false);
+        showTouchable(social::find(GetRootWidget(), social::format("friendsframe_%d", i).c_str()), false);
 }
 
 void DlgLayerFriendTuiJian::OnRecvMsgJsonMsg(MsgData& msg)
@@ -369,7 +370,7 @@ void DlgLayerFriendTuiJian::GenList(const rapidjson::Value& document)
         const rapidjson::Value& item = (*items)[i];
         gui::Widget* frame = social::find(GetRootWidget(), social::format("friendsframe_%u", i + 1).c_str());
         if (!frame) continue;
-        social::showEnabled(frame, true);
+        showTouchable(frame, true);
         social::setText(social::find(frame, "playername"), levelAndName(item));
         social::setText(social::find(frame, "playerzhanli"), social::keyText("SD2_BattlePower", intOf(item, "Power")));
         loadHead(social::find(frame, "img_header"), intOf(item, "Race"), intOf(item, "Sex"));
@@ -391,7 +392,7 @@ void DlgLayerFriendTuiJian::Onbtn_clickAdd(CCObject* sender, gui::TouchEventType
     const int i = button->getTag();
     if (i < 0 || i >= kFrames) return;
     sendRequest({{"type_", "tuijian"}, {"add", social::format("%d", i)}});
-    social::showEnabled(social::find(GetRootWidget(), social::format("friendsframe_%d", i + 1).c_str()), false);
+    showTouchable(social::find(GetRootWidget(), social::format("friendsframe_%d", i + 1).c_str()), false);
 }
 
 void DlgLayerFriendTuiJian::Onbtn_click(CCObject*, gui::TouchEventType) {}
@@ -443,7 +444,7 @@ void DlgLayerFriendSearch::SendRefreshMsg()
 
 void DlgLayerFriendSearch::ShowSearchedWgt(bool on)
 {
-    social::showEnabled(social::find(GetRootWidget(), "pnl_searched_bg"), on);
+    showTouchable(social::find(GetRootWidget(), "pnl_searched_bg"), on);
 }
 
 void DlgLayerFriendSearch::Onbtn_Search(gui::Widget*)

@@ -66,13 +66,6 @@ gui::Widget* find(gui::Widget* root, const char* path)
     return UIHelperOverlayer::seekWidgetByName(root, path).get();
 }
 
-void showEnabled(gui::Widget* widget, bool on)
-{
-    if (!widget) return;
-    widget->setVisible(on);
-    widget->setEnabled(on);
-}
-
 bool parseTypedU32(const std::string& text, uint32_t& out)
 {
     size_t i = 0;

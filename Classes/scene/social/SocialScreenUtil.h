@@ -41,8 +41,6 @@ std::string getText(engine::gui::Widget* widget);
 // The widget at the ":"-separated path under root; when absent, the layout
 // is named in the log once for that lookup and null is returned.
 engine::gui::Widget* find(engine::gui::Widget* root, const char* path);
-// Visible and enabled together, or neither.
-void showEnabled(engine::gui::Widget* widget, bool on);
 
 // Reads a number as the player typed it, the way atoi does (leading blanks,
 // an optional sign, the digits up to the first other character; no digits
