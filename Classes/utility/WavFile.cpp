@@ -4,8 +4,8 @@
 #include <mutex>
 
 #include "Classes/utility/AudioServices.h"
-#include "Classes/utility/LittleEndian.h"
 #include "engine/platform/CCCommon.h"
+#include "engine/support/CCByteOrder.h"
 
 using engine::CCLog;
 
@@ -57,7 +57,7 @@ unsigned int ImaDecodeSample(const unsigned char* block, unsigned int blockSize,
         return 0;
     ImaInitTable();
 
-    int predictor = static_cast<int16_t>(le16(block));
+    int predictor = static_cast<int16_t>(engine::readLE16(block));
     int index = block[2];
     if (index > 88)
         index = 0;
@@ -108,17 +108,17 @@ bool WavFile::Open(const char* path)
         CCLog("WavFile: %s is not a RIFF WAVE file", name);
         return fail();
     }
-    uint32_t fmtSize = le32(&f[16]);
+    uint32_t fmtSize = engine::readLE32(&f[16]);
     if (fmtSize > 20) {
         CCLog("WavFile: %s has a fmt chunk of %u bytes (at most 20 are read)", name, fmtSize);
         return fail();
     }
-    unsigned int tag = le16(&f[20]);
-    unsigned int channels = le16(&f[22]);
-    unsigned int rate = le32(&f[24]);
-    unsigned int byteRate = le32(&f[28]);
-    unsigned int blockAlign = le16(&f[32]);
-    unsigned int bits = le16(&f[34]);
+    unsigned int tag = engine::readLE16(&f[20]);
+    unsigned int channels = engine::readLE16(&f[22]);
+    unsigned int rate = engine::readLE32(&f[24]);
+    unsigned int byteRate = engine::readLE32(&f[28]);
+    unsigned int blockAlign = engine::readLE16(&f[32]);
+    unsigned int bits = engine::readLE16(&f[34]);
 
     size_t dataStart;
     size_t dataSize;
@@ -128,14 +128,14 @@ bool WavFile::Open(const char* path)
             CCLog("WavFile: %s has no data chunk at byte 36", name);
             return fail();
         }
-        dataSize = le32(&f[40]);
+        dataSize = engine::readLE32(&f[40]);
         dataStart = 44;
     } else if (tag == kFormatImaAdpcm) {
         if (channels != 1 || rate != 11025) {
             CCLog("WavFile: only suport one channel and sampleRate 11025 IMA-ADPCM file");
             return fail();
         }
-        samplesPerBlock = le16(&f[38]);
+        samplesPerBlock = engine::readLE16(&f[38]);
         // The decoder reads 4-bit codes only; a block needs its 4-byte header.
         unsigned int blkSamples = 0;
         if (bits == 4 && blockAlign > 4 * channels)
@@ -151,7 +151,7 @@ bool WavFile::Open(const char* path)
             CCLog("WavFile: %s has no fact and data chunks at bytes 40 and 52", name);
             return fail();
         }
-        dataSize = le32(&f[56]);
+        dataSize = engine::readLE32(&f[56]);
         dataStart = 60;
     } else {
         CCLog("WavFile: %s has unsupported format tag %u (PCM and IMA ADPCM only)", name, tag);

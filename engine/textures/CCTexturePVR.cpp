@@ -13,6 +13,7 @@
 #include "engine/CCConfiguration.h"
 #include "engine/platform/CCCommon.h"
 #include "engine/platform/CCFileUtils.h"
+#include "engine/support/CCByteOrder.h"
 #include "engine/support/ccUtils.h"
 #include "engine/support/zip_support/ZipUtils.h"
 
@@ -98,11 +99,6 @@ const V3Entry kV3Formats[] = {
     {2, kRowPVRTC4RGB},
     {3, kRowPVRTC4RGBA},
 };
-
-uint32_t readLE32(const unsigned char* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 
 uint64_t readLE64(const unsigned char* p)
 {

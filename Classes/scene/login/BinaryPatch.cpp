@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "Classes/scene/hoverlayer/Crc32AndDirectories.h"
-#include "Classes/utility/LittleEndian.h"
+#include "engine/support/CCByteOrder.h"
 
 namespace {
 
@@ -37,16 +37,17 @@ int RebuildBinaryFile(unsigned char* old, unsigned long oldLength, unsigned char
     if (Crc32Append(0, old, old ? oldLength : 0) != oldCrc) return kRebuildOldCrc;
     out.resize(0);
     if (!patch || patchLength < 4 || std::memcmp(patch, "bcmp", 4) != 0) return kRebuildMagic;
-    if (patchLength < 8 || Crc32Append(0, patch + 8, patchLength - 8) != le32(patch + 4)) return kRebuildPatchCrc;
+    if (patchLength < 8 || Crc32Append(0, patch + 8, patchLength - 8) != engine::readLE32(patch + 4))
+        return kRebuildPatchCrc;
     if (patchLength < 18) return kRebuildMalformed;
 
-    const uint64_t blocks = le32(patch + 8);
-    const uint64_t wides = le32(patch + 12);
+    const uint64_t blocks = engine::readLE32(patch + 8);
+    const uint64_t wides = engine::readLE32(patch + 12);
     const uint64_t wideTable = 16 + 4 * blocks;
     const uint64_t streamStart = wideTable + 8 * wides;
     if (streamStart > patchLength) return kRebuildMalformed;
 
-    const uint64_t a0 = le16(patch + 16);
+    const uint64_t a0 = engine::readLE16(patch + 16);
     if (!copyOld(old, oldLength, 0, a0, out)) return kRebuildMalformed;
     uint64_t cursor = a0;
     uint64_t oldBase = 0;
@@ -59,12 +60,12 @@ int RebuildBinaryFile(unsigned char* old, unsigned long oldLength, unsigned char
     std::vector<std::pair<uint64_t, int64_t> > edits;
 
     for (uint64_t k = 0; k < blocks; ++k) {
-        uint64_t d = le16(patch + 16 + 4 * k);
-        uint64_t s = le16(patch + 18 + 4 * k);
+        uint64_t d = engine::readLE16(patch + 16 + 4 * k);
+        uint64_t s = engine::readLE16(patch + 18 + 4 * k);
         if (d == 0xFFFF || s == 0xFFFF) {
             if (wideTaken >= wides) return kRebuildMalformed;
-            d = le32(patch + wideTable + 8 * wideTaken);
-            s = le32(patch + wideTable + 8 * wideTaken + 4);
+            d = engine::readLE32(patch + wideTable + 8 * wideTaken);
+            s = engine::readLE32(patch + wideTable + 8 * wideTaken + 4);
             ++wideTaken;
         }
         oldBase += d;
@@ -177,10 +178,10 @@ int RebuildBinaryFile(unsigned char* old, unsigned long oldLength, unsigned char
         if (k + 1 == blocks) {
             end = oldLength;
         } else {
-            const uint64_t nextD = le16(patch + 16 + 4 * (k + 1));
+            const uint64_t nextD = engine::readLE16(patch + 16 + 4 * (k + 1));
             if (nextD == 0xFFFF) {
                 if (wideTaken >= wides) return kRebuildMalformed;
-                end = oldBase + le32(patch + wideTable + 8 * wideTaken);
+                end = oldBase + engine::readLE32(patch + wideTable + 8 * wideTaken);
             } else {
                 end = oldBase + nextD;
             }

@@ -7,16 +7,11 @@
 #include <zlib.h>
 
 #include "Classes/scene/hoverlayer/Crc32AndDirectories.h"
+#include "engine/support/CCByteOrder.h"
 
 namespace updater {
 
 namespace {
-
-uint32_t readLe32(const unsigned char* p)
-{
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
 
 void putLe32(std::vector<char>& out, uint32_t v)
 {
@@ -47,7 +42,7 @@ int PackageUnpacker::TryUnpackData(unsigned crc, const std::vector<char>& data, 
         *outLength = data.size();
         return kUnpackOk;
     }
-    const uint32_t n = readLe32(bytes + 4);
+    const uint32_t n = engine::readLE32(bytes + 4);
     if (n > 0xFFFFFFFFu - 32) return kUnpackLengthMismatch;
 
     // The buffer grows as output really arrives (never beyond n + 32), so a
@@ -146,10 +141,10 @@ bool DecodeDownloadCache(const std::vector<char>& file, const std::string& key, 
     const unsigned char* p = reinterpret_cast<const unsigned char*>(file.data());
     const size_t size = file.size();
     if (size < 4 || p[0] != 'D' || p[1] != 'C') return false;
-    const size_t l = static_cast<size_t>(p[2]) | static_cast<size_t>(p[3]) << 8;
+    const size_t l = engine::readLE16(p + 2);
     if (l > kMaxCacheKeyLength || size < 8 + l) return false;
     if (l != key.size() || std::memcmp(p + 4, key.data(), l) != 0) return false;
-    const uint32_t m = readLe32(p + 4 + l);
+    const uint32_t m = engine::readLE32(p + 4 + l);
     if (size - 8 - l < m) return false;
     data->assign(file.begin() + static_cast<long>(8 + l), file.begin() + static_cast<long>(8 + l + m));
     return true;

@@ -25,6 +25,7 @@
 
 #include "engine/platform/CCAtomicFile.h"
 #include "engine/platform/CCCommon.h"
+#include "engine/support/CCByteOrder.h"
 
 namespace engine {
 
@@ -84,11 +85,6 @@ void pngFail(png_structp png, png_const_charp message)
 
 void pngIgnoreWarning(png_structp, png_const_charp) {}
 
-uint32_t readBigEndian32(const unsigned char* p)
-{
-    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
-}
-
 // libpng reads each chunk in front of the image data whole into a buffer of
 // the length the chunk claims, allocated and cleared before a byte of it is
 // read, so a header claiming gigabytes in a file of a few bytes costs
@@ -98,7 +94,7 @@ bool pngChunksFit(const unsigned char* data, size_t length, PngFailure* failure)
 {
     size_t offset = 8; // after the signature
     while (length - offset >= 8) {
-        const uint32_t claimed = readBigEndian32(data + offset);
+        const uint32_t claimed = readBE32(data + offset);
         const unsigned char* type = data + offset + 4;
         if (std::memcmp(type, "IDAT", 4) == 0 || std::memcmp(type, "IEND", 4) == 0)
             return true;

@@ -7,6 +7,7 @@
 
 #include "engine/platform/CCCommon.h"
 #include "engine/platform/CCFileUtils.h"
+#include "engine/support/CCByteOrder.h"
 
 namespace engine {
 
@@ -15,11 +16,6 @@ namespace {
 const size_t kTGAHeaderSize = 18;
 // Larger than any map the client draws; a header asking for more is corrupt.
 const uint64_t kMaxTGAPixels = uint64_t(2048) * 2048;
-
-uint16_t readLE16(const unsigned char* p)
-{
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
 
 // Where the pixels start: after the header, the image-ID field and any
 // colour map (a true-colour image may carry one that it does not use).
