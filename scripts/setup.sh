@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   # toolchain
-  build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev
+  build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev lld
   # test and benchmark frameworks
   googletest libgtest-dev libgmock-dev libbenchmark-dev libmsgpack-dev libmsgpack-cxx-dev
   # compression, network, data formats
