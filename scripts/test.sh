@@ -25,9 +25,16 @@ else
 fi
 cmake --build "$dir"
 cd "$dir"
+# One test a core, and under the sanitizers one more: there the client's own
+# tests, which ctest starts first, wait for their frames much of the time,
+# and nothing else runs beside the suite to use what they leave.
+jobs=$(nproc)
+if [ "$dir" = build-asan ]; then
+  jobs=$((jobs + 1))
+fi
 # ctest runs each test program as a few shards (see tests/CMakeLists.txt). A
 # failed shard's output is kept whole, so the failed tests can be told apart.
-if ! ctest --output-on-failure --test-output-size-failed 100000000 -j "$(nproc)"; then
+if ! ctest --output-on-failure --test-output-size-failed 100000000 -j "$jobs"; then
   # The output of a failed test is far up in a long log; it is shown again
   # at the end, each failed test run once more on its own, by name.
   echo "test: the failed tests once more, one at a time, with their output"
