@@ -225,6 +225,18 @@ bool hidden(const char* name)
     return name && (std::strstr(name, "VertexArray") || std::strstr(name, "MapBuffer"));
 }
 
+// The flag of a capability the census tells apart, or null.
+bool* capability(GLenum cap)
+{
+    Census& c = census();
+    switch (cap) {
+    case GL_BLEND: return &c.blend;
+    case GL_SCISSOR_TEST: return &c.scissor;
+    case GL_STENCIL_TEST: return &c.stencil;
+    default: return nullptr;
+    }
+}
+
 } // namespace
 
 extern "C" {
@@ -351,28 +363,14 @@ void GL_APIENTRY glTexImage2D(GLenum target, GLint level, GLint internalFormat, 
 
 void GL_APIENTRY glEnable(GLenum cap)
 {
-    Census& c = census();
-    if (cap == GL_BLEND) {
-        c.blend = true;
-    } else if (cap == GL_SCISSOR_TEST) {
-        c.scissor = true;
-    } else if (cap == GL_STENCIL_TEST) {
-        c.stencil = true;
-    }
+    if (bool* on = capability(cap)) *on = true;
     static auto fn = next<void(GL_APIENTRY*)(GLenum)>("glEnable");
     fn(cap);
 }
 
 void GL_APIENTRY glDisable(GLenum cap)
 {
-    Census& c = census();
-    if (cap == GL_BLEND) {
-        c.blend = false;
-    } else if (cap == GL_SCISSOR_TEST) {
-        c.scissor = false;
-    } else if (cap == GL_STENCIL_TEST) {
-        c.stencil = false;
-    }
+    if (bool* on = capability(cap)) *on = false;
     static auto fn = next<void(GL_APIENTRY*)(GLenum)>("glDisable");
     fn(cap);
 }
