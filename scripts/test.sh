@@ -27,7 +27,8 @@ cmake --build "$dir"
 cd "$dir"
 # One test a core, and under the sanitizers one more: there the client's own
 # tests, which ctest starts first, wait for their frames much of the time,
-# and nothing else runs beside the suite to use what they leave.
+# and little else runs beside the suite to use what they leave (in CI only
+# the benchmarks' short runs).
 jobs=$(nproc)
 if [ "$dir" = build-asan ]; then
   jobs=$((jobs + 1))
