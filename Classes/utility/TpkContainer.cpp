@@ -6,14 +6,14 @@
 #include <zlib.h>
 
 #include "engine/platform/CCCommon.h"
+#include "engine/support/CCByteOrder.h"
 
 int TryUnpackData(const unsigned char* data, unsigned long length, std::vector<unsigned char>* out)
 {
     if (!data || length < kTpkHeaderSize || std::memcmp(data, kTpkMagic, 4) != 0)
         return kTpkOk;
 
-    const uint32_t size = static_cast<uint32_t>(data[4]) | static_cast<uint32_t>(data[5]) << 8 |
-                          static_cast<uint32_t>(data[6]) << 16 | static_cast<uint32_t>(data[7]) << 24;
+    const uint32_t size = engine::readLE32(data + 4);
     if (size > kTpkMaxUnpackedSize) {
         engine::CCLog("tpk container declares %u unpacked bytes, above the limit of %u: refused", size,
                       kTpkMaxUnpackedSize);

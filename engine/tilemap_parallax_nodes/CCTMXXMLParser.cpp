@@ -13,6 +13,7 @@
 #include "engine/platform/CCCommon.h"
 #include "engine/platform/CCFileUtils.h"
 #include "engine/platform/CCPlatformMacros.h"
+#include "engine/support/CCByteOrder.h"
 #include "engine/support/base64.h"
 #include "engine/support/zip_support/ZipUtils.h"
 #include "engine/tilemap_parallax_nodes/CCTMXObjectGroup.h"
@@ -681,9 +682,7 @@ void CCTMXMapInfo::readLayerData()
             // GIDs are stored little-endian, row by row from the top.
             const size_t cells = static_cast<size_t>(width) * height;
             for (size_t i = 0; i < cells; ++i) {
-                const unsigned char* p = bytes + i * 4;
-                tiles[i] = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+                tiles[i] = readLE32(bytes + i * 4);
             }
             if (layer->m_bOwnTiles) {
                 delete[] layer->m_pTiles;
