@@ -217,6 +217,17 @@ void CCArmatureAnimation::playWithIndexArray(CCArray* array, int durationTo, boo
     playWithIndexes(indexes, durationTo, loop);
 }
 
+std::string CCArmatureAnimation::nextListMovement() const
+{
+    if (!m_bOnMovementList || m_movementList.empty()) {
+        return std::string();
+    }
+    if (m_bMovementListLoop) {
+        return m_movementList[m_uMovementIndex < m_movementList.size() ? m_uMovementIndex : 0];
+    }
+    return m_uMovementIndex < m_movementList.size() ? m_movementList[m_uMovementIndex] : std::string();
+}
+
 void CCArmatureAnimation::updateMovementList()
 {
     if (!m_bOnMovementList || m_movementList.empty()) {
@@ -384,13 +395,25 @@ void CCArmatureAnimation::updateHandler()
         movementEvent(m_pArmature, START, m_strMovementID.c_str());
         break;
     case ANIMATION_MAX:
-    case SINGLE_FRAME:
+    case SINGLE_FRAME: {
         m_fCurrentPercent = 1;
         m_bIsComplete = true;
         m_bIsPlaying = false;
+        // The list's next movement takes the tweens over before they are
+        // updated for this step, so they would never walk the rest of this
+        // movement: the key frames they pass up to its end raise their
+        // events now. A list that ends here, or whose next movement the data
+        // lacks, leaves them to finish on their own.
+        const std::string next = nextListMovement();
+        if (!next.empty() && m_pAnimationData && m_pAnimationData->getMovement(next.c_str())) {
+            for (unsigned int i = 0; i < m_pTweenList->count(); ++i) {
+                static_cast<CCTween*>(m_pTweenList->objectAtIndex(i))->raiseEventsToMovementEnd(m_iDurationTween);
+            }
+        }
         movementEvent(m_pArmature, COMPLETE, m_strMovementID.c_str());
         updateMovementList();
         break;
+    }
     default:
         m_fCurrentFrame = m_iNextFrameIndex > 0 ? std::fmod(m_fCurrentFrame, static_cast<float>(m_iNextFrameIndex)) : 0;
         movementEvent(m_pArmature, LOOP_COMPLETE, m_strMovementID.c_str());

@@ -115,6 +115,8 @@ protected:
 
     // The next movement of the list, after a completion.
     void updateMovementList();
+    // The name updateMovementList() plays next; empty when none.
+    std::string nextListMovement() const;
 
     CCAnimationData* m_pAnimationData = nullptr;
     float m_fSpeedScale = 1;

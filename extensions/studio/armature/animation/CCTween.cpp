@@ -1,5 +1,6 @@
 #include "extensions/studio/armature/animation/CCTween.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/support/CCAngles.h"
@@ -150,7 +151,8 @@ void CCTween::updateHandler()
                 m_iNextFrameIndex > 0 ? std::fmod(m_fCurrentFrame, static_cast<float>(m_iNextFrameIndex)) : 0;
             // The key frames of the pass that this update went past still
             // raise their events, before those of the new pass.
-            raisePassedEvents();
+            raisePassedEvents(static_cast<float>(m_iRawDuration - 1));
+            m_fLastPlayedTime = -1;
             // A new pass starts at its beginning: with the percent left at
             // 1 or more the key-frame walk would start over from the first
             // frame at the pass's end and raise every event of the pass a
@@ -244,21 +246,33 @@ void CCTween::tweenColorTo(float percent, CCFrameData* node)
     m_pBone->updateColor();
 }
 
-void CCTween::raisePassedEvents()
+void CCTween::raisePassedEvents(float until)
 {
-    const float passEnd = static_cast<float>(m_iRawDuration - 1);
     if (m_pAnimation && !m_pAnimation->isIgnoreFrameEvent()) {
         CCObject* object = nullptr;
         CCARRAY_FOREACH(&m_pMovementBoneData->frameList, object)
         {
             CCFrameData* frame = static_cast<CCFrameData*>(object);
-            if (!frame->eventName.empty() && frame->frameIndex > m_fLastPlayedTime && frame->frameIndex <= passEnd) {
+            if (!frame->eventName.empty() && frame->frameIndex > m_fLastPlayedTime && frame->frameIndex <= until) {
                 m_pAnimation->frameEvent(m_pBone, frame->eventName.c_str(), frame->frameIndex,
-                                         static_cast<int>(passEnd));
+                                         static_cast<int>(until));
             }
         }
     }
-    m_fLastPlayedTime = -1;
+    m_fLastPlayedTime = until;
+}
+
+void CCTween::raiseEventsToMovementEnd(int movementFrames)
+{
+    if (m_eLoopType != ANIMATION_MAX || m_bIsComplete || !m_pMovementBoneData || m_iDurationTween <= 0) {
+        return;
+    }
+    // A track scaled longer than its movement stands short of its own end.
+    const float reached = std::min(1.0f, static_cast<float>(movementFrames) / m_iDurationTween);
+    const float until = static_cast<float>(m_iRawDuration - 1) * reached;
+    if (until > m_fLastPlayedTime) {
+        raisePassedEvents(until);
+    }
 }
 
 float CCTween::updateFrameData(float currentPercent)

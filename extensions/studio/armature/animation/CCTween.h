@@ -35,6 +35,13 @@ public:
 
     void updateHandler() override;
 
+    // The movement ended after `movementFrames` frames of its passes and
+    // this tween leaves it without another update (a movement list plays
+    // its next movement): the events of the key frames between the last
+    // played time and where the track stands at that end, once. Nothing
+    // while blending in, on a one-frame track or once the track is done.
+    void raiseEventsToMovementEnd(int movementFrames);
+
 protected:
     // The key frames around percent p; answers the percent between them.
     virtual float updateFrameData(float currentPercent);
@@ -43,9 +50,9 @@ protected:
     virtual CCFrameData* tweenNodeTo(float percent, CCFrameData* node = nullptr);
     virtual void tweenColorTo(float percent, CCFrameData* node);
     virtual void arriveKeyFrame(CCFrameData* keyFrameData);
-    // At the end of a looping pass: the events of the key frames after the
-    // last played time that this pass went past.
-    void raisePassedEvents();
+    // The events of the key frames after the last played time up to
+    // played time `until`; the last played time becomes `until`.
+    void raisePassedEvents(float until);
 
     CCMovementBoneData* m_pMovementBoneData = nullptr;
     CCFrameData* m_pTweenData = nullptr;

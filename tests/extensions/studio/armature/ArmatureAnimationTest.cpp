@@ -4,6 +4,8 @@
 // easing curves.
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "extensions/studio/armature/animation/CCTween.h"
 #include "extensions/studio/armature/display/CCDisplayManager.h"
@@ -187,6 +189,102 @@ TEST_F(ArmatureAnimation, MovementListsPlayEachOnceAndLoopOnRequest)
     animation->playWithNames({}, 0, true);
     step(10);
     EXPECT_EQ(completions(), std::vector<std::string>{}) << "an empty list plays nothing";
+}
+
+// A list moves on to its next movement in the update that ends the one
+// before; the tracks of the ending movement still raise the events of the
+// key frames they passed up to its end, once, before its completion. Two
+// play-once movements of the leg: "ring" (10 frames) with events on frame
+// 8 and on its last frame, 9; "chime" (6 frames) with one on frame 4.
+TEST_F(ArmatureAnimation, AMovementListKeepsTheFrameEventsOfEachMovementItEnds)
+{
+    struct Key {
+        int frameIndex;
+        float x;
+        const char* event;
+    };
+    auto addMovement = [](CCArmatureAnimation* animation, const char* name, int duration,
+                          std::vector<Key> keys) {
+        CCMovementData* movement = CCMovementData::create();
+        movement->name = name;
+        movement->duration = duration;
+        movement->durationTween = duration;
+        movement->loop = false;
+        CCMovementBoneData* track = CCMovementBoneData::create();
+        track->name = "leg";
+        for (size_t i = 0; i < keys.size(); ++i) {
+            CCFrameData* frame = CCFrameData::create();
+            frame->frameIndex = keys[i].frameIndex;
+            frame->duration = (i + 1 < keys.size() ? keys[i + 1].frameIndex : duration) - keys[i].frameIndex;
+            frame->x = keys[i].x;
+            frame->eventName = keys[i].event;
+            track->addFrameData(frame);
+        }
+        movement->addMovementBoneData(track);
+        animation->getAnimationData()->addMovement(movement);
+    };
+    // The event lines without the played frame they were raised at, which
+    // depends on the step.
+    auto withoutPlayedFrame = [](std::vector<std::string> lines) {
+        for (std::string& line : lines) {
+            if (line.rfind("frame ", 0) == 0) {
+                line.erase(line.rfind(' '));
+            }
+        }
+        return lines;
+    };
+    struct Steps {
+        int count;
+        float frames; // each step's length in animation frames
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::string> list;
+        bool loop;
+        std::vector<Steps> steps;
+        std::vector<std::string> expected;
+    };
+    const std::vector<std::string> ringThenChime = {
+        "movement start ring", "frame leg bell 8",      "frame leg done 9",        "movement complete ring",
+        "movement start chime", "frame leg chime 4", "movement complete chime",
+    };
+    const Case cases[] = {
+        {"one-frame steps reach the last frame of each", {"ring", "chime"}, false, {{40, 1}}, ringThenChime},
+        {"one long step across the end of the first", {"ring", "chime"}, false, {{5, 1}, {1, 8}, {30, 1}},
+         ringThenChime},
+        {"a step past the first and the whole second", {"ring", "chime"}, false, {{5, 1}, {1, 20}, {30, 1}},
+         ringThenChime},
+        {"a looping list starts its movement over",
+         {"ring"},
+         true,
+         {{25, 1}},
+         {"movement start ring", "frame leg bell 8", "frame leg done 9", "movement complete ring",
+          "movement start ring", "frame leg bell 8", "frame leg done 9", "movement complete ring",
+          "movement start ring"}},
+        {"the last movement ends as a single play does", {"ring"}, false, {{5, 1}, {1, 8}, {10, 1}},
+         {"movement start ring", "frame leg bell 8", "frame leg done 9", "movement complete ring"}},
+        {"a next movement the data lacks leaves the tracks to end on their own",
+         {"ring", "missing"},
+         false,
+         {{5, 1}, {1, 8}, {10, 1}},
+         {"movement start ring", "frame leg bell 8", "frame leg done 9", "movement complete ring"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CCArmature* armature = walker();
+        CCArmatureAnimation* animation = armature->getAnimation();
+        addMovement(animation, "ring", 10, {{0, 0, ""}, {8, 4, "bell"}, {9, 0, "done"}});
+        addMovement(animation, "chime", 6, {{0, 0, ""}, {4, 3, "chime"}, {5, 0, ""}});
+        EventRecorder events;
+        events.listen(animation);
+        animation->playWithNames(c.list, 0, c.loop);
+        for (const Steps& s : c.steps) {
+            step(s.count, s.frames / 60);
+        }
+        EXPECT_EQ(withoutPlayedFrame(events.take()), c.expected);
+        armature->removeFromParent();
+        CCArmatureDataManager::purge();
+    }
 }
 
 TEST_F(ArmatureAnimation, GotoJumpsWithoutFrameEventsAndOneFrameMovementsStandStill)
