@@ -336,6 +336,28 @@ protected:
                                        : nullptr;
     }
 
+    // A widget's box on the screen.
+    static engine::CCRect screenBox(engine::gui::Widget* w)
+    {
+        const engine::CCSize size = w->getSize();
+        const engine::CCPoint a = w->getAnchorPoint();
+        const engine::CCPoint lo = w->convertToWorldSpace(engine::CCPoint(-size.width * a.x, -size.height * a.y));
+        const engine::CCPoint hi =
+            w->convertToWorldSpace(engine::CCPoint(size.width * (1 - a.x), size.height * (1 - a.y)));
+        return engine::CCRect(lo.x, lo.y, hi.x - lo.x, hi.y - lo.y);
+    }
+    static bool inside(const engine::CCRect& inner, const engine::CCRect& outer)
+    {
+        return inner.getMinX() >= outer.getMinX() && inner.getMaxX() <= outer.getMaxX() &&
+               inner.getMinY() >= outer.getMinY() && inner.getMaxY() <= outer.getMaxY();
+    }
+    static std::string boxText(const engine::CCRect& r)
+    {
+        std::ostringstream s;
+        s << "(" << r.getMinX() << "," << r.getMinY() << ")-(" << r.getMaxX() << "," << r.getMaxY() << ")";
+        return s.str();
+    }
+
     // A touch that begins and ends on a widget of a dialog.
     void pressIn(UILayerEx::UIPopupLayer* d, const char* path)
     {

@@ -156,6 +156,26 @@ TEST_F(GiftDialogTest, TheGiftCodeGoesOutAsTyped)
     }
 }
 
+TEST_F(GiftDialogTest, TheCodeFieldAndItsPlaceholderSitInsideTheFieldFrame)
+{
+    startMainScene();
+    DlgCDKey::Show(sceneMain()->GetCurrentLayer());
+    DlgCDKey* key = dialog<DlgCDKey>();
+    ASSERT_NE(key, nullptr);
+    advance(0.5f);  // the popup's opening has ended
+    gui::Widget* frame = dialogWidget(key, "img_field");
+    auto* field = dynamic_cast<gui::TextField*>(dialogWidget(key, "txt_cdk"));
+    ASSERT_TRUE(frame && field);
+    // Empty, the field shows its placeholder; typed, the code.
+    for (const char* code : {"", "LOCALGIFT"}) {
+        field->setText(code);
+        const engine::CCRect box = screenBox(field);
+        EXPECT_GT(box.size.width, 0) << code;
+        EXPECT_TRUE(inside(box, screenBox(frame)))
+            << "\"" << code << "\": " << boxText(box) << " outside " << boxText(screenBox(frame));
+    }
+}
+
 } // namespace
 
 } // namespace gift_dialog_test
