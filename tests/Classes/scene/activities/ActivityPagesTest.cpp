@@ -17,6 +17,7 @@
 #include "Classes/scene/activities/LevelActivity.h"
 #include "Classes/scene/activities/RankActivity.h"
 #include "Classes/scene/hoverlayer/ActivityHooks.h"
+#include "Classes/scene/hoverlayer/FuncAssemble.h"
 #include "extensions/studio/GUI/UIWidgets/ScrollWidget/UIListView.h"
 #include "extensions/studio/GUI/UIWidgets/UIButton.h"
 #include "extensions/studio/GUI/UIWidgets/UIImageView.h"
@@ -459,6 +460,36 @@ TEST_F(ActivityPagesTest, RankingsShowPlacesOwnRankAndTheClaimState)
         ASSERT_TRUE(reply(std::string(R"({"ptype":")") + t.claim + R"(","data":{}})",
                           [&] { return picture(dialogWidget(rank, "btn_receive")) == "btn_haveget.png"; }));
         clear();
+    }
+}
+
+TEST_F(ActivityPagesTest, AwardIconsSitInTheirSlotsWithTheCaptionsUnderThem)
+{
+    startMainScene();
+    const struct {
+        const char* layout;  // a row of awards in the bundle
+        int slots;
+    } rowsOfAwards[] = {{"activity_item.json", 3}, {"activity_chargegeneral.json", 4}};
+    for (const auto& c : rowsOfAwards) {
+        SCOPED_TRACE(c.layout);
+        engine::gui::Widget* row = FuncAssemble::singleton()->LoadWidgetFromJsonFile(c.layout);
+        ASSERT_NE(row, nullptr);
+        const engine::CCRect rowBox = screenBox(row);
+        for (int s = 1; s <= c.slots; ++s) {
+            const std::string slot = "ImgItem_" + std::to_string(s);
+            engine::gui::Widget* frame = UIHelperOverlayer::seekWidgetByName(row, slot.c_str()).get();
+            engine::gui::Widget* icon = UIHelperOverlayer::seekWidgetByName(row, (slot + ":itemImg").c_str()).get();
+            engine::gui::Widget* text = UIHelperOverlayer::seekWidgetByName(row, (slot + ":lab_dec").c_str()).get();
+            ASSERT_TRUE(frame && icon && text) << slot;
+            const engine::CCRect slotBox = screenBox(frame);
+            // The award's picture goes to the icon holder's origin.
+            EXPECT_TRUE(slotBox.containsPoint(icon->getWorldPosition())) << slot << " " << boxText(slotBox);
+            EXPECT_NEAR(icon->getWorldPosition().x, slotBox.getMidX(), 1) << slot;
+            const engine::CCRect textBox = screenBox(text);
+            EXPECT_LE(textBox.getMaxY(), slotBox.getMinY()) << slot << " caption " << boxText(textBox);
+            EXPECT_NEAR(textBox.getMidX(), slotBox.getMidX(), 1) << slot;
+            EXPECT_TRUE(inside(textBox, rowBox)) << slot << " caption " << boxText(textBox);
+        }
     }
 }
 
