@@ -126,9 +126,8 @@ void EnhanceEquip::updateDetail(const ItemPtr& item)
     m_quality = e->m_randomPropertyCount;
     m_templateLevel = level;
     m_enhancement = e->m_enhancedLevel;
-    UIItemImageView::MakeItemDetail(item, seekWidgetByName("pnl_equip_props").get(), nullptr,
-                                    dynamic_cast<gui::ImageView*>(seekWidgetByName("item_img").get()), 2,
-                                    workshop::kTltNull, -8, true);
+    workshop::showDetail(item, seekWidgetByName("pnl_equip_props").get(), nullptr,
+                         dynamic_cast<gui::ImageView*>(seekWidgetByName("item_img").get()), 2, workshop::kTltNull);
     updateRes();
 }
 

@@ -98,10 +98,8 @@ void MakeEquipment::UpdateItemDetail(const ItemPtr& item)
 {
     if (!item) return;
     m_waitUid = item->uniqueId;
-    UIItemImageView::MakeItemDetail(item, seekWidgetByName("pnl_equip_props").get(),
-                                    seekWidgetByName("lbl_type").get(),
-                                    dynamic_cast<gui::ImageView*>(seekWidgetByName("equip_img").get()), 0,
-                                    workshop::kTltBuild, -8, true);
+    workshop::showDetail(item, seekWidgetByName("pnl_equip_props").get(), seekWidgetByName("lbl_type").get(),
+                         dynamic_cast<gui::ImageView*>(seekWidgetByName("equip_img").get()), 0, workshop::kTltBuild);
     const auto* e = dynamic_cast<const pgs::ItemEquipment*>(item.get());
     m_colorIdx = e ? e->getColorIdx() : 0;
     updateCost();

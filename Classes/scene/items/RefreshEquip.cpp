@@ -135,9 +135,8 @@ void RefreshEquip::OnAskUpdateNeed()
 void RefreshEquip::updateDetail(const ItemPtr& item)
 {
     if (!item) return;
-    UIItemImageView::MakeItemDetail(item, seekWidgetByName("pnl_equip_props").get(), nullptr,
-                                    dynamic_cast<gui::ImageView*>(seekWidgetByName("item_img").get()), 2,
-                                    workshop::kTltNull, -8, true);
+    workshop::showDetail(item, seekWidgetByName("pnl_equip_props").get(), nullptr,
+                         dynamic_cast<gui::ImageView*>(seekWidgetByName("item_img").get()), 2, workshop::kTltNull);
 }
 
 void RefreshEquip::updateMoney()

@@ -7,7 +7,9 @@
 #include "Classes/protocol/AccountMessages.h"
 #include "Classes/protocol/ItemMessages.h"
 #include "Classes/scene/main/SceneMain.h"
+#include "Classes/ui_custom/CCStaticRichText.h"
 #include "engine/platform/CCCommon.h"
+#include "extensions/studio/GUI/UIWidgets/ScrollWidget/UIScrollView.h"
 #include "extensions/studio/GUI/UIWidgets/UILabel.h"
 #include "extensions/studio/GUI/UIWidgets/UILabelBMFont.h"
 
@@ -35,6 +37,36 @@ pgs::ItemPtr findOwnedItem(uint64_t uniqueId, Place* place)
 std::string format(const char* key, std::initializer_list<FmtArg> args)
 {
     return safeFormat(StringTableText(key), args);
+}
+
+void showDetail(const protocol::game_server::ItemPtr& item, engine::gui::Widget* panel,
+                engine::gui::Widget* typeWidget, engine::gui::ImageView* iconHolder, int skip, TipsLayerType kind)
+{
+    const engine::CCSize room = panel ? panel->getSize() : engine::CCSize();
+    UIItemImageView::MakeItemDetail(item, panel, typeWidget, iconHolder, skip, kind, -8, true);
+    if (!panel) return;
+    // The panel keeps its room; the detail drawn in it is its only child.
+    panel->setSize(room);
+    engine::CCArray* children = panel->getChildren();
+    auto* text = children && children->count() == 1 ? dynamic_cast<UIStaticRichText*>(children->lastObject()) : nullptr;
+    if (!text) return;
+    const engine::CCSize textSize = text->getSize();
+    const float margin = 8;
+    const float height = textSize.height + 2 * margin;
+    if (height <= room.height) return;
+    engine::gui::ScrollView* scroll = engine::gui::ScrollView::create();
+    if (!scroll) return;
+    scroll->setSize(room);
+    scroll->setDirection(engine::gui::SCROLLVIEW_DIR_VERTICAL);
+    scroll->setInertiaScrollEnabled(true);
+    scroll->setInnerContainerSize(engine::CCSize(room.width, height));
+    text->retain();
+    panel->removeChild(text, true);
+    text->setPosition(engine::CCPoint(text->getPosition().x, height - margin - textSize.height / 2));
+    scroll->addChild(text);
+    text->release();
+    panel->addChild(scroll);
+    scroll->jumpToTop();
 }
 
 void setLabel(engine::gui::Widget* widget, const std::string& text)

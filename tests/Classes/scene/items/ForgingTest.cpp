@@ -163,6 +163,37 @@ TEST_F(ForgingTest, TheCostLineFollowsThePiecesColourAndThePlayersPoints)
     EXPECT_TRUE(textArrived("lbl_ronglian", "Building costs 500 points (you have 345)"));
 }
 
+TEST_F(ForgingTest, TheDetailStaysInItsPanelAndScrollsWhenTallerThanIt)
+{
+    startMainScene();
+    MakeEquipment::Show(owner(), waitingPiece(7001, 0));
+    ASSERT_NE(forge(), nullptr);
+    advance(0.5f);  // the popup's opening has ended
+    engine::gui::Widget* panel = in(forge(), "pnl_equip_props");
+    ASSERT_NE(panel, nullptr);
+    const engine::CCSize room = panel->getSize();
+
+    // Every piece of the sample is taller than the panel. Taller, shorter,
+    // taller again: each refresh measures from the panel's own room.
+    const struct {
+        const char* what;
+        pgs::ItemPtr piece;
+    } cases[] = {
+        {"weapon with a special property", waitingPiece(7101, 5)},
+        {"plain level 1 piece", chartest::equipment(7102, equipmentId(1, 0, 1))},
+        {"level 40 piece", chartest::equipment(7103, equipmentId(2, 0, 40))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        forge()->UpdateItemDetail(c.piece);
+        bool scrolls = false;
+        expectDetailInPanel(forge(), panel, room,
+                            {"lbl_ronglian", "lbl_times", "equip_img", "lbl_type", "btn_refresh", "btn_dazao"},
+                            &scrolls);
+        EXPECT_TRUE(scrolls);
+    }
+}
+
 TEST_F(ForgingTest, RefreshesAreFreeTwiceThenConfirmedWithTheirPrice)
 {
     startMainScene();

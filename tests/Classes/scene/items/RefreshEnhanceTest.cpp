@@ -3,6 +3,9 @@
 // they follow the piece's change notices.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <initializer_list>
+
 #include "Classes/item/ItemManager.h"
 #include "Classes/protocol/AccountMessages.h"
 #include "Classes/scene/items/EnhanceEquip.h"
@@ -149,6 +152,33 @@ TEST_F(WorkshopTest, EnhanceShowsItsPriceAndFollowsTheItemsNotices)
 
 // A piece whose quality, template level and enhancement are all 0 is drawn
 // and priced on opening like any other.
+TEST_F(WorkshopTest, RefreshAndEnhanceKeepTheDetailInItsPanel)
+{
+    startMainScene();
+    const struct {
+        const char* popup;
+        std::function<void()> show;
+        std::initializer_list<const char*> around;
+        engine::CCSize room;  // the panel's size in the layout
+    } cases[] = {
+        {"refresh", [&] { ShowRefreshEquip(owner(), kWornWeapon); },
+         {"item_img", "lbl_xilian", "btn_enforce", "btn_enforce_yb"}, engine::CCSize(340, 360)},
+        {"enhance", [&] { ShowEnhanceEquip(owner(), kWornWeapon); },
+         {"item_img", "lbl_msg", "lbl_jinghua", "lbl_coin", "btn_enforce"}, engine::CCSize(340, 320)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.popup);
+        c.show();
+        auto* popup = top<UILayerEx::UIPopupLayer>();
+        ASSERT_NE(popup, nullptr);
+        advance(0.5f);  // the popup's opening has ended
+        bool scrolls = false;
+        expectDetailInPanel(popup, in(popup, "pnl_equip_props"), c.room, c.around, &scrolls);
+        popup->close(false, false);
+        advance(0.5f);
+    }
+}
+
 TEST_F(WorkshopTest, EnhanceDrawsAPieceOfNothingButZerosOnOpening)
 {
     startMainScene();

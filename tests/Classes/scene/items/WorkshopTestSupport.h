@@ -5,6 +5,7 @@
 // and property changes as status syncs from the fake server. flush() makes
 // sure that everything the client sent before it has reached the server,
 // so that a test can also tell that something was not sent.
+#include <initializer_list>
 #include <string>
 
 #include "Classes/protocol/ItemMessages.h"
@@ -119,6 +120,44 @@ protected:
         p.value = value;
         sync.props.push_back(p);
         return sync;
+    }
+
+    // An item detail written into a popup's panel of that room (size): the
+    // panel keeps its room, clear of the popup's other widgets, and the text
+    // lies in it whole or, when taller, scrolls in a clipping view of the
+    // panel's box whose content holds it with a margin of 8, starting at
+    // its first line. Whether it scrolls goes to *scrolls.
+    static void expectDetailInPanel(UILayerEx::UIPopupLayer* popup, engine::gui::Widget* panel,
+                                    const engine::CCSize& room, std::initializer_list<const char*> around,
+                                    bool* scrolls)
+    {
+        ASSERT_NE(panel, nullptr);
+        EXPECT_TRUE(panel->getSize().equals(room)) << panel->getSize().width << "x" << panel->getSize().height;
+        const engine::CCRect panelBox = screenBox(panel);
+        for (const char* name : around) {
+            engine::gui::Widget* w = in(popup, name);
+            ASSERT_NE(w, nullptr) << name;
+            EXPECT_FALSE(panelBox.intersectsRect(screenBox(w)))
+                << name << " " << boxText(screenBox(w)) << " under the panel " << boxText(panelBox);
+        }
+        ASSERT_EQ(panel->getChildren()->count(), 1u);
+        auto* scroll = dynamic_cast<engine::gui::ScrollView*>(panel->getChildren()->lastObject());
+        *scrolls = scroll != nullptr;
+        engine::CCObject* child =
+            scroll ? scroll->getInnerContainer()->getChildren()->lastObject() : panel->getChildren()->lastObject();
+        auto* text = dynamic_cast<UIStaticRichText*>(child);
+        ASSERT_NE(text, nullptr);
+        const engine::CCRect textBox = screenBox(text);
+        if (!scroll) {
+            EXPECT_TRUE(inside(textBox, panelBox)) << boxText(textBox) << " outside " << boxText(panelBox);
+            return;
+        }
+        const engine::CCRect content = screenBox(scroll->getInnerContainer());
+        EXPECT_TRUE(scroll->isClippingEnabled());
+        EXPECT_TRUE(screenBox(scroll).equals(panelBox)) << boxText(screenBox(scroll));
+        EXPECT_TRUE(inside(textBox, content)) << boxText(textBox) << " outside " << boxText(content);
+        EXPECT_FLOAT_EQ(content.size.height, textBox.size.height + 16);
+        EXPECT_FLOAT_EQ(textBox.getMaxY(), panelBox.getMaxY() - 8);
     }
 
 private:
