@@ -55,7 +55,12 @@ void showDetail(const protocol::game_server::ItemPtr& item, engine::gui::Widget*
     const float height = textSize.height + 2 * margin;
     if (height <= room.height) return;
     engine::gui::ScrollView* scroll = engine::gui::ScrollView::create();
-    if (!scroll) return;
+    if (!scroll) {
+        engine::CCLog("item detail of %.0f points in a panel of %.0f: no scroll view could be made, the detail "
+                      "runs past the panel",
+                      static_cast<double>(textSize.height), static_cast<double>(room.height));
+        return;
+    }
     scroll->setSize(room);
     scroll->setDirection(engine::gui::SCROLLVIEW_DIR_VERTICAL);
     scroll->setInertiaScrollEnabled(true);
