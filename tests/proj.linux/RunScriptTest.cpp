@@ -34,6 +34,11 @@ std::string fileText(const std::string& path)
     return text.str();
 }
 
+// The runs that check what the client does, not what it draws, draw a
+// quarter of the pixels: the software renderer's shading was most of their
+// processor time, which the tests beside them wait for.
+const std::string kSmall = "--size 480x320";
+
 class RunScriptTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -105,7 +110,7 @@ TEST_F(RunScriptTest, TheClientLogsInByItselfAndReachesTheMainSceneOnEveryRun)
     // them; both end on the main scene's home screen.
     for (int runNumber = 1; runNumber <= 2; ++runNumber) {
         const std::string shot = dir + "/hud.png";
-        ASSERT_EQ(run("--frames 720 --screenshot '" + shot + "'"), 0) << output();
+        ASSERT_EQ(run(kSmall + " --frames 720 --screenshot '" + shot + "'"), 0) << output();
         const std::string out = output();
         EXPECT_NE(out.find("input script: pressed \"btn_login\""), std::string::npos) << out;
         EXPECT_NE(out.find("ChangeState"), std::string::npos) << "the main scene took its home state\n" << out;
@@ -222,7 +227,7 @@ TEST_F(RunScriptTest, AskedForTheTourOfTheScriptOnlyExtensionsShowsItAboveTheGam
 TEST_F(RunScriptTest, OfferedUpdateIsFetchedAndTheClientGoesOnToTheMainScene)
 {
     const std::string assets = dir + "/data/Documents/assets/";
-    ASSERT_EQ(run("--frames 900", "RPG_OFFER_UPDATE=1"), 0) << output();
+    ASSERT_EQ(run(kSmall + " --frames 900", "RPG_OFFER_UPDATE=1"), 0) << output();
     std::string out = output();
     EXPECT_NE(out.find("UpdateCompeleted"), std::string::npos) << out;
     EXPECT_NE(out.find("ChangeState"), std::string::npos) << "the main scene took its home state\n" << out;
@@ -231,7 +236,7 @@ TEST_F(RunScriptTest, OfferedUpdateIsFetchedAndTheClientGoesOnToTheMainScene)
               fileText(assets + "notes/update.txt"));
     EXPECT_NE(serverLog().find("/assets_v000001/modify.lst"), std::string::npos) << serverLog();
 
-    ASSERT_EQ(run("--frames 900", "RPG_OFFER_UPDATE=1"), 0) << output();
+    ASSERT_EQ(run(kSmall + " --frames 900", "RPG_OFFER_UPDATE=1"), 0) << output();
     out = output();
     EXPECT_EQ(out.find("UpdateCompeleted"), std::string::npos) << "nothing more to fetch\n" << out;
     EXPECT_NE(out.find("ChangeState"), std::string::npos) << out;
@@ -260,7 +265,7 @@ TEST_F(RunScriptTest, LoggingOutAndInAgainWorksEveryTime)
         route << "timeout 10\nwait 3\npress-if-shown btn_close 10\npress LoginPanel\n" << login << logout << login
               << logout << login << "back\nwait 1\npress btn_yes\nwait 2\n" << login << "quit\n";
     }
-    ASSERT_EQ(run("--input '" + dir + "/route.txt'"), 0) << output();
+    ASSERT_EQ(run(kSmall + " --input '" + dir + "/route.txt'"), 0) << output();
     const std::string out = output();
     EXPECT_EQ(out.find("is not there to press"), std::string::npos) << out;
     EXPECT_EQ(occurrences(out, "\"player-info\":\"btn_logout\" is clicked"), 2u) << out;
@@ -290,7 +295,7 @@ TEST_F(RunScriptTest, ARefusedAutomaticLoginEndsTheRunWithOneLineAndStatus1)
         accounts << "{\"nextRoleId\": 4096, \"accounts\": [{\"account\": \"player\", "
                     "\"secret\": \"00000000000000000000000000000000\", \"characters\": []}]}\n";
     }
-    ASSERT_EQ(run("", "RPG_AUTOLOGIN=1"), 1) << output();
+    ASSERT_EQ(run(kSmall, "RPG_AUTOLOGIN=1"), 1) << output();
     const std::string out = output();
     EXPECT_NE(serverLog().find("S2C_Login(2) result=1 (wrong password)"), std::string::npos) << serverLog();
     EXPECT_EQ(occurrences(out, "did not show within"), 1u) << out;
