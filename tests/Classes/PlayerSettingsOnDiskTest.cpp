@@ -20,6 +20,7 @@
 #include "engine/support/user_default/CCUserDefault.h"
 
 #include "tests/support/AddressSanitizerBuild.h"
+#include "tests/support/TemporaryFolders.h"
 
 namespace player_settings_on_disk_test {
 
@@ -113,9 +114,8 @@ TEST(PlayerSettingsOnDisk, SurviveEveryWayThePlayerEndsTheGame)
         {"SIGINT", End::Interrupted, SIGINT, 0, true},
         {"killed a second after the change", End::KilledLater, SIGKILL, 1000, false},
     };
-    char pattern[] = "/tmp/settings-on-disk-XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(pattern));
-    const std::string root = pattern;
+    const std::string root = testsupport::makeTemporaryFolder("settings-on-disk-");
+    ASSERT_FALSE(root.empty());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string data = root + "/" + std::to_string(static_cast<int>(c.end)) + "/";

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/TemporaryFolders.h"
 #include "tools/tables/TpkWriter.h"
 
 namespace tabletest {
@@ -32,9 +33,9 @@ class TableDir {
 public:
     TableDir()
     {
-        std::string pattern = std::string(testing::TempDir()) + "tables_XXXXXX";
-        if (!::mkdtemp(pattern.data())) ADD_FAILURE() << "no temporary folder";
-        m_path = pattern + "/";
+        const std::string folder = testsupport::makeTemporaryFolder("tables_");
+        if (folder.empty()) ADD_FAILURE() << "no temporary folder";
+        m_path = folder + "/";
     }
     ~TableDir()
     {

@@ -21,6 +21,7 @@
 #include "proj.linux/AppController.h"
 #include "proj.linux/RootViewController.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TemporaryFolders.h"
 
 namespace app_controller_test {
 
@@ -48,9 +49,8 @@ class AppShellTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char dirTemplate[] = "/tmp/rpgclient-shell-XXXXXX";
-        ASSERT_NE(mkdtemp(dirTemplate), nullptr);
-        dir = dirTemplate;
+        dir = testsupport::makeTemporaryFolder("rpgclient-shell-");
+        ASSERT_FALSE(dir.empty());
         engine::CCFileUtilsLinux::setResourceDirectory(dir + "/bundle");
         engine::CCFileUtilsLinux::setDataDirectory(dir + "/data");
         ASSERT_EQ(std::system(("mkdir -p '" + dir + "/bundle' '" + dir + "/data'").c_str()), 0);

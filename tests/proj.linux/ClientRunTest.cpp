@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include "tests/support/TemporaryFolders.h"
+
 namespace client_run_test {
 
 namespace {
@@ -50,9 +52,8 @@ class ClientRunTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char dirTemplate[] = "/tmp/rpgclient-run-XXXXXX";
-        ASSERT_NE(mkdtemp(dirTemplate), nullptr);
-        dir = dirTemplate;
+        dir = testsupport::makeTemporaryFolder("rpgclient-run-");
+        ASSERT_FALSE(dir.empty());
         ASSERT_EQ(mkdir((dir + "/data").c_str(), 0755), 0);
     }
     void TearDown() override
@@ -231,6 +232,8 @@ TEST_F(ClientRunTest, BadOptionsAreRefusedWithAClearMessage)
     if (geteuid() == 0) {
         const uid_t nobody = 65534;
         ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+        ASSERT_EQ(std::system(("setpriv --reuid=65534 --regid=65534 --clear-groups test -x '" + dir + "'").c_str()), 0)
+            << "the user nobody can not reach " << dir << ": a folder above it is closed to others (TMPDIR)";
         ASSERT_EQ(chown((dir + "/data").c_str(), nobody, nobody), 0);
         program = dir + "/rpgclient";
         ASSERT_EQ(std::system(("cp '" + std::string(RPGCLIENT_BINARY) + "' '" + program + "'").c_str()), 0);

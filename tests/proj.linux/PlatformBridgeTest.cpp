@@ -12,6 +12,7 @@
 #include "proj.linux/LocalPackages.h"
 #include "proj.linux/PlatformBridge.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TemporaryFolders.h"
 
 namespace platform_bridge_test {
 
@@ -21,9 +22,8 @@ class PlatformBridgeTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char dirTemplate[] = "/tmp/rpgclient-bridge-XXXXXX";
-        ASSERT_NE(mkdtemp(dirTemplate), nullptr);
-        dir = dirTemplate;
+        dir = testsupport::makeTemporaryFolder("rpgclient-bridge-");
+        ASSERT_FALSE(dir.empty());
         engine::CCFileUtilsLinux::setDataDirectory(dir);
         platformSDK::resetForTesting();
         LocalChannel::reset();

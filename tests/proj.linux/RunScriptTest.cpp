@@ -22,6 +22,8 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include "tests/support/TemporaryFolders.h"
+
 namespace run_script_test {
 
 namespace {
@@ -43,9 +45,8 @@ class RunScriptTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char dirTemplate[] = "/tmp/rpgclient-runscript-XXXXXX";
-        ASSERT_NE(mkdtemp(dirTemplate), nullptr);
-        dir = dirTemplate;
+        dir = testsupport::makeTemporaryFolder("rpgclient-runscript-");
+        ASSERT_FALSE(dir.empty());
         ASSERT_EQ(mkdir((dir + "/data").c_str(), 0755), 0);
     }
     void TearDown() override { EXPECT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0); }

@@ -10,6 +10,7 @@
 #include "tests/extensions/studio/armature/ArmatureStageSupport.h"
 #include "tests/scripting/LuaTestSupport.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TemporaryFolders.h"
 #include "tools/colour_picker/ColourPickerSheet.h"
 
 #include <filesystem>
@@ -294,9 +295,8 @@ protected:
         if (HasFatalFailure()) {
             return;
         }
-        char pattern[] = "/tmp/picker-binding-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        dir = pattern;
+        dir = testsupport::makeTemporaryFolder("picker-binding-");
+        ASSERT_FALSE(dir.empty());
         ASSERT_TRUE(colourpicker::writeSheet(dir));
         engine::CCFileUtils::sharedFileUtils()->addSearchPath(dir.c_str());
     }

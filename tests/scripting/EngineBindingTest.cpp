@@ -21,6 +21,7 @@
 #include "tests/engine/SceneTestSupport.h"
 #include "tests/engine/label_nodes/LabelTestSupport.h"
 #include "tests/scripting/LuaTestSupport.h"
+#include "tests/support/TemporaryFolders.h"
 
 namespace engine_binding_test {
 
@@ -33,9 +34,9 @@ protected:
     void SetUp() override
     {
         LuaTestOn::SetUp();
-        char pattern[] = "/tmp/engine-binding-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        m_dir = std::string(pattern) + "/";
+        const std::string folder = testsupport::makeTemporaryFolder("engine-binding-");
+        ASSERT_FALSE(folder.empty());
+        m_dir = folder + "/";
         // A bitmap font whose "A", "V" and "W" are blocks, and a character
         // map of 8 x 8 cells starting at "0".
         std::ofstream(m_dir + "blocks.fnt") << labeltest::fntText("blocks.png");

@@ -27,6 +27,7 @@
 #include "scripting/lua/engine_support/CCLuaEngine.h"
 #include "tests/extensions/GUI/ControlTestSupport.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TemporaryFolders.h"
 #include "tools/armature/ArmatureFileWriter.h"
 #include "tools/layout/LayoutFileWriter.h"
 #include "tools/colour_picker/ColourPickerSheet.h"
@@ -64,9 +65,9 @@ protected:
         if (HasFatalFailure()) {
             return;
         }
-        char pattern[] = "/tmp/manual-initscript-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        m_root = std::string(pattern) + "/";
+        const std::string folder = testsupport::makeTemporaryFolder("manual-initscript-");
+        ASSERT_FALSE(folder.empty());
+        m_root = folder + "/";
         m_bundle = m_root + "Resources/";
         CCFileUtils::purgeFileUtils();
         CCFileUtilsLinux::setResourceDirectory(m_bundle);

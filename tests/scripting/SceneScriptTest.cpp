@@ -11,6 +11,7 @@
 #include "extensions/studio/Trigger/ObjectFactory.h"
 #include "tests/extensions/GUI/ControlTestSupport.h"
 #include "tests/scripting/LuaTestSupport.h"
+#include "tests/support/TemporaryFolders.h"
 #include "tools/scene/SceneFileWriter.h"
 
 namespace scene_script_test {
@@ -27,9 +28,8 @@ protected:
         LuaTestOn<controltest::ControlSceneTest>::SetUp();
         m_stack->pushCCObject(scene, "CCScene");
         lua_setglobal(L, "scene");
-        char pattern[] = "/tmp/tableview-scenescript-XXXXXX";
-        ASSERT_NE(nullptr, ::mkdtemp(pattern));
-        dir = pattern;
+        dir = testsupport::makeTemporaryFolder("tableview-scenescript-");
+        ASSERT_FALSE(dir.empty());
     }
     void TearDown() override
     {

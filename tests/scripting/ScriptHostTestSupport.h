@@ -20,6 +20,7 @@
 #include "engine/platform/linux/CCFileUtilsLinux.h"
 #include "engine/script_support/CCScriptSupport.h"
 #include "scripting/lua/engine_support/CCLuaEngine.h"
+#include "tests/support/TemporaryFolders.h"
 
 namespace testsupport {
 
@@ -27,9 +28,9 @@ class ScriptHostTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/scripthost-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        m_root = std::string(pattern) + "/";
+        const std::string folder = testsupport::makeTemporaryFolder("scripthost-");
+        ASSERT_FALSE(folder.empty());
+        m_root = folder + "/";
         m_bundle = m_root + "Resources/";
         std::filesystem::create_directories(m_bundle + "script");
         engine::CCFileUtils::purgeFileUtils();

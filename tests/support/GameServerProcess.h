@@ -25,14 +25,16 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/TemporaryFolders.h"
+
 namespace testsupport {
 
 class GameServerProcess {
 public:
     GameServerProcess(const std::string& binary, const std::vector<std::string>& args)
     {
-        char logTemplate[] = "/tmp/gameserver-log-XXXXXX";
-        const int logFd = ::mkstemp(logTemplate);
+        std::string logTemplate = temporaryPath("gameserver-log-XXXXXX");
+        const int logFd = ::mkstemp(logTemplate.data());
         m_logPath = logTemplate;
         int out[2];
         if (logFd < 0 || ::pipe(out) != 0)

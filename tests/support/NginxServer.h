@@ -22,6 +22,8 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/TemporaryFolders.h"
+
 namespace testsupport {
 
 class NginxServer {
@@ -45,9 +47,8 @@ public:
     {
         const std::string nginx = program();
         if (nginx.empty()) return "nginx is not installed (scripts/setup.sh installs it)";
-        char pattern[] = "/tmp/nginx-test-XXXXXX";
-        if (!::mkdtemp(pattern)) return "no temporary folder";
-        m_dir = pattern;
+        m_dir = makeTemporaryFolder("nginx-test-");
+        if (m_dir.empty()) return "no temporary folder";
         std::filesystem::create_directories(m_dir + "/temp");
         std::string why;
         for (int attempt = 0; attempt < 5; ++attempt) {

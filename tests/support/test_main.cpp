@@ -2,50 +2,69 @@
 // otherwise, SDL gets its offscreen video driver (a GLES2 context on Mesa's
 // software renderer) and its dummy audio driver.
 //
-// Each test program also gets a data folder of its own (XDG_DATA_HOME in a
-// fresh temporary folder, removed at exit): the user defaults and the
-// writable folder of one run never reach another run running beside it, nor
-// the folder of a person who plays on the same machine.
+// Each test program also gets a folder of its own in the temporary folder
+// (TMPDIR, else /tmp), removed when the program ends. It holds the
+// program's data folder (XDG_DATA_HOME): the user defaults and the writable
+// folder of one run never reach another run running beside it, nor the
+// folder of a person who plays on the same machine. And it holds the
+// temporary folder of the program's tests (TMPDIR points into it): the user
+// defaults keep the data folder of the first test that used them for the
+// whole process, and a later save brings that folder back after its test
+// removed it; such files go with the program's folder.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "tests/support/AddressSanitizerBuild.h"
+#include "tests/support/TemporaryFolders.h"
 
 namespace {
 
-std::string& privateDataFolder()
+struct PrivateFolder {
+    std::string path;
+    pid_t owner = 0;
+};
+
+PrivateFolder& privateFolder()
 {
-    static std::string* folder = new std::string; // outlives every exit handler
+    static PrivateFolder* folder = new PrivateFolder; // outlives every exit handler
     return *folder;
 }
 
-void removePrivateDataFolder()
+void removePrivateFolder()
 {
+    // A forked child that exits normally runs this too; the folder is still
+    // its parent's.
+    if (::getpid() != privateFolder().owner)
+        return;
     std::error_code ignored;
-    std::filesystem::remove_all(privateDataFolder(), ignored);
+    std::filesystem::remove_all(privateFolder().path, ignored);
 }
 
-void usePrivateDataFolder()
+void usePrivateFolder()
 {
-    std::error_code error;
-    std::filesystem::path base = std::filesystem::temp_directory_path(error);
-    if (error)
-        base = "/tmp";
-    std::string pattern = (base / "rpgclient-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        std::perror("test data folder");
+    const std::string folder = testsupport::makeTemporaryFolder("rpgclient-test-");
+    if (folder.empty())
         std::exit(2);
-    }
-    privateDataFolder() = pattern;
-    ::setenv("XDG_DATA_HOME", pattern.c_str(), 1);
+    privateFolder() = {folder, ::getpid()};
     // Registered before anything the tests start, so it runs after their
     // exit handlers (the user defaults' last save among them).
-    std::atexit(removePrivateDataFolder);
+    std::atexit(removePrivateFolder);
+    // Others may pass through, as through /tmp: the client's permission
+    // tests run it as another user on a folder in here.
+    const std::string temporary = folder + "/tmp";
+    if (::chmod(folder.c_str(), 0755) != 0 || ::mkdir(temporary.c_str(), 0755) != 0) {
+        std::perror(("test folder " + folder).c_str());
+        std::exit(2);
+    }
+    ::setenv("XDG_DATA_HOME", folder.c_str(), 1);
+    ::setenv("TMPDIR", temporary.c_str(), 1);
 }
 
 } // namespace
@@ -54,7 +73,7 @@ int main(int argc, char** argv)
 {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
-    usePrivateDataFolder();
+    usePrivateFolder();
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
 #if TEST_UNDER_ASAN

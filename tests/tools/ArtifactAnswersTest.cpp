@@ -13,6 +13,7 @@
 
 #include "Classes/protocol/AccountMessages.h"
 #include "Classes/protocol/ItemMessages.h"
+#include "tests/support/TemporaryFolders.h"
 #include "tools/gameserver/GameWorld.h"
 #include "tools/gameserver/SmeltingAnswers.h"
 #include "tools/tables/SampleTables.h"
@@ -77,8 +78,8 @@ class ArtifactAnswersTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char d[] = "/tmp/gameserver-artifacts-XXXXXX";
-        dir = ::mkdtemp(d);
+        dir = testsupport::makeTemporaryFolder("gameserver-artifacts-");
+        ASSERT_FALSE(dir.empty());
         std::string error;
         ASSERT_TRUE(store.load(dir + "/accounts.json", &error)) << error;
         world = std::make_unique<gameserver::GameWorld>(store, gameserver::GameConfig());

@@ -11,6 +11,7 @@
 
 #include "Classes/protocol/AccountMessages.h"
 #include "Classes/protocol/FightMessages.h"
+#include "tests/support/TemporaryFolders.h"
 #include "tools/gameserver/GameWorld.h"
 #include "tools/gameserver/ServerFrame.h"
 
@@ -37,8 +38,8 @@ class BattleAnswersTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char d[] = "/tmp/gameserver-battle-XXXXXX";
-        dir = ::mkdtemp(d);
+        dir = testsupport::makeTemporaryFolder("gameserver-battle-");
+        ASSERT_FALSE(dir.empty());
         std::string error;
         ASSERT_TRUE(store.load(dir + "/accounts.json", &error)) << error;
         world = std::make_unique<gameserver::GameWorld>(store, gameserver::GameConfig{});

@@ -17,6 +17,7 @@
 #include "Classes/protocol/GuildMessages.h"
 #include "Classes/protocol/ItemMessages.h"
 #include "Classes/protocol/MercenaryMessages.h"
+#include "tests/support/TemporaryFolders.h"
 #include "tools/gameserver/GameWorld.h"
 
 namespace game_server_answers_test {
@@ -99,8 +100,8 @@ class GameServerAnswersTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char d[] = "/tmp/gameserver-answers-XXXXXX";
-        dir = ::mkdtemp(d);
+        dir = testsupport::makeTemporaryFolder("gameserver-answers-");
+        ASSERT_FALSE(dir.empty());
         std::string error;
         ASSERT_TRUE(store.load(dir + "/accounts.json", &error)) << error;
     }

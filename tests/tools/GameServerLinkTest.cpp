@@ -29,6 +29,7 @@
 #include "Classes/utility/TFReader.h"
 #include "tests/support/GameServerProcess.h"
 #include "tests/support/NetTestUtil.h"
+#include "tests/support/TemporaryFolders.h"
 #include "tools/tables/SampleTables.h"
 
 namespace game_server_link_test {
@@ -86,8 +87,7 @@ public:
 
 std::string tempDir()
 {
-    char dir[] = "/tmp/gameserver-test-XXXXXX";
-    return ::mkdtemp(dir) ? dir : "";
+    return testsupport::makeTemporaryFolder("gameserver-test-");
 }
 
 struct HttpAnswer {

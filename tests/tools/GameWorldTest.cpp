@@ -17,6 +17,7 @@
 #include "Classes/protocol/ArenaMessages.h"
 #include "Classes/protocol/ItemMessages.h"
 #include "Classes/protocol/MercenaryMessages.h"
+#include "tests/support/TemporaryFolders.h"
 #include "tools/gameserver/GameWorld.h"
 #include "tools/tables/SampleTables.h"
 
@@ -81,8 +82,8 @@ class GameWorldTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char d[] = "/tmp/gameserver-world-XXXXXX";
-        dir = ::mkdtemp(d);
+        dir = testsupport::makeTemporaryFolder("gameserver-world-");
+        ASSERT_FALSE(dir.empty());
         std::string error;
         ASSERT_TRUE(store.load(dir + "/accounts.json", &error)) << error;
         config.pkgVersion = 3;

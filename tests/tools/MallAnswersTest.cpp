@@ -11,6 +11,7 @@
 
 #include "Classes/protocol/AccountMessages.h"
 #include "Classes/protocol/ArenaMessages.h"
+#include "tests/support/TemporaryFolders.h"
 #include "tools/gameserver/GameWorld.h"
 #include "tools/tables/SampleTables.h"
 
@@ -36,8 +37,8 @@ class MallAnswersTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char d[] = "/tmp/gameserver-mall-XXXXXX";
-        dir = ::mkdtemp(d);
+        dir = testsupport::makeTemporaryFolder("gameserver-mall-");
+        ASSERT_FALSE(dir.empty());
         std::string error;
         ASSERT_TRUE(store.load(dir + "/accounts.json", &error)) << error;
         world = std::make_unique<gameserver::GameWorld>(store, gameserver::GameConfig());

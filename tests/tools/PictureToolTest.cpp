@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include "tests/support/TemporaryFolders.h"
 #include "tools/picture/PictureWriter.h"
 
 namespace picture_tool_test {
@@ -217,8 +218,8 @@ fill #202020
 
 TEST(PictureTool, WrittenFilesKeepAlphaOnlyWhenThePictureNeedsIt)
 {
-    char folder[] = "/tmp/picture-tool-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string folder = testsupport::makeTemporaryFolder("picture-tool-");
+    ASSERT_FALSE(folder.empty());
     struct Case {
         const char* description;
         png_uint_32 format;
@@ -229,7 +230,7 @@ TEST(PictureTool, WrittenFilesKeepAlphaOnlyWhenThePictureNeedsIt)
     };
     for (const Case& c : cases) {
         const picturegen::Canvas canvas = draw(c.description);
-        const std::string path = std::string(folder) + "/a.png";
+        const std::string path = folder + "/a.png";
         ASSERT_TRUE(picturegen::writePng(path, canvas));
         png_image image{};
         image.version = PNG_IMAGE_VERSION;
@@ -244,10 +245,10 @@ TEST(PictureTool, WrittenFilesKeepAlphaOnlyWhenThePictureNeedsIt)
         EXPECT_EQ(pixels[3], c.corner.a);
         EXPECT_EQ(pixels[(3 * 8 + 7) * 4 + 2], 0x99) << "the far corner is filled";
     }
-    EXPECT_FALSE(picturegen::writePng(std::string(folder) + "/no/such/folder/a.png", draw("picture a.png 1x1")));
+    EXPECT_FALSE(picturegen::writePng(folder + "/no/such/folder/a.png", draw("picture a.png 1x1")));
 
     // A JPEG is written only for an opaque picture, and reads back close.
-    const std::string jpeg = std::string(folder) + "/a.jpg";
+    const std::string jpeg = folder + "/a.jpg";
     EXPECT_NE(picturegen::writePicture(jpeg, draw("picture a.jpg 8x8\nrect 0,0 4x4 #336699")).find("see-through"),
               std::string::npos);
     ASSERT_EQ(picturegen::writePicture(jpeg, draw("picture a.jpg 8x8\nfill #336699")), "");
@@ -257,8 +258,8 @@ TEST(PictureTool, WrittenFilesKeepAlphaOnlyWhenThePictureNeedsIt)
     EXPECT_NEAR(image->getData()[2], 0x99, 4);
     image->release();
     std::remove(jpeg.c_str());
-    std::remove((std::string(folder) + "/a.png").c_str());
-    std::remove(folder);
+    std::remove((folder + "/a.png").c_str());
+    std::remove(folder.c_str());
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "Classes/protocol/AccountMessages.h"
 #include "Classes/protocol/ItemMessages.h"
 #include "Classes/protocol/MercenaryMessages.h"
+#include "tests/support/TemporaryFolders.h"
 #include "tools/gameserver/GameWorld.h"
 
 namespace smelting_answers_test {
@@ -35,8 +36,8 @@ class SmeltingAnswersTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char d[] = "/tmp/gameserver-smelting-XXXXXX";
-        dir = ::mkdtemp(d);
+        dir = testsupport::makeTemporaryFolder("gameserver-smelting-");
+        ASSERT_FALSE(dir.empty());
         std::string error;
         ASSERT_TRUE(store.load(dir + "/accounts.json", &error)) << error;
         world = std::make_unique<gameserver::GameWorld>(store, gameserver::GameConfig());

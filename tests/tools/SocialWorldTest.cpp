@@ -12,6 +12,7 @@
 #include "Classes/protocol/AccountMessages.h"
 #include "Classes/protocol/GuildMessages.h"
 #include "Classes/protocol/ItemMessages.h"
+#include "tests/support/TemporaryFolders.h"
 #include "tools/gameserver/GameWorld.h"
 #include "tools/gameserver/SocialWorld.h"
 
@@ -68,8 +69,8 @@ class SocialWorldTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char d[] = "/tmp/gameserver-social-XXXXXX";
-        dir = ::mkdtemp(d);
+        dir = testsupport::makeTemporaryFolder("gameserver-social-");
+        ASSERT_FALSE(dir.empty());
         std::string error;
         ASSERT_TRUE(store.load(dir + "/accounts.json", &error)) << error;
         world = std::make_unique<GameWorld>(store, config);

@@ -10,6 +10,7 @@
 
 #include "Classes/protocol/AccountMessages.h"
 #include "Classes/protocol/ItemMessages.h"
+#include "tests/support/TemporaryFolders.h"
 #include "tools/gameserver/GameWorld.h"
 #include "tools/tables/SampleTables.h"
 
@@ -36,8 +37,8 @@ class WorkshopAnswersTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char d[] = "/tmp/gameserver-workshop-XXXXXX";
-        dir = ::mkdtemp(d);
+        dir = testsupport::makeTemporaryFolder("gameserver-workshop-");
+        ASSERT_FALSE(dir.empty());
         std::string error;
         ASSERT_TRUE(store.load(dir + "/accounts.json", &error)) << error;
         world = std::make_unique<gameserver::GameWorld>(store, gameserver::GameConfig());

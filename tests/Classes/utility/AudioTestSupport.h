@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/TemporaryFolders.h"
+
 namespace audiotest {
 
 inline void put16(std::vector<unsigned char>& b, unsigned v)
@@ -100,8 +102,8 @@ inline std::vector<unsigned char> imaWav(const std::vector<unsigned char>& block
 class TempFile {
 public:
     TempFile(const std::string& stem, const std::vector<unsigned char>& bytes)
-        : m_path(std::string(testing::TempDir()) + stem + "_" + std::to_string(::getpid()) + "_" +
-                 std::to_string(counter()++))
+        : m_path(testsupport::temporaryPath(stem + "_" + std::to_string(::getpid()) + "_" +
+                 std::to_string(counter()++)))
     {
         FILE* f = std::fopen(m_path.c_str(), "wb");
         if (!bytes.empty())
@@ -109,8 +111,8 @@ public:
         std::fclose(f);
     }
     explicit TempFile(const std::string& stem)
-        : m_path(std::string(testing::TempDir()) + stem + "_" + std::to_string(::getpid()) + "_" +
-                 std::to_string(counter()++))
+        : m_path(testsupport::temporaryPath(stem + "_" + std::to_string(::getpid()) + "_" +
+                 std::to_string(counter()++)))
     {
     }
     ~TempFile() { std::remove(m_path.c_str()); }

@@ -17,6 +17,7 @@
 #include "engine/platform/linux/CCFileUtilsLinux.h"
 #include "tests/Classes/utility/AudioTestSupport.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TemporaryFolders.h"
 
 namespace mixer_test {
 
@@ -361,8 +362,8 @@ TEST_F(MixerTest, EffectsAndMusicByKey)
 TEST_F(MixerTest, MusicFileIsFoundUnderTheMusicSearchPath)
 {
     // A resource folder with music/theme.wav; only the sound table is faked.
-    std::string root = std::string(testing::TempDir()) + "mixer_res_XXXXXX";
-    ASSERT_NE(::mkdtemp(root.data()), nullptr);
+    const std::string root = testsupport::makeTemporaryFolder("mixer_res_");
+    ASSERT_FALSE(root.empty());
     ASSERT_EQ(::mkdir((root + "/music").c_str(), 0755), 0);
     {
         auto bytes = audiotest::pcmWav(constant(2000, 32767));

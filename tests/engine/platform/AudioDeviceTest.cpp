@@ -19,6 +19,7 @@
 #include "engine/platform/CCAudioDevice.h"
 #include "tests/support/EnvironmentGuard.h"
 #include "tests/support/PollUntil.h"
+#include "tests/support/TemporaryFolders.h"
 
 namespace audio_device_test {
 
@@ -28,7 +29,7 @@ namespace {
 
 std::string tempPath(const char* stem)
 {
-    return std::string(testing::TempDir()) + stem + std::to_string(::getpid());
+    return testsupport::temporaryPath(stem + std::to_string(::getpid()));
 }
 
 std::vector<int16_t> readSamples(const std::string& path)

@@ -11,6 +11,7 @@
 #include "tests/engine/platform/FileTestSupport.h"
 #include "tests/support/ImageTestSupport.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TemporaryFolders.h"
 
 namespace cc_image_test {
 
@@ -328,7 +329,7 @@ TEST(ImageSave, FailuresAreReported)
     Image empty;
     {
         testsupport::LogCapture log;
-        EXPECT_FALSE(empty->saveToFile("/tmp/never.png"));
+        EXPECT_FALSE(empty->saveToFile(testsupport::temporaryPath("never.png").c_str()));
         EXPECT_TRUE(log.contains("nothing to save"));
     }
     Image img;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <ftw.h>
@@ -10,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
+
+#include "tests/support/TemporaryFolders.h"
 
 namespace filetest {
 
@@ -30,13 +31,10 @@ void makeParents(const std::string& path)
 
 TempDir::TempDir()
 {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && base[0] ? base : "/tmp") + "/rpgfiles.XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    if (::mkdtemp(name.data()) == nullptr)
-        throw std::runtime_error("mkdtemp failed");
-    m_path = std::string(name.data()) + "/";
+    const std::string folder = testsupport::makeTemporaryFolder("rpgfiles.");
+    if (folder.empty())
+        throw std::runtime_error("no temporary folder");
+    m_path = folder + "/";
 }
 
 TempDir::~TempDir()

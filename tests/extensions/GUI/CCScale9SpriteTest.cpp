@@ -23,6 +23,7 @@
 #include "extensions/GUI/CCControlExtension/CCScale9Sprite.h"
 #include "tests/engine/textures/TextureTestSupport.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TemporaryFolders.h"
 
 namespace cc_scale9_sprite_test {
 
@@ -36,9 +37,8 @@ class TempDir {
 public:
     TempDir()
     {
-        char pattern[] = "/tmp/scale9-test-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        m_path = std::string(made ? made : "/tmp") + "/";
+        const std::string made = testsupport::makeTemporaryFolder("scale9-test-");
+        m_path = (made.empty() ? testsupport::temporaryBase() : made) + "/";
     }
     ~TempDir()
     {

@@ -13,6 +13,7 @@
 #include "extensions/GUI/CCControlExtension/CCControlSaturationBrightnessPicker.h"
 #include "tests/extensions/GUI/ControlTestSupport.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TemporaryFolders.h"
 #include "tools/colour_picker/ColourPickerSheet.h"
 
 namespace colour_picker_test {
@@ -34,9 +35,8 @@ protected:
         if (HasFatalFailure()) {
             return;
         }
-        char pattern[] = "/tmp/controls-picker-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        dir = pattern;
+        dir = testsupport::makeTemporaryFolder("controls-picker-");
+        ASSERT_FALSE(dir.empty());
         ASSERT_TRUE(colourpicker::writeSheet(dir));
         CCFileUtils::sharedFileUtils()->addSearchPath(dir.c_str());
     }

@@ -20,6 +20,7 @@
 #include "extensions/network/NetworkScheduler.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TemporaryFolders.h"
 
 namespace http_client_test {
 
@@ -462,8 +463,7 @@ TEST_F(HttpClientTest, HttpsVerifiesPeerAndHostName)
     auto trusted = testsupport::TestPki::make("localhost");
     auto selfSigned = testsupport::TestPki::make("localhost", true);
     auto otherHost = testsupport::TestPki::make("elsewhere.test");
-    std::string caFile = std::string(testing::TempDir()) + "http_test_ca_" +
-                         std::to_string(::getpid()) + ".pem";
+    std::string caFile = testsupport::temporaryPath("http_test_ca_" + std::to_string(::getpid()) + ".pem");
     {
         std::ofstream f(caFile);
         f << trusted.authority.certPem << otherHost.authority.certPem;
@@ -504,8 +504,7 @@ TEST_F(HttpClientTest, HttpsVerifiesPeerAndHostName)
 
 TEST_F(HttpClientTest, OnlyHttpAndHttpsAreFetched)
 {
-    std::string local = std::string(testing::TempDir()) + "http_test_file_" +
-                        std::to_string(::getpid());
+    std::string local = testsupport::temporaryPath("http_test_file_" + std::to_string(::getpid()));
     {
         std::ofstream f(local);
         f << "local secret";
@@ -543,20 +542,20 @@ TEST_F(HttpClientTest, BodiesStopAtTheirLimitInMemoryAndInAFile)
         {"request's limit above the body", 200000, true, 100000},
         {"request's limit exactly the body", 100000, true, 100000},
     };
-    char folder[] = "/tmp/http-bodies-XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(folder));
+    const std::string folder = testsupport::makeTemporaryFolder("http-bodies-");
+    ASSERT_FALSE(folder.empty());
     testsupport::LogCapture log;
     for (bool toFile : {false, true}) {
         for (size_t i = 0; i < std::size(cases); ++i) {
             CCHttpRequest* r = makeRequest(server.url("/big"), cases[i].name);
             r->setMaxResponseSize(cases[i].requestLimit);
-            if (toFile) r->setResponseFile(std::string(folder) + "/" + std::to_string(i));
+            if (toFile) r->setResponseFile(folder + "/" + std::to_string(i));
             sendAndRelease(r);
         }
     }
     // A file that can not be made fails the request before any transfer.
     CCHttpRequest* nowhere = makeRequest(server.url("/big"), "no such folder");
-    nowhere->setResponseFile(std::string(folder) + "/missing/file");
+    nowhere->setResponseFile(folder + "/missing/file");
     sendAndRelease(nowhere);
     ASSERT_TRUE(waitForResponses(2 * std::size(cases) + 1));
     for (size_t k = 0; k < 2 * std::size(cases); ++k) {
@@ -567,7 +566,7 @@ TEST_F(HttpClientTest, BodiesStopAtTheirLimitInMemoryAndInAFile)
         std::string got = r.body;
         if (toFile) {
             EXPECT_TRUE(r.body.empty()) << "a body written to a file is not also held";
-            std::ifstream in(std::string(folder) + "/" + std::to_string(k % std::size(cases)), std::ios::binary);
+            std::ifstream in(folder + "/" + std::to_string(k % std::size(cases)), std::ios::binary);
             got.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
             // The checksum kept while writing covers exactly the bytes the
             // file got, a cut body's included.

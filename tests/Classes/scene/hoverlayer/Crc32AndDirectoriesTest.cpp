@@ -11,6 +11,7 @@
 #include <zlib.h>
 
 #include "Classes/scene/hoverlayer/Crc32AndDirectories.h"
+#include "tests/support/TemporaryFolders.h"
 
 namespace crc32_and_directories_test {
 
@@ -57,9 +58,8 @@ class MkdirExTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/updater-mkdir-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        root = pattern;
+        root = testsupport::makeTemporaryFolder("updater-mkdir-");
+        ASSERT_FALSE(root.empty());
         mkdirExForget();
     }
     void TearDown() override

@@ -32,6 +32,7 @@
 #include "tests/support/GameServerProcess.h"
 #include "tests/support/NetTestUtil.h"
 #include "tests/support/PollUntil.h"
+#include "tests/support/TemporaryFolders.h"
 
 namespace local_server_flow_test {
 
@@ -50,9 +51,8 @@ protected:
     {
         logintest::LoginSceneTest::SetUp();
         if (HasFatalFailure()) return;
-        char tmp[] = "/tmp/e2e-flow-XXXXXX";
-        ASSERT_NE(::mkdtemp(tmp), nullptr);
-        dataDir = tmp;
+        dataDir = testsupport::makeTemporaryFolder("e2e-flow-");
+        ASSERT_FALSE(dataDir.empty());
         dataFile = dataDir + "/accounts.json";
     }
 

@@ -13,6 +13,7 @@
 #include "Classes/protocol/AccountMessages.h"
 #include "Classes/scene/login/LoginData.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TemporaryFolders.h"
 
 namespace login_data_test {
 
@@ -192,7 +193,7 @@ TEST(LocalFiles, VersionAndPlatformFiles)
 
 TEST(LocalFiles, AddressFile)
 {
-    const std::string path = ::testing::TempDir() + "login-ip-" + std::to_string(::getpid()) + ".plist";
+    const std::string path = testsupport::temporaryPath("login-ip-" + std::to_string(::getpid()) + ".plist");
     auto plist = [&](const std::string& body) {
         std::ofstream(path) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>" << body
                             << "</dict></plist>\n";

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "tests/Classes/scene/login/FileSyncJournal.h"
+#include "tests/support/TemporaryFolders.h"
 
 namespace update_file_store_test {
 
@@ -53,9 +54,9 @@ class UpdateFileStoreTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/update-store-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        m_dir = fs::path(pattern).lexically_normal().string() + "/";
+        const std::string folder = testsupport::makeTemporaryFolder("update-store-");
+        ASSERT_FALSE(folder.empty());
+        m_dir = fs::path(folder).lexically_normal().string() + "/";
         fs::create_directories(m_dir + "staging");
     }
     void TearDown() override

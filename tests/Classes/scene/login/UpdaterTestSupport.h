@@ -40,6 +40,7 @@
 #include "proj.linux/PlatformBridge.h"
 #include "tests/Classes/scene/hoverlayer/UIFrameworkTestSupport.h"
 #include "tests/support/EnvironmentGuard.h"
+#include "tests/support/TemporaryFolders.h"
 
 namespace updatertest {
 
@@ -104,9 +105,8 @@ protected:
     {
         env.set("no_proxy", "*");
         env.set("NO_PROXY", "*");
-        char pattern[] = "/tmp/updater-test-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        m_root = pattern;
+        m_root = testsupport::makeTemporaryFolder("updater-test-");
+        ASSERT_FALSE(m_root.empty());
         fs::create_directories(m_root + "/Resources");
         fs::create_directories(m_root + "/www");
         engine::CCFileUtils::purgeFileUtils();

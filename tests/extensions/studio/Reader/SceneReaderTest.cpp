@@ -36,6 +36,7 @@
 #include "tests/extensions/GUI/ControlTestSupport.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/RecordingScriptEngine.h"
+#include "tests/support/TemporaryFolders.h"
 #include "tools/scene/SceneFileWriter.h"
 
 namespace scene_reader_test {
@@ -58,9 +59,8 @@ protected:
     void SetUp() override
     {
         ControlSceneTest::SetUp();
-        char pattern[] = "/tmp/tableview-scene-XXXXXX";
-        ASSERT_NE(nullptr, ::mkdtemp(pattern));
-        dir = pattern;
+        dir = testsupport::makeTemporaryFolder("tableview-scene-");
+        ASSERT_FALSE(dir.empty());
         // Resources the components name, beside the scene files.
         copy(std::string(TEST_FIXTURES_DIR) + "/images/rgba_8x8.png", "hero.png");
         copy(std::string(TEST_FIXTURES_DIR) + "/images/rgb_16x16.jpg", "hero.jpg");

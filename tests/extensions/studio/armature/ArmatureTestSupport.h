@@ -21,6 +21,7 @@
 #include "extensions/studio/armature/utils/CCArmatureDataManager.h"
 #include "extensions/studio/armature/utils/CCDataReaderHelper.h"
 #include "extensions/studio/armature/utils/CCSpriteFrameCacheHelper.h"
+#include "tests/support/TemporaryFolders.h"
 
 namespace armaturetest {
 
@@ -31,9 +32,8 @@ class TempFolder {
 public:
     TempFolder()
     {
-        char pattern[] = "/tmp/armature-test-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        m_path = std::string(made ? made : "/tmp") + "/";
+        const std::string made = testsupport::makeTemporaryFolder("armature-test-");
+        m_path = (made.empty() ? testsupport::temporaryBase() : made) + "/";
     }
     ~TempFolder()
     {

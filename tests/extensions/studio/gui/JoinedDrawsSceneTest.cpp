@@ -21,6 +21,7 @@
 #include "tests/engine/sprite_nodes/DrawBatchTestSupport.h"
 #include "tests/engine/textures/TextureTestSupport.h"
 #include "tests/extensions/studio/gui/WidgetTestSupport.h"
+#include "tests/support/TemporaryFolders.h"
 
 namespace joined_draws_scene_test {
 
@@ -43,7 +44,7 @@ protected:
     // texture coordinates all show.
     std::string image()
     {
-        m_image = "/tmp/joined-draws-" + std::to_string(::getpid()) + ".png";
+        m_image = testsupport::temporaryPath("joined-draws-" + std::to_string(::getpid()) + ".png");
         return texturetest::writePNG(m_image, 16, 16, texturetest::makePixels(16, 16, [](int x, int y) {
                                          if (x < 8) return y < 8 ? 0xFF0000FFu : 0x00FF00FFu;
                                          return y < 8 ? 0x0000FFFFu : 0xFFFF0080u;

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/platform/CCImage.h"
+#include "tests/support/TemporaryFolders.h"
 
 namespace widgettest {
 
@@ -19,10 +20,9 @@ class WidgetImages {
 public:
     WidgetImages()
     {
-        char pattern[] = "/tmp/widget-images-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        EXPECT_NE(made, nullptr) << "no temporary folder";
-        m_dir = made ? std::string(made) + "/" : std::string("/tmp/");
+        const std::string made = testsupport::makeTemporaryFolder("widget-images-");
+        EXPECT_FALSE(made.empty()) << "no temporary folder";
+        m_dir = (made.empty() ? testsupport::temporaryBase() : made) + "/";
     }
     ~WidgetImages()
     {
