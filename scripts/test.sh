@@ -25,6 +25,17 @@ else
 fi
 cmake --build "$dir"
 cd "$dir"
+# The tests make and remove many small files and folders; on a file system
+# in memory that costs less than on a disk. When there is one to write
+# to, the run's temporary files go to a folder of its own there, removed
+# when the run ends, however it ends. Others may pass through it, as
+# through /tmp: a test runs the client as another user on a folder in it.
+if [ "$(stat -f -c %T /dev/shm 2>/dev/null)" = tmpfs ] && [ -w /dev/shm ] &&
+   tmp=$(mktemp -d /dev/shm/rpgclient-tests.XXXXXX 2>/dev/null); then
+  trap 'rm -rf "$tmp"' EXIT
+  chmod 755 "$tmp"
+  export TMPDIR=$tmp
+fi
 # One test a core, and under the sanitizers one more: there the client's own
 # tests, which ctest starts first, wait for their frames much of the time,
 # and little else runs beside the suite to use what they leave (in CI only
