@@ -217,36 +217,27 @@ void CCArmatureAnimation::playWithIndexArray(CCArray* array, int durationTo, boo
     playWithIndexes(indexes, durationTo, loop);
 }
 
-std::string CCArmatureAnimation::nextListMovement() const
+size_t CCArmatureAnimation::nextListIndex() const
 {
     if (!m_bOnMovementList || m_movementList.empty()) {
-        return std::string();
+        return m_movementList.size();
     }
     if (m_bMovementListLoop) {
-        return m_movementList[m_uMovementIndex < m_movementList.size() ? m_uMovementIndex : 0];
+        return m_uMovementIndex < m_movementList.size() ? m_uMovementIndex : 0;
     }
-    return m_uMovementIndex < m_movementList.size() ? m_movementList[m_uMovementIndex] : std::string();
+    return m_uMovementIndex;
 }
 
 void CCArmatureAnimation::updateMovementList()
 {
-    if (!m_bOnMovementList || m_movementList.empty()) {
+    const size_t index = nextListIndex();
+    if (index >= m_movementList.size()) {
         return;
     }
-    if (m_bMovementListLoop) {
-        if (m_uMovementIndex >= m_movementList.size()) {
-            m_uMovementIndex = 0;
-        }
-        const std::string name = m_movementList[m_uMovementIndex];
-        m_uMovementIndex = (m_uMovementIndex + 1) % m_movementList.size();
-        play(name.c_str(), m_iMovementListDurationTo, -1, 0, TWEEN_EASING_MAX);
-        m_bOnMovementList = true;
-    } else if (m_uMovementIndex < m_movementList.size()) {
-        const std::string name = m_movementList[m_uMovementIndex];
-        ++m_uMovementIndex;
-        play(name.c_str(), m_iMovementListDurationTo, -1, 0, TWEEN_EASING_MAX);
-        m_bOnMovementList = true;
-    }
+    const std::string name = m_movementList[index];
+    m_uMovementIndex = static_cast<unsigned int>(m_bMovementListLoop ? (index + 1) % m_movementList.size() : index + 1);
+    play(name.c_str(), m_iMovementListDurationTo, -1, 0, TWEEN_EASING_MAX);
+    m_bOnMovementList = true;
 }
 
 void CCArmatureAnimation::gotoAndPlay(int frameIndex)
@@ -404,8 +395,9 @@ void CCArmatureAnimation::updateHandler()
         // movement: the key frames they pass up to its end raise their
         // events now. A list that ends here, or whose next movement the data
         // lacks, leaves them to finish on their own.
-        const std::string next = nextListMovement();
-        if (!next.empty() && m_pAnimationData && m_pAnimationData->getMovement(next.c_str())) {
+        const size_t next = nextListIndex();
+        if (next < m_movementList.size() && m_pAnimationData &&
+            m_pAnimationData->getMovement(m_movementList[next].c_str())) {
             for (unsigned int i = 0; i < m_pTweenList->count(); ++i) {
                 static_cast<CCTween*>(m_pTweenList->objectAtIndex(i))->raiseEventsToMovementEnd(m_iDurationTween);
             }

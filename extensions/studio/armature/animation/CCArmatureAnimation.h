@@ -115,8 +115,9 @@ protected:
 
     // The next movement of the list, after a completion.
     void updateMovementList();
-    // The name updateMovementList() plays next; empty when none.
-    std::string nextListMovement() const;
+    // The index in the list of the movement updateMovementList() plays
+    // next; the list's size when none.
+    size_t nextListIndex() const;
 
     CCAnimationData* m_pAnimationData = nullptr;
     float m_fSpeedScale = 1;
