@@ -43,10 +43,10 @@ void showDetail(const protocol::game_server::ItemPtr& item, engine::gui::Widget*
                 engine::gui::Widget* typeWidget, engine::gui::ImageView* iconHolder, int skip, TipsLayerType kind)
 {
     const engine::CCSize room = panel ? panel->getSize() : engine::CCSize();
-    UIItemImageView::MakeItemDetail(item, panel, typeWidget, iconHolder, skip, kind, -8, true);
+    // The panel keeps its room: the detail drawn in it, its only child,
+    // scrolls instead when taller.
+    UIItemImageView::MakeItemDetail(item, panel, typeWidget, iconHolder, skip, kind, -8, false);
     if (!panel) return;
-    // The panel keeps its room; the detail drawn in it is its only child.
-    panel->setSize(room);
     engine::CCArray* children = panel->getChildren();
     auto* text = children && children->count() == 1 ? dynamic_cast<UIStaticRichText*>(children->lastObject()) : nullptr;
     if (!text) return;

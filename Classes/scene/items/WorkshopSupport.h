@@ -52,8 +52,8 @@ void setLabel(engine::gui::Widget* widget, const std::string& text);
 std::string captionPrefix(engine::gui::Widget* label, size_t bytes);
 
 // Writes an item's detail into a panel of the popup (UIItemImageView::
-// MakeItemDetail with the offset -8 and growth) and keeps it inside the
-// panel's room: a detail taller than the panel scrolls, from its top, in a
+// MakeItemDetail with the offset -8, the panel not grown) and keeps it inside
+// the panel's room: a detail taller than the panel scrolls, from its top, in a
 // view of the panel's size, so that it never covers the widgets around.
 void showDetail(const protocol::game_server::ItemPtr& item, engine::gui::Widget* panel,
                 engine::gui::Widget* typeWidget, engine::gui::ImageView* iconHolder, int skip, TipsLayerType kind);
