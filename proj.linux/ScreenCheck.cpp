@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <set>
 #include <tuple>
 
@@ -16,7 +17,11 @@
 #include "extensions/studio/GUI/BaseClasses/UIWidget.h"
 #include "extensions/studio/GUI/UIWidgets/UIButton.h"
 #include "extensions/studio/GUI/UIWidgets/UICheckBox.h"
+#include "extensions/studio/GUI/Layouts/UILayout.h"
+#include "extensions/studio/GUI/UIWidgets/UIImageView.h"
 #include "extensions/studio/GUI/UIWidgets/UILabel.h"
+#include "extensions/studio/GUI/UIWidgets/UILabelAtlas.h"
+#include "extensions/studio/GUI/UIWidgets/UILabelBMFont.h"
 #include "extensions/studio/GUI/UIWidgets/UITextField.h"
 #include "engine/label_nodes/CCLabelTTF.h"
 
@@ -125,6 +130,18 @@ void inDrawingOrder(CCNode* node, const std::function<void(CCNode*)>& visit)
     for (unsigned i = 0; i < children->count(); ++i) inDrawingOrder(static_cast<CCNode*>(children->objectAtIndex(i)), visit);
 }
 
+// Every node under root that draws, in drawing order: beside a widget's
+// widget children, its renderers (a label's text, a button's title and
+// pictures) and the plain nodes added to it.
+void everyDrawn(CCNode* node, const std::function<void(CCNode*)>& visit)
+{
+    visit(node);
+    node->sortAllChildren();
+    engine::CCArray* children = node->CCNode::getChildren();
+    if (!children) return;
+    for (unsigned i = 0; i < children->count(); ++i) everyDrawn(static_cast<CCNode*>(children->objectAtIndex(i)), visit);
+}
+
 bool isButtonLike(Widget* w)
 {
     return dynamic_cast<engine::gui::Button*>(w) || dynamic_cast<engine::gui::CheckBox*>(w) ||
@@ -136,6 +153,138 @@ std::string formatBox(const Box& b)
     char text[96];
     std::snprintf(text, sizeof text, "%.0f,%.0f %.0fx%.0f", b.left, b.bottom, b.width(), b.height());
     return text;
+}
+
+// The text a node draws: a label's (a layout label's, a button's title, a
+// number font's) or a rich text's markup; null for any other node.
+const char* shownText(CCNode* node)
+{
+    if (auto* label = dynamic_cast<engine::CCLabelProtocol*>(node)) return label->getString();
+    if (auto* rich = dynamic_cast<CCStaticRichText*>(node)) return rich->getString().c_str();
+    return nullptr;
+}
+
+bool blank(const char* text)
+{
+    for (const char* c = text; *c; ++c) {
+        if (!std::isspace(static_cast<unsigned char>(*c))) return false;
+    }
+    return true;
+}
+
+// Whether the widget is the text itself (its box is the text's), not a
+// button or a plate holding a title.
+bool isTextWidget(Widget* w)
+{
+    return dynamic_cast<engine::gui::Label*>(w) || dynamic_cast<UIStaticRichText*>(w) ||
+           dynamic_cast<engine::gui::TextField*>(w) || dynamic_cast<engine::gui::LabelBMFont*>(w) ||
+           dynamic_cast<engine::gui::LabelAtlas*>(w);
+}
+
+bool outside(const Box& box, const Box& area)
+{
+    return box.left < area.left - kEdgeSlack || box.bottom < area.bottom - kEdgeSlack ||
+           box.right > area.right + kEdgeSlack || box.top > area.top + kEdgeSlack;
+}
+
+// Whether the widget draws something that hides what lies under it: a
+// button's or an image's picture, a panel's colour or picture.
+bool drawsPlate(Widget* w)
+{
+    if (w->getDisplayedOpacity() == 0) return false;
+    if (auto* button = dynamic_cast<engine::gui::Button*>(w)) return *button->getNormalFile() != '\0';
+    if (dynamic_cast<engine::gui::CheckBox*>(w)) return true;
+    if (dynamic_cast<engine::gui::ImageView*>(w)) {
+        CCNode* picture = w->getVirtualRenderer();
+        return picture && picture->getContentSize().width > 0 && picture->getContentSize().height > 0;
+    }
+    if (auto* panel = dynamic_cast<engine::gui::Layout*>(w)) {
+        return (panel->getBackGroundColorType() != engine::gui::LAYOUT_COLOR_NONE &&
+                panel->getBackGroundColorOpacity() > 0) ||
+               *panel->getBackGroundImageFileName() != '\0';
+    }
+    return false;
+}
+
+// The box a text must keep within: the button (or other widget) whose
+// title it is, else the nearest widget above the text's own that draws a
+// plate.
+Widget* plateUnder(CCNode* text, Widget* owner)
+{
+    if (owner && !isTextWidget(owner) && owner->getSize().width > 0) return owner;
+    CCNode* from = owner ? owner->getParent() : text->getParent();
+    for (CCNode* n = from; n; n = n->getParent()) {
+        auto* w = dynamic_cast<Widget*>(n);
+        if (w && w->getSize().width > 0 && drawsPlate(w)) return w;
+    }
+    return nullptr;
+}
+
+std::string formatWidth(float width)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.0f", width);
+    return text;
+}
+
+// The part of the box that the clipping widgets above the node let show.
+Box visiblePart(CCNode* node, Box box)
+{
+    for (CCNode* n = node->getParent(); n; n = n->getParent()) {
+        auto* w = dynamic_cast<Widget*>(n);
+        if (!w || !w->isClippingEnabled()) continue;
+        const Box clip = widgetBox(w);
+        box.left = std::max(box.left, clip.left);
+        box.bottom = std::max(box.bottom, clip.bottom);
+        box.right = std::min(box.right, clip.right);
+        box.top = std::min(box.top, clip.top);
+    }
+    return box;
+}
+
+// Logs what the walk's report needs to measure a text against the picture
+// behind it: where it is drawn, in which colours, whether an outline rings
+// its letters, and the text.
+//
+//   walk: text SCREEN WIDGET: at X,Y WxH in DWxDH colours #rrggbb[,#rrggbb...] [outlined] "TEXT"
+//
+// X,Y is the lower left corner in design units (y upwards). A number font's
+// letters carry their own colours; it is not logged.
+void textRecord(CCNode* node, const std::string& widget, const char* text, const Box& box, const char* design)
+{
+    if (box.width() < 1 || box.height() < 1) return;
+    auto* label = dynamic_cast<engine::CCLabelTTF*>(node);
+    auto* rich = dynamic_cast<CCStaticRichText*>(node);
+    if (!label && !rich) return;
+    auto* rgba = dynamic_cast<engine::CCRGBAProtocol*>(node);
+    if (!rgba || rgba->getDisplayedOpacity() == 0) return;
+    const engine::ccColor3B tint = rgba->getDisplayedColor();
+    std::set<std::string> colours;
+    auto add = [&](int r, int g, int b) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "#%02x%02x%02x", r * tint.r / 255, g * tint.g / 255, b * tint.b / 255);
+        colours.insert(hex);
+    };
+    if (label) {
+        add(255, 255, 255);
+    } else {
+        for (const CCStaticRichText::ShowUnit& unit : rich->units()) {
+            if (unit.code && unit.code != ' ' && unit.code != '\n' && unit.code != '\r')
+                add(unit.color.r, unit.color.g, unit.color.b);
+            if (colours.size() >= 8) break;
+        }
+        if (colours.empty()) return;
+    }
+    std::string list;
+    for (const std::string& c : colours) list += (list.empty() ? "" : ",") + c;
+    std::string shown(text);
+    for (char& c : shown) {
+        if (c == '\n' || c == '\r' || c == '\t' || c == '"') c = ' ';
+    }
+    if (shown.size() > 80) shown = shown.substr(0, 80) + "...";
+    engine::CCLog("walk: text %s %s: at %.0f,%.0f %.0fx%.0f in %s colours %s%s \"%s\"", g_screen.c_str(),
+                  widget.c_str(), box.left, box.bottom, box.width(), box.height(), design, list.c_str(),
+                  rich && rich->isBorderEnabled() ? " outlined" : "", shown.c_str());
 }
 
 void logOnce(const char* kind, const std::string& widget, const std::string& reason)
@@ -302,61 +451,77 @@ int ScreenCheck::check(CCNode* root, float designWidth, float designHeight)
         fault(widget, reason);
         ++faults;
     };
+    const Box design{0, 0, designWidth, designHeight};
+    char designText[64];
+    std::snprintf(designText, sizeof designText, "%.0fx%.0f", designWidth, designHeight);
 
-    std::vector<Widget*> pressables;
-    inDrawingOrder(area, [&](CCNode* n) {
+    // What a player must see or press, and what may lie over it, in drawing
+    // order.
+    struct Seen {
+        CCNode* node;
+        Widget* owner;
+        Box box;
+        bool pressable;
+    };
+    std::vector<Seen> mustSee;
+    std::vector<Seen> over;
+    everyDrawn(area, [&](CCNode* n) {
         if (!shown(n)) return;
-        // Texts: a placeholder left in a shown text.
-        const char* shownText = nullptr;
-        if (auto* label = dynamic_cast<engine::CCLabelProtocol*>(n)) shownText = label->getString();
-        // A rich text (message boxes, logs) draws its glyphs itself.
-        else if (auto* rich = dynamic_cast<UIStaticRichText*>(n)) shownText = rich->getStringValue();
-        else if (auto* richText = dynamic_cast<CCStaticRichText*>(n)) shownText = richText->getString().c_str();
-        if (shownText && hasPlaceholder(shownText)) {
+        if (const char* text = shownText(n)) {
             Widget* owner = owningWidget(n);
-            report(owner ? path(owner) : "(text)", std::string("shows a placeholder: \"") + shownText + "\"");
+            const std::string name = owner ? path(owner) : "(text)";
+            if (hasPlaceholder(text)) report(name, std::string("shows a placeholder: \"") + text + "\"");
+            if (!blank(text) && n->getContentSize().width > 0 && n->getContentSize().height > 0) {
+                const Box box = worldBox(n, 0, 0, n->getContentSize().width, n->getContentSize().height);
+                if (!owner || !isTextWidget(owner)) {
+                    // A button's title or a text placed straight on a plate.
+                } else if (owner->getSize().width > 0 && owner->getSize().height > 0 && !clipped(owner) &&
+                           outside(widgetBox(owner), design)) {
+                    report(name, "lies outside the design area " + std::string(designText) + " at " +
+                                     formatBox(widgetBox(owner)));
+                }
+                if (Widget* plate = plateUnder(n, owner)) {
+                    const Box plateBox = widgetBox(plate);
+                    if (box.width() > plateBox.width() + kEdgeSlack)
+                        report(name, "its text \"" + std::string(text) + "\" is wider than its box " + path(plate) +
+                                         " (" + formatWidth(box.width()) + " in " + formatWidth(plateBox.width()) +
+                                         ")");
+                }
+                textRecord(n, name, text, visiblePart(n, box), designText);
+                mustSee.push_back({n, owner, box, false});
+            }
         }
         auto* w = dynamic_cast<Widget*>(n);
-        if (!w) return;
+        if (!w || w->getSize().width <= 0 || w->getSize().height <= 0) return;
         const bool pressable = isButtonLike(w) && touchable(w);
-        auto* label = dynamic_cast<engine::gui::Label*>(w);
-        const bool text = label && label->getStringValue() && *label->getStringValue();
-        if (pressable) pressables.push_back(w);
-        if (!pressable && !text) return;
-        if (w->getSize().width <= 0 || w->getSize().height <= 0 || clipped(w)) return;
         const Box box = widgetBox(w);
-        if (box.left < -kEdgeSlack || box.bottom < -kEdgeSlack || box.right > designWidth + kEdgeSlack ||
-            box.top > designHeight + kEdgeSlack) {
-            char area[64];
-            std::snprintf(area, sizeof area, "%.0fx%.0f", designWidth, designHeight);
-            report(path(w), "lies outside the design area " + std::string(area) + " at " + formatBox(box));
+        if (pressable && !clipped(w)) {
+            if (outside(box, design))
+                report(path(w), "lies outside the design area " + std::string(designText) + " at " + formatBox(box));
+            mustSee.push_back({w, w, box, true});
         }
-        // A button's title wider than the button.
-        if (auto* button = dynamic_cast<engine::gui::Button*>(w)) {
-            engine::CCLabelTTF* title = button->getTitleRenderer();
-            const char* titleText = button->getTitleText();
-            if (title && titleText && *titleText && title->isVisible()) {
-                const Box titleBox = worldBox(title, 0, 0, title->getContentSize().width, title->getContentSize().height);
-                if (titleBox.width() > box.width() + kEdgeSlack)
-                    report(path(w), "its label \"" + std::string(titleText) + "\" is wider than the button");
-            }
-        }
+        if (touchable(w) || drawsPlate(w)) over.push_back({w, w, box, touchable(w)});
     });
 
-    // A button whose middle lies under a later-drawn button that is not
-    // part of it.
-    for (size_t i = 0; i < pressables.size(); ++i) {
-        Widget* below = pressables[i];
-        if (clipped(below)) continue;
-        const Box box = widgetBox(below);
-        const CCPoint middle((box.left + box.right) / 2, (box.bottom + box.top) / 2);
-        for (size_t j = i + 1; j < pressables.size(); ++j) {
-            Widget* above = pressables[j];
-            if (isAncestor(below, above) || isAncestor(above, below)) continue;
-            if (widgetBox(above).contains(middle)) {
-                report(path(below), "is covered by " + path(above));
-                break;
-            }
+    // What a player must see or press whose middle lies under something
+    // drawn later that is no part of it: a widget that draws a plate hides
+    // it, one that takes touches takes the presses meant for a button.
+    std::map<CCNode*, size_t> drawn;
+    {
+        size_t i = 0;
+        everyDrawn(area, [&](CCNode* n) { drawn[n] = i++; });
+    }
+    for (const Seen& item : mustSee) {
+        if (clipped(item.node)) continue;
+        const CCPoint middle((item.box.left + item.box.right) / 2, (item.box.bottom + item.box.top) / 2);
+        const size_t at = drawn[item.node];
+        for (const Seen& top : over) {
+            if (drawn[top.node] <= at || isAncestor(top.node, item.node) || isAncestor(item.node, top.node)) continue;
+            if (item.owner && (isAncestor(top.node, item.owner) || isAncestor(item.owner, top.node))) continue;
+            if (!top.box.contains(middle)) continue;
+            if (!drawsPlate(static_cast<Widget*>(top.node)) && !item.pressable) continue;
+            report(item.owner ? path(item.owner) : "(text)", "is covered by " + path(static_cast<Widget*>(top.node)));
+            break;
         }
     }
     return faults;

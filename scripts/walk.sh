@@ -10,8 +10,9 @@
 #   scripts/walk.sh [--report-only] OUTDIR
 #
 # OUTDIR gets one PNG per screen, named after the screen, index.html showing
-# them all with their faults, report.txt, and the client's and server's logs
-# (client.log, server.log). The faults looked for are listed in
+# them all with their faults, report.txt, the client's and server's logs
+# (client.log, server.log) and the list of runs with their statuses
+# (runs.txt). The faults looked for are listed in
 # tools/walk/report.py. The walk fails (status 1) when any screen has a
 # fault; with --report-only it writes the same report and fails only when
 # the walk itself could not be run.
@@ -42,70 +43,75 @@ if [ "${RPG_SKIP_BUILD:-}" != 1 ]; then
   cmake --build "$build" --target rpgclient gameserver bundle updpack
 fi
 
-rm -f "$outdir"/*.png "$outdir/index.html" "$outdir/report.txt" "$outdir/client.log" "$outdir/server.log"
+rm -f "$outdir"/*.png "$outdir/index.html" "$outdir/report.txt" "$outdir/client.log" "$outdir/server.log" \
+  "$outdir/runs.txt" "$outdir/route-portrait.txt"
 data=$(mktemp -d "${TMPDIR:-/tmp}/walk.XXXXXX")
 trap 'rm -rf "$data"' EXIT
 
-# One run of the client on the route (a file): headless, in OUTDIR (where its "shot"
-# steps write), its log added to client.log. Answers the client's status.
-# What follows the route is the run's environment (NAME=VALUE) and, from the
-# first word that begins with "--", the client's own options.
+# One run of the client, named, on the route (a file): headless, in OUTDIR
+# (where its "shot" steps write), its log added to client.log and the local
+# server's to server.log, each after a line naming the run. What follows the
+# route is the run's environment (NAME=VALUE) and, from the first word that
+# begins with "--", the client's own options. The run's name, status,
+# whether the server left its log, and route go to runs.txt, which the
+# report reads: every run is played, whatever the status of the one before.
 play() {
-  local route=$1 status=0 vars=() options=()
-  shift
+  local name=$1 route=$2 status=0 served=yes vars=() options=()
+  shift 2
   while [ $# -gt 0 ] && [ "${1#--}" = "$1" ]; do
     vars+=("$1")
     shift
   done
   options=("$@")
+  echo "walk.sh: run $name" >>"$outdir/client.log"
+  echo "walk.sh: run $name" >>"$outdir/server.log"
+  rm -f "$data/localserver/gameserver.log"
   (cd "$outdir" && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen RPG_SKIP_BUILD=1 ${vars[@]+"${vars[@]}"} \
     RPG_BUILD_DIR="$build" timeout --kill-after=10 "$limit" \
     "$root/scripts/run.sh" --data "$data" --input "$route" ${options[@]+"${options[@]}"}) \
     2>>"$outdir/client.log" || status=$?
-  cat "$data/localserver/gameserver.log" >>"$outdir/server.log" 2>/dev/null || true
-  return "$status"
+  if [ -f "$data/localserver/gameserver.log" ]; then
+    cat "$data/localserver/gameserver.log" >>"$outdir/server.log"
+  else
+    served=no
+  fi
+  echo "$name $status $served $route" >>"$outdir/runs.txt"
 }
 
 start=$(date +%s)
-status=0
-play "$root/tools/walk/route.txt" || status=$?
+: >"$outdir/runs.txt"
+play first "$root/tools/walk/route.txt"
 # The second run goes on where the first stopped: log in again, no creation.
-if [ "$status" = 0 ]; then
-  play "$root/tools/walk/route-again.txt" || status=$?
-fi
+play again "$root/tools/walk/route-again.txt"
 # The third fetches the newer data version the server offers, then logs in.
 # The updater counts its progress in whole kilobytes, and the bundle's
 # update is a few lines of text: the walk's copy of it also carries 96 KiB
 # that do not compress, served at 12 KiB a second (eight seconds, past the
 # splash that covers the first three), so that the route's
 # picture catches the progress bar on its way.
-if [ "$status" = 0 ]; then
-  update_src="$data/update-src" update_out="$data/update-out"
-  rm -rf "$update_src" "$update_out"
-  cp -r "$root/tools/bundle/update" "$update_src"
-  mkdir -p "$update_src/notes"
-  head -c 98304 /dev/urandom >"$update_src/notes/walk-progress.bin"
-  if "$build/updpack" - "$update_src" "$update_out" 1 --pack >/dev/null; then
-    play "$root/tools/walk/route-update.txt" RPG_OFFER_UPDATE=1 RPG_UPDATE_DIR="$update_out" RPG_UPDATE_RATE=12288 || status=$?
-  else
-    echo "walk: the walk's update could not be packed" >&2
-    status=1
-  fi
+update_src="$data/update-src" update_out="$data/update-out"
+rm -rf "$update_src" "$update_out"
+cp -r "$root/tools/bundle/update" "$update_src"
+mkdir -p "$update_src/notes"
+head -c 98304 /dev/urandom >"$update_src/notes/walk-progress.bin"
+if "$build/updpack" - "$update_src" "$update_out" 1 --pack >/dev/null; then
+  play update "$root/tools/walk/route-update.txt" RPG_OFFER_UPDATE=1 RPG_UPDATE_DIR="$update_out" RPG_UPDATE_RATE=12288
+else
+  echo "walk: the walk's update could not be packed" >&2
+  echo "update 1 no $root/tools/walk/route-update.txt" >>"$outdir/runs.txt"
 fi
 # The fourth plays the game as a player holding the device upright: the
 # client starts in portrait (a 640x960 design area, the screens' portrait
 # layouts) and goes along the first run's route with another new account,
 # so through the login, the creation of a character and every screen of the
 # first run, each pictured under its name with "-portrait" after it.
-if [ "$status" = 0 ]; then
-  sed -e 's/^shot \(.*\)$/shot \1-portrait/' -e 's/^type walker$/type upright/' \
-    "$root/tools/walk/route.txt" >"$data/route-portrait.txt"
-  play "$data/route-portrait.txt" --portrait || status=$?
-fi
+sed -e 's/^shot \(.*\)$/shot \1-portrait/' -e 's/^type walker$/type upright/' \
+  "$root/tools/walk/route.txt" >"$outdir/route-portrait.txt"
+play portrait "$outdir/route-portrait.txt" --portrait
 seconds=$(( $(date +%s) - start ))
 
 result=0
-python3 "$root/tools/walk/report.py" "$outdir" "$outdir/client.log" "$outdir/server.log" "$status" "$seconds" ||
+python3 "$root/tools/walk/report.py" "$outdir" "$outdir/client.log" "$outdir/server.log" "$outdir/runs.txt" "$seconds" ||
   result=$?
 echo "walk: pictures, index.html and report.txt in $outdir"
 if [ "$result" -gt 1 ]; then

@@ -219,7 +219,8 @@ TEST_F(LuaStackTest, ErrorsAreReportedOnceAndNeverEscape)
     EXPECT_EQ(0, m_stack->executeFunction(0));
     EXPECT_TRUE(log.contains("value at stack [-1] is not function"));
 
-    // With a traceback handler, it sees every error and nothing is logged.
+    // With a traceback handler, it sees every error, and each is logged once
+    // as any other, so that a walk through the screens finds it.
     log.clear();
     run("seen = {}; __G__TRACKBACK__ = function(msg) seen[#seen + 1] = msg end");
     EXPECT_EQ(0, m_engine->executeString("error('first')"));
@@ -227,7 +228,9 @@ TEST_F(LuaStackTest, ErrorsAreReportedOnceAndNeverEscape)
     EXPECT_EQ(0, m_stack->executeFunctionByHandler(id, 0));
     EXPECT_EQ("2", eval("#seen"));
     EXPECT_NE(std::string::npos, eval("seen[2]").find("second"));
-    EXPECT_FALSE(log.contains("[LUA ERROR]"));
+    EXPECT_EQ(2, log.count("[LUA ERROR]"));
+    EXPECT_EQ(1, log.count("first (handed to __G__TRACKBACK__)"));
+    EXPECT_EQ(1, log.count("second (handed to __G__TRACKBACK__)"));
     EXPECT_EQ(0, lua_gettop(L));
     EXPECT_EQ(0, m_stack->getCallDepth());
 }

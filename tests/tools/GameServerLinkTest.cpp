@@ -303,12 +303,13 @@ TEST_F(GameServerLinkTest, NewAccountCreatesACharacterThatASecondServerRunFinds)
         g_Disconnect();
         loop.step(0);
         EXPECT_EQ(0, server.stop());
-        // One log line per message each way.
+        // One log line per message each way; each request's ends in the
+        // server's verdict on it.
         const std::string log = server.log();
         for (const char* line : {"recv c1 C2S_Login(2) account=player.one", "send c1 S2C_Login(2) result=0",
                                  "send c1 S2C_CreateChar(5)", "recv c1 C2S_CreateChar(3)",
-                                 "send c1 S2C_CharacterData(7)", "recv c1 C2S_Ping(1) counter=1",
-                                 "recv c1 C2S_RequestMailList(24)"})
+                                 "send c1 S2C_CharacterData(7)", "recv c1 C2S_Ping(1) counter=1 -> answered\n",
+                                 "recv c1 C2S_RequestMailList(24) -> answered\n"})
             EXPECT_NE(std::string::npos, log.find(line)) << line << "\n" << log;
         // The character data went snappy-compressed, and the client read it.
         const size_t data = log.find("send c1 S2C_CharacterData(7)");

@@ -287,7 +287,7 @@ bool handleBattleMessage(Session& s, uint64_t id, const std::string& bytes, uint
             target = m.targetId;
             *received = "C2S_RequestFight(48) type=" + std::to_string(m.fightType) + " target=" + std::to_string(target);
             if (m.fightType != 1) {
-                *received += " (only boss challenges are fought here; refused)";
+                *received += " (only boss challenges are fought here; not served)";
                 out.push_back(prompt("This fight cannot be started"));
                 return true;
             }

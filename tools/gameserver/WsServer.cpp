@@ -79,7 +79,7 @@ struct WsServer::Impl {
     {
         std::string received;
         std::vector<Reply> replies = world.handle(c.session, c.partial, &received);
-        logLine("recv " + tag(c) + " " + received);
+        logLine("recv " + tag(c) + " " + received + " -> " + requestVerdict(received));
         queue(wsi, c, replies);
     }
 
@@ -113,7 +113,7 @@ struct WsServer::Impl {
             if (c.refused)
                 break;
             if (c.partial.size() + len > kMaxClientMessage) {
-                logLine("recv " + tag(c) + " a message over 1 MiB; the connection is closed");
+                logLine("recv " + tag(c) + " a message over 1 MiB; the connection is closed -> refused");
                 c.refused = true;
                 c.partial.clear();
                 lws_close_reason(wsi, LWS_CLOSE_STATUS_MESSAGE_TOO_LARGE, nullptr, 0);

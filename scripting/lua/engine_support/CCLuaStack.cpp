@@ -340,6 +340,22 @@ const char* errorText(lua_State* L)
     return text ? text : "(error object is not a string)";
 }
 
+// The message handler of the engine's calls when the scripts define
+// "__G__TRACKBACK__" (the guarded handler is upvalue 1): the error is logged
+// as any other script error, then handed to the scripts' handler, whose
+// answer stands. A call stopped for its budget logged its stop already.
+int logThenHandle(lua_State* L)
+{
+    LuaScriptLimits* limits = LuaScriptLimits::of(L);
+    if (!limits || !limits->budgetSpent())
+        CCLog("[LUA ERROR] %s (handed to __G__TRACKBACK__)", errorText(L));
+    lua_settop(L, 1);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, 1, 1);
+    return 1;
+}
+
 // True when the failed call was stopped for its budget, which the stop
 // already logged once.
 bool stoppedForBudget(lua_State* L)
@@ -651,6 +667,7 @@ int CCLuaStack::executeFunction(int numArgs)
         lua_pop(m_state, 1);
     } else {
         LuaScriptLimits::guardHandlerOnTop(m_state);
+        lua_pushcclosure(m_state, logThenHandle, 1);
         lua_insert(m_state, functionIndex - 1);
         tracebackIndex = lua_gettop(m_state) - numArgs - 1;
     }
@@ -714,6 +731,7 @@ bool CCLuaStack::executeFunctionReturnArray(int nHandler, int numArgs, int numRe
         lua_pop(m_state, 1);
     } else {
         LuaScriptLimits::guardHandlerOnTop(m_state);
+        lua_pushcclosure(m_state, logThenHandle, 1);
         lua_insert(m_state, functionIndex - 1);
         tracebackIndex = lua_gettop(m_state) - numArgs - 1;
     }
