@@ -71,10 +71,14 @@ Box widgetBox(Widget* w)
     return worldBox(w, -width * anchor.x, -height * anchor.y, width, height);
 }
 
+// Whether the node is drawn: it and every node above it are visible, and
+// no widget among them is disabled (a disabled widget draws nothing).
 bool shown(CCNode* node)
 {
     for (CCNode* n = node; n; n = n->getParent()) {
         if (!n->isVisible()) return false;
+        auto* w = dynamic_cast<Widget*>(n);
+        if (w && !w->isEnabled()) return false;
     }
     return true;
 }
@@ -520,7 +524,8 @@ int ScreenCheck::check(CCNode* root, float designWidth, float designHeight)
             if (item.owner && (isAncestor(top.node, item.owner) || isAncestor(item.owner, top.node))) continue;
             if (!top.box.contains(middle)) continue;
             if (!drawsPlate(static_cast<Widget*>(top.node)) && !item.pressable) continue;
-            report(item.owner ? path(item.owner) : "(text)", "is covered by " + path(static_cast<Widget*>(top.node)));
+            report(item.owner ? path(item.owner) : "(text)",
+                   "is covered by " + path(static_cast<Widget*>(top.node)) + " at " + formatBox(top.box));
             break;
         }
     }

@@ -9,12 +9,21 @@
 //   walk: note SCREEN WIDGET: REASON     (listed, not a fault)
 //
 // SCREEN is the name the script gave the current screen, WIDGET the path of
-// widget names ("a:b:c") of what is at fault. Faults looked for: a widget a
-// player must see or press (button, check box, text field, text) lying
-// outside the design area, a button whose middle lies under another button,
-// a button's label wider than the button, a shown text (a label's or a rich
-// text's) that still holds a format placeholder ("%s", "%d", "%u", "{0}",
-// "#{...}").
+// widget names ("a:b:c") of what is at fault. Faults looked for, among what
+// is drawn (shown and enabled: a disabled widget draws nothing), the
+// widgets' renderers included: a widget a player must see or press (button,
+// check box, text field, text) lying outside the design area; a button or
+// text whose middle lies under a widget drawn later that is no part of it
+// and draws a plate (a button's or image's picture, a panel's colour or
+// picture) or, for a button, takes touches; a text wider than the button
+// whose title it is or the plate it stands on; a text drawn (a label's, a
+// button's title, a number font's, a rich text's) that still holds a format
+// placeholder ("%s", "%d", "%u", "{0}", "#{...}").
+//
+// Each text drawn is also recorded for the report, which measures it
+// against the screen's picture:
+//
+//   walk: text SCREEN WIDGET: at X,Y WxH in DWxDH colours #rrggbb[,...] [outlined] "TEXT"
 //
 // The scope of a check is the dialog on top when one is open (the screen
 // below it is covered on purpose), else the whole scene.

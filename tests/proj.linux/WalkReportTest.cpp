@@ -232,6 +232,14 @@ TEST_F(WalkReportTest, NamesEachPlantedFaultUnderItsScreenAndWidget)
     engine::CCNode* clean = screen();
     addLabel(clean, "lbl_ready", "Ready", 200, 500);
     addButton(clean, "btn_ok", 200, 200, 160, 50)->setTitleText("OK");
+    // A disabled panel is not drawn, so it covers nothing.
+    engine::gui::Layout* shut = engine::gui::Layout::create();
+    shut->setName("pnl_shut");
+    shut->setAnchorPoint(engine::CCPoint(0, 0));
+    shut->setSize(engine::CCSize(kWidth, kHeight));
+    shut->setBackGroundColorType(engine::gui::LAYOUT_COLOR_SOLID);
+    shut->setEnabled(false);
+    clean->addChild(shut);
     walk.shoot("w-clean", clean, &quarters);
 
     // A text key the bundle lacks, a picture it lacks.
@@ -315,12 +323,20 @@ TEST_F(WalkReportTest, NamesEachPlantedFaultUnderItsScreenAndWidget)
     walk.startRun("later");
     walk.shoot("w-later-main", screen(), &quarters);
 
+    // The third starts, pictures its screen, reaches its end and exits with
+    // status 1.
+    walk.startRun("upright");
+    walk.shoot("w-upright", screen(), &quarters);
+    walk.logged([] { engine::CCLog("input script: quit"); });
+
     walk.route("route-first.txt", {"w-clean", "w-keys", "w-map", "w-items", "w-script", "w-handled", "w-offscreen",
                                    "w-skill", "w-recharge", "w-bag", "w-settings", "w-notice", "w-shop", "w-never",
                                    "w-pvp", "w-guild", "w-unpictured"});
     walk.route("route-later.txt", {"w-later-main", "w-later-bag"});
     walk.run("first 0 yes " + walk.dir() + "/route-first.txt");
     walk.run("later 139 no " + walk.dir() + "/route-later.txt");
+    walk.route("route-upright.txt", {"w-upright"});
+    walk.run("upright 1 yes " + walk.dir() + "/route-upright.txt");
 
     std::map<std::string, std::vector<std::string>> faults;
     std::string report;
@@ -350,6 +366,7 @@ TEST_F(WalkReportTest, NamesEachPlantedFaultUnderItsScreenAndWidget)
         {"w-later-main", "-", "the run later ended with status 139 (a crash)"},
         {"w-later-main", "-", "the run later left no server log"},
         {"w-later-bag", "-", "the route's screen never showed in the run later"},
+        {"w-upright", "-", "the run upright ended with status 1"},
     };
     std::map<std::string, size_t> expected;
     for (const auto& p : planted) {
