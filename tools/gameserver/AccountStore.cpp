@@ -339,7 +339,7 @@ bool AccountStore::load(const std::string& path, std::string* error)
 
     uint64_t nextRoleId = 4096;
     std::string worldState;
-    std::vector<AccountRecord> older; // the older form's list
+    std::vector<AccountRecord> olderList; // the older form's list
     const Kept shared = readKept(
         path,
         [&](const rapidjson::Document& doc, std::string* why) {
@@ -369,7 +369,7 @@ bool AccountStore::load(const std::string& path, std::string* error)
             }
             nextRoleId = next;
             worldState = std::move(world);
-            older = std::move(list);
+            olderList = std::move(list);
             return true;
         },
         error);
@@ -409,7 +409,7 @@ bool AccountStore::load(const std::string& path, std::string* error)
     }
     // Accounts of the older form that have no file yet move into the folder.
     std::vector<std::string> moving;
-    for (AccountRecord& a : older) {
+    for (AccountRecord& a : olderList) {
         if (accounts.count(a.account))
             continue;
         moving.push_back(a.account);
@@ -433,16 +433,22 @@ bool AccountStore::load(const std::string& path, std::string* error)
     m_names = std::move(names);
     m_nextRoleId = nextRoleId;
     m_worldState = std::move(worldState);
-    if (older.empty())
+    if (olderList.empty())
         return true;
     for (const std::string& name : moving)
         if (!saveAccount(m_accounts[name], error))
             return false;
-    // The data file sheds its list; the older form stays as its last copy.
+    // The data file sheds its list; the file as it was stays beside it.
+    const std::string older = path + ".older";
+    if (::access(older.c_str(), F_OK) != 0 && ::link(path.c_str(), older.c_str()) != 0) {
+        *error = "cannot keep " + path + " as " + older + " before its accounts move into " + folder + ": " +
+                 std::strerror(errno);
+        return false;
+    }
     if (!saveShared(error))
         return false;
     logLine("gameserver: moved " + std::to_string(moving.size()) + " account(s) of " + path + " into " + folder +
-            ", one file each; the file as it was is kept as " + path + ".prev");
+            ", one file each; the file as it was is kept as " + older);
     return true;
 }
 

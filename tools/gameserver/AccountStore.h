@@ -16,8 +16,8 @@
 // "state" is what the character has become in play (its whole data, mails,
 // claims), "world" what characters share (guilds, friends); the game side
 // writes and reads both, the store keeps them as they are. A data file of
-// the older form, with every account in its own "accounts" list, is moved
-// into the folder when it is loaded.
+// the older form, with every account in its "accounts" list, is moved into
+// the folder when it is loaded (the file as it was stays as FILE.older).
 //
 // A missing file is an empty store. A change writes only the files it
 // touches (the account's, and the data file when the world changed), each
