@@ -721,7 +721,11 @@ std::vector<Reply> GameWorld::handle(Session& s, const std::string& bytes, std::
     // A character that has just come into the game is kept again at its
     // next change; one in the game gets nothing the account file cannot
     // take: the change is refused and the player told.
-    if (keep(s, received) || !wasInGame)
+    if (keep(s, received)) {
+        s.keepFailing = false;
+        return out;
+    }
+    if (!wasInGame)
         return out;
     setBack(s);
     *received += "; refused";
