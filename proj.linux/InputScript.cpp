@@ -312,6 +312,8 @@ const float kEffectSettle = 0.3f; // after an effect is seen, before the walk go
 const float kJudgeFor = 0.7f;     // a press without another effect: its pixels are compared then
 const float kSampleGap = 0.25f;   // between the pictures a screen's walk begins with
 const int kSamples = 4;
+const int kSceneSamples = 6;
+const float kSceneSampleGap = 0.4f;
 // Frames drawn after a press before it is judged, whatever the time: on a
 // busy machine a second may pass in a few frames.
 const int kEffectFrames = 4;
@@ -621,7 +623,10 @@ bool InputScript::judge(float dt)
         static const std::vector<unsigned char> none;
         const int changed =
             changedPixels(*t.before, *t.after, width, height, t.region, t.own, t.moving ? *t.moving : none);
-        if (changed >= kChangedPixels) {
+        // What moves by itself and was not caught in the pictures before is
+        // small beside what a press changes: a five-hundredth of the box.
+        const long area = static_cast<long>(t.region[2] - t.region[0]) * (t.region[3] - t.region[1]);
+        if (changed >= std::max<long>(kChangedPixels, area / 500)) {
             ScreenCheck::note(t.target.label, "pressed: changes " + std::to_string(changed) + " pixels of its screen");
         } else {
             ScreenCheck::fault(t.target.label, "does nothing when pressed (no message to the server, no dialog opened "
@@ -649,7 +654,7 @@ bool InputScript::atHome(const Frame& frame, const Target* target)
 
 // One frame of the pictures a walk takes before it presses on a screen,
 // kSampleGap apart: what changes among them moves by itself. True when done.
-bool InputScript::sample(std::vector<unsigned char>* moving, int pictures)
+bool InputScript::sample(std::vector<unsigned char>* moving, int pictures, float gap)
 {
     engine::CCGLWindow* window = engine::CCGLWindow::sharedGLWindow();
     if (!window) return true;
@@ -658,7 +663,7 @@ bool InputScript::sample(std::vector<unsigned char>* moving, int pictures)
     if (m_count >= pictures) return true;
     readFrame(&m_sample[m_count & 1]);
     ++m_count;
-    m_settle = kSampleGap;
+    m_settle = gap;
     return false;
 }
 
@@ -729,7 +734,11 @@ bool InputScript::pressEach(float dt)
     }
     case kSample:
         // A dialog over the screen moves less than a screen of the scene.
-        if (sample(&frame.moving, frame.depth > 0 ? 2 : kSamples)) m_phase = kFind;
+        // A screen of the scene (the fight, its log) moves more, and less often,
+        // than a dialog.
+        if (frame.dialog.empty() ? sample(&frame.moving, kSceneSamples, kSceneSampleGap)
+                                 : sample(&frame.moving, frame.depth > 0 ? 2 : kSamples, kSampleGap))
+            m_phase = kFind;
         return false;
     case kFind: {
         ScreenCheck::setScreen(frame.screen);
@@ -896,7 +905,10 @@ void InputScript::update(float dt)
         if (m_judging > 0) {
             // A button of the walk's route: judged by its effect too.
             if (m_judging == 1) {
-                if (sample(&m_routeMoving, kSamples)) m_judging = 2;
+                const bool overDialog = ScreenCheck::topDialog(engine::CCDirector::sharedDirector()->getRunningScene());
+                if (overDialog ? sample(&m_routeMoving, kSamples, kSampleGap)
+                               : sample(&m_routeMoving, kSceneSamples, kSceneSampleGap))
+                    m_judging = 2;
             } else if (judge(dt)) {
                 m_judging = 0;
                 recordWay(step);

@@ -36,30 +36,37 @@
 //                               in the working folder
 //   leave NAME                  press-each leaves the buttons under the
 //                               widget NAME alone (a bar walked on its own)
-//   press-each [NAME]           press each button that a player can see
+//   press-each [NAME]           press each button that a player can reach
 //                               on the dialog on top (else the scene; with
 //                               NAME, under the shown widget NAME), the
 //                               closing ones last, and judge each press by
 //                               its effect alone: a message sent to the
 //                               server, a dialog opened or closed, another
 //                               scene, the button itself gone or disabled,
-//                               or pixels changed inside the dialog's box
-//                               (else the button's screen) away from the
-//                               button and from what moves by itself. A
-//                               press without one is a fault; each verdict
-//                               is logged. When a press leaves the screen,
-//                               the walk closes the dialogs above and plays
-//                               again the steps that opened it (the route's
-//                               presses since the last press-each or
-//                               close), then goes on with the next button.
-//                               A dialog a press opens is walked the same
-//                               way as the screen SCREEN.BUTTON (two
-//                               levels deep). At the end the screen is
-//                               shown again as it was at the start
-//   no-action NAME REASON       press-each leaves the buttons whose path
-//                               ends in NAME unpressed and notes the reason
-//                               (a button the game gives no action, or one
-//                               the walk cannot come back from)
+//                               a check box turned, or pixels changed inside
+//                               the dialog's box (else the window) away
+//                               from the button and from what moved by
+//                               itself in pictures taken before. A press
+//                               without one is a fault; each verdict is
+//                               logged as a note. When a press leaves the
+//                               screen, the walk closes the dialogs above
+//                               and plays again the steps that opened it
+//                               (the route's presses, back keys and waits
+//                               since the last press-each or close), then
+//                               goes on with the next button; one it cannot
+//                               come back to is a fault. A dialog a press
+//                               opens is pictured and walked the same way
+//                               as the screen SCREEN.BUTTON (two levels
+//                               deep). A button under a touchable widget
+//                               drawn above it (a locked row's cover) is
+//                               noted, not pressed. At the end the dialogs
+//                               left above the screen are closed
+//   no-action NAME REASON       the next press-each (with the dialogs it
+//                               opens) leaves the buttons whose path, or
+//                               path with "[N]", ends in NAME unpressed and
+//                               notes the reason: a button the game gives
+//                               no action here, or one the walk could not
+//                               come back from (it is pressed by the route)
 //   close                       press the close button of the dialog on top
 //                               (none is a fault); nothing when no dialog
 //                               is open
@@ -70,7 +77,8 @@
 // Touches go through the GL view as a finger's would, text through the
 // window's text input; a step that cannot be done (its widget never shows)
 // is logged once and ends the script. After each touch the script waits
-// half a second for the screen to settle.
+// half a second for the screen to settle. "press-if-shown" is not judged:
+// the route uses it for a press that may find its screen shown already.
 //
 // Main thread only.
 #include <memory>
@@ -137,7 +145,7 @@ private:
     bool closeTop(bool forced);
     // One frame of the pictures taken before pressing on a screen, apart:
     // what changes among them moves by itself. True when done.
-    bool sample(std::vector<unsigned char>* moving, int pictures);
+    bool sample(std::vector<unsigned char>* moving, int pictures, float gap);
     void recordWay(const Step& step);
 
     // A button to press: its path from the scene and, of several with that
