@@ -608,7 +608,8 @@ bool InputScript::judge(float dt)
         if (!effect.empty()) {
             // A message's answer may open a dialog; a dialog is pictured once
             // it has come to rest.
-            const bool waitsForDialog = effect == "sends a message to the server" || (top && !contains(m_trialDialogs, top));
+            const bool waitsForDialog = effect == "sends a message to the server" || effect.compare(0, 7, "changes") == 0 ||
+                                        effect == "closes its dialog" || (top && !contains(m_trialDialogs, top));
             if (t.waited < (waitsForDialog ? kDialogSettle : kEffectSettle) || t.frames < kEffectFrames) return false;
             if (top && !contains(m_trialDialogs, top)) t.opened = dialogPath(scene);
             ScreenCheck::note(t.target.label, "pressed: " + effect);
@@ -750,6 +751,7 @@ bool InputScript::pressEach(float dt)
             }
             m_phase = kDone;
             m_count = 0;
+            m_waited = 0;
             return false;
         }
         const Target& target = frame.targets[frame.next];
@@ -761,6 +763,7 @@ bool InputScript::pressEach(float dt)
         } else {
             m_phase = kReturn;
             m_count = 0;
+            m_waited = 0;
             m_closing = nullptr;
         }
         return false;
@@ -775,6 +778,11 @@ bool InputScript::pressEach(float dt)
         }
         engine::gui::Widget* top = ScreenCheck::topDialog(scene);
         if (top && m_count < kMaxCloses) {
+            // A dialog still coming in shows its close button a moment later.
+            bool closer = false;
+            for (engine::gui::Widget* w : ScreenCheck::buttons(top)) closer = closer || ScreenCheck::closes(w);
+            if (!closer && (m_waited += dt) < kDialogSettle * 2) return false;
+            m_waited = 0;
             if (top == m_closing) {
                 // Its close button did not close it.
                 if (auto* popup = dynamic_cast<UILayerEx::UIPopupLayer*>(top)) popup->close(true, true);
@@ -858,6 +866,11 @@ bool InputScript::pressEach(float dt)
         // The end: the dialogs a press left above the screen are closed.
         engine::gui::Widget* top = ScreenCheck::topDialog(scene);
         if (top && dialogPath(scene) != frame.dialog && m_count < kMaxCloses) {
+            // A dialog still coming in, or going, shows no close button.
+            bool closer = false;
+            for (engine::gui::Widget* w : ScreenCheck::buttons(top)) closer = closer || ScreenCheck::closes(w);
+            if (!closer && (m_waited += dt) < kDialogSettle * 2) return false;
+            m_waited = 0;
             if (top == m_closing) {
                 if (auto* popup = dynamic_cast<UILayerEx::UIPopupLayer*>(top)) popup->close(true, true);
             } else {
