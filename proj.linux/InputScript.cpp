@@ -318,6 +318,7 @@ const float kSceneSampleGap = 0.4f;
 // busy machine a second may pass in a few frames.
 const int kEffectFrames = 4;
 const int kJudgeFrames = 20;
+const int kSendFrames = 2;
 // A dialog a press opens is pictured and walked once it has settled.
 const float kDialogSettle = 0.8f;
 // Between the steps of the way back to a screen.
@@ -584,7 +585,11 @@ bool InputScript::judge(float dt)
         std::string effect;
         const std::vector<engine::CCNode*> dialogs = scene ? shownDialogs(scene) : std::vector<engine::CCNode*>();
         engine::gui::Widget* top = ScreenCheck::topDialog(scene);
-        if (g_SentMessageCount() != t.sent) {
+        // A message counts when the press's own handling sent it (the frames
+        // the touch is handled in): the screens' requests and answers go on
+        // by themselves meanwhile.
+        if (t.frames <= kSendFrames && g_SentMessageCount() != t.sent) t.sentByPress = true;
+        if (t.sentByPress) {
             effect = "sends a message to the server";
         } else if (scene != t.scene) {
             effect = "changes the scene";

@@ -180,6 +180,7 @@ private:
         int frames = 0;                  // drawn since the press
         std::shared_ptr<std::vector<unsigned char>> before0, before, after;
         unsigned long sent = 0;
+        bool sentByPress = false;        // a message went out while the touch was handled
         engine::CCNode* scene = nullptr;
         std::string dialog;              // the top dialog's path before the press
         int region[4] = {0, 0, 0, 0};    // pixels judged: left, bottom, right, top
