@@ -1,10 +1,12 @@
 #include "proj.linux/InputScript.h"
 
-#include <atomic>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <typeinfo>
 #include <utility>
 
 #include "engine/CCDirector.h"
@@ -18,6 +20,8 @@
 #include "Classes/scene/hoverlayer/UIPopupLayer.h"
 #include "engine/platform/linux/CCGLWindow.h"
 #include "extensions/studio/GUI/BaseClasses/UIWidget.h"
+#include "extensions/studio/GUI/UIWidgets/UIButton.h"
+#include "extensions/studio/GUI/UIWidgets/UICheckBox.h"
 #include "proj.linux/ScreenCheck.h"
 
 namespace {
@@ -74,17 +78,6 @@ void collect(engine::CCNode* node, const std::vector<std::string>& parts, std::v
     if (!children) return;
     for (unsigned i = 0; i < children->count(); ++i)
         collect(static_cast<engine::CCNode*>(children->objectAtIndex(i)), parts, found);
-}
-
-// Log lines written since the script began, to tell whether a press had an
-// effect; the hook in place before is still called.
-std::atomic<unsigned long> g_logLines{0};
-engine::CCLogHook g_previousHook = nullptr;
-
-void countLogLine(const char* message)
-{
-    ++g_logLines;
-    if (g_previousHook) g_previousHook(message);
 }
 
 // The time a press of the walk waits for the screen to settle and answer.
@@ -222,11 +215,6 @@ void InputScript::play(std::vector<Step> steps)
 
 InputScript::InputScript(std::vector<Step> steps) : m_steps(std::move(steps)), m_pressTimeout(kPressTimeout)
 {
-    static bool hooked = false;
-    if (!hooked) {
-        hooked = true;
-        g_previousHook = engine::CCLogSetHook(countLogLine);
-    }
 }
 
 engine::gui::Widget* InputScript::findTouchable(engine::CCNode* root, const std::string& path, unsigned nth)
@@ -316,27 +304,403 @@ bool InputScript::closeTop(bool forced)
     return false;
 }
 
-bool InputScript::pressEach()
+namespace {
+
+// What a press of the walk is judged by.
+const float kBeforeGap = 0.25f;   // between the two pictures before a press: what moves by itself
+const float kEffectSettle = 0.3f; // after an effect is seen, before the walk goes on
+const float kJudgeFor = 0.7f;     // a press without another effect: its pixels are compared then
+const float kSampleGap = 0.25f;   // between the pictures a screen's walk begins with
+const int kSamples = 4;
+const int kSceneSamples = 6;
+const float kSceneSampleGap = 0.4f;
+// Frames drawn after a press before it is judged, whatever the time: on a
+// busy machine a second may pass in a few frames.
+const int kEffectFrames = 4;
+const int kJudgeFrames = 20;
+const int kSendFrames = 2;
+// A dialog a press opens is pictured and walked once it has settled.
+const float kDialogSettle = 0.8f;
+// Between the steps of the way back to a screen.
+const float kWaySettle = 0.45f;
+// A pixel changed when a channel moved by more than this; a press changed
+// its screen when at least kChangedPixels such pixels lie in the screen's
+// box, away from the button and from what moves by itself (grown by
+// kMotionMargin pixels each way).
+const int kPixelDelta = 40;
+const int kChangedPixels = 40;
+const int kMotionMargin = 4;
+// Dialogs opened by presses are walked this deep below the route's screen.
+const int kMaxDepth = 2;
+// Dialogs closed, one by one, on the way back to a screen.
+const int kMaxCloses = 8;
+// Seconds a step of the way back waits for its widget.
+const float kWayWait = 5.0f;
+
+// The shown dialogs (popups) of the scene.
+std::vector<engine::CCNode*> shownDialogs(engine::CCNode* node, bool shownSoFar, std::vector<engine::CCNode*>* out)
+{
+    if (!node) return *out;
+    const bool shown = shownSoFar && node->isVisible();
+    if (shown && dynamic_cast<UILayerEx::UIPopupLayer*>(node)) out->push_back(node);
+    if (engine::CCArray* children = node->getChildren()) {
+        for (unsigned i = 0; i < children->count(); ++i)
+            shownDialogs(static_cast<engine::CCNode*>(children->objectAtIndex(i)), shown, out);
+    }
+    return *out;
+}
+
+std::vector<engine::CCNode*> shownDialogs(engine::CCNode* scene)
+{
+    std::vector<engine::CCNode*> out;
+    return shownDialogs(scene, true, &out);
+}
+
+bool contains(const std::vector<engine::CCNode*>& list, engine::CCNode* node)
+{
+    return std::find(list.begin(), list.end(), node) != list.end();
+}
+
+// What tells the dialog on top from others: its kind and its layout's
+// name (dialogs have no names of their own). Empty when none is open.
+std::string dialogPath(engine::CCNode* scene)
+{
+    engine::gui::Widget* top = ScreenCheck::topDialog(scene);
+    if (!top) return std::string();
+    std::string id = typeid(*top).name();
+    if (auto* popup = dynamic_cast<UILayerEx::UIPopupLayer*>(top)) {
+        if (popup->GetRootWidget()) id += std::string(" ") + popup->GetRootWidget()->getName();
+    }
+    return id;
+}
+
+// The widget's box (its hit rectangle) in the window's pixels, GL's way up:
+// left, bottom, right, top, clamped to the window; grown by margin pixels.
+void pixelBox(engine::gui::Widget* w, int margin, int out[4])
+{
+    engine::CCEGLView* view = engine::CCDirector::sharedDirector()->getOpenGLView();
+    engine::CCGLWindow* window = engine::CCGLWindow::sharedGLWindow();
+    out[0] = out[1] = out[2] = out[3] = 0;
+    if (!view || !window) return;
+    const engine::CCSize size = w->getSize();
+    const engine::CCPoint& anchor = w->getAnchorPoint();
+    const float x0 = -size.width * anchor.x, y0 = -size.height * anchor.y;
+    const engine::CCPoint corners[4] = {w->convertToWorldSpace(engine::CCPoint(x0, y0)),
+                                        w->convertToWorldSpace(engine::CCPoint(x0 + size.width, y0)),
+                                        w->convertToWorldSpace(engine::CCPoint(x0, y0 + size.height)),
+                                        w->convertToWorldSpace(engine::CCPoint(x0 + size.width, y0 + size.height))};
+    float left = corners[0].x, right = left, bottom = corners[0].y, top = bottom;
+    for (const engine::CCPoint& c : corners) {
+        left = std::min(left, c.x);
+        right = std::max(right, c.x);
+        bottom = std::min(bottom, c.y);
+        top = std::max(top, c.y);
+    }
+    const engine::CCRect& port = view->getViewPortRect();
+    auto px = [&](float x) { return static_cast<int>(std::lround(x * view->getScaleX() + port.origin.x)); };
+    auto py = [&](float y) { return static_cast<int>(std::lround(y * view->getScaleY() + port.origin.y)); };
+    out[0] = std::max(0, px(left) - margin);
+    out[1] = std::max(0, py(bottom) - margin);
+    out[2] = std::min(window->getWidth(), px(right) + margin);
+    out[3] = std::min(window->getHeight(), py(top) + margin);
+}
+
+bool changedPixel(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b, size_t i)
+{
+    for (size_t c = 0; c < 3; ++c) {
+        if (std::abs(int(a[i * 4 + c]) - int(b[i * 4 + c])) > kPixelDelta) return true;
+    }
+    return false;
+}
+
+// Marks in moving (one byte a pixel) every pixel that changed between the
+// two pictures, grown by kMotionMargin pixels each way.
+void addMotion(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b, int width, int height,
+               std::vector<unsigned char>* moving)
+{
+    const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
+    if (a.size() != pixels * 4 || b.size() != pixels * 4) return;
+    if (moving->size() != pixels) moving->assign(pixels, 0);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if (!changedPixel(a, b, static_cast<size_t>(y) * width + x)) continue;
+            for (int yy = std::max(0, y - kMotionMargin); yy <= std::min(height - 1, y + kMotionMargin); ++yy) {
+                unsigned char* row = &(*moving)[static_cast<size_t>(yy) * width];
+                for (int xx = std::max(0, x - kMotionMargin); xx <= std::min(width - 1, x + kMotionMargin); ++xx)
+                    row[xx] = 1;
+            }
+        }
+    }
+}
+
+// Pixels changed between the pictures inside region, outside own and
+// outside what moves by itself.
+int changedPixels(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b, int width, int height,
+                  const int region[4], const int own[4], const std::vector<unsigned char>& moving)
+{
+    const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
+    if (a.size() != pixels * 4 || b.size() != pixels * 4) return 0;
+    int changed = 0;
+    for (int y = region[1]; y < region[3]; ++y) {
+        for (int x = region[0]; x < region[2]; ++x) {
+            if (x >= own[0] && x < own[2] && y >= own[1] && y < own[3]) continue;
+            const size_t i = static_cast<size_t>(y) * width + x;
+            if (moving.size() == pixels && moving[i]) continue;
+            if (changedPixel(a, b, i)) ++changed;
+        }
+    }
+    return changed;
+}
+
+void readFrame(std::shared_ptr<std::vector<unsigned char>>* into)
+{
+    *into = std::make_shared<std::vector<unsigned char>>();
+    if (engine::CCGLWindow* window = engine::CCGLWindow::sharedGLWindow()) window->readNextSwap(*into);
+}
+
+// The touchable widgets under node in drawing order.
+void touchables(engine::CCNode* node, std::vector<engine::gui::Widget*>* out)
+{
+    if (!node->isVisible()) return;
+    if (auto* w = dynamic_cast<engine::gui::Widget*>(node)) {
+        if (ScreenCheck::touchable(w)) out->push_back(w);
+    }
+    node->sortAllChildren();
+    engine::CCArray* children = node->getChildren();
+    if (!children) return;
+    for (unsigned i = 0; i < children->count(); ++i) touchables(static_cast<engine::CCNode*>(children->objectAtIndex(i)), out);
+}
+
+bool related(engine::CCNode* a, engine::CCNode* b)
+{
+    for (engine::CCNode* n = a; n; n = n->getParent()) {
+        if (n == b) return true;
+    }
+    for (engine::CCNode* n = b; n; n = n->getParent()) {
+        if (n == a) return true;
+    }
+    return false;
+}
+
+// The touchable widget drawn after the button that takes the touches of
+// its middle (a cover such as a locked row's), or null.
+engine::gui::Widget* coverOf(engine::gui::Widget* button, const std::vector<engine::gui::Widget*>& drawn)
+{
+    auto at = std::find(drawn.begin(), drawn.end(), button);
+    if (at == drawn.end()) return nullptr;
+    int box[4];
+    pixelBox(button, 0, box);
+    const int x = (box[0] + box[2]) / 2, y = (box[1] + box[3]) / 2;
+    for (auto it = at + 1; it != drawn.end(); ++it) {
+        if (related(*it, button)) continue;
+        int above[4];
+        pixelBox(*it, 0, above);
+        if (x >= above[0] && x < above[2] && y >= above[1] && y < above[3]) return *it;
+    }
+    return nullptr;
+}
+
+std::string lastName(const std::string& path)
+{
+    return path.substr(path.rfind(':') + 1);
+}
+
+bool endsWithName(const std::string& path, const std::string& name)
+{
+    return path == name || (path.size() > name.size() && path.compare(path.size() - name.size(), name.size(), name) == 0 &&
+                            path[path.size() - name.size() - 1] == ':');
+}
+
+} // namespace
+
+void InputScript::beginTrial(const std::string& path, unsigned nth, const std::string& label)
+{
+    m_trial = Trial();
+    m_trial.target.path = path;
+    m_trial.target.nth = nth;
+    m_trial.target.label = label;
+}
+
+bool InputScript::judge(float dt)
 {
     engine::CCDirector* director = engine::CCDirector::sharedDirector();
     engine::CCScene* scene = director->getRunningScene();
-    Each& each = m_each;
-    if (!each.started) {
-        each = Each();
-        each.started = true;
-        each.screen = ScreenCheck::screen();
+    Trial& t = m_trial;
+    engine::CCGLWindow* window = engine::CCGLWindow::sharedGLWindow();
+    const int width = window ? window->getWidth() : 0, height = window ? window->getHeight() : 0;
+    switch (t.phase) {
+    case 0:
+        if (t.skipBefore) {
+            // Over a dialog the pictures its walk began with are enough.
+            readFrame(&t.before);
+            t.phase = 2;
+            return false;
+        }
+        readFrame(&t.before0);
+        m_settle = kBeforeGap;
+        t.phase = 1;
+        return false;
+    case 1:
+        readFrame(&t.before);
+        t.phase = 2;
+        return false;
+    case 2: {
+        if (!scene || dynamic_cast<engine::CCTransitionScene*>(scene)) return false;
+        engine::gui::Widget* widget = findTouchable(scene, t.target.path, t.target.nth);
+        if (!widget) {
+            ScreenCheck::fault(t.target.label, "could not be pressed: it went away before its turn");
+            return true;
+        }
+        if (t.moving && t.before0) addMotion(*t.before0, *t.before, width, height, t.moving);
+        t.sent = g_SentMessageCount();
+        t.scene = scene;
+        t.dialog = dialogPath(scene);
+        // The box judged: the dialog on top, else the whole window (a screen
+        // of the scene fills it).
+        engine::gui::Widget* box = ScreenCheck::topDialog(scene);
+        if (auto* popup = dynamic_cast<UILayerEx::UIPopupLayer*>(box)) {
+            if (popup->GetRootWidget()) box = popup->GetRootWidget();
+        }
+        if (box) {
+            pixelBox(box, 0, t.region);
+        } else {
+            t.region[0] = t.region[1] = 0;
+            t.region[2] = width;
+            t.region[3] = height;
+        }
+        auto* check = dynamic_cast<engine::gui::CheckBox*>(widget);
+        t.checked = check && check->getSelectedState();
+        pixelBox(widget, kMotionMargin, t.own);
+        m_trialDialogs = shownDialogs(scene);
+        m_trialWidget = widget;
+        engine::CCLog("input script: pressed \"%s\"", t.target.label.c_str());
+        pressWidget(widget);
+        t.waited = 0;
+        t.phase = 3;
+        return false;
+    }
+    case 3: {
+        t.waited += dt;
+        ++t.frames;
+        std::string effect;
+        const std::vector<engine::CCNode*> dialogs = scene ? shownDialogs(scene) : std::vector<engine::CCNode*>();
+        engine::gui::Widget* top = ScreenCheck::topDialog(scene);
+        // A message counts when the press's own handling sent it (the frames
+        // the touch is handled in): the screens' requests and answers go on
+        // by themselves meanwhile.
+        if (t.frames <= kSendFrames && g_SentMessageCount() != t.sent) t.sentByPress = true;
+        if (t.sentByPress) {
+            effect = "sends a message to the server";
+        } else if (scene != t.scene) {
+            effect = "changes the scene";
+        } else if (top && !contains(m_trialDialogs, top)) {
+            auto* popup = dynamic_cast<UILayerEx::UIPopupLayer*>(top);
+            effect = "opens the dialog " + (popup && popup->GetRootWidget() ? ScreenCheck::path(popup->GetRootWidget())
+                                                                            : ScreenCheck::path(top));
+        } else {
+            for (engine::CCNode* d : m_trialDialogs) {
+                if (!contains(dialogs, d)) effect = "closes its dialog";
+            }
+            engine::gui::Widget* now = scene && !dynamic_cast<engine::CCTransitionScene*>(scene)
+                                           ? findTouchable(scene, t.target.path, t.target.nth)
+                                           : nullptr;
+            auto* check = dynamic_cast<engine::gui::CheckBox*>(now);
+            if (effect.empty() && now != m_trialWidget)
+                effect = "changes its screen (the button is no longer there to press)";
+            else if (effect.empty() && check && check->getSelectedState() != t.checked)
+                effect = check->getSelectedState() ? "is checked" : "is unchecked";
+        }
+        if (!effect.empty()) {
+            // A message's answer may open a dialog; a dialog is pictured once
+            // it has come to rest.
+            const bool waitsForDialog = effect == "sends a message to the server" || effect.compare(0, 7, "changes") == 0 ||
+                                        effect == "closes its dialog" || (top && !contains(m_trialDialogs, top));
+            if (t.waited < (waitsForDialog ? kDialogSettle : kEffectSettle) || t.frames < kEffectFrames) return false;
+            if (top && !contains(m_trialDialogs, top)) t.opened = dialogPath(scene);
+            ScreenCheck::note(t.target.label, "pressed: " + effect);
+            return true;
+        }
+        if (t.waited < kJudgeFor || t.frames < kJudgeFrames) return false;
+        readFrame(&t.after);
+        t.phase = 4;
+        return false;
+    }
+    default: {
+        static const std::vector<unsigned char> none;
+        const int changed =
+            changedPixels(*t.before, *t.after, width, height, t.region, t.own, t.moving ? *t.moving : none);
+        // What moves by itself and was not caught in the pictures before is
+        // small beside what a press changes: a five-hundredth of the box.
+        const long area = static_cast<long>(t.region[2] - t.region[0]) * (t.region[3] - t.region[1]);
+        if (changed >= std::max<long>(kChangedPixels, area / 500)) {
+            ScreenCheck::note(t.target.label, "pressed: changes " + std::to_string(changed) + " pixels of its screen");
+        } else {
+            ScreenCheck::fault(t.target.label, "does nothing when pressed (no message to the server, no dialog opened "
+                                               "or closed, no other scene, nothing changed on its screen)");
+        }
+        return true;
+    }
+    }
+}
+
+// Whether the frame's screen is shown as the walk left it: its dialog on top
+// (a screen of the scene: no dialog), and the target (else any of its
+// buttons) there to press.
+bool InputScript::atHome(const Frame& frame, const Target* target)
+{
+    engine::CCScene* scene = engine::CCDirector::sharedDirector()->getRunningScene();
+    if (!scene || dynamic_cast<engine::CCTransitionScene*>(scene)) return false;
+    if (dialogPath(scene) != frame.dialog) return false;
+    if (target) return findTouchable(scene, target->path, target->nth) != nullptr;
+    for (const Target& t : frame.targets) {
+        if (findTouchable(scene, t.path, t.nth)) return true;
+    }
+    return frame.targets.empty();
+}
+
+// One frame of the pictures a walk takes before it presses on a screen,
+// kSampleGap apart: what changes among them moves by itself. True when done.
+bool InputScript::sample(std::vector<unsigned char>* moving, int pictures, float gap)
+{
+    engine::CCGLWindow* window = engine::CCGLWindow::sharedGLWindow();
+    if (!window) return true;
+    // The last two pictures, whichever is the later.
+    if (m_count >= 2) addMotion(*m_sample[0], *m_sample[1], window->getWidth(), window->getHeight(), moving);
+    if (m_count >= pictures) return true;
+    readFrame(&m_sample[m_count & 1]);
+    ++m_count;
+    m_settle = gap;
+    return false;
+}
+
+bool InputScript::pressEach(float dt)
+{
+    engine::CCDirector* director = engine::CCDirector::sharedDirector();
+    engine::CCScene* scene = director->getRunningScene();
+    if (m_frames.empty()) {
+        Frame root;
+        root.screen = ScreenCheck::screen();
+        root.way = m_way;
+        const std::string& under = m_steps[m_next].name;
+        if (!under.empty() && !ScreenCheck::findShown(scene, under)) {
+            ScreenCheck::fault(under, "is not shown, so its buttons cannot be pressed");
+            return true;
+        }
+        m_frames.push_back(root);
+        m_phase = kList;
+    }
+    Frame& frame = m_frames.back();
+    switch (m_phase) {
+    case kList: {
+        if (!scene || dynamic_cast<engine::CCTransitionScene*>(scene)) return false;
+        frame.dialog = dialogPath(scene);
         engine::CCNode* area = ScreenCheck::scope(scene);
         const std::string& under = m_steps[m_next].name;
-        if (!under.empty()) {
-            area = ScreenCheck::findShown(scene, under);
-            if (!area) {
-                ScreenCheck::fault(under, "is not shown, so its buttons cannot be pressed");
-                each.started = false;
-                return true;
-            }
-        }
+        if (m_frames.size() == 1 && !under.empty()) area = ScreenCheck::findShown(scene, under);
+        std::vector<Target> closing;
+        std::vector<engine::gui::Widget*> drawn;
+        touchables(scene, &drawn);
         for (engine::gui::Widget* w : ScreenCheck::buttons(area)) {
-            if (ScreenCheck::closes(w)) continue;
             bool skip = false;
             for (engine::CCNode* n = w->getParent(); n && !skip; n = n->getParent()) {
                 auto* above = dynamic_cast<engine::gui::Widget*>(n);
@@ -344,60 +708,203 @@ bool InputScript::pressEach()
                     if (above && name == above->getName()) skip = true;
                 }
             }
+            if (skip) continue;
+            Target target;
+            target.path = ScreenCheck::path(w);
+            std::vector<engine::gui::Widget*> namesakes;
+            collect(scene, splitPath(target.path), &namesakes);
+            for (size_t i = 0; i < namesakes.size(); ++i) {
+                if (namesakes[i] == w) target.nth = static_cast<unsigned>(i + 1);
+            }
+            target.label = target.path;
+            if (namesakes.size() > 1) target.label += "[" + std::to_string(target.nth) + "]";
             for (const auto& entry : m_noAction) {
-                if (entry.first == w->getName()) {
-                    ScreenCheck::note(ScreenCheck::path(w), entry.second);
+                if (endsWithName(target.path, entry.first) || endsWithName(target.label, entry.first)) {
+                    ScreenCheck::note(target.label, "not pressed: " + entry.second);
                     skip = true;
                 }
             }
-            if (!skip) each.paths.push_back(ScreenCheck::path(w));
+            if (engine::gui::Widget* cover = skip ? nullptr : coverOf(w, drawn)) {
+                ScreenCheck::note(target.label, "not pressed: a player cannot reach it, " + ScreenCheck::path(cover) +
+                                                    " above it takes its touches");
+                skip = true;
+            }
+            if (skip || target.nth == 0) continue;
+            (ScreenCheck::closes(w) ? closing : frame.targets).push_back(target);
         }
-    }
-    switch (each.phase) {
-    case 0: {
-        if (each.next >= each.paths.size()) {
-            each.started = false;
-            return true;
-        }
-        each.current = each.paths[each.next++];
-        if (!scene || dynamic_cast<engine::CCTransitionScene*>(scene)) return false;
-        engine::gui::Widget* widget = findTouchable(scene, each.current);
-        if (!widget) return false; // gone with an earlier press: nothing to judge
-        each.signature = ScreenCheck::signature(scene);
-        each.sent = g_SentMessageCount();
-        each.dialog = ScreenCheck::topDialog(scene);
-        engine::CCLog("input script: pressed \"%s\"", each.current.c_str());
-        each.logs = g_logLines.load();
-        pressWidget(widget);
-        each.phase = 1;
-        m_settle = kJudgeAfter;
+        // The closing buttons last: each of them ends the screen.
+        frame.targets.insert(frame.targets.end(), closing.begin(), closing.end());
+        m_phase = kSample;
+        m_count = 0;
         return false;
     }
-    case 1: {
-        each.phase = 0;
-        const bool logged = g_logLines.load() != each.logs;
-        const bool sent = g_SentMessageCount() != each.sent;
-        const bool changed = !scene || ScreenCheck::signature(scene) != each.signature;
-        if (!logged && !sent && !changed)
-            ScreenCheck::fault(each.current, "does nothing when pressed (no message, no dialog, no change, no log line)");
+    case kSample:
+        // A dialog over the screen moves less than a screen of the scene.
+        // A screen of the scene (the fight, its log) moves more, and less often,
+        // than a dialog.
+        if (frame.dialog.empty() ? sample(&frame.moving, kSceneSamples, kSceneSampleGap)
+                                 : sample(&frame.moving, frame.depth > 0 ? 2 : kSamples, kSampleGap))
+            m_phase = kFind;
+        return false;
+    case kFind: {
+        ScreenCheck::setScreen(frame.screen);
+        if (frame.next >= frame.targets.size()) {
+            if (m_frames.size() > 1) {
+                m_frames.pop_back();
+                ScreenCheck::setScreen(m_frames.back().screen);
+                return false;
+            }
+            m_phase = kDone;
+            m_count = 0;
+            m_waited = 0;
+            return false;
+        }
+        const Target& target = frame.targets[frame.next];
+        if (atHome(frame, &target)) {
+            beginTrial(target.path, target.nth, target.label);
+            m_trial.moving = &frame.moving;
+            m_trial.skipBefore = frame.depth > 0;
+            m_phase = kTrial;
+        } else {
+            m_phase = kReturn;
+            m_count = 0;
+            m_waited = 0;
+            m_closing = nullptr;
+        }
+        return false;
+    }
+    case kReturn: {
+        // Back to the screen: the dialogs above it closed one by one, then
+        // the way to it played again.
+        const Target& target = frame.targets[frame.next];
+        if (atHome(frame, &target)) {
+            m_phase = kFind;
+            return false;
+        }
         engine::gui::Widget* top = ScreenCheck::topDialog(scene);
-        if (top && top != each.dialog) {
-            // A dialog opened: its picture and checks, then its close button.
-            std::string button = each.current.substr(each.current.rfind(':') + 1);
-            shoot(each.screen + "." + button);
-            each.phase = 2;
-            m_settle = 0.2f;
+        if (top && m_count < kMaxCloses) {
+            // A dialog still coming in shows its close button a moment later.
+            bool closer = false;
+            for (engine::gui::Widget* w : ScreenCheck::buttons(top)) closer = closer || ScreenCheck::closes(w);
+            if (!closer && (m_waited += dt) < kDialogSettle * 2) return false;
+            m_waited = 0;
+            if (top == m_closing) {
+                // Its close button did not close it.
+                if (auto* popup = dynamic_cast<UILayerEx::UIPopupLayer*>(top)) popup->close(true, true);
+            } else {
+                closeTop(true);
+            }
+            m_closing = top;
+            ++m_count;
+            m_settle = kWaySettle;
+            return false;
+        }
+        m_phase = kReplay;
+        m_count = 0;
+        m_waited = 0;
+        return false;
+    }
+    case kReplay: {
+        const Target& target = frame.targets[frame.next];
+        if (static_cast<size_t>(m_count) >= frame.way.size()) {
+            if (!atHome(frame, &target)) {
+                if (atHome(frame, nullptr))
+                    ScreenCheck::note(target.label, "not pressed: no longer there when the walk came back to its "
+                                                    "screen (an earlier press took it away)");
+                else
+                    ScreenCheck::fault(target.label, "could not be pressed: the walk could not come back to its "
+                                                     "screen after an earlier press");
+                ++frame.next;
+            }
+            m_phase = kFind;
+            return false;
+        }
+        const Way& way = frame.way[m_count];
+        if (way.kind == Step::Back) {
+            engine::CCDesktopInput::postKey(engine::kCCDesktopKeyEscape);
+            ++m_count;
+            m_settle = kWaySettle;
+        } else if (way.kind == Step::Wait) {
+            ++m_count;
+            m_settle = std::min(way.seconds, kWaySettle);
+        } else if (press(way.path, way.nth)) {
+            engine::CCLog("input script: pressed \"%s\" (on the way back to %s)", way.path.c_str(), frame.screen.c_str());
+            ++m_count;
+            m_waited = 0;
+            m_settle = kWaySettle;
+        } else if (way.kind == Step::PressIfShown && (m_waited += dt) >= std::min(way.seconds, kWayWait)) {
+            ++m_count; // not needed this time
+            m_waited = 0;
+        } else if (way.kind != Step::PressIfShown && (m_waited += dt) >= kWayWait) {
+            ScreenCheck::fault(target.label, "could not be pressed: on the way back to its screen, \"" + way.path +
+                                                 "\" was not there to press");
+            ++frame.next;
+            m_phase = kFind;
+        }
+        return false;
+    }
+    case kTrial: {
+        if (!judge(dt)) return false;
+        ++frame.next;
+        m_phase = kFind;
+        const std::string opened = m_trial.opened;
+        scene = director->getRunningScene();
+        if (!opened.empty() && dialogPath(scene) == opened && frame.depth < kMaxDepth) {
+            // A dialog opened: walked as a screen of its own.
+            Frame child;
+            child.screen = frame.screen + "." + lastName(m_trial.target.path);
+            child.depth = frame.depth + 1;
+            child.way = frame.way;
+            Way press;
+            press.kind = Step::Press;
+            press.path = m_trial.target.path;
+            press.nth = m_trial.target.nth;
+            child.way.push_back(press);
+            shoot(child.screen);
+            m_frames.push_back(child);
+            m_phase = kList;
+            m_settle = 0.1f;
         }
         return false;
     }
     default: {
-        closeTop(true);
-        ScreenCheck::setScreen(each.screen);
-        each.phase = 0;
-        m_settle = kJudgeAfter;
-        return false;
+        // The end: the dialogs a press left above the screen are closed.
+        engine::gui::Widget* top = ScreenCheck::topDialog(scene);
+        if (top && dialogPath(scene) != frame.dialog && m_count < kMaxCloses) {
+            // A dialog still coming in, or going, shows no close button.
+            bool closer = false;
+            for (engine::gui::Widget* w : ScreenCheck::buttons(top)) closer = closer || ScreenCheck::closes(w);
+            if (!closer && (m_waited += dt) < kDialogSettle * 2) return false;
+            m_waited = 0;
+            if (top == m_closing) {
+                if (auto* popup = dynamic_cast<UILayerEx::UIPopupLayer*>(top)) popup->close(true, true);
+            } else {
+                closeTop(true);
+            }
+            m_closing = top;
+            ++m_count;
+            m_settle = kWaySettle;
+            return false;
+        }
+        ScreenCheck::setScreen(frame.screen);
+        m_frames.clear();
+        m_noAction.clear();
+        m_way.clear();
+        return true;
     }
     }
+}
+
+// Keeps a step of the route as a step of the way to the screen the next
+// press-each walks.
+void InputScript::recordWay(const Step& step)
+{
+    Way way;
+    way.kind = step.kind;
+    way.path = step.name;
+    way.nth = step.kind == Step::Press ? step.count : 0;
+    way.seconds = step.seconds;
+    m_way.push_back(way);
 }
 
 void InputScript::update(float dt)
@@ -411,9 +918,37 @@ void InputScript::update(float dt)
     m_waited += dt;
     switch (step.kind) {
     case Step::Press:
-    case Step::PressIfShown:
-        if (press(step.name, step.kind == Step::Press ? step.count : 0)) {
+    case Step::PressIfShown: {
+        const unsigned nth = step.kind == Step::Press ? step.count : 0;
+        if (m_judging > 0) {
+            // A button of the walk's route: judged by its effect too.
+            if (m_judging == 1) {
+                const bool overDialog = ScreenCheck::topDialog(engine::CCDirector::sharedDirector()->getRunningScene());
+                if (overDialog ? sample(&m_routeMoving, kSamples, kSampleGap)
+                               : sample(&m_routeMoving, kSceneSamples, kSceneSampleGap))
+                    m_judging = 2;
+            } else if (judge(dt)) {
+                m_judging = 0;
+                recordWay(step);
+                advance(kSettle);
+            }
+            break;
+        }
+        engine::gui::Widget* widget =
+            m_skipMisses && step.kind == Step::Press
+                ? findTouchable(engine::CCDirector::sharedDirector()->getRunningScene(), step.name, nth)
+                : nullptr;
+        if (widget && (dynamic_cast<engine::gui::Button*>(widget) || dynamic_cast<engine::gui::CheckBox*>(widget))) {
+            beginTrial(step.name, nth, step.name);
+            m_routeMoving.clear();
+            m_trial.moving = &m_routeMoving;
+            m_judging = 1;
+            m_count = 0;
+            break;
+        }
+        if (press(step.name, nth)) {
             engine::CCLog("input script: pressed \"%s\"", step.name.c_str());
+            recordWay(step);
             advance(kSettle);
         } else if (step.kind == Step::PressIfShown && m_waited >= step.seconds) {
             advance(0);
@@ -430,6 +965,7 @@ void InputScript::update(float dt)
             stop();
         }
         break;
+    }
     case Step::Expect:
         if (ScreenCheck::findShown(engine::CCDirector::sharedDirector()->getRunningScene(), step.name)) {
             advance(0);
@@ -451,10 +987,14 @@ void InputScript::update(float dt)
         advance(0);
         break;
     case Step::Wait:
-        if (m_waited >= step.seconds) advance(0);
+        if (m_waited >= step.seconds) {
+            recordWay(step);
+            advance(0);
+        }
         break;
     case Step::Back:
         engine::CCDesktopInput::postKey(engine::kCCDesktopKeyEscape);
+        recordWay(step);
         advance(kSettle);
         break;
     case Step::Timeout:
@@ -472,10 +1012,11 @@ void InputScript::update(float dt)
         advance(0);
         break;
     case Step::PressEach:
-        if (pressEach()) advance(0);
+        if (pressEach(dt)) advance(0);
         break;
     case Step::Close:
         closeTop(false);
+        m_way.clear();
         advance(kJudgeAfter);
         break;
     case Step::Leave:

@@ -28,23 +28,45 @@
 //   timeout SECS                from here on a press waits SECS seconds, and
 //                               a widget that does not show in that time is
 //                               logged as a fault of the screen and skipped
-//                               instead of ending the script
+//                               instead of ending the script; a press of a
+//                               button is judged by its effect as in
+//                               press-each
 //   shot NAME                   name the current screen NAME, check what it
 //                               shows, and write the next frame to NAME.png
 //                               in the working folder
-//   no-action NAME REASON       press-each leaves the button NAME unpressed
-//                               and notes the reason
 //   leave NAME                  press-each leaves the buttons under the
 //                               widget NAME alone (a bar walked on its own)
-//   press-each [NAME]           press once each button that a player can
-//                               see on the dialog on top (else the scene;
-//                               with NAME, under the shown widget NAME),
-//                               leaving the closing ones; a press with no
-//                               effect (no message to the server, no log
-//                               line, nothing changed on screen) is a
-//                               fault; a dialog it opens is pictured as
-//                               SCREEN.BUTTON, checked and closed by its
-//                               close button (none is a fault)
+//   press-each [NAME]           press each button that a player can reach
+//                               on the dialog on top (else the scene; with
+//                               NAME, under the shown widget NAME), the
+//                               closing ones last, and judge each press by
+//                               its effect alone: a message sent to the
+//                               server, a dialog opened or closed, another
+//                               scene, the button itself gone or disabled,
+//                               a check box turned, or pixels changed inside
+//                               the dialog's box (else the window) away
+//                               from the button and from what moved by
+//                               itself in pictures taken before. A press
+//                               without one is a fault; each verdict is
+//                               logged as a note. When a press leaves the
+//                               screen, the walk closes the dialogs above
+//                               and plays again the steps that opened it
+//                               (the route's presses, back keys and waits
+//                               since the last press-each or close), then
+//                               goes on with the next button; one it cannot
+//                               come back to is a fault. A dialog a press
+//                               opens is pictured and walked the same way
+//                               as the screen SCREEN.BUTTON (two levels
+//                               deep). A button under a touchable widget
+//                               drawn above it (a locked row's cover) is
+//                               noted, not pressed. At the end the dialogs
+//                               left above the screen are closed
+//   no-action NAME REASON       the next press-each (with the dialogs it
+//                               opens) leaves the buttons whose path, or
+//                               path with "[N]", ends in NAME unpressed and
+//                               notes the reason: a button the game gives
+//                               no action here, or one the walk could not
+//                               come back from (it is pressed by the route)
 //   close                       press the close button of the dialog on top
 //                               (none is a fault); nothing when no dialog
 //                               is open
@@ -55,9 +77,11 @@
 // Touches go through the GL view as a finger's would, text through the
 // window's text input; a step that cannot be done (its widget never shows)
 // is logged once and ends the script. After each touch the script waits
-// half a second for the screen to settle.
+// half a second for the screen to settle. "press-if-shown" is not judged:
+// the route uses it for a press that may find its screen shown already.
 //
 // Main thread only.
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -113,22 +137,61 @@ private:
     void stop();
     void shoot(const std::string& name);
     // One frame of a press-each step; true when the step is done.
-    bool pressEach();
+    bool pressEach(float dt);
+    // One frame of the judging of a press; true once the verdict is logged.
+    bool judge(float dt);
+    // Starts judging a press of the widget (its before-pictures first).
+    void beginTrial(const std::string& path, unsigned nth, const std::string& label);
     bool closeTop(bool forced);
+    // One frame of the pictures taken before pressing on a screen, apart:
+    // what changes among them moves by itself. True when done.
+    bool sample(std::vector<unsigned char>* moving, int pictures, float gap);
+    void recordWay(const Step& step);
 
-    // A press-each step under way.
-    struct Each {
-        bool started = false;
-        std::vector<std::string> paths; // the buttons to press
-        size_t next = 0;
-        int phase = 0;                  // 0 press, 1 judge, 2 close the dialog it opened
-        std::string screen;             // the screen the step began on
-        std::string current;            // the button pressed last
-        size_t signature = 0;
-        unsigned long logs = 0;
-        unsigned long sent = 0;
-        engine::gui::Widget* dialog = nullptr; // the top dialog before the press
+    // A button to press: its path from the scene and, of several with that
+    // path, which one in drawing order (1 the first).
+    struct Target {
+        std::string path;
+        unsigned nth = 0;
+        std::string label; // the path, with "[N]" when it is not the only one
     };
+    // A step of the way to a screen: a press, the back key or a wait.
+    struct Way {
+        Step::Kind kind = Step::Press;
+        std::string path;
+        unsigned nth = 0;
+        float seconds = 0;
+    };
+    // A screen or dialog that a press-each step walks.
+    struct Frame {
+        std::string screen;
+        std::string dialog; // the path of its dialog; empty for a screen of the scene
+        std::vector<Way> way;
+        std::vector<Target> targets;
+        size_t next = 0;
+        int depth = 0;
+        std::vector<unsigned char> moving; // one byte a pixel: moves by itself
+    };
+    // The press being judged.
+    struct Trial {
+        int phase = 0;
+        Target target;
+        float waited = 0;
+        int frames = 0;                  // drawn since the press
+        std::shared_ptr<std::vector<unsigned char>> before0, before, after;
+        unsigned long sent = 0;
+        bool sentByPress = false;        // a message went out while the touch was handled
+        engine::CCNode* scene = nullptr;
+        std::string dialog;              // the top dialog's path before the press
+        int region[4] = {0, 0, 0, 0};    // pixels judged: left, bottom, right, top
+        int own[4] = {0, 0, 0, 0};       // the button's own pixels, not judged
+        std::vector<unsigned char>* moving = nullptr;
+        std::string opened;              // the dialog the press opened, if any
+        bool checked = false;            // a check box's state before the press
+        bool skipBefore = false;         // one picture before the press, not two
+    };
+    bool atHome(const Frame& frame, const Target* target);
+    enum Phase { kList, kSample, kFind, kReturn, kReplay, kBack, kTrial, kDone };
 
     std::vector<Step> m_steps;
     size_t m_next = 0;
@@ -138,5 +201,15 @@ private:
     bool m_skipMisses = false; // a press that cannot be done is a fault, not the end
     std::vector<std::pair<std::string, std::string>> m_noAction; // name, reason
     std::vector<std::string> m_leave;
-    Each m_each;
+    std::vector<Way> m_way; // the route's steps since the last press-each or close
+    std::vector<Frame> m_frames;
+    int m_phase = kList;
+    int m_count = 0;      // within a phase: pictures taken, dialogs closed, way steps played
+    void* m_closing = nullptr; // the dialog whose close button was pressed last
+    std::shared_ptr<std::vector<unsigned char>> m_sample[2];
+    int m_judging = 0; // a route press being judged: 1 its screen pictured, 2 pressed
+    std::vector<unsigned char> m_routeMoving;
+    Trial m_trial;
+    std::vector<engine::CCNode*> m_trialDialogs; // shown before the press
+    engine::gui::Widget* m_trialWidget = nullptr; // compared by address only
 };

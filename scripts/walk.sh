@@ -19,11 +19,11 @@
 #
 #   RPG_BUILD_DIR=DIR   the build folder (default: build/ in the source tree)
 #   RPG_SKIP_BUILD=1    walk what is built, without setup and build
-#   RPG_WALK_LIMIT=S    seconds a run of the client may take (default 600)
+#   RPG_WALK_LIMIT=S    seconds a run of the client may take (default 1500)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${RPG_BUILD_DIR:-$root/build}
-limit=${RPG_WALK_LIMIT:-600}
+limit=${RPG_WALK_LIMIT:-1500}
 
 report_only=0
 if [ "${1:-}" = --report-only ]; then

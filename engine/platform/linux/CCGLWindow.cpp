@@ -215,6 +215,13 @@ void CCGLWindow::swapBuffers()
             ++s_captureFailures;
         }
     }
+    if (m_readTarget) {
+        std::shared_ptr<std::vector<unsigned char>> target;
+        target.swap(m_readTarget);
+        target->resize(static_cast<size_t>(m_width) * static_cast<size_t>(m_height) * 4);
+        CC_GL(PixelStorei)(GL_PACK_ALIGNMENT, 1);
+        CC_GL(ReadPixels)(0, 0, m_width, m_height, GL_RGBA, GL_UNSIGNED_BYTE, target->data());
+    }
     if (m_offscreen && ::getpid() == m_openedBy) {
         // An offscreen surface's swap presents nothing and hands nothing to
         // the driver, which would keep every frame's recorded commands and
@@ -229,6 +236,11 @@ void CCGLWindow::swapBuffers()
 void CCGLWindow::captureNextSwap(const std::string& pngPath)
 {
     m_capturePath = pngPath;
+}
+
+void CCGLWindow::readNextSwap(std::shared_ptr<std::vector<unsigned char>> rgba)
+{
+    m_readTarget = std::move(rgba);
 }
 
 bool CCGLWindow::writeFramebufferToPNG(const std::string& pngPath)

@@ -6,7 +6,9 @@
 // "offscreen" video driver gives the same context on Mesa's software
 // renderer. Main thread only.
 
+#include <memory>
 #include <string>
+#include <vector>
 
 struct SDL_Window;
 
@@ -55,6 +57,10 @@ public:
     void swapBuffers();
     // Writes the frame about to be presented at the next swap to a PNG file.
     void captureNextSwap(const std::string& pngPath);
+    // Copies the frame about to be presented at the next swap into *rgba:
+    // width x height RGBA pixels, rows bottom-up as GL reads them. A later
+    // call before that swap replaces the earlier one.
+    void readNextSwap(std::shared_ptr<std::vector<unsigned char>> rgba);
     // Reads the current frame buffer and writes it as an 8-bit RGB PNG.
     // False (logged) when the file can not be written.
     bool writeFramebufferToPNG(const std::string& pngPath);
@@ -120,6 +126,7 @@ private:
     float m_mouseX = 0;
     float m_mouseY = 0;
     std::string m_capturePath;
+    std::shared_ptr<std::vector<unsigned char>> m_readTarget;
 };
 
 } // namespace engine
