@@ -228,6 +228,7 @@ void UIItemImageView::UpdateUI(ItemPtr item)
         return;
     MakeDropIcon(row, item);
     removeAllTagged(this, TAGID_decoration);
+    m_caption = nullptr;
 
     ItemEquipment* equipment = dynamic_cast<ItemEquipment*>(item.get());
     if (equipment)
@@ -249,11 +250,10 @@ void UIItemImageView::UpdateUI(ItemPtr item)
             else
                 std::snprintf(text, sizeof text, "Lv%u", row->level);
             if (UIStaticRichText* level = richLabel(text)) {
-                const float frameWidth = m_iconHolder ? m_iconHolder->getSize().width : 0;
-                const float textWidth = level->getSize().width;
-                if (frameWidth > 0 && textWidth > frameWidth) level->setScale(frameWidth / textWidth);
                 level->setPosition(CCPoint(0, -frameHeight / 2));
                 addChild(level, 10, TAGID_decoration);
+                m_caption = level;
+                fitCaption();
             }
             if (item->baseFlag & 1u) {
                 CCString* lock = TemplateData::Instance()->GetString("SD_LOCK_TEXT");
@@ -456,6 +456,22 @@ void UIItemImageView::onEnter()
         ignoreContentAdaptWithSize(false);
         setSize(m_iconHolder->getSize());
     }
+    fitCaption();
+}
+
+void UIItemImageView::fitCaption()
+{
+    if (!m_caption)
+        return;
+    float room = m_iconHolder ? m_iconHolder->getSize().width : 0;
+    auto* slot = dynamic_cast<engine::gui::Widget*>(getParent());
+    if (slot && slot->getSize().width > 0 && getScaleX() > 0) {
+        const float slotRoom = slot->getSize().width / getScaleX();
+        if (room <= 0 || slotRoom < room)
+            room = slotRoom;
+    }
+    const float width = m_caption->getSize().width;
+    m_caption->setScale(room > 0 && width > room ? room / width : 1.0f);
 }
 
 void UIItemImageView::onExit()

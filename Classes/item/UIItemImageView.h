@@ -132,8 +132,12 @@ private:
     // The widget child or plain node with the tag.
     engine::CCNode* anyChildByTag(int tag);
     void addOverlayTag(int tag);
+    // Shrinks the level caption to the icon's width, and to the width of
+    // the slot the icon stands in when that is narrower.
+    void fitCaption();
 
     engine::gui::ImageView* m_iconHolder = nullptr;
+    engine::gui::Widget* m_caption = nullptr;  // a child, dropped with the decorations
     unsigned int m_templateId = 0;
     unsigned long long m_uniqueId = 0;
     boost::shared_ptr<protocol::game_server::ItemBase> m_item;
