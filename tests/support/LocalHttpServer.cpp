@@ -316,8 +316,12 @@ void LocalHttpServer::serve(int fd)
         if (it == m_routes.end() && req.path.find('?') != std::string::npos)
             it = m_routes.find(req.path.substr(0, req.path.find('?')));
         known = it != m_routes.end();
-        if (known)
+        if (known) {
             route = it->second;
+            const size_t hit = m_hits[it->first]++;
+            if (!route.cutSequence.empty())
+                route.cutAfter = route.cutSequence[hit % route.cutSequence.size()];
+        }
         m_requests.push_back(req);
     }
     m_cv.notify_all();

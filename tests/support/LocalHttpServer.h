@@ -25,6 +25,10 @@ struct HttpRoute {
     // Close the connection after this many body bytes (the Content-Length
     // still announces the whole body).
     size_t cutAfter = static_cast<size_t>(-1);
+    // When not empty: the n-th request of this path (from 0) is cut after
+    // cutSequence[n % size] body bytes instead (0: the status and headers,
+    // then nothing).
+    std::vector<size_t> cutSequence;
     // At the cut, keep the connection open and send nothing more (a stalled
     // link) until the client gives up.
     bool stallAtCut = false;
@@ -81,6 +85,7 @@ private:
     mutable std::condition_variable m_cv;
     std::map<std::string, HttpRoute> m_routes;
     std::vector<HttpRequestRecord> m_requests;
+    std::map<std::string, size_t> m_hits; // requests served per route
     std::vector<std::thread> m_workers;
 };
 
