@@ -65,6 +65,12 @@ public:
     // Waits until at least n requests have been received (or the time is up).
     bool waitForRequests(size_t n, int timeoutMs) const;
 
+    // While answers are held, a request is received (and recorded) but its
+    // answer waits, before the status line, until they are released or the
+    // server stops. Lets a test act while a transfer is surely under way.
+    void holdAnswers();
+    void releaseAnswers();
+
     // A port on 127.0.0.1 on which nothing listens.
     static unsigned short unusedPort();
 
@@ -81,6 +87,7 @@ private:
     mutable std::condition_variable m_cv;
     std::map<std::string, HttpRoute> m_routes;
     std::vector<HttpRequestRecord> m_requests;
+    bool m_held = false;
     std::vector<std::thread> m_workers;
 };
 
