@@ -5,8 +5,9 @@
 //   gameserver --data FILE [--port N] [--http-port N] [--updates DIR]
 //              [--slow-updates BYTES]
 //
-//   --data FILE      the accounts and characters (a JSON file of its own,
-//                    made when missing)
+//   --data FILE      what characters share (a JSON file of its own, made
+//                    when missing); each account and its characters are
+//                    kept in a file of their own in the folder FILE.d
 //   --port N         the WebSocket port (0, the default: a free port)
 //   --http-port N    the HTTP port (0, the default: a free port)
 //   --updates DIR    the update files, served as they are (what updpack

@@ -117,6 +117,18 @@ public:
         m_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         return m_status;
     }
+    // Kills the server at once (SIGKILL), as a crash or a power cut would
+    // end it, and waits for it to be gone.
+    void kill()
+    {
+        if (m_pid <= 0)
+            return;
+        ::kill(m_pid, SIGKILL);
+        ::waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+        m_status = -1;
+    }
+
     // Waits for the server to end by itself (a refused start); its status.
     int waitExit()
     {

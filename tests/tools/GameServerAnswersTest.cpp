@@ -1,9 +1,10 @@
 // The local game server answers every request the client's screens send:
 // each request of the protocol, sent as a character in the game would send
-// it with its fields at their defaults (no item, no target, nothing typed),
-// gets at least one message back, the thing asked for or a refusal the
-// player is shown. A request left without an answer leaves the screen that
-// sent it waiting.
+// it, gets what it asks for, or the refusal the game itself gives it (a
+// prompt the player is shown); the JSON requests of the screens each get a
+// message back. A request left without an answer leaves the screen that
+// sent it waiting; one refused where the game serves it leaves the player
+// without what the game gives.
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -19,6 +20,7 @@
 #include "Classes/protocol/MercenaryMessages.h"
 #include "tests/support/TemporaryFolders.h"
 #include "tools/gameserver/GameWorld.h"
+#include "tools/tables/SampleTables.h"
 
 namespace game_server_answers_test {
 
@@ -31,69 +33,129 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A request as the game sends it, made from the character it is sent for,
+// and what the game expects back: the thing asked for (refusal null), or
+// the game's own refusal of it, a prompt with that text. Some need another
+// request first (a piece to take off must be worn).
 struct Request {
     const char* name;
     uint32_t id;
-    std::function<std::string()> bytes;
+    std::function<std::string(const S2C_CharacterData&)> bytes;
+    const char* refusal = nullptr;
+    std::function<std::string(const S2C_CharacterData&)> before;
 };
 
 template <class M>
-Request request(const char* name)
+Request request(const char* name, const char* refusal = nullptr,
+                std::function<void(M&, const S2C_CharacterData&)> fill = nullptr)
 {
-    return Request{name, M::kMsgId, [] {
+    return Request{name, M::kMsgId,
+                   [fill](const S2C_CharacterData& c) {
                        M msg;
+                       if (fill)
+                           fill(msg, c);
                        return gameserver::packed(msg);
-                   }};
+                   },
+                   refusal, nullptr};
 }
 
-#define REQUEST(M) request<M>(#M)
+#define REQUEST(M, ...) request<M>(#M, ##__VA_ARGS__)
 
-// The closing of the workshop's refresh for a mercenary's item (the one
-// kind of this request the guild and arena tests do not send).
-Request mercenaryRefreshClosed()
+// The first piece of the bag that matches.
+uint64_t inBag(const S2C_CharacterData& c, const std::function<bool(const ItemPtr&)>& match)
 {
-    return Request{"C2S_UseItemByTemplate 1", C2S_UseItemByTemplate::kMsgId, [] {
-                       C2S_UseItemByTemplate msg;
-                       msg.firstValue = 1;
-                       msg.secondValue = 1;
-                       return gameserver::packed(msg);
-                   }};
+    for (const ItemPtr& item : c.playerPackage.backpack)
+        if (item && match(item))
+            return item->uniqueId;
+    for (const ItemPtr& item : c.playerPackage.warehouse)
+        if (item && match(item))
+            return item->uniqueId;
+    return 0;
+}
+
+bool isEquipment(const ItemPtr& item)
+{
+    return item->GetTypeId() == 0;
+}
+
+// Equipment the first mercenary (a warrior, as the character is) wears:
+// weapon, helm, armour or boots of the warrior.
+bool forTheFirstMercenary(const ItemPtr& item)
+{
+    const uint32_t t = item->templateId;
+    const uint32_t type = (t - tables::sample::kEquipmentBase) / 1000, race = t % 1000 / 100;
+    return isEquipment(item) && t < tables::sample::kSupplementBase && race == 0 &&
+           (type == 0 || type == 1 || type == 3 || type == 4);
 }
 
 // Every request the client sends once a character is in the game. The
 // login, the character creation and the name draw of the creation screen
-// are answered before it, and their own tests cover them.
+// are answered before it, and their own tests cover them. The character is
+// a level 20 warrior with two mercenaries, in the guild that takes anyone.
 std::vector<Request> inGameRequests()
 {
+    using C = const S2C_CharacterData&;
+    Request takeOffMercenary = REQUEST(C2S_MercenaryTakeEquip, nullptr, [](C2S_MercenaryTakeEquip& m, C c) {
+        m.mercenaryId = 1;
+        for (uint64_t worn : c.mercenaryList.mercenaries.at(0).baseData.inventory)
+            m.itemUniqueId = m.itemUniqueId ? m.itemUniqueId : worn;
+    });
+    takeOffMercenary.before = [](C c) {
+        C2S_MercenaryPutOnEquip m;
+        m.mercenaryId = 1;
+        m.itemUniqueId = inBag(c, forTheFirstMercenary);
+        return gameserver::packed(m);
+    };
     return {
         REQUEST(C2S_Ping), REQUEST(C2S_QueryCharge), REQUEST(C2S_VerifyIOSReceipt),
-        REQUEST(C2S_ArenaRefreshRankPlayer), REQUEST(C2S_ArenaChallenge), REQUEST(C2S_ArenaBuyChallengeTimes),
+        REQUEST(C2S_ArenaRefreshRankPlayer), REQUEST(C2S_ArenaChallenge, "Only players ranked higher can be challenged"), REQUEST(C2S_ArenaBuyChallengeTimes),
         REQUEST(C2S_HonorShopRequestItemList), REQUEST(C2S_HonorShopRefreshItemList), REQUEST(C2S_HonorShopExchange),
         REQUEST(C2S_MallRequestItemList), REQUEST(C2S_MallRefreshItemList), REQUEST(C2S_MallBuyItem),
-        REQUEST(C2S_MallBuyItemAll), REQUEST(C2S_MallBuyCoin), REQUEST(C2S_MallBuyCoinAll), REQUEST(C2S_ViewPlayer),
-        REQUEST(C2S_DropItem), REQUEST(C2S_RequestFight), REQUEST(C2S_ChangeMap), REQUEST(C2S_QueryStatistics),
+        REQUEST(C2S_MallBuyItemAll), REQUEST(C2S_MallBuyCoin), REQUEST(C2S_MallBuyCoinAll), REQUEST(C2S_ViewPlayer, nullptr, [](C2S_ViewPlayer& m, C c) { m.roleId = c.playerFullData.playerBaseData.roleId; }),
+        REQUEST(C2S_DropItem), REQUEST(C2S_RequestFight, "This fight cannot be started"), REQUEST(C2S_ChangeMap, "This map is not open yet"), REQUEST(C2S_QueryStatistics),
         REQUEST(C2S_SetSkill), REQUEST(C2S_UpdateBattleSet), REQUEST(C2S_SetSkillOrder), REQUEST(C2S_BuyTimes),
-        REQUEST(C2S_CreateFaction), REQUEST(C2S_RequestFactionList), REQUEST(C2S_FactionSearch),
-        REQUEST(C2S_RequestJoinFaction), REQUEST(C2S_RequestFactionBaseData), REQUEST(C2S_FactionChangeAnnouncement),
-        REQUEST(C2S_FactionSetJoinCondition), REQUEST(C2S_FactionSign), REQUEST(C2S_FactionAppoint),
-        REQUEST(C2S_FactionKickOut), REQUEST(C2S_FactionExit), REQUEST(C2S_RequestFactionShop),
-        REQUEST(C2S_BuyFactionShopItem), REQUEST(C2S_RequestFactionRankList), REQUEST(C2S_FactionOpenBossBattle),
-        REQUEST(C2S_FactionJoinBossBattle), REQUEST(C2S_FactionBossBattleEncourage), REQUEST(C2S_FactionBossDamageRank),
-        REQUEST(C2S_FactionBattleHome), REQUEST(C2S_FactionPropertyLevelUp), REQUEST(C2S_FactionBattleSearch),
-        REQUEST(C2S_FactionBattleChallenge), REQUEST(C2S_FactionBattleJoin), REQUEST(C2S_FactionBattleEncourage),
-        REQUEST(C2S_UseItem), REQUEST(C2S_UseLuckItem), mercenaryRefreshClosed(), REQUEST(C2S_PutOnEquipment),
-        REQUEST(C2S_TakeOffEquipment), REQUEST(C2S_RequestMailList), REQUEST(C2S_DeleteMail),
+        REQUEST(C2S_CreateFaction), REQUEST(C2S_RequestFactionList), REQUEST(C2S_FactionSearch, "No such guild"),
+        REQUEST(C2S_RequestJoinFaction, "Cannot join"), REQUEST(C2S_RequestFactionBaseData), REQUEST(C2S_FactionChangeAnnouncement, "Not allowed"),
+        REQUEST(C2S_FactionSetJoinCondition, "Not allowed"), REQUEST(C2S_FactionSign), REQUEST(C2S_FactionAppoint, "Not allowed"),
+        REQUEST(C2S_FactionKickOut, "Not allowed"), REQUEST(C2S_FactionExit), REQUEST(C2S_RequestFactionShop),
+        REQUEST(C2S_BuyFactionShopItem), REQUEST(C2S_RequestFactionRankList), REQUEST(C2S_FactionOpenBossBattle, "Not allowed"),
+        REQUEST(C2S_FactionJoinBossBattle, "The boss is not open"), REQUEST(C2S_FactionBossBattleEncourage, "The boss is not open"), REQUEST(C2S_FactionBossDamageRank),
+        REQUEST(C2S_FactionBattleHome), REQUEST(C2S_FactionPropertyLevelUp, "Not allowed"), REQUEST(C2S_FactionBattleSearch, "Not allowed"),
+        REQUEST(C2S_FactionBattleChallenge, "Not allowed"), REQUEST(C2S_FactionBattleJoin, "The battle has not started"), REQUEST(C2S_FactionBattleEncourage),
+        REQUEST(C2S_UseItem, nullptr, [](C2S_UseItem& m, C c) { m.uniqueId = inBag(c, [](const ItemPtr& i) { return !isEquipment(i); }); }),
+        REQUEST(C2S_UseLuckItem, nullptr, [](C2S_UseLuckItem& m, C c) { m.uniqueId = inBag(c, isEquipment); }),
+        REQUEST(C2S_UseItemByTemplate, nullptr, [](C2S_UseItemByTemplate& m, C) { m.firstValue = m.secondValue = 1; }),
+        REQUEST(C2S_PutOnEquipment, nullptr, [](C2S_PutOnEquipment& m, C c) { m.uniqueId = inBag(c, isEquipment); }),
+        REQUEST(C2S_TakeOffEquipment, nullptr, [](C2S_TakeOffEquipment& m, C c) {
+            m.uniqueId = c.playerFullData.packageData.equipment[EQUIPMENT_TYPE_MAIN_WEAPON];
+        }),
+        REQUEST(C2S_RequestMailList), REQUEST(C2S_DeleteMail, nullptr, [](C2S_DeleteMail& m, C) { m.mailId = 2; }),
         REQUEST(C2S_RequestMemberList), REQUEST(C2S_ShopSellItem), REQUEST(C2S_RefreshEquipProperty),
-        REQUEST(C2S_BuyPackageCapacity), REQUEST(C2S_EnhanceEquip), REQUEST(C2S_SQInheritEquip),
-        REQUEST(C2S_SQEatEquip), REQUEST(C2S_MakeSlotEquip), REQUEST(C2S_GemEmbedEquip), REQUEST(C2S_GemLevelup),
-        REQUEST(C2S_Chat), REQUEST(C2S_FetchAttachment), REQUEST(C2S_GMMsg), REQUEST(C2S_SetCurrentMercenary),
-        REQUEST(C2S_MercenaryPutOnEquip), REQUEST(C2S_MercenaryTakeEquip), REQUEST(C2S_MercenarySetSkill),
-        REQUEST(C2S_MercenaryEnforce), REQUEST(C2S_MercenaryEnforceOk), REQUEST(C2S_RequestAchievementList),
-        REQUEST(C2S_RequestAchievementAward), REQUEST(C2S_OpenGroupFight), REQUEST(C2S_JionGroupTeam),
+        REQUEST(C2S_BuyPackageCapacity), REQUEST(C2S_EnhanceEquip, "This equipment cannot be enhanced"), REQUEST(C2S_SQInheritEquip, "No such equipment"),
+        REQUEST(C2S_SQEatEquip, "No such equipment"), REQUEST(C2S_MakeSlotEquip, "This socket cannot be opened"), REQUEST(C2S_GemEmbedEquip, "No such equipment"), REQUEST(C2S_GemLevelup, "This gem cannot be levelled up"),
+        REQUEST(C2S_Chat), REQUEST(C2S_FetchAttachment, nullptr, [](C2S_FetchAttachment& m, C) { m.mailId = 1; }),
+        REQUEST(C2S_GMMsg, "You may not use game master commands"),
+        REQUEST(C2S_SetCurrentMercenary, nullptr, [](C2S_SetCurrentMercenary& m, C) { m.mercenaryId = 2; }),
+        REQUEST(C2S_MercenaryPutOnEquip, nullptr, [](C2S_MercenaryPutOnEquip& m, C c) {
+            m.mercenaryId = 1;
+            m.itemUniqueId = inBag(c, forTheFirstMercenary);
+        }),
+        takeOffMercenary, REQUEST(C2S_MercenarySetSkill, "The mercenary cannot use this skill"),
+        REQUEST(C2S_MercenaryEnforce), REQUEST(C2S_MercenaryEnforceOk, "No training waits to be kept"), REQUEST(C2S_RequestAchievementList),
+        REQUEST(C2S_RequestAchievementAward, "No such gift"), REQUEST(C2S_OpenGroupFight), REQUEST(C2S_JionGroupTeam),
         REQUEST(C2S_CreateGroupTeam), REQUEST(C2S_QuitGroupTeam), REQUEST(C2S_RequestGroupTeamer),
-        REQUEST(C2S_KickGroupTeamer), REQUEST(C2S_RequestShowNews), REQUEST(C2S_UpdateSelfIntroduce),
-        REQUEST(C2S_UseCard), REQUEST(C2S_BuildEquip), REQUEST(C2S_RemakeEquip),
+        REQUEST(C2S_KickGroupTeamer, "Only the leader can kick a member"), REQUEST(C2S_RequestShowNews), REQUEST(C2S_UpdateSelfIntroduce),
+        REQUEST(C2S_UseCard, "Invalid gift code"), REQUEST(C2S_BuildEquip), REQUEST(C2S_RemakeEquip, "No equipment to smelt"),
     };
+}
+
+// The message id of an answer.
+uint64_t idOf(const Reply& r)
+{
+    uint32_t pos = 0;
+    uint64_t id = 0;
+    mp_unpack_uint64(r.payload.data(), static_cast<uint32_t>(r.payload.size()), &pos, &id);
+    return id;
 }
 
 class GameServerAnswersTest : public ::testing::Test {
@@ -126,6 +188,28 @@ protected:
         world.handle(s, gameserver::packed(create), &received);
         ASSERT_TRUE(s.inGame) << received;
     }
+    // A level 20 warrior, with the two mercenaries of its level, in the
+    // guild that takes anyone.
+    void enterSeasoned(GameWorld& world, Session& s, const std::string& account)
+    {
+        std::string error;
+        ASSERT_TRUE(store.addAccount(account, "aaaa", &error)) << error;
+        gameserver::CharacterRecord record;
+        record.serverId = 1;
+        record.name = account;
+        record.race = RACE_TYPE_WARRIOR;
+        record.level = 20;
+        record.money = 100000;
+        record.cristal = 1000;
+        ASSERT_TRUE(store.addCharacter(account, &record, &error)) << error;
+        enter(world, s, account);
+        ASSERT_EQ(2u, s.character.mercenaryList.mercenaries.size());
+        C2S_RequestJoinFaction join;
+        join.factionId = (uint64_t(1) << 32) | 1;
+        std::string received;
+        world.handle(s, gameserver::packed(join), &received);
+        ASSERT_NE(nullptr, world.social().guildOf(record.roleId)) << received;
+    }
 
     std::string dir;
     AccountStore store;
@@ -133,17 +217,36 @@ protected:
 
 } // namespace
 
-TEST_F(GameServerAnswersTest, EveryRequestOfTheGameIsAnswered)
+TEST_F(GameServerAnswersTest, EveryRequestOfTheGameIsServedOrRefusedAsTheGameDoes)
 {
     unsigned n = 0;
     for (const Request& r : inGameRequests()) {
+        // A world of its own, so that the guild does not fill up.
+        std::string error;
+        const std::string own = dir + "/" + std::to_string(++n);
+        fs::create_directories(own);
+        ASSERT_TRUE(store.load(own + "/accounts.json", &error)) << error;
         GameWorld world(store, gameserver::GameConfig{});
         Session s;
         s.id = 1;
-        enter(world, s, "player" + std::to_string(++n));
+        enterSeasoned(world, s, "player" + std::to_string(n));
         std::string received;
-        const std::vector<Reply> answers = world.handle(s, r.bytes(), &received);
+        if (r.before)
+            world.handle(s, r.before(s.character), &received);
+        const std::vector<Reply> answers = world.handle(s, r.bytes(s.character), &received);
+        std::string said;
+        size_t prompts = 0;
+        for (const Reply& a : answers) {
+            said += "\n  " + a.description;
+            prompts += idOf(a) == S2C_SendPlayerPromptMessage::kMsgId;
+        }
         EXPECT_FALSE(answers.empty()) << r.name << "(" << r.id << ") was left without an answer: " << received;
+        if (!r.refusal)
+            EXPECT_GT(answers.size(), prompts) << r.name << "(" << r.id << ") was refused where the game serves it:" << said;
+        else
+            EXPECT_TRUE(answers.size() == 1 && prompts == 1 &&
+                        answers[0].description.find(std::string("\"") + r.refusal + "\"") != std::string::npos)
+                << r.name << "(" << r.id << ") is refused by the game with \"" << r.refusal << "\"; it got:" << said;
     }
 }
 

@@ -6,12 +6,20 @@
 // character. The HTTP side serves the version list and the update files
 // (with resumed downloads) to libcurl.
 #include <chrono>
+#include <random>
+#include <thread>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
+
+#include <sys/mount.h>
+#include <unistd.h>
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>
@@ -213,6 +221,32 @@ protected:
     void send(M msg)
     {
         g_SendMsg(&msg);
+    }
+    // Connects with the fixture's login and waits for the character data,
+    // creating the character "Keeper" when the account has none yet; null
+    // data (role id 0) when it does not come.
+    S2C_CharacterData enterGame(GameServerProcess& server)
+    {
+        inbox.messages.clear();
+        if (!g_Connect("127.0.0.1", server.wsPort()) ||
+            !pollUntil([&] { return inbox.count(S2C_CreateChar::kMsgId) + inbox.count(S2C_CharacterData::kMsgId) > 0; },
+                       loop.pump()))
+            return S2C_CharacterData();
+        if (inbox.count(S2C_CreateChar::kMsgId)) {
+            C2S_CreateChar create;
+            create.name = "Keeper";
+            create.race = RACE_TYPE_MAGE;
+            send(create);
+            if (!waitFor(S2C_CharacterData::kMsgId))
+                return S2C_CharacterData();
+        }
+        return inbox.last<S2C_CharacterData>();
+    }
+    void leave()
+    {
+        g_Disconnect();
+        loop.step(0);
+        inbox.messages.clear();
     }
 
     testsupport::NetFrameLoop loop;
@@ -741,6 +775,230 @@ TEST_F(GameServerLinkTest, ASlowedLinkServesUpdateFilesAtTheGivenRateAndTheVersi
         EXPECT_FALSE(refused.started()) << bad;
         EXPECT_EQ(2, refused.waitExit()) << bad;
     }
+}
+
+// What a client can send that the server must not take: JSON nested far
+// deeper than any screen writes, and account names the client's login form
+// never lets through. Each is refused and the server goes on answering.
+TEST_F(GameServerLinkTest, DeepJsonAndAccountNamesTheClientCannotMakeAreRefusedAndTheServerGoesOn)
+{
+    GameServerProcess server(GAMESERVER_BINARY, {"--data", dataFile});
+    ASSERT_TRUE(server.started()) << server.log();
+    const struct {
+        const char* what;
+        std::string name;
+    } names[] = {
+        {"upper case", "Player"},
+        {"a zero byte", std::string("pla\0yer", 7)},
+        {"invalid UTF-8", "pl\xff\xfe"},
+        {"a space", "bad name"},
+        {"a slash", "../player"},
+        {"65 bytes", std::string(65, 'a')},
+        {"512 KiB", std::string(512 * 1024, 'a')},
+    };
+    for (const auto& n : names) {
+        login = loginOf(n.name, "0f1e2d3c4b5a69788796a5b4c3d2e1f0");
+        ASSERT_TRUE(g_Connect("127.0.0.1", server.wsPort()));
+        ASSERT_TRUE(waitFor(S2C_Login::kMsgId)) << n.what << "\n" << server.log();
+        EXPECT_EQ(LOGIN_RESULT_AUTHORIZE_FAILED, inbox.last<S2C_Login>().result) << n.what;
+        leave();
+    }
+    EXPECT_FALSE(fs::exists(dataFile + ".d")) << "a refused name left an account behind";
+
+    // The longest name the server takes is a name like any other.
+    login = loginOf(std::string(64, 'a') + "", "0f1e2d3c4b5a69788796a5b4c3d2e1f0");
+    ASSERT_NE(0u, enterGame(server).playerFullData.playerBaseData.roleId) << server.log();
+
+    // 190,000 nested lists, then a keepalive that is still answered.
+    C2S_JsonMsg deep;
+    deep.json = std::string(190000, '[') + std::string(190000, ']');
+    send(deep);
+    const size_t syncs = inbox.count(S2C_SyncPlayerStatus::kMsgId);
+    send(C2S_Ping());
+    ASSERT_TRUE(waitFor(S2C_SyncPlayerStatus::kMsgId, syncs + 1)) << server.log();
+    EXPECT_NE(std::string::npos, server.log().find("nests deeper than 512 levels; dropped")) << server.log();
+    leave();
+    EXPECT_EQ(0, server.stop()) << "the server did not run on to a clean stop";
+}
+
+// A server that cannot write a change does not give it: on a full disk
+// the mail's gold is refused with a prompt, the character stays as its
+// file has it through a new login and a restart, and once the disk has
+// room the same gold is taken and kept.
+TEST_F(GameServerLinkTest, AChangeAFullDiskCannotTakeIsRefusedAndTheCharacterStaysAsKept)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a small file system to fill needs root";
+    const std::string disk = dir + "/disk";
+    fs::create_directories(disk);
+    ASSERT_EQ(0, ::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=1m")) << std::strerror(errno);
+    struct Unmount {
+        std::string path;
+        ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
+    } unmount{disk};
+    dataFile = disk + "/accounts.json";
+    link.RegMsgDelegate(S2C_FetchAttachment::kMsgId, &inbox, msgdispatch_selector(Inbox::OnRecvMsg));
+
+    auto money = [](const S2C_CharacterData& c) { return c.playerFullData.playerBaseData.money; };
+    auto fetchMail = [&] {
+        const size_t before = inbox.messages.size();
+        C2S_FetchAttachment fetch;
+        fetch.mailId = 1;
+        send(fetch);
+        // The answer: the attachment taken, or a prompt.
+        pollUntil([&] { return inbox.count(S2C_FetchAttachment::kMsgId) + inbox.count(S2C_SendPlayerPromptMessage::kMsgId) > 0; },
+                  loop.pump());
+        return inbox.messages.size() > before;
+    };
+    uint32_t start = 0;
+    {
+        GameServerProcess server(GAMESERVER_BINARY, {"--data", dataFile});
+        ASSERT_TRUE(server.started()) << server.log();
+        const S2C_CharacterData c = enterGame(server);
+        ASSERT_NE(0u, c.playerFullData.playerBaseData.roleId) << server.log();
+        start = money(c);
+        // A first change, so the file holds the character's whole state.
+        send(C2S_BuyPackageCapacity());
+        ASSERT_TRUE(waitFor(S2C_SyncPlayerStatus::kMsgId)) << server.log();
+
+        // Fill the disk.
+        {
+            std::ofstream filler(disk + "/filler", std::ios::binary);
+            const std::string block(4096, 'x');
+            while (filler.write(block.data(), block.size()))
+                ;
+        }
+        inbox.messages.clear();
+        ASSERT_TRUE(fetchMail()) << server.log();
+        EXPECT_EQ(0u, inbox.count(S2C_FetchAttachment::kMsgId)) << "the gold was given without being kept";
+        EXPECT_EQ(0u, inbox.count(S2C_SyncPlayerStatus::kMsgId)) << "the gold was given without being kept";
+        EXPECT_EQ(1u, inbox.count(S2C_SendPlayerPromptMessage::kMsgId));
+        EXPECT_NE(std::string::npos, server.log().find("could not save this")) << server.log();
+        leave();
+        EXPECT_EQ(start, money(enterGame(server))) << "a new login sees gold that was never kept";
+        leave();
+        EXPECT_EQ(0, server.stop());
+    }
+    {
+        GameServerProcess server(GAMESERVER_BINARY, {"--data", dataFile});
+        ASSERT_TRUE(server.started()) << server.log();
+        EXPECT_EQ(start, money(enterGame(server))) << server.log();
+        fs::remove(disk + "/filler");
+        inbox.messages.clear();
+        ASSERT_TRUE(fetchMail()) << server.log();
+        ASSERT_EQ(1u, inbox.count(S2C_FetchAttachment::kMsgId)) << server.log();
+        EXPECT_EQ(0u, inbox.last<S2C_FetchAttachment>().result);
+        leave();
+        EXPECT_EQ(0, server.stop());
+    }
+    GameServerProcess server(GAMESERVER_BINARY, {"--data", dataFile});
+    ASSERT_TRUE(server.started()) << server.log();
+    EXPECT_GT(money(enterGame(server)), start) << "the gold taken with room on the disk is kept";
+    leave();
+}
+
+// A server killed at any moment while it writes starts again on whole
+// files: the character is one of the states it was given, and the
+// temporary files of the cut writes are gone after the start.
+TEST_F(GameServerLinkTest, AServerKilledWhileItWritesStartsOnWholeFilesWithoutItsTemporaryFiles)
+{
+    link.RegMsgDelegate(S2C_UpdateSelfIntroduce::kMsgId, &inbox, msgdispatch_selector(Inbox::OnRecvMsg));
+    auto temporaries = [&] {
+        std::vector<std::string> found;
+        std::error_code ec;
+        for (const std::string& folder : {dir, dataFile + ".d"})
+            for (const auto& e : fs::directory_iterator(folder, ec))
+                if (e.path().filename().string().find(".tmp.") != std::string::npos)
+                    found.push_back(e.path().filename().string());
+        return found;
+    };
+    std::minstd_rand random(std::random_device{}());
+    std::set<std::string> sent{""};
+    for (int round = 0; round < 8; ++round) {
+        GameServerProcess server(GAMESERVER_BINARY, {"--data", dataFile});
+        ASSERT_TRUE(server.started()) << "round " << round << "\n" << server.log();
+        EXPECT_TRUE(temporaries().empty()) << "round " << round << ": " << temporaries().front();
+        const S2C_CharacterData c = enterGame(server);
+        ASSERT_NE(0u, c.playerFullData.playerBaseData.roleId) << "round " << round << "\n" << server.log();
+        EXPECT_EQ(1u, sent.count(c.playerFullData.playerBaseData.selfIntroduce))
+            << "round " << round << ": the kept introduction is none of those sent";
+        // A stream of changes, the server killed somewhere in it.
+        for (int i = 0; i < 40; ++i) {
+            C2S_UpdateSelfIntroduce intro;
+            intro.text = "round " + std::to_string(round) + " change " + std::to_string(i);
+            sent.insert(intro.text);
+            send(intro);
+        }
+        loop.step(0);
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 20000));
+        server.kill();
+        leave();
+    }
+    // A write cut where the random kills may not have landed: a temporary
+    // file as a killed write leaves it, beside the data file and beside an
+    // account file.
+    std::ofstream(dataFile + ".tmp.999999") << "{\"nextRo";
+    std::ofstream(dataFile + ".d/player.one.json.tmp.999999") << "{\"account\": \"player.o";
+    GameServerProcess server(GAMESERVER_BINARY, {"--data", dataFile});
+    ASSERT_TRUE(server.started()) << server.log();
+    EXPECT_TRUE(temporaries().empty()) << temporaries().front();
+    EXPECT_NE(std::string::npos, server.log().find("temporary file(s) of writes cut short")) << server.log();
+    EXPECT_NE(0u, enterGame(server).playerFullData.playerBaseData.roleId) << server.log();
+    leave();
+}
+
+// A file of the store that does not read back gives way to its last good
+// copy, with a line that says which file was used; the older form of the
+// data file, every account in one list, moves into one file per account.
+TEST_F(GameServerLinkTest, ADamagedFileGivesWayToItsLastGoodCopyAndTheOlderFormMovesIntoAccountFiles)
+{
+    std::ofstream(dataFile) << "{\"nextRoleId\": 5000, \"accounts\": [{\"account\": \"player.one\", \"secret\": "
+                               "\"0f1e2d3c4b5a69788796a5b4c3d2e1f0\", \"characters\": [{\"serverId\": 1, \"roleId\": "
+                               "4999, \"name\": \"Elder\", \"sex\": 0, \"race\": 1, \"level\": 3, \"money\": 777, "
+                               "\"cristal\": 5}]}]}\n";
+    const std::string accountFile = dataFile + ".d/player.one.json";
+    {
+        GameServerProcess server(GAMESERVER_BINARY, {"--data", dataFile});
+        ASSERT_TRUE(server.started()) << server.log();
+        EXPECT_NE(std::string::npos, server.log().find("moved 1 account(s)")) << server.log();
+        const S2C_CharacterData c = enterGame(server);
+        EXPECT_EQ(4999u, c.playerFullData.playerBaseData.roleId) << server.log();
+        EXPECT_EQ(777u, c.playerFullData.playerBaseData.money);
+        send(C2S_BuyPackageCapacity());
+        ASSERT_TRUE(waitFor(S2C_SyncPlayerStatus::kMsgId)) << server.log();
+        leave();
+        EXPECT_EQ(0, server.stop());
+    }
+    EXPECT_EQ(std::string::npos, readFile(dataFile).find("\"accounts\"")) << readFile(dataFile);
+    EXPECT_NE(std::string::npos, readFile(dataFile + ".older").find("Elder"));
+    ASSERT_TRUE(fs::exists(accountFile + ".prev"));
+
+    // Each file cut in half in its turn: the server starts on the last good
+    // copy and says so.
+    for (const std::string& damaged : {accountFile, dataFile}) {
+        const std::string whole = readFile(damaged);
+        std::ofstream(damaged, std::ios::trunc) << whole.substr(0, whole.size() / 2);
+        GameServerProcess server(GAMESERVER_BINARY, {"--data", dataFile});
+        ASSERT_TRUE(server.started()) << damaged << "\n" << server.log();
+        EXPECT_NE(std::string::npos, server.log().find(damaged + " does not read back")) << server.log();
+        EXPECT_NE(std::string::npos, server.log().find("the last good copy, " + damaged + ".prev")) << server.log();
+        EXPECT_EQ(whole.substr(0, whole.size() / 2), readFile(damaged + ".damaged"));
+        const S2C_CharacterData c = enterGame(server);
+        EXPECT_EQ(4999u, c.playerFullData.playerBaseData.roleId) << server.log();
+        EXPECT_EQ(777u, c.playerFullData.playerBaseData.money);
+        leave();
+        EXPECT_EQ(0, server.stop());
+    }
+
+    // With the copy damaged too there is no way on but the operator's: the
+    // server does not start, and says which files.
+    std::ofstream(accountFile, std::ios::trunc) << "{";
+    std::ofstream(accountFile + ".prev", std::ios::trunc) << "{";
+    GameServerProcess server(GAMESERVER_BINARY, {"--data", dataFile});
+    EXPECT_FALSE(server.started());
+    EXPECT_EQ(1, server.waitExit());
+    EXPECT_NE(std::string::npos, server.log().find("its last good copy " + accountFile + ".prev does not either"))
+        << server.log();
 }
 
 } // namespace game_server_link_test

@@ -1,25 +1,38 @@
 #pragma once
 
-// The local game server's accounts and characters, kept in one small JSON
-// file of its own:
+// The local game server's accounts and characters. The data file given
+// holds what characters share and the role id to hand out next:
 //
-//   {"nextRoleId": 4097,
-//    "accounts": [{"account": "alice", "secret": "<sign digest>",
-//                  "characters": [{"serverId": 1, "roleId": 4096, "name": "...",
-//                                  "sex": 0, "race": 2, "level": 1,
-//                                  "money": 1000, "cristal": 100,
-//                                  "state": {...}}]}],
-//    "world": {...}}
+//   {"nextRoleId": 4097, "world": {...}}
+//
+// and a folder beside it, FILE.d, one file per account,
+// "<account>.json":
+//
+//   {"account": "alice", "secret": "<sign digest>",
+//    "characters": [{"serverId": 1, "roleId": 4096, "name": "...",
+//                    "sex": 0, "race": 2, "level": 1, "money": 1000,
+//                    "cristal": 100, "state": {...}}]}
 //
 // "state" is what the character has become in play (its whole data, mails,
 // claims), "world" what characters share (guilds, friends); the game side
-// writes and reads both, the store keeps them as they are.
+// writes and reads both, the store keeps them as they are. A data file of
+// the older form, with every account in its "accounts" list, is moved into
+// the folder when it is loaded (the file as it was stays as FILE.older).
 //
-// A missing file is an empty store. Every change is written at once, through
-// a temporary file beside the data file that is then renamed over it, so a
-// crash never leaves half a file behind. A change that cannot be written is
-// undone in memory, so the store always matches the file.
+// A missing file is an empty store. A change writes only the files it
+// touches (the account's, and the data file when the world changed), each
+// through a temporary file beside it that is then renamed over it, so a
+// crash never leaves half a file behind, and a login costs the same however
+// many accounts there are. The file a write replaces is kept as
+// "<file>.prev"; a file that does not read back is set aside as
+// "<file>.damaged" and its last good copy used instead, with a line that
+// says so. A change that cannot be written is undone in memory, so the
+// store always matches the files. Temporary files of a write cut short (a
+// killed server) are removed at the next load.
+#include <cstddef>
 #include <cstdint>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -45,9 +58,18 @@ struct AccountRecord {
 
 class AccountStore {
 public:
-    // Reads the file; a missing file gives an empty store. False, with the
-    // reason in *error, for a file that cannot be read or is not a store.
+    // Reads the data file and the account files; a missing file gives an
+    // empty store. False, with the reason in *error, for a file that cannot
+    // be read, or is not what it should be and has no good copy either.
     bool load(const std::string& path, std::string* error);
+    // The folder of the account files.
+    const std::string& folder() const { return m_folder; }
+
+    // Whether a name can be an account's: what the client's login form
+    // lets through (lower-case letters, digits, ".", "@" and "_"), from 1
+    // to kMaxAccountBytes bytes.
+    static bool validAccountName(const std::string& account);
+    static constexpr size_t kMaxAccountBytes = 64;
     const std::string& path() const { return m_path; }
 
     const AccountRecord* find(const std::string& account) const;
@@ -58,8 +80,9 @@ public:
     // Whether a character of that name exists on the server.
     bool nameTaken(int32_t serverId, const std::string& name) const;
 
-    // Adds an account and writes the file. False (store unchanged, reason in
-    // *error) when the account exists or the file cannot be written.
+    // Adds an account and writes its file. False (store unchanged, reason in
+    // *error) when the account exists, its name is not valid, or the file
+    // cannot be written.
     bool addAccount(const std::string& account, const std::string& secret, std::string* error);
     // Gives the account a new character on its server (a fresh role id is
     // filled in) and writes the file. False (store unchanged) when the
@@ -77,15 +100,20 @@ public:
     // empty).
     const std::string& worldState() const { return m_worldState; }
 
-    // The store as the file holds it.
+    // The whole store as one JSON text (the older form of the data file).
     std::string serialise() const;
 
 private:
-    bool save(std::string* error) const;
+    bool saveShared(std::string* error) const;
+    bool saveAccount(const AccountRecord& account, std::string* error) const;
+    std::string accountPath(const std::string& account) const;
     AccountRecord* findMutable(const std::string& account);
 
     std::string m_path;
-    std::vector<AccountRecord> m_accounts;
+    std::string m_folder;
+    std::map<std::string, AccountRecord> m_accounts;
+    std::map<uint64_t, std::string> m_roles;              // role id: its account
+    std::set<std::pair<int32_t, std::string>> m_names;    // server id and character name
     uint64_t m_nextRoleId = 4096;
     std::string m_worldState;
 };

@@ -10,6 +10,7 @@
 
 #include "Classes/protocol/ItemMessages.h"
 #include "Classes/protocol/MercenaryMessages.h"
+#include "tools/gameserver/JsonFields.h"
 #include "tools/gameserver/GameWorld.h"
 #include "tools/gameserver/ServerFrame.h"
 #include "tools/gameserver/Replies.h"
@@ -337,7 +338,7 @@ bool handleActivities(ActivityState& st, S2C_CharacterData& c, uint32_t spent, u
         C2S_JsonMsg m;
         if (!decodeBody(bytes, pos, m)) return false;
         rapidjson::Document doc;
-        doc.Parse(m.json.c_str(), m.json.size());
+        parseBounded(doc, m.json);
         if (doc.HasParseError() || !doc.IsObject() || !doc.HasMember("ptype") || !doc["ptype"].IsString()) return false;
         const std::string ptype = doc["ptype"].GetString();
         if (ptype == "actlist") {

@@ -185,7 +185,7 @@ std::string characterState(const Session& s)
 bool restoreCharacterState(const std::string& json, Session& s, std::string* error)
 {
     rapidjson::Document d;
-    d.Parse(json.c_str(), json.size());
+    parseBounded(d, json);
     auto fail = [&](const std::string& why) {
         *error = "the kept state of the character does not read back (" + why + ")";
         return false;

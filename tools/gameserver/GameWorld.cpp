@@ -11,9 +11,11 @@
 #include "Classes/protocol/ArenaMessages.h"
 #include "Classes/protocol/ItemMessages.h"
 #include "Classes/protocol/MercenaryMessages.h"
+#include "tools/gameserver/JsonFields.h"
 #include "tools/gameserver/BattleAnswers.h"
 #include "tools/gameserver/ChargeVipAnswers.h"
 #include "tools/gameserver/CharacterState.h"
+#include "tools/gameserver/Experience.h"
 #include "tools/gameserver/ProfileAnswers.h"
 #include "tools/gameserver/ServerLog.h"
 #include "tools/gameserver/WorkshopAnswers.h"
@@ -36,8 +38,23 @@ const size_t kMaxNameBytes = 30;
 // wait for their characters.
 const uint64_t kMaxPayment = 100000;
 const size_t kMaxWaitingPayments = 1000;
+// What a player is told when the server cannot keep what was asked.
+const char* const kNotKept = "The server could not save this; nothing has changed. Try again later.";
 // Longest self-introduction, in bytes (a hundred CJK characters).
 const size_t kMaxIntroduceBytes = 300;
+
+// A text from a client as the log shows it: its first 64 bytes, anything
+// but printable ASCII as "?".
+std::string shownText(const std::string& text)
+{
+    std::string shown = text.substr(0, 64);
+    for (char& ch : shown)
+        if (static_cast<unsigned char>(ch) < 0x20 || static_cast<unsigned char>(ch) > 0x7e)
+            ch = '?';
+    if (text.size() > shown.size())
+        shown += "... (" + std::to_string(text.size()) + " bytes)";
+    return shown;
+}
 
 // A message whose body does not decode is logged and left unanswered.
 std::vector<Reply> undecodable(const char* name, uint64_t id, std::string* received)
@@ -123,6 +140,86 @@ uint32_t sellPrice(const ItemPtr& item)
     return 10 * (item->templateId % 100 + 1);
 }
 
+// The slots of a mercenary's equipment: the equipment types each takes.
+const int kMercenarySlotTypes[S2C_UpdateMercenaryEquip::kSlots] = {0, 1, 3, 4};
+
+// The class a sample equipment template is made for.
+uint32_t raceOf(uint32_t templateId)
+{
+    using namespace tables::sample;
+    if (templateId >= kExtraBase)
+        return (templateId - kExtraBase) / 10 % 3;
+    return (templateId - kEquipmentBase) % 1000 / 100;
+}
+
+// A piece of the bag put on a mercenary of the character (the piece it
+// wore in that slot goes to the bag), or a worn piece taken off into the
+// bag: the item moves and the mercenary's slot, or the refusal the game
+// gives.
+std::vector<Reply> mercenaryEquip(S2C_CharacterData& c, bool putOn, uint32_t mercenaryId, uint64_t uid)
+{
+    SMercenaryData* mercenary = nullptr;
+    for (SMercenaryData& m : c.mercenaryList.mercenaries)
+        if (m.baseData.id == mercenaryId)
+            mercenary = &m;
+    if (!mercenary)
+        return {prompt("No such mercenary")};
+    uint64_t* slots = mercenary->baseData.inventory;
+    auto& bag = c.playerPackage.backpack;
+    auto& worn = c.playerPackage.mercenaryEuqip;
+    S2C_SyncPlayerStatus sync;
+    S2C_UpdateMercenaryEquip update;
+    update.mercenaryId = mercenaryId;
+    if (putOn) {
+        uint32_t package = 0;
+        size_t index = 0;
+        if (!findItem(c, uid, &package, &index) || package != PACKAGE_TYPE_BACKPACK || bag[index]->GetTypeId() != 0)
+            return {prompt("This cannot be equipped")};
+        const int type = slotOf(bag[index]->templateId);
+        const int* slot = std::find(std::begin(kMercenarySlotTypes), std::end(kMercenarySlotTypes), type);
+        if (type < 0 || slot == std::end(kMercenarySlotTypes))
+            return {prompt("A mercenary cannot wear this")};
+        if (raceOf(bag[index]->templateId) != mercenaryId - 1)
+            return {prompt("This is made for another class")};
+        update.slot = static_cast<uint32_t>(slot - kMercenarySlotTypes);
+        ItemPtr item = bag[index];
+        bag.erase(bag.begin() + static_cast<long>(index));
+        sync.items.push_back(change(PACKAGE_TYPE_BACKPACK, uid, ItemPtr()));
+        for (size_t i = 0; slots[update.slot] && i < worn.size(); ++i) {
+            if (!worn[i] || worn[i]->uniqueId != slots[update.slot])
+                continue;
+            ItemPtr old = worn[i];
+            worn.erase(worn.begin() + static_cast<long>(i));
+            bag.push_back(old);
+            sync.items.push_back(change(PACKAGE_TYPE_MERCINVENTORY, old->uniqueId, ItemPtr()));
+            sync.items.push_back(change(PACKAGE_TYPE_BACKPACK, old->uniqueId, old));
+            break;
+        }
+        worn.push_back(item);
+        sync.items.push_back(change(PACKAGE_TYPE_MERCINVENTORY, uid, item));
+        update.itemUniqueId = uid;
+    } else {
+        uint64_t* slot = std::find(slots, slots + S2C_UpdateMercenaryEquip::kSlots, uid);
+        auto piece = std::find_if(worn.begin(), worn.end(), [&](const ItemPtr& i) { return i && i->uniqueId == uid; });
+        if (uid == 0 || slot == slots + S2C_UpdateMercenaryEquip::kSlots || piece == worn.end())
+            return {prompt("This equipment is not worn")};
+        if (bag.size() >= c.playerFullData.playerBaseData.packageCapacity)
+            return {prompt("The bag is full")};
+        ItemPtr item = *piece;
+        worn.erase(piece);
+        bag.push_back(item);
+        *slot = 0;
+        update.slot = static_cast<uint32_t>(slot - slots);
+        sync.items.push_back(change(PACKAGE_TYPE_MERCINVENTORY, uid, ItemPtr()));
+        sync.items.push_back(change(PACKAGE_TYPE_BACKPACK, uid, item));
+    }
+    slots[update.slot] = update.itemUniqueId;
+    return {reply(sync, "S2C_SyncPlayerStatus(13) item " + std::to_string(uid) +
+                            (putOn ? " on mercenary " : " off mercenary ") + std::to_string(mercenaryId)),
+            reply(update, "S2C_UpdateMercenaryEquip(77) mercenary=" + std::to_string(mercenaryId) +
+                              " slot=" + std::to_string(update.slot) + " item=" + std::to_string(update.itemUniqueId))};
+}
+
 // Bag slots bought by one capacity purchase, and their price in crystals.
 const uint32_t kCapacityStep = 5;
 const uint32_t kCapacityPrice = 20;
@@ -170,7 +267,7 @@ std::string mailListJson(const std::vector<MailEntry>& mails)
 bool buffItemAnswer(const S2C_CharacterData& c, const std::string& json, std::string* answer)
 {
     rapidjson::Document d;
-    d.Parse(json.c_str(), json.size());
+    parseBounded(d, json);
     if (d.HasParseError() || !d.IsObject() || !d.HasMember("ptype") || !d["ptype"].IsString() ||
         std::string(d["ptype"].GetString()) != "UserBuffItem")
         return false;
@@ -266,20 +363,7 @@ S2C_CharacterData GameWorld::buildCharacter(const CharacterRecord& r)
     }
 
     // Abilities of a fresh character: a base by race, growing with level.
-    uint32_t* a = c.playerStatus.abilityData;
-    const uint32_t level = r.level ? r.level : 1;
-    a[ABILITY_TYPE_POWER] = (r.race == RACE_TYPE_WARRIOR ? 12 : 6) + level * 2;
-    a[ABILITY_TYPE_AGILITY] = (r.race == RACE_TYPE_HUNTER ? 12 : 6) + level * 2;
-    a[ABILITY_TYPE_INTELLIGENCE] = (r.race == RACE_TYPE_MAGE ? 12 : 6) + level * 2;
-    a[ABILITY_TYPE_ENDURANCE] = 8 + level * 2;
-    a[ABILITY_TYPE_ARMOR] = 5 + level;
-    a[ABILITY_TYPE_HP_MAX] = 100 + level * 20;
-    a[ABILITY_TYPE_MP_MAX] = 50 + level * 10;
-    a[ABILITY_TYPE_DAMAGE_MIN] = 3 + level * 3;
-    a[ABILITY_TYPE_DAMAGE_MAX] = 5 + level * 5;
-    a[ABILITY_TYPE_ACCURACY] = level;
-    a[ABILITY_TYPE_DODGE] = level / 2;
-    a[ABILITY_TYPE_BATTLE_POWER] = 100 + level * 50;
+    setLevelAbilities(r.race, r.level, c.playerStatus);
 
     // The starter kit, from the sample item table: a weapon and a body
     // armour of the race worn, a helm, boots and a better weapon in the bag,
@@ -340,7 +424,7 @@ std::vector<Reply> GameWorld::onLogin(Session& s, const std::string& bytes, std:
         *received = "C2S_Login(2) that does not decode; dropped";
         return {};
     }
-    *received = "C2S_Login(2) account=" + m.account + " server=" + std::to_string(m.serverId) +
+    *received = "C2S_Login(2) account=" + shownText(m.account) + " server=" + std::to_string(m.serverId) +
                 " pkg=" + std::to_string(m.pkgVersion) + " net=" + std::to_string(m.netVersion);
     // A new login on a connection starts the session over.
     const int sessionId = s.id;
@@ -358,6 +442,9 @@ std::vector<Reply> GameWorld::onLogin(Session& s, const std::string& bytes, std:
     const std::vector<std::string> sign = split(m.password, '&');
     if (m.account.empty())
         return refuse("no account name");
+    if (!AccountStore::validAccountName(m.account))
+        return refuse("an account name is 1 to " + std::to_string(AccountStore::kMaxAccountBytes) +
+                      " lower-case letters, digits, \".\", \"@\" and \"_\", as the client writes it");
     if (m.clientStamp.size() != 16)
         return refuse("a client stamp of " + std::to_string(m.clientStamp.size()) + " bytes, not 16");
     if (sign.size() < 3 || sign.size() > 4 || sign[0] != kSignWord || sign[2].empty())
@@ -495,9 +582,9 @@ bool GameWorld::reportPayment(const std::string& query, std::string* answer)
     return true;
 }
 
-std::vector<Reply> GameWorld::creditPayments(Session& s)
+std::vector<Reply> GameWorld::creditPayments(Session& s, std::vector<Payment>* taken)
 {
-    std::vector<Payment> mine;
+    std::vector<Payment>& mine = *taken;
     {
         std::lock_guard<std::mutex> lock(m_paymentsMutex);
         const uint64_t role = s.character.playerFullData.playerBaseData.roleId;
@@ -542,29 +629,46 @@ std::vector<Reply> GameWorld::creditPayments(Session& s)
 std::vector<Reply> GameWorld::tick(Session& s, std::chrono::steady_clock::time_point now)
 {
     std::vector<Reply> out = idleFightIfDue(s, now);
+    std::vector<Payment> credited;
     if (s.inGame)
-        for (Reply& r : creditPayments(s))
+        for (Reply& r : creditPayments(s, &credited))
             out.push_back(std::move(r));
-    if (!out.empty()) {
-        std::string note;
-        keep(s, &note);
-        if (!note.empty())
-            logLine("gameserver: session " + std::to_string(s.id) + note);
+    if (out.empty())
+        return out;
+    std::string note;
+    if (keep(s, &note)) {
+        s.keepFailing = false;
+        return out;
     }
+    // What the account file cannot take is not given: the fight's gains
+    // are gone, the paid orders wait for the next tick, and the player is
+    // told once until a change is kept again.
+    setBack(s);
+    {
+        std::lock_guard<std::mutex> lock(m_paymentsMutex);
+        for (Payment& p : credited)
+            m_payments.push_back(std::move(p));
+    }
+    out.clear();
+    if (!s.keepFailing) {
+        logLine("gameserver: session " + std::to_string(s.id) + note + "; what the session was given is taken back");
+        out.push_back(prompt(kNotKept));
+    }
+    s.keepFailing = true;
     return out;
 }
 
-void GameWorld::keep(Session& s, std::string* note)
+bool GameWorld::keep(Session& s, std::string* note)
 {
     if (!s.inGame)
-        return;
+        return true;
     const CharacterRecord* kept = m_store.characterByRole(s.character.playerFullData.playerBaseData.roleId);
     if (!kept)
-        return;
+        return true;
     std::string state = characterState(s);
     std::string world = m_social.state();
     if (state == s.keptState && world == m_store.worldState())
-        return;
+        return true;
     CharacterRecord record = *kept;
     const SPlayerBaseData& b = s.character.playerFullData.playerBaseData;
     record.level = b.level;
@@ -572,17 +676,48 @@ void GameWorld::keep(Session& s, std::string* note)
     record.cristal = b.cristal;
     record.state = state;
     std::string error;
-    if (m_store.keepState(record, world, &error))
-        s.keptState = std::move(state);
-    else
+    if (!m_store.keepState(record, world, &error)) {
         *note += " (the change is not kept: " + error + ")";
+        return false;
+    }
+    s.keptState = std::move(state);
+    return true;
+}
+
+void GameWorld::setBack(Session& s)
+{
+    std::string error;
+    const CharacterRecord* record = m_store.characterByRole(s.character.playerFullData.playerBaseData.roleId);
+    if (s.keptState.empty() || !restoreCharacterState(s.keptState, s, &error)) {
+        // Nothing of the character was kept yet: it is as it started.
+        if (record) {
+            s.character = buildCharacter(*record);
+            s.mails = welcomeMails();
+        }
+    }
+    m_social.fillCharacter(s.character);
+    if (m_store.worldState().empty())
+        m_social = SocialWorld();
+    else if (!m_social.restore(m_store.worldState(), &error))
+        logLine("gameserver: " + error + " in " + m_store.path() + "; the guilds and friends stay as they were");
 }
 
 std::vector<Reply> GameWorld::handle(Session& s, const std::string& bytes, std::string* received)
 {
+    const bool wasInGame = s.inGame;
     std::vector<Reply> out = dispatch(s, bytes, received);
-    keep(s, received);
-    return out;
+    // A character that has just come into the game is kept again at its
+    // next change; one in the game gets nothing the account file cannot
+    // take: the change is refused and the player told.
+    if (keep(s, received)) {
+        s.keepFailing = false;
+        return out;
+    }
+    if (!wasInGame)
+        return out;
+    setBack(s);
+    *received += "; refused";
+    return {prompt(kNotKept)};
 }
 
 std::vector<Reply> GameWorld::dispatch(Session& s, const std::string& bytes, std::string* received)
@@ -929,34 +1064,44 @@ std::vector<Reply> GameWorld::dispatch(Session& s, const std::string& bytes, std
         }
         return {reply(sync, "S2C_SyncPlayerStatus(13) attributes of the worn equipment")};
     }
+    case C2S_MercenaryPutOnEquip::kMsgId:
     case C2S_MercenaryTakeEquip::kMsgId: {
-        C2S_MercenaryTakeEquip m;
-        if (!decodeBody(bytes, pos, m))
-            return undecodable("C2S_MercenaryTakeEquip", id, received);
-        *received = "C2S_MercenaryTakeEquip(85) mercenary=" + std::to_string(m.mercenaryId) +
-                    " item=" + std::to_string(m.itemUniqueId);
-        return {prompt("No mercenary yet")};
-    }
-    case C2S_MercenaryPutOnEquip::kMsgId: {
-        C2S_MercenaryPutOnEquip m;
-        if (!decodeBody(bytes, pos, m))
-            return undecodable("C2S_MercenaryPutOnEquip", id, received);
-        *received = "C2S_MercenaryPutOnEquip(84) mercenary=" + std::to_string(m.mercenaryId) +
-                    " item=" + std::to_string(m.itemUniqueId);
-        // A starter character has no mercenary yet.
-        return {prompt("No mercenary yet")};
+        const bool putOn = id == C2S_MercenaryPutOnEquip::kMsgId;
+        uint32_t mercenaryId = 0;
+        uint64_t uid = 0;
+        if (putOn) {
+            C2S_MercenaryPutOnEquip m;
+            if (!decodeBody(bytes, pos, m))
+                return undecodable("C2S_MercenaryPutOnEquip", id, received);
+            mercenaryId = m.mercenaryId;
+            uid = m.itemUniqueId;
+        } else {
+            C2S_MercenaryTakeEquip m;
+            if (!decodeBody(bytes, pos, m))
+                return undecodable("C2S_MercenaryTakeEquip", id, received);
+            mercenaryId = m.mercenaryId;
+            uid = m.itemUniqueId;
+        }
+        *received = std::string(putOn ? "C2S_MercenaryPutOnEquip(84)" : "C2S_MercenaryTakeEquip(85)") +
+                    " mercenary=" + std::to_string(mercenaryId) + " item=" + std::to_string(uid);
+        return mercenaryEquip(c, putOn, mercenaryId, uid);
     }
     case C2S_JsonMsg::kMsgId: {
         C2S_JsonMsg m;
         if (!decodeBody(bytes, pos, m))
             return undecodable("C2S_JsonMsg", id, received);
+        rapidjson::Document request;
+        bool tooDeep = false;
+        if (!parseBounded(request, m.json, &tooDeep) && tooDeep) {
+            *received = "C2S_JsonMsg(116) of " + std::to_string(m.json.size()) + " bytes that nests deeper than " +
+                        std::to_string(engine::extension::kJsonMaxDepth) + " levels; dropped";
+            return {};
+        }
         std::string answer;
         if (buffItemAnswer(c, m.json, &answer)) {
             *received = "C2S_JsonMsg(116) " + m.json;
             return {jsonReply(answer, answer)};
         }
-        rapidjson::Document request;
-        request.Parse(m.json.c_str());
         if (!request.HasParseError() && request.IsObject() && request.HasMember("ptype") && request["ptype"].IsString()) {
             std::vector<Reply> out;
             if (answerBattleJson(s, request["ptype"].GetString(), &out) || answerWorkshopJson(s, request, &out) ||

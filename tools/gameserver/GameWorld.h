@@ -70,6 +70,7 @@ struct Session {
     MallState mall;                // the mall's offers drawn for the session
     uint32_t title = 0;            // the title chosen, 0 for none
     std::string keptState;         // the character's state as the account file last took it
+    bool keepFailing = false;      // the last change could not be kept (the player was told)
 };
 
 class GameWorld {
@@ -106,9 +107,12 @@ public:
 private:
     std::vector<Reply> dispatch(Session& s, const std::string& bytes, std::string* received);
     // Writes what the session's character has become, and the guilds and
-    // friends, into the account file when they changed; a failure is said
-    // in *note.
-    void keep(Session& s, std::string* note);
+    // friends, into the account file when they changed. False, with the
+    // reason added to *note, when they could not be written.
+    bool keep(Session& s, std::string* note);
+    // Puts the session's character, and the guilds and friends, back as the
+    // account file has them.
+    void setBack(Session& s);
     std::vector<Reply> onLogin(Session& s, const std::string& bytes, std::string* received);
     std::vector<Reply> onCreateChar(Session& s, const std::string& bytes, std::string* received);
     std::vector<Reply> enterGame(Session& s, const CharacterRecord& record);
@@ -132,8 +136,9 @@ private:
     };
     std::mutex m_paymentsMutex;
     std::vector<Payment> m_payments;
-    // Credits the paid orders of the session's character.
-    std::vector<Reply> creditPayments(Session& s);
+    // Credits the paid orders of the session's character; the orders
+    // credited go to *taken.
+    std::vector<Reply> creditPayments(Session& s, std::vector<Payment>* taken);
 };
 
 } // namespace gameserver

@@ -7,6 +7,7 @@
 #include <rapidjson/writer.h>
 
 #include "Classes/protocol/ItemMessages.h"
+#include "tools/gameserver/JsonFields.h"
 #include "tools/gameserver/GameWorld.h"
 #include "tools/gameserver/ServerFrame.h"
 #include "tools/gameserver/Replies.h"
@@ -770,7 +771,7 @@ std::string SocialWorld::friendReply(const std::string& type, const std::string&
 bool SocialWorld::handleJson(Session& s, const std::string& json, std::vector<Reply>* out, std::string* received)
 {
     rapidjson::Document d;
-    d.Parse(json.c_str(), json.size());
+    parseBounded(d, json);
     if (d.HasParseError() || !d.IsObject() || !d.HasMember("ptype") || !d["ptype"].IsString())
         return false;
     const std::string ptype = d["ptype"].GetString();

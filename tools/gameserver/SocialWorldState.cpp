@@ -166,7 +166,7 @@ std::string SocialWorld::state() const
 bool SocialWorld::restore(const std::string& json, std::string* error)
 {
     rapidjson::Document d;
-    d.Parse(json.c_str(), json.size());
+    parseBounded(d, json);
     const std::string bad = "the kept guilds and friends are not readable (";
     if (d.HasParseError() || !d.IsObject()) {
         *error = bad + "not a JSON object)";
