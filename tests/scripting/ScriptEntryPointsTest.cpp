@@ -270,6 +270,21 @@ TEST_F(ScriptEntryPointsTest, RunawayServerCodeIsStoppedAndTheClientGoesOn)
     }
 }
 
+// A call is bound in time as well: server code that runs few instructions,
+// each a slow library call, is stopped after two seconds, long before its
+// instructions would stop it, and the next message is served.
+TEST_F(ScriptEntryPointsTest, SlowServerCodeIsStoppedAfterTwoSeconds)
+{
+    run("function onMsgComing() end");
+    LogCapture log;
+    // Some 100 000 instructions, far below the budget, but 20 000 passes
+    // over a MiB each: many seconds on any machine.
+    EXPECT_EQ("after", serve({"local s = string.rep('x', 1048576) "
+                              "for i = 1, 20000 do string.upper(s) end note('finished')"}))
+        << "the code ran to its end";
+    EXPECT_EQ(1, log.count("script stopped: it ran for more than 2.0 seconds in one call"));
+}
+
 } // namespace
 
 namespace {

@@ -69,6 +69,12 @@ public:
     // Waits until at least n requests have been received (or the time is up).
     bool waitForRequests(size_t n, int timeoutMs) const;
 
+    // While answers are held, a request is received (and recorded) but its
+    // answer waits, before the status line, until they are released or the
+    // server stops. Lets a test act while a transfer is surely under way.
+    void holdAnswers();
+    void releaseAnswers();
+
     // A port on 127.0.0.1 on which nothing listens.
     static unsigned short unusedPort();
 
@@ -86,6 +92,7 @@ private:
     std::map<std::string, HttpRoute> m_routes;
     std::vector<HttpRequestRecord> m_requests;
     std::map<std::string, size_t> m_hits; // requests served per route
+    bool m_held = false;
     std::vector<std::thread> m_workers;
 };
 

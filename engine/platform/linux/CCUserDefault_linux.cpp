@@ -58,8 +58,12 @@ public:
         // Never destroyed: values must outlive every static that may still
         // read them at exit.
         static PlatformStore* store = new PlatformStore();
+        s_made = true;
         return *store;
     }
+
+    // Whether standard() has ever been called.
+    static bool made() { return s_made; }
 
     CCObject* objectForKey(const char* key)
     {
@@ -93,6 +97,29 @@ public:
         return saveLocked(createFolder);
     }
 
+    // Saves what is unsaved, stops the writer and waits until it has
+    // stopped, then forgets the values: the next use reads them again, from
+    // the data folder in use then, and a change starts a new writer.
+    void reset()
+    {
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_writerRunning = false;
+            m_wake.notify_all();
+            m_writerStopped.wait(lock, [this] { return !m_writerAlive; });
+        }
+        std::lock_guard<std::mutex> saving(m_saveMutex);
+        if (m_closed)
+            return;
+        if (m_values && unsaved())
+            saveLocked(false);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_values)
+            m_values->release();
+        m_values = nullptr;  // the next load takes the path anew
+        m_changes = m_attempted = m_saved = 0;
+    }
+
 private:
     PlatformStore()
     {
@@ -112,8 +139,10 @@ private:
 
     void unlockAfterFork(bool child)
     {
-        if (child)
+        if (child) {
             m_writerRunning = false;
+            m_writerAlive = false;
+        }
         m_mutex.unlock();
         m_saveMutex.unlock();
     }
@@ -162,10 +191,20 @@ private:
         if (m_writerRunning || m_closed)
             return;
         m_writerRunning = true;
+        m_writerAlive = true;
         std::thread([this] { writerLoop(); }).detach();
     }
 
     void writerLoop()
+    {
+        writeUntilStopped();
+        // The last the writer does: a reset waits for this.
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_writerAlive = false;
+        m_writerStopped.notify_all();
+    }
+
+    void writeUntilStopped()
     {
         const auto delay = std::chrono::milliseconds(250);
         for (;;) {
@@ -180,13 +219,19 @@ private:
                     return;
             }
             std::lock_guard<std::mutex> saving(m_saveMutex);
-            if (m_closed)
+            if (m_closed || !writerRunning())
                 return;
             // A failed save is logged and tried again on the next change,
             // flush or exit, not in a loop.
             if (unsaved())
                 saveLocked(false);
         }
+    }
+
+    bool writerRunning()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_writerRunning;
     }
 
     // The last save, from exit: the writer is stopped first, so nothing
@@ -238,14 +283,19 @@ private:
     std::mutex m_mutex;       // guards the values, the path and the counters
     std::mutex m_saveMutex;   // one save at a time; taken before m_mutex
     std::condition_variable m_wake;
+    std::condition_variable m_writerStopped;
     CCDictionary* m_values = nullptr;
     std::string m_path;
     unsigned long long m_changes = 0;  // changes made
     unsigned long long m_attempted = 0;  // changes made when the last save began
     unsigned long long m_saved = 0;      // changes made when the last good save began
-    bool m_writerRunning = false;
+    bool m_writerRunning = false;  // the writer is wanted
+    bool m_writerAlive = false;    // a writer thread runs (until it has seen that it is not wanted)
     bool m_closed = false;  // the exit save has run: nothing more is written (set under both locks)
+    static bool s_made;
 };
+
+bool PlatformStore::s_made = false;
 
 // Readings of the stored kinds as other kinds.
 bool readBool(CCObject* object, bool* out)
@@ -407,6 +457,10 @@ void CCUserDefault::purgeSharedUserDefault()
 {
     delete m_spUserDefault;
     m_spUserDefault = nullptr;
+    m_sFilePath.clear();
+    m_sbIsFilePathInitialized = false;
+    if (PlatformStore::made())
+        PlatformStore::standard().reset();
 }
 
 void CCUserDefault::initXMLFilePath()

@@ -46,14 +46,17 @@ public:
     void flush();
 
     static CCUserDefault* sharedUserDefault();
-    // Forgets the shared instance; stored values are not touched.
+    // Forgets the shared instance and ends the store's use: what is unsaved
+    // is saved, the thread that saves changes is stopped (and waited for),
+    // and the values are dropped from memory. The next use reads them again,
+    // from the data folder in use then.
     static void purgeSharedUserDefault();
 
     // True when the legacy file can be opened for reading.
     static bool isXMLFileExist();
     // The legacy file path; empty until sharedUserDefault has run.
     static const std::string& getXMLFilePath();
-    // Fixes the legacy file path, once per process.
+    // Fixes the legacy file path, once per use of the store (until a purge).
     static void initXMLFilePath();
 
 private:

@@ -1,4 +1,5 @@
 #include <csignal>
+#include <filesystem>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -116,9 +117,36 @@ TEST_F(UserDefaults, ValuesSurviveARestartAfterFlushKeepingTheirKinds)
     EXPECT_NE(file.find("<real>0.1</real>"), std::string::npos) << file;
     EXPECT_NE(file.find("<string>名字 &amp; &lt;x&gt;</string>"), std::string::npos) << file;
 
-    // A purge forgets only the instance.
+    // After a purge the values are read again from the file.
     CCUserDefault::purgeSharedUserDefault();
     EXPECT_EQ(CCUserDefault::sharedUserDefault()->getIntegerForKey("123_guide"), -42);
+}
+
+// A purge ends the store's use: what is unsaved is saved, and the next use
+// starts from the data folder in use then, so nothing of the first folder
+// (its writer, its path, its values) reaches the second, even once the
+// first is gone.
+TEST_F(UserDefaults, APurgeSavesAndTheNextUseFollowsTheDataFolder)
+{
+    CCUserDefault::sharedUserDefault()->setIntegerForKey("level", 7);
+    CCUserDefault::purgeSharedUserDefault();
+    EXPECT_NE(filetest::readFile(m_store).find("<integer>7</integer>"), std::string::npos)
+        << "the purge saved the change";
+
+    filetest::TempDir other;
+    CCFileUtilsLinux::setDataDirectory(other.path() + "data");
+    std::filesystem::remove_all(m_dir.path() + "data");
+    testsupport::LogCapture log;
+    CCUserDefault* ud = CCUserDefault::sharedUserDefault();
+    EXPECT_EQ(CCUserDefault::getXMLFilePath(), other.path() + "data/Caches/UserDefault.xml");
+    EXPECT_EQ(ud->getIntegerForKey("level", 1), 1);
+    ud->setIntegerForKey("level", 9);
+    ud->flush();
+    CCUserDefault::purgeSharedUserDefault();
+    EXPECT_NE(filetest::readFile(other.path() + "data/UserDefaults.plist").find("<integer>9</integer>"),
+              std::string::npos);
+    EXPECT_FALSE(filetest::exists(m_store)) << "nothing was written into the first folder";
+    EXPECT_TRUE(log.lines().empty()) << log.lines().front();
 }
 
 TEST_F(UserDefaults, LegacyValueMovesIntoTheStoreOnFirstRead)

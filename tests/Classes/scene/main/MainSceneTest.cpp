@@ -22,7 +22,6 @@
 #include "tests/support/MainSceneHarness.h"
 #include "engine/label_nodes/CCLabelTTF.h"
 #include "extensions/studio/GUI/UIWidgets/UIButton.h"
-#include "tests/support/AddressSanitizerBuild.h"
 #include "Classes/AppDelegate.h"
 #include "Classes/GameDataServices.h"
 #include "Classes/network/NetServices.h"
@@ -140,12 +139,6 @@ TEST_F(MainSceneTest, HudAsksForTheVipGiftStateWhenItsLayoutIsBuilt)
 
 TEST_F(MainSceneTest, HudFloatsEveryChangeOfAShownValue)
 {
-#if TEST_UNDER_ASAN
-    // LeakSanitizer's exit-time tracer crashes on a stale dynamic-TLS entry at
-    // the end of this test's process (after it has passed); the optimised
-    // suite runs it.
-    GTEST_SKIP() << "the leak checker's tracer crashes at the end of this process";
-#endif
     // The notices are given by the test itself and the queue is read before
     // the next second empties it.
     strings({{"SYNC_PROP_TYPE_CRISTAL", "Diamonds"}, {"SYNC_PROP_TYPE_LEVEL", "Level %u"},
