@@ -22,6 +22,8 @@ extern "C" {
 #include "scripting/lua/engine_support/LuaEngineExtensionManual.h"
 #include "scripting/lua/engine_support/LuaEngineManual.h"
 #include "scripting/lua/engine_support/LuaEngineStudioManual.h"
+#include "scripting/lua/engine_support/LuaBindingSeal.h"
+#include "scripting/lua/engine_support/LuaBoundedLibraries.h"
 #include "scripting/lua/engine_support/LuaSandbox.h"
 #include "scripting/lua/engine_support/LuaScriptLimits.h"
 #include "scripting/lua/tolua/tolua_ext.h"
@@ -340,12 +342,21 @@ const char* errorText(lua_State* L)
     return text ? text : "(error object is not a string)";
 }
 
-// True when the failed call was stopped for its budget, which the stop
-// already logged once.
+// True when the failed call was stopped for its budget or refused memory
+// by the cap, which the limits logged once already: the error on top is
+// then theirs, and is not logged again.
 bool stoppedForBudget(lua_State* L)
 {
     LuaScriptLimits* limits = LuaScriptLimits::of(L);
-    return limits && limits->budgetSpent();
+    if (!limits)
+        return false;
+    if (limits->budgetSpent())
+        return true;
+    const char* text = lua_tostring(L, -1);
+    if (!text)
+        return false;
+    return (limits->stopLogged() && std::strstr(text, LuaScriptLimits::kStopMessage)) ||
+           (limits->capLogged() && std::strcmp(text, "not enough memory") == 0);
 }
 
 // True for a userdata of a bound engine class: its metatable is a class of
@@ -400,6 +411,7 @@ bool CCLuaStack::init()
     m_state = LuaScriptLimits::newState();
     luaL_openlibs(m_state);
     restrictStandardLibraries(m_state);
+    LuaBoundedLibraries::open(m_state);
     LuaScriptLimits::openBudgetAwareCatchers(m_state);
 
     tolua_Engine_open(m_state);
@@ -411,6 +423,7 @@ bool CCLuaStack::init()
     lua_register(m_state, "print", luaEnginePrint);
     CCLuaObjcBridge::luaopen_luaoc(m_state);
     tolua_ext_guard_events(m_state);
+    LuaBindingSeal::seal(m_state);
     LuaSandbox::open(m_state);
     lua_settop(m_state, 0);
     return true;
