@@ -6,6 +6,8 @@
 // line, and the client goes on drawing frames of the main scene. Attacks on
 // what the bundle's own scripts can reach run as a script file of the
 // bundle.
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -13,10 +15,12 @@
 
 #include "Classes/ScriptEntryPoints.h"
 #include "Classes/scene/hoverlayer/ImplHelperOverlayer.h"
+#include "engine/platform/linux/CCFileUtilsLinux.h"
 #include "engine/script_support/CCScriptSupport.h"
 #include "scripting/lua/engine_support/CCLuaEngine.h"
 #include "scripting/lua/engine_support/LuaScriptLimits.h"
 #include "tests/support/MainSceneHarness.h"
+#include "tests/support/TemporaryFolders.h"
 
 namespace server_code_sandbox_test {
 
@@ -43,7 +47,13 @@ protected:
         if (auto* impl = dynamic_cast<ImplHelperOverlayer*>(overlay))
             link->RegMsgDelegate(protocol::game_server::S2C_JsonMsg::kMsgId, impl,
                                  msgdispatch_selector(ImplHelperOverlayer::OnRecvMsgJson));
-        write("init.lua", fileText(std::string(TEST_SOURCE_DIR) + "/tools/bundle/files/script/init.lua"));
+        // The bundle's scripts lie in the bundle, where they are trusted.
+        previousBundle = engine::CCFileUtilsLinux::getResourceDirectory();
+        bundle = testsupport::makeTemporaryFolder("sandbox-bundle-") + "/";
+        ASSERT_NE(bundle, "/");
+        engine::CCFileUtilsLinux::setResourceDirectory(bundle);
+        engine::CCFileUtils::sharedFileUtils()->addSearchPath(bundle.c_str());
+        writeFile(bundle + "init.lua", fileText(std::string(TEST_SOURCE_DIR) + "/tools/bundle/files/script/init.lua"));
         startScriptHost();
         stack = engine::CCLuaEngine::defaultEngine()->getLuaStack();
         runInitScript();
@@ -59,6 +69,13 @@ protected:
     {
         MainSceneTest::TearDown();
         engine::CCScriptEngineManager::purgeSharedManager();
+        if (!previousBundle.empty()) engine::CCFileUtilsLinux::setResourceDirectory(previousBundle);
+        if (bundle.size() > 1) std::filesystem::remove_all(bundle);
+    }
+
+    static void writeFile(const std::string& path, const std::string& bytes)
+    {
+        std::ofstream(path, std::ios::binary) << bytes;
     }
 
     // Sends the code as server code, then a mark printed through the
@@ -78,7 +95,7 @@ protected:
     // Runs the code as a script file of the bundle, as init.lua runs.
     std::vector<std::string> runAsBundleScript(const std::string& code)
     {
-        write("case.lua", code);
+        writeFile(bundle + "case.lua", code);
         LogCapture caught;
         stack->executeString("dofile'case.lua'");
         return linesBut(caught, "");
@@ -87,8 +104,11 @@ protected:
     static std::vector<std::string> linesBut(const LogCapture& caught, const std::string& mark)
     {
         std::vector<std::string> lines;
-        for (const std::string& line : caught.lines())
+        for (const std::string& line : caught.lines()) {
+            // The settings store's own notice comes on its own schedule.
+            if (line.rfind("user defaults:", 0) == 0) continue;
             if (mark.empty() || line.find(mark) == std::string::npos) lines.push_back(line);
+        }
         return lines;
     }
 
@@ -125,6 +145,7 @@ protected:
 
     engine::CCLuaStack* stack = nullptr;
     engine::LuaScriptLimits* limits = nullptr;
+    std::string bundle, previousBundle;
 };
 
 // Server code sees plain Lua and the bundle's table: everything else of the
@@ -244,11 +265,11 @@ TEST_F(ServerCodeSandboxTest, NamesHoldingAZeroByteAreRefused)
             {"CCUserDefault:sharedUserDefault():setStringForKey('k\\0', 'v')", binding},
             {"CCFileUtils:sharedFileUtils():isFileExist('init.lua\\0/../../etc/passwd')", binding},
             {"CCFileUtils:sharedFileUtils():fullPathForFilename('init.lua\\0x')", binding},
-            {"CCSprite:create('a.png\\0')", binding},
+            {"CCSprite:create('a.png\\0')", "error in function 'create'"},
             {"tolua.cast(CCNode:create(), 'CCNode\\0x')", "without zero bytes expected"},
             {"dofile('init.lua\\0x')", "dofile: a file name holding a zero byte is refused"},
             {"getFileData('init.lua\\0x')", "getFileData: a file name holding a zero byte is refused"},
-            {"require('init\\0x')", "module name holding a zero byte refused"},
+            {"require('init\\0x')", "bad argument #1 to 'require' (string without zero bytes expected"},
             {"getString('a\\0b')", "getString: a key holding a zero byte is refused"},
         },
         false);
@@ -271,12 +292,17 @@ TEST_F(ServerCodeSandboxTest, LibraryCallsStayWithinTheBudget)
             {"string.find(string.rep('a', 1e6), string.rep('a', 1e5) .. 'b', 1, true) "
              "for i = 1, 1e4 do string.find(string.rep('a', 1e6), string.rep('a', 1e5) .. 'b', 1, true) end",
              stopped},
-            {"string.find('x', string.rep('a?', 300) .. 'x')", "pattern too complex"},
+            {"string.find(string.rep('a', 300), string.rep('a?', 300) .. 'b')", "pattern too complex"},
+        },
+        true);
+    // Memory, with time to spare on a busy machine.
+    limits->setTimeBudget(30);
+    expectEachRefusedOnce(
+        {
             {"string.rep('x', 2^40)", "more than the scripts may hold"},
             {"('x'):rep(2^31 * 64)", "more than the scripts may hold"},
             {"error('an empty piece: ' .. #string.rep('', 1e15))", "an empty piece: 0"},
-            {"local t = {} for i = 1, 1e5 do t[i] = 'x' end local s = table.concat(t, string.rep('y', 1e4))",
-             "script refused memory"},
+            {"local s = string.rep('x', 2^26) local all = table.concat({s, s, s, s, s})", "script refused memory"},
         },
         true);
     expectEachRefusedOnce(

@@ -147,6 +147,18 @@ int safeLoad(lua_State* L)
     return 1;
 }
 
+// require(name) (upvalue 1 the library's own), which hands its searchers
+// and package.loaded the name as a C string: a name holding a zero byte is
+// refused, so no module is found under a name other than the one given.
+int checkedRequire(lua_State* L)
+{
+    tolua_ext_checkname(L, 1);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    return lua_gettop(L);
+}
+
 void setField(lua_State* L, const char* table, const char* field, lua_CFunction value)
 {
     lua_getglobal(L, table);
@@ -293,6 +305,9 @@ void restrictStandardLibraries(lua_State* L)
 
     lua_register(L, "loadstring", safeLoadstring);
     lua_register(L, "load", safeLoad);
+    lua_getglobal(L, "require");
+    lua_pushcclosure(L, checkedRequire, 1);
+    lua_setglobal(L, "require");
 }
 
 // True when the file holds a precompiled chunk (after the optional first

@@ -566,7 +566,7 @@ int boundedRep(lua_State* L)
     const double cap = limits ? static_cast<double>(limits->memoryCap()) : 1e18;
     const double total = static_cast<double>(length) * std::floor(count);
     if (total > cap)
-        return luaL_error(L, "string.rep: a result of %.0f bytes is more than the scripts may hold", total);
+        return luaL_error(L, "string.rep: a result of %f bytes is more than the scripts may hold", total);
     const size_t size = static_cast<size_t>(total);
     char* block = static_cast<char*>(lua_newuserdata(L, size));
     std::memcpy(block, s, length);
