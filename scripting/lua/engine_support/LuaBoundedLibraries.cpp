@@ -594,7 +594,7 @@ int boundedConcat(lua_State* L)
     for (; i <= last; i++) {
         lua_rawgeti(L, 1, i);
         if (!lua_isstring(L, -1))
-            return luaL_error(L, "invalid value (at index %d) in table for 'concat'", i);
+            return luaL_error(L, "invalid value (%s) at index %d in table for 'concat'", luaL_typename(L, -1), i);
         LuaScriptLimits::chargeSteps(L, 1 + (lua_objlen(L, -1) + separatorLength) / 256);
         luaL_addvalue(&b);
         if (i != last)
