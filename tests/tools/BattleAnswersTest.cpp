@@ -14,6 +14,7 @@
 #include "tests/support/TemporaryFolders.h"
 #include "tools/gameserver/GameWorld.h"
 #include "tools/gameserver/ServerFrame.h"
+#include "tools/tables/SampleTables.h"
 
 namespace battle_answers_test {
 
@@ -118,6 +119,67 @@ TEST_F(BattleAnswersTest, QuickFightsAreSoldWithinTheVipAllowance)
     ASSERT_EQ(refused.size(), 1u);
     S2C_SyncFightData none;
     EXPECT_FALSE(decodeReply(refused[0], none));
+}
+
+// A fight whose experience fills the level's need moves the hero up: the
+// sync names the new level before the experience left over, the abilities
+// grow with it, and the top level keeps the hero there.
+TEST_F(BattleAnswersTest, AFightThatFillsTheLevelMovesTheHeroUp)
+{
+    SPlayerBaseData& b = s.character.playerFullData.playerBaseData;
+    const uint32_t race = b.race;
+    struct Case {
+        const char* what;
+        uint32_t level;
+        uint64_t exp;             // before a quick fight, which gives 20 experience a level
+        uint32_t levelAfter;
+        uint64_t expAfter;
+    };
+    const uint64_t need1 = tables::sample::levelExperience(race, 1);
+    const uint64_t need2 = tables::sample::levelExperience(race, 2);
+    const uint64_t top = tables::sample::kMaxPlayerLevel;
+    const Case cases[] = {
+        {"short of the need", 1, need1 - 21, 1, need1 - 1},
+        {"exactly the need", 1, need1 - 20, 2, 0},
+        {"past the need, the rest carried", 1, need1 - 5, 2, 15},
+        {"two levels at once", 1, need1 + need2 - 20, 3, 0},
+        {"the top level keeps its experience", static_cast<uint32_t>(top), 1000000, static_cast<uint32_t>(top),
+         1000000 + 20 * top},
+    };
+    C2S_RequestFight quick;
+    quick.fightType = FIGHT_BATTLE_TYPE_FBT_QUICKFIGHT;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        b.level = c.level;
+        b.exp = c.exp;
+        b.quickFightTimes = 0;
+        b.totalCharge = 0;
+        const std::vector<Reply> replies = send(quick);
+        ASSERT_EQ(replies.size(), 2u);
+        S2C_SyncPlayerStatus sync;
+        ASSERT_TRUE(decodeReply(replies[0], sync));
+        EXPECT_EQ(b.level, c.levelAfter);
+        EXPECT_EQ(b.exp, c.expAfter);
+        std::vector<uint32_t> types;
+        for (const PropModify& p : sync.props) types.push_back(p.propType);
+        const bool moved = c.levelAfter != c.level;
+        std::vector<uint32_t> expected = {SYNC_PROP_TYPE_quickFightTimes};
+        if (moved) expected.push_back(SYNC_PROP_TYPE_level);
+        expected.push_back(SYNC_PROP_TYPE_exp);
+        expected.push_back(SYNC_PROP_TYPE_money);
+        EXPECT_EQ(types, expected);
+        if (moved) {
+            EXPECT_EQ(sync.props[1].value, c.levelAfter);
+            EXPECT_EQ(sync.props[2].value, static_cast<int64_t>(c.expAfter));
+            bool hp = false;
+            for (const AbilityModify& a : sync.abilities)
+                if (a.abilityType == ABILITY_TYPE_HP_MAX) hp = a.value == 100 + c.levelAfter * 20;
+            EXPECT_TRUE(hp) << "the hero's health follows the level";
+            EXPECT_EQ(s.character.playerStatus.abilityData[ABILITY_TYPE_HP_MAX], 100 + c.levelAfter * 20);
+        } else {
+            EXPECT_TRUE(sync.abilities.empty());
+        }
+    }
 }
 
 TEST_F(BattleAnswersTest, TheBattlegroundOpensWithItsClockAndPoints)

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -132,6 +133,41 @@ TEST_F(Bundle, TheLoginAndConnectionTextsAreThereWithTheirPlaceholders)
         EXPECT_EQ(placeholders, t.placeholders) << t.key << ": " << text;
     }
     strings->release();
+}
+
+// Every string-table key the client's code names, as the client reads the
+// table: a key the bundle lacks shows the player a blank or the key itself.
+// Keys are the quoted names of upper-case words joined by underscores; the
+// few such names that are no keys are listed with what they are.
+TEST_F(Bundle, EveryTextKeyTheClientNamesIsInTheStringTable)
+{
+    const std::set<std::string> notKeys = {
+        "AC_Init", "AC_BeginRecode", "AC_EndRecode",  // the audio device's log lines
+        "BASE_ATTR",                                  // a column of the star table
+        "CC_Texture1",                                // a shader's sampler
+        "MAIN_WEAPON", "SUB_WEAPON",                  // equipment kinds, keys only after "ST_SPECIAL_"
+    };
+    engine::CCDictionary* strings =
+        engine::CCFileUtils::sharedFileUtils()->createCCDictionaryWithContentsOfFile("config/stringdefine.plist");
+    ASSERT_NE(strings, nullptr);
+    const std::regex quotedKey("\"([A-Z][A-Z0-9]+(_[A-Za-z0-9]+)+)\"");
+    std::map<std::string, std::string> missing;  // key -> first file naming it
+    size_t named = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(std::string(TEST_SOURCE_DIR) + "/Classes")) {
+        const std::string path = entry.path().string();
+        if (!entry.is_regular_file() || (entry.path().extension() != ".cpp" && entry.path().extension() != ".h"))
+            continue;
+        const std::string text = fileText(path);
+        for (std::sregex_iterator it(text.begin(), text.end(), quotedKey), end; it != end; ++it) {
+            const std::string key = (*it)[1];
+            if (notKeys.count(key)) continue;
+            ++named;
+            if (!strings->objectForKey(key)) missing.emplace(key, path.substr(std::string(TEST_SOURCE_DIR).size() + 1));
+        }
+    }
+    strings->release();
+    EXPECT_GT(named, 100u) << "the scan found the client's keys";
+    for (const auto& m : missing) ADD_FAILURE() << "\"" << m.first << "\" (named in " << m.second << ") is not in the bundle";
 }
 
 TEST_F(Bundle, TheFirstScriptCompilesAndEveryPictureDecodes)

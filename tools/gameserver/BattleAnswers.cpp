@@ -1,10 +1,12 @@
 #include "tools/gameserver/BattleAnswers.h"
 
-#include "tools/gameserver/Replies.h"
-
 #include <algorithm>
+#include <initializer_list>
+#include <utility>
 
 #include "Classes/protocol/AccountMessages.h"
+#include "tools/gameserver/Experience.h"
+#include "tools/gameserver/Replies.h"
 #include "tools/gameserver/ServerFrame.h"
 #include "tools/tables/SampleTables.h"
 
@@ -115,11 +117,12 @@ uint32_t mapNumber(const SPlayerBaseData& b)
     return b.sceneId > 1000000 ? b.sceneId - 1000000 : 1;
 }
 
-// Adds a won fight to the hero and to the session's statistics.
-void creditWin(Session& s, const S2C_SyncFightData& fight)
+// Adds a won fight to the hero and to the session's statistics; answers the
+// levels the hero gained.
+uint32_t creditWin(Session& s, const S2C_SyncFightData& fight)
 {
     SPlayerBaseData& b = s.character.playerFullData.playerBaseData;
-    b.exp += fight.fightResult.exp;
+    const uint32_t levels = gainExperience(s.character, fight.fightResult.exp);
     b.money += fight.fightResult.money;
     StatisticInfo& st = s.battle.statistics;
     ++st.fightCount;
@@ -127,23 +130,42 @@ void creditWin(Session& s, const S2C_SyncFightData& fight)
     st.totalSeconds += replaySeconds(fight);
     st.money += fight.fightResult.money;
     st.exp += fight.fightResult.exp;
+    return levels;
 }
 
-Reply rewardSync(const SPlayerBaseData& b, bool quiet)
+} // namespace
+
+Reply rewardSync(const S2C_CharacterData& c, bool quiet, uint32_t levelsGained,
+                 std::initializer_list<std::pair<uint32_t, uint64_t>> before)
 {
+    const SPlayerBaseData& b = c.playerFullData.playerBaseData;
+    // A new level is news even after an idle fight: the player sees it.
+    quiet = quiet && levelsGained == 0;
     S2C_SyncPlayerStatus sync;
     sync.syncFlags = quiet ? 1 : 0;
-    for (auto [type, value] : {std::pair<uint32_t, uint64_t>{SYNC_PROP_TYPE_exp, b.exp}, {SYNC_PROP_TYPE_money, b.money}}) {
+    std::vector<std::pair<uint32_t, uint64_t>> props(before);
+    if (levelsGained) props.push_back({SYNC_PROP_TYPE_level, b.level});
+    props.push_back({SYNC_PROP_TYPE_exp, b.exp});
+    props.push_back({SYNC_PROP_TYPE_money, b.money});
+    for (auto [type, value] : props) {
         PropModify p;
         p.propType = type;
         p.value = static_cast<int64_t>(value);
         sync.props.push_back(p);
     }
-    return Reply{packed(sync), std::string("S2C_SyncPlayerStatus(13)") + (quiet ? " quiet" : "") +
-                                   " exp=" + std::to_string(b.exp) + " money=" + std::to_string(b.money)};
+    if (levelsGained) {
+        for (uint32_t a = 0; a < ABILITY_TYPE_ABILITY_COUNT; ++a) {
+            AbilityModify m;
+            m.abilityType = a;
+            m.value = c.playerStatus.abilityData[a];
+            sync.abilities.push_back(m);
+        }
+    }
+    std::string text = std::string("S2C_SyncPlayerStatus(13)") + (quiet ? " quiet" : "");
+    for (auto [type, value] : before) text += " prop" + std::to_string(type) + "=" + std::to_string(value);
+    if (levelsGained) text += " level=" + std::to_string(b.level);
+    return Reply{packed(sync), text + " exp=" + std::to_string(b.exp) + " money=" + std::to_string(b.money)};
 }
-
-} // namespace
 
 std::vector<Reply> answerRequestFight(Session& s, const C2S_RequestFight& request, std::string* received)
 {
@@ -162,18 +184,8 @@ std::vector<Reply> answerRequestFight(Session& s, const C2S_RequestFight& reques
     }
     ++b.quickFightTimes;
     S2C_SyncFightData fight = quickFight(s.character);
-    creditWin(s, fight);
-    S2C_SyncPlayerStatus sync;
-    for (auto [type, value] : {std::pair<uint32_t, uint64_t>{SYNC_PROP_TYPE_quickFightTimes, b.quickFightTimes},
-                               {SYNC_PROP_TYPE_exp, b.exp},
-                               {SYNC_PROP_TYPE_money, b.money}}) {
-        PropModify p;
-        p.propType = type;
-        p.value = static_cast<int64_t>(value);
-        sync.props.push_back(p);
-    }
-    return {Reply{packed(sync), "S2C_SyncPlayerStatus(13) quickFightTimes=" + std::to_string(b.quickFightTimes) +
-                                    " exp=" + std::to_string(b.exp) + " money=" + std::to_string(b.money)},
+    const uint32_t levels = creditWin(s, fight);
+    return {rewardSync(s.character, false, levels, {{SYNC_PROP_TYPE_quickFightTimes, b.quickFightTimes}}),
             Reply{packed(fight), "S2C_SyncFightData(42) quick fight won against 2 monsters"}};
 }
 
@@ -202,31 +214,30 @@ std::vector<Reply> idleFightIfDue(Session& s, std::chrono::steady_clock::time_po
     if (map % 2 == 0) foes.push_back(fighter("Boar", 102, 101 + map, hero.level, monsterHp, 0));
     S2C_SyncFightData fight = heroWins(s.character, foes, 5 * hero.level * static_cast<uint32_t>(foes.size()),
                                        10 * hero.level * static_cast<uint32_t>(foes.size()), IdleFightClock::kWaitSeconds);
-    creditWin(s, fight);
+    const uint32_t levels = creditWin(s, fight);
     // The next one starts when the client has replayed this one and
     // counted down.
     clock.next = now + std::chrono::seconds(replaySeconds(fight) + 1);
     return {Reply{packed(fight), "S2C_SyncFightData(42) idle fight won against " + std::to_string(foes.size()) +
                                      " monsters in " + std::to_string(fight.frames.size()) + " frames"},
-            rewardSync(b, true)};
+            rewardSync(s.character, true, levels)};
 }
 
 std::vector<Reply> bossFight(Session& s, uint32_t sceneId)
 {
-    SPlayerBaseData& b = s.character.playerFullData.playerBaseData;
     const HeroNumbers hero = heroNumbers(s.character);
     const uint32_t map = sceneId > 1000000 ? sceneId - 1000000 : 1;
     // A boss's look is above 10000; it stands alone with the HP of five
     // blows.
     S2C_SyncFightData fight = heroWins(s.character, {fighter("Boss", 101, 10000 + map, hero.level + 2, hero.damage * 5, 50)},
                                        200, 500, IdleFightClock::kWaitSeconds);
-    creditWin(s, fight);
+    const uint32_t levels = creditWin(s, fight);
     // The idle fights wait for the boss fight's replay.
     s.battle.idle.started = true;
     s.battle.idle.next = std::chrono::steady_clock::now() + std::chrono::seconds(replaySeconds(fight) + 1);
     return {Reply{packed(fight), "S2C_SyncFightData(42) boss of scene " + std::to_string(sceneId) + " beaten in " +
                                      std::to_string(fight.frames.size()) + " frames"},
-            rewardSync(b, false)};
+            rewardSync(s.character, false, levels)};
 }
 
 bool answerBattleJson(Session&, const std::string& ptype, std::vector<Reply>* out)

@@ -6,13 +6,22 @@
 // answered with the new count and a fight the hero wins), the boss
 // challenge, and the battleground's opening notice.
 #include <chrono>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Classes/protocol/FightMessages.h"
 #include "tools/gameserver/GameWorld.h"
 
 namespace gameserver {
+
+// The rewards of a fight as a status sync (quiet: no notices on the
+// client, unless the hero moved up a level): the props given first, then
+// the level when the fight moved the hero up (with every ability, which
+// follow the level), the experience and the gold.
+Reply rewardSync(const protocol::game_server::S2C_CharacterData& character, bool quiet, uint32_t levelsGained,
+                 std::initializer_list<std::pair<uint32_t, uint64_t>> before = {});
 
 // C2S_RequestFight (id 48). Only quick fights are served here.
 std::vector<Reply> answerRequestFight(Session& session, const protocol::game_server::C2S_RequestFight& request,

@@ -10,6 +10,7 @@
 
 #include "Classes/protocol/FightMessages.h"
 #include "tools/gameserver/BattleAnswers.h"
+#include "tools/gameserver/Experience.h"
 #include "tools/gameserver/GameWorld.h"
 #include "tools/gameserver/Replies.h"
 #include "tools/tables/SampleTables.h"
@@ -301,15 +302,13 @@ bool handleBattleMessage(Session& s, uint64_t id, const std::string& bytes, uint
         if (sweep) {
             // A sweep is the boss beaten without a fight to watch.
             b.money += 500;
-            b.exp += 200;
+            const uint32_t levels = gainExperience(s.character, 200);
             ++st.statistics.fightCount;
             ++st.statistics.winCount;
             st.statistics.totalSeconds += 30;
             st.statistics.money += 500;
             st.statistics.exp += 200;
-            out.push_back(propSync({{SYNC_PROP_TYPE_bossChallengeTimes, b.bossChallengeTimes},
-                                    {SYNC_PROP_TYPE_money, b.money},
-                                    {SYNC_PROP_TYPE_exp, static_cast<int64_t>(b.exp)}}));
+            out.push_back(rewardSync(s.character, false, levels, {{SYNC_PROP_TYPE_bossChallengeTimes, b.bossChallengeTimes}}));
             return true;
         }
         out.push_back(propSync({{SYNC_PROP_TYPE_bossChallengeTimes, b.bossChallengeTimes}}));

@@ -14,6 +14,7 @@
 #include "tools/gameserver/BattleAnswers.h"
 #include "tools/gameserver/ChargeVipAnswers.h"
 #include "tools/gameserver/CharacterState.h"
+#include "tools/gameserver/Experience.h"
 #include "tools/gameserver/ProfileAnswers.h"
 #include "tools/gameserver/ServerLog.h"
 #include "tools/gameserver/WorkshopAnswers.h"
@@ -266,20 +267,7 @@ S2C_CharacterData GameWorld::buildCharacter(const CharacterRecord& r)
     }
 
     // Abilities of a fresh character: a base by race, growing with level.
-    uint32_t* a = c.playerStatus.abilityData;
-    const uint32_t level = r.level ? r.level : 1;
-    a[ABILITY_TYPE_POWER] = (r.race == RACE_TYPE_WARRIOR ? 12 : 6) + level * 2;
-    a[ABILITY_TYPE_AGILITY] = (r.race == RACE_TYPE_HUNTER ? 12 : 6) + level * 2;
-    a[ABILITY_TYPE_INTELLIGENCE] = (r.race == RACE_TYPE_MAGE ? 12 : 6) + level * 2;
-    a[ABILITY_TYPE_ENDURANCE] = 8 + level * 2;
-    a[ABILITY_TYPE_ARMOR] = 5 + level;
-    a[ABILITY_TYPE_HP_MAX] = 100 + level * 20;
-    a[ABILITY_TYPE_MP_MAX] = 50 + level * 10;
-    a[ABILITY_TYPE_DAMAGE_MIN] = 3 + level * 3;
-    a[ABILITY_TYPE_DAMAGE_MAX] = 5 + level * 5;
-    a[ABILITY_TYPE_ACCURACY] = level;
-    a[ABILITY_TYPE_DODGE] = level / 2;
-    a[ABILITY_TYPE_BATTLE_POWER] = 100 + level * 50;
+    setLevelAbilities(r.race, r.level, c.playerStatus);
 
     // The starter kit, from the sample item table: a weapon and a body
     // armour of the race worn, a helm, boots and a better weapon in the bag,

@@ -44,6 +44,12 @@ inline unsigned int gemId(unsigned int type, unsigned int level)
 {
     return kGemBase + type * 10 + level;
 }
+// The experience a hero of the race needs at a level to reach the next: a
+// hundred a level, so that an hour of fights takes a new hero past level 15.
+inline unsigned int levelExperience(unsigned int race, unsigned int level)
+{
+    return level * 100 + race * 10;
+}
 // The VIP charge threshold of a level.
 inline unsigned int vipCharge(unsigned int level)
 {
@@ -232,7 +238,7 @@ inline std::map<std::string, std::string> sampleTables(const SampleOptions& opti
         "\t<key>SD02_HONOR_SHOP_CONFIRM_REFRESH</key>\n\t<string>Refresh the offer for %u diamonds?</string>\n"
         // The login, level, gold-egg, ranking and bet activities.
         "\t<key>SD_LOGINACTIVITY_TCD</key>\n\t<string>Days logged in: %d</string>\n"
-        "\t<key>SD_LOGINACTIVITY_CDDESC</key>\n\t<string>Log in on %d days</string>\n"
+        "\t<key>SD_LOGINACTIVITY_CDDESC</key>\n\t<string>Login day %d</string>\n"
         "\t<key>SD_LOGINDATEACTIVITY_CDDESC</key>\n\t<string>Log in on day %d</string>\n"
         "\t<key>LEVEL_ACTIVITY_NEED</key>\n\t<string>Reach level %d</string>\n"
         "\t<key>SD_GOLDEGG_COST</key>\n\t<string>One smash costs %d diamonds</string>\n"
@@ -512,6 +518,108 @@ inline std::map<std::string, std::string> sampleTables(const SampleOptions& opti
         "\t<key>SYNC_PROP_TYPE_MONEY</key>\n\t<string>Gold</string>\n"
         "\t<key>SYNC_PROP_TYPE_REMAKEVALUE</key>\n\t<string>Refining points</string>\n"
         "\t<key>SD_MORE_DETAILS</key>\n\t<string>Level %u  %s  (%s)\nBattle power: %u\nStrength %u: attack +%u, armour +%u %s\nDexterity %u: accuracy +%u, dodge +%u %s\nIntelligence %u: magic +%u, mana +%u %s\nStamina %u: health +%u, resistance +%u\nHealth %u  Mana %u  Damage %u-%u\nArmour %u (%.1f%%)\nPhysical defence %u (%.1f%%)\nMagic defence %u (%.1f%%)\nCritical %u (%.1f%%, damage %.0f%%)\nAccuracy %u  Dodge %u  Tenacity %u\n%s</string>\n"
+        // The main scene's notices of a status sync: the level, the bag, honour and boss challenges, and each ability's name.
+        "\t<key>SYNC_PROP_TYPE_LEVEL</key>\n\t<string>Level up! You are now level %d</string>\n"
+        "\t<key>SYNC_PROP_TYPE_PACKAGECAPACITY</key>\n\t<string>Bag room +%d</string>\n"
+        "\t<key>SYNC_PROP_TYPE_HONOR</key>\n\t<string>Honour</string>\n"
+        "\t<key>SYNC_PROP_TYPE_bossChallengeTimes</key>\n\t<string>Boss challenges</string>\n"
+        "\t<key>ABILITY_TYPE_POWER</key>\n\t<string>Power</string>\n"
+        "\t<key>ABILITY_TYPE_AGILITY</key>\n\t<string>Agility</string>\n"
+        "\t<key>ABILITY_TYPE_INTELLIGENCE</key>\n\t<string>Intelligence</string>\n"
+        "\t<key>ABILITY_TYPE_ENDURANCE</key>\n\t<string>Endurance</string>\n"
+        "\t<key>ABILITY_TYPE_ARMOR</key>\n\t<string>Armour</string>\n"
+        "\t<key>ABILITY_TYPE_HP_MAX</key>\n\t<string>Max health</string>\n"
+        "\t<key>ABILITY_TYPE_MP_MAX</key>\n\t<string>Max mana</string>\n"
+        "\t<key>ABILITY_TYPE_DAMAGE_MIN</key>\n\t<string>Min damage</string>\n"
+        "\t<key>ABILITY_TYPE_DAMAGE_MAX</key>\n\t<string>Max damage</string>\n"
+        "\t<key>ABILITY_TYPE_PHYSICS_DEF</key>\n\t<string>Physical defence</string>\n"
+        "\t<key>ABILITY_TYPE_MAGIC_DEF</key>\n\t<string>Magic defence</string>\n"
+        "\t<key>ABILITY_TYPE_CRITICAL</key>\n\t<string>Critical</string>\n"
+        "\t<key>ABILITY_TYPE_TENACITY</key>\n\t<string>Tenacity</string>\n"
+        "\t<key>ABILITY_TYPE_ACCURACY</key>\n\t<string>Accuracy</string>\n"
+        "\t<key>ABILITY_TYPE_DODGE</key>\n\t<string>Dodge</string>\n"
+        "\t<key>ABILITY_TYPE_MP_RECOVER</key>\n\t<string>Mana recovery</string>\n"
+        "\t<key>ABILITY_TYPE_S_HPRECOVER</key>\n\t<string>Health recovery</string>\n"
+        "\t<key>ABILITY_TYPE_S_DROPEQUIP</key>\n\t<string>Equipment drops</string>\n"
+        "\t<key>ABILITY_TYPE_S_GLOD</key>\n\t<string>Gold found</string>\n"
+        "\t<key>ABILITY_TYPE_S_CRITICAL</key>\n\t<string>Critical damage</string>\n"
+        "\t<key>ABILITY_TYPE_S_HP_MAX</key>\n\t<string>Health bonus</string>\n"
+        "\t<key>ABILITY_TYPE_S_EXP</key>\n\t<string>Experience bonus</string>\n"
+        "\t<key>ABILITY_TYPE_S_RESIST_DB</key>\n\t<string>Resistance</string>\n"
+        "\t<key>ABILITY_TYPE_S_DRINK_HP</key>\n\t<string>Life drain</string>\n"
+        "\t<key>ABILITY_TYPE_S_SKIP_ARMOR</key>\n\t<string>Armour piercing</string>\n"
+        "\t<key>ABILITY_TYPE_S_DAMAGE_APP</key>\n\t<string>Damage bonus</string>\n"
+        // Battleground: sign-up, cheering, stakes and results.
+        "\t<key>BF_SIGN_TITLE</key>\n\t<string>Battleground sign-up</string>\n"
+        "\t<key>BF_CLOSE_TITLE</key>\n\t<string>The battleground is closed</string>\n"
+        "\t<key>BF_SIGN_BATTLEPOWE</key>\n\t<string>Signing up needs a battle power of %d</string>\n"
+        "\t<key>BF_SIGN_NUM</key>\n\t<string>Signed up: %d</string>\n"
+        "\t<key>BF_VALID_LIMIT</key>\n\t<string>Opens with %d players</string>\n"
+        "\t<key>BF_ENCO_HP</key>\n\t<string>Health +%d%%</string>\n"
+        "\t<key>BF_ENCO_DAM</key>\n\t<string>Damage +%d%%</string>\n"
+        "\t<key>BF_ENCO_TIMES</key>\n\t<string>Cheers: %d / %d</string>\n"
+        "\t<key>BF_DO_ENCO_CFM</key>\n\t<string>Cheer your side on for %d diamonds?</string>\n"
+        "\t<key>BF_DO_ENCO_MAX</key>\n\t<string>You have cheered as often as you can</string>\n"
+        "\t<key>BF_BET_ENC_LIMIT</key>\n\t<string>Cheering costs %d diamonds, more than you have</string>\n"
+        "\t<key>BF_BET_VALUE0</key>\n\t<string>Choose a stake first</string>\n"
+        "\t<key>BF_BET_VIP_LIMIT</key>\n\t<string>A stake of %d needs VIP %d</string>\n"
+        "\t<key>BF_BET_YB_LIMIT</key>\n\t<string>You do not have the %d diamonds to stake</string>\n"
+        "\t<key>BF_BET_VALUE_UN</key>\n\t<string>Stake %d diamonds on the Union?</string>\n"
+        "\t<key>BF_BET_VALUE_HD</key>\n\t<string>Stake %d diamonds on the Tribe?</string>\n"
+        "\t<key>BF_BET_WIN_UN</key>\n\t<string>Staked %d on the Union</string>\n"
+        "\t<key>BF_BET_WIN_HD</key>\n\t<string>Staked %d on the Tribe</string>\n"
+        "\t<key>BF_SIDE_UN</key>\n\t<string>Union</string>\n"
+        "\t<key>BF_SIDE_HD</key>\n\t<string>Tribe</string>\n"
+        "\t<key>BF_SIDE_BAN</key>\n\t<string>Neither side</string>\n"
+        "\t<key>BF_RANK_NO</key>\n\t<string>Not ranked</string>\n"
+        "\t<key>BF_CREDIT_TIP</key>\n\t<string>Credit +%d</string>\n"
+        "\t<key>BF_GOLD_TIP</key>\n\t<string>Gold +%d</string>\n"
+        // The group fight's team.
+        "\t<key>GF_TEAM_CREATETIP</key>\n\t<string>Found a team for the group fight?</string>\n"
+        "\t<key>GF_TEAM_KICKTIP</key>\n\t<string>Remove this member from the team?</string>\n"
+        "\t<key>GF_TEAM_PRE</key>\n\t<string>Members: %d</string>\n"
+        "\t<key>GF_TEAM_FIGHTAROUND</key>\n\t<string>Round %d</string>\n"
+        "\t<key>GF_TEAM_TIMELEFT</key>\n\t<string>Starts in %s</string>\n"
+        // Chat, the loudspeaker and the player view.
+        "\t<key>VIP_CHAT_MESSAGE</key>\n\t<string>&lt;s=%d&gt;%s%s: %s&lt;/&gt;</string>\n"
+        "\t<key>SD_CHAT_CLUB_BX</key>\n\t<string>[Guild] </string>\n"
+        "\t<key>SD_CHAT_TOO_LONG</key>\n\t<string>The message is too long</string>\n"
+        "\t<key>FRIENDS_SAY_NAME</key>\n\t<string> (whisper)</string>\n"
+        "\t<key>FRIENDS_BTN_APPLY</key>\n\t<string>Add friend</string>\n"
+        "\t<key>SD_FACTION_NAME_VIEWP</key>\n\t<string>Guild: %s</string>\n"
+        "\t<key>SD_LABA_FREE_TIEM</key>\n\t<string>Free today: %d</string>\n"
+        "\t<key>CRISTAL_NOT</key>\n\t<string>You need %d diamonds</string>\n"
+        // Award captions, items, equipment and the bag.
+        "\t<key>MERC_GOLD_W_TXT</key>\n\t<string>%d0k gold</string>\n"
+        "\t<key>MERC_GOLD_W_TXT_EX</key>\n\t<string>Gold %d0k / %d0k</string>\n"
+        "\t<key>MERC_CRIS_W_TXT_EX</key>\n\t<string>Diamonds %d / %d</string>\n"
+        "\t<key>SD_GetItem</key>\n\t<string>Gained %s</string>\n"
+        "\t<key>SD_GetEquip</key>\n\t<string>Gained %s</string>\n"
+        "\t<key>REMAKE_SUCC</key>\n\t<string>%s reworked</string>\n"
+        "\t<key>SD_LOCK_TEXT</key>\n\t<string>Locked</string>\n"
+        "\t<key>SD_SELLLOCK_EQUIP</key>\n\t<string>Locked equipment cannot be sold. Unlock it first</string>\n"
+        "\t<key>SD_EquipBuyInfo</key>\n\t<string>Comes with %d random properties</string>\n"
+        "\t<key>ST_STAR_ATTR_UNKNOWN</key>\n\t<string>Star property: unknown until bought</string>\n"
+        "\t<key>SD_Quick_BuyBagCapacity</key>\n\t<string>Your bag is full. Spend %d diamonds on %d more slots?</string>\n"
+        // The tiered activities: the summary line and each tier's title.
+        "\t<key>SD_PAYACTIVITY_TCD</key>\n\t<string>Recharged so far: %d</string>\n"
+        "\t<key>SD_PAYACTIVITY_CDDESC</key>\n\t<string>Recharge %d</string>\n"
+        "\t<key>SD_PAYACTIVITYEX_TCD</key>\n\t<string>Goal %d, day %d, recharged %d</string>\n"
+        "\t<key>SD_CHARGEACTIVITY_TCD</key>\n\t<string>Recharged in total: %d</string>\n"
+        "\t<key>SD_CHARGEACTIVITY_CDDESC</key>\n\t<string>Recharge %d in total</string>\n"
+        "\t<key>SD_CONSUMEACTIVITY_TCD</key>\n\t<string>Spent in total: %d</string>\n"
+        "\t<key>SD_CONSUMEACTIVITY_CDDESC</key>\n\t<string>Spend %d in total</string>\n"
+        // The guild's founding refusals.
+        "\t<key>SD2_CREATE_FACTION_MEMBER_OF_ANOTHER_FACTION</key>\n\t<string>You already belong to a guild</string>\n"
+        "\t<key>SD2_CREATE_FACTION_DATABASE_ERROR</key>\n\t<string>The guild could not be founded. Try again later</string>\n"
+        "\t<key>SD2_CREATE_FACTION_TOO_MANY_FACTION</key>\n\t<string>No more guilds can be founded on this server</string>\n"
+        "\t<key>SD2_FACTION_NameTooLong</key>\n\t<string>That guild name is too long</string>\n"
+        // The version check, and leaving the game.
+        "\t<key>SD_CHECK_VERSION_FAILED</key>\n\t<string>The version check failed</string>\n"
+        "\t<key>SD_BtnBeginUpdate</key>\n\t<string>Try again</string>\n"
+        "\t<key>SD_BtnCheckUrl</key>\n\t<string>Download page</string>\n"
+        "\t<key>SD_NeedDownloadApk</key>\n\t<string>This client is too old for the server. Download the new one from the download page</string>\n"
+        "\t<key>SD_QuitTips</key>\n\t<string>Quit the game?</string>\n"
         "</dict>\n</plist>\n";
 
     // --- Items.
@@ -571,9 +679,9 @@ inline std::map<std::string, std::string> sampleTables(const SampleOptions& opti
     files["equip_star_config.txt"] = stars.text();
 
     Table prompts({"id", "key", "message", "showMode", "itemId", "aeffect"});
-    prompts.row({"1", "ECHO", "%s", "0", "", ""});
+    prompts.row({"1", "ECHO", "{0}", "0", "", ""});
     prompts.row({"2", "GOLD", "#{prompt_gold}", "1", "", "coin"});
-    prompts.row({"3", "DROP", "Gained %s", "2",
+    prompts.row({"3", "DROP", "Gained {0}", "2",
                  n(equipmentId(0, 0, 1)) + "," + n(kSupplementBase + 1) + "," + n(gemId(0, 1)), "sparkle"});
     prompts.row({"101", "SYSTEM", "Server notice", "101", "", ""});
     files["prompt_message.txt"] = prompts.text();
@@ -690,7 +798,7 @@ inline std::map<std::string, std::string> sampleTables(const SampleOptions& opti
     // --- Player levels, arena, friends, scenes, guides.
     Table levels({"race", "level", "needExpPoints"});
     for (unsigned int race = 0; race < 3; ++race)
-        for (unsigned int l = 1; l <= kMaxPlayerLevel; ++l) levels.row({n(race), n(l), n(l * l * 100 + race * 10)});
+        for (unsigned int l = 1; l <= kMaxPlayerLevel; ++l) levels.row({n(race), n(l), n(levelExperience(race, l))});
     files["level.txt"] = levels.text();
     Table arena({"rank", "tip"});
     arena.row({"1", "#{arena_top}"});

@@ -178,7 +178,7 @@ TEST(FullLoad, EveryTableAnswersItsLookups)
     EXPECT_TRUE(data->checkBadWords("hello", true));
     EXPECT_FALSE(data->checkBadWords("no cheating", true));
     ASSERT_NE(data->GetLevelData(protocol::game_server::RACE_TYPE_MAGE, 10), nullptr);
-    EXPECT_EQ(data->GetLevelData(protocol::game_server::RACE_TYPE_MAGE, 10)->needExpPoints, 10010u);
+    EXPECT_EQ(data->GetLevelData(protocol::game_server::RACE_TYPE_MAGE, 10)->needExpPoints, 1010u);
     EXPECT_EQ(data->GetLevelData(protocol::game_server::RACE_TYPE_MAX, 10), nullptr);
     EXPECT_EQ(str(SAreanAwardConfig::GetConfig(1)->tip), "Champion's award");
     EXPECT_EQ(SAreanAwardConfig::GetConfig(50)->rank, 100u);
@@ -281,7 +281,7 @@ TEST(MessageTexts, MessagesFindTheirTextsAndRows)
         {CREATE_FACTION_RESULT_NOT_ENOUGH_LEVEL, "A guild needs level 20"},
         {CREATE_FACTION_RESULT_NOT_ENOUGH_MONEY, "A guild costs 500 diamonds"},
         {CREATE_FACTION_RESULT_NAME_DUPLICATE, "That name is taken"},
-        {CREATE_FACTION_RESULT_DATABASE_ERROR, ""},  // a key without a text
+        {CREATE_FACTION_RESULT_DATABASE_ERROR, "The guild could not be founded. Try again later"},
         {CREATE_FACTION_RESULT_OK, ""},
         {999, ""},
     };

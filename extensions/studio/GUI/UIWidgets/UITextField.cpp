@@ -326,6 +326,17 @@ void TextField::setTouchSize(const CCSize& size)
     m_fTouchHeight = size.height;
 }
 
+bool TextField::hitTest(const CCPoint& pt)
+{
+    if (!m_bUseTouchArea) return Widget::hitTest(pt);
+    const CCPoint local = convertToNodeSpace(pt);
+    const CCPoint& anchor = getAnchorPoint();
+    const float centreX = m_size.width * (0.5f - anchor.x);
+    const float centreY = m_size.height * (0.5f - anchor.y);
+    return local.x >= centreX - m_fTouchWidth / 2 && local.x <= centreX + m_fTouchWidth / 2 &&
+           local.y >= centreY - m_fTouchHeight / 2 && local.y <= centreY + m_fTouchHeight / 2;
+}
+
 void TextField::attachWithIME()
 {
     m_pTextFieldRenderer->attachWithIME();
@@ -495,6 +506,7 @@ void TextField::copySpecialProperties(Widget* widget)
     setMaxLength(model->getMaxLength());
     setPasswordEnabled(model->isPasswordEnabled());
     setPasswordStyleText(model->m_strPasswordStyleText.c_str());
+    if (model->m_bUseTouchArea) setTouchSize(model->getTouchSize());
     setAttachWithIME(model->getAttachWithIME());
     setDetachWithIME(model->getDetachWithIME());
     setInsertText(model->getInsertText());

@@ -147,6 +147,9 @@ public:
 
     // A touch on the field opens the keyboard.
     bool onTouchBegan(CCTouch* touch, CCEvent* event) override;
+    // With a touch size, the field takes touches on that area around its
+    // centre (the whole frame it sits in), not only on its text.
+    bool hitTest(const CCPoint& pt) override;
     // Turns the flags raised since the last frame into listener calls.
     void update(float dt) override;
     void setAnchorPoint(const CCPoint& pt) override;

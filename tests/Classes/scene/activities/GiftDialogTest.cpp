@@ -4,6 +4,8 @@
 // typed.
 #include <gtest/gtest.h>
 
+#include "engine/text_input_node/CCIMEDispatcher.h"
+
 #include <string>
 
 #include "Classes/item/UIItemImageView.h"
@@ -154,6 +156,33 @@ TEST_F(GiftDialogTest, TheGiftCodeGoesOutAsTyped)
         advance(0.5f);
         EXPECT_EQ(topDialog(), d) << "the code dialog closed, the gifts stay";
     }
+}
+
+// The code as a player gives it: a touch on the field, then the keyboard.
+TEST_F(GiftDialogTest, TheGiftCodeFieldTakesTheKeyboard)
+{
+    startMainScene();
+    DlgGift::Show(sceneMain()->GetCurrentLayer());
+    server->sendJson(R"({"ptype":"DlgGift_showcdk","data":{}})");
+    ASSERT_TRUE(waitUntil([&] { return on(dialogWidget(dialog<DlgGift>(), "btn_cdk")); }));
+    pressIn(dialog<DlgGift>(), "btn_cdk");
+    DlgCDKey* key = dialog<DlgCDKey>();
+    ASSERT_NE(key, nullptr);
+    advance(0.2f);
+    // A touch near the right end of the field's frame, far from the short
+    // placeholder in its middle.
+    gui::Widget* frame = dialogWidget(key, "img_field");
+    ASSERT_NE(frame, nullptr);
+    director->mainLoop();
+    const engine::CCPoint centre = frame->getWorldPosition();
+    tapAt(key->GetRootLayer(), centre.x + frame->getSize().width / 2 - 12, centre.y);
+    advance(0.2f);
+    engine::CCIMEDispatcher::sharedDispatcher()->dispatchInsertText("TYPED7", 6);
+    advance(0.2f);
+    pressIn(key, "btn_yes");
+    C2S_UseCard card;
+    ASSERT_TRUE(toServer(card));
+    EXPECT_EQ(card.code, "TYPED7");
 }
 
 TEST_F(GiftDialogTest, TheCodeFieldAndItsPlaceholderSitInsideTheFieldFrame)

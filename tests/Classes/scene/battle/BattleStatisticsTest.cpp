@@ -37,7 +37,7 @@ protected:
     }
 };
 
-// The sample level table: race 0 needs level * level * 100 experience.
+// The sample level table: race 0 needs level * 100 experience.
 TEST_F(BattleStatisticsTest, RatesGuardEveryDivisorAndTheNeededExperienceNeverWraps)
 {
     struct Case {
@@ -51,12 +51,12 @@ TEST_F(BattleStatisticsTest, RatesGuardEveryDivisorAndTheNeededExperienceNeverWr
         bool estimate;
         uint32_t minutes;
     } cases[] = {
-        {"no fights yet", stats(0, 0, 0, 0, 0, 0), 10, 0, 3600, 1, 0, 0, 0, 0, 10000, false, 0},
-        {"100 fights in 3000 s", stats(60, 100, 3000, 5, 1000, 1000), 10, 9000, 120, 30, 60, 6, 1200, 1200, 1000,
-         true, 50},
-        {"fights shorter than a second", stats(3, 3, 2, 0, 0, 30), 10, 0, 3600, 1, 100, 0, 36000, 0, 10000, true, 16},
-        {"90 minutes to go", stats(10, 10, 600, 0, 0, 100), 10, 9100, 60, 60, 100, 0, 600, 0, 900, true, 90},
-        {"experience beyond the level's need", stats(1, 1, 60, 0, 0, 10), 10, 12000, 60, 60, 100, 0, 600, 0, 0, true,
+        {"no fights yet", stats(0, 0, 0, 0, 0, 0), 10, 0, 3600, 1, 0, 0, 0, 0, 1000, false, 0},
+        {"100 fights in 3000 s", stats(60, 100, 3000, 5, 1000, 1000), 10, 900, 120, 30, 60, 6, 1200, 1200, 100,
+         true, 5},
+        {"fights shorter than a second", stats(3, 3, 2, 0, 0, 30), 10, 0, 3600, 1, 100, 0, 36000, 0, 1000, true, 1},
+        {"90 minutes to go", stats(10, 10, 600, 0, 0, 100), 10, 100, 60, 60, 100, 0, 600, 0, 900, true, 90},
+        {"experience beyond the level's need", stats(1, 1, 60, 0, 0, 10), 10, 1200, 60, 60, 100, 0, 600, 0, 0, true,
          0},
         {"a level the table lacks", stats(1, 1, 60, 0, 0, 10), 999, 0, 60, 60, 100, 0, 600, 0, 0, true, 0},
     };
@@ -79,7 +79,7 @@ TEST_F(BattleStatisticsTest, AnswerOpensThePopupOnlyWhenTheQueryAskedForIt)
 {
     pgs::S2C_CharacterData character = chartest::sampleCharacter();
     character.playerFullData.playerBaseData.level = 10;
-    character.playerFullData.playerBaseData.exp = 9100;
+    character.playerFullData.playerBaseData.exp = 100;
     startMainScene(nullptr, character);
     UILayerEx* hud = LayerRoot::sharedLayerRoot();
 

@@ -286,6 +286,32 @@ TEST_F(PromptShowTest, TextsGoWhereTheShowModeSays)
     }
 }
 
+// The bundle's own prompt rows, as the local server sends them: a text
+// argument fills the row's placeholder, so the player reads what happened.
+TEST_F(PromptShowTest, TheBundlesPromptRowsShowTheServersText)
+{
+    tabletest::TableDir dir;
+    const std::string path = dir.table("prompt_message.txt", tables::sampleTables().at("prompt_message.txt"));
+    ASSERT_TRUE(TemplateData::Instance()->prompts().LoadFromFile(path.c_str()));
+    struct Case {
+        const char* what;
+        Body body;
+        std::vector<std::string> floats, boxes;
+    };
+    const Case cases[] = {
+        {"the server's notice", Body().u(1).s("Invalid gift code").nil(), {"Invalid gift code"}, {}},
+        {"a drop", Body().u(3).s("Potion 2").nil(), {}, {"8||Gained Potion 2"}},
+    };
+    for (const Case& c : cases) {
+        floats.clear();
+        overlay->ClearPopup();
+        HandlePromptBody(reinterpret_cast<const char*>(c.body.bytes.data()),
+                         static_cast<uint32_t>(c.body.bytes.size()));
+        EXPECT_EQ(floats, c.floats) << c.what;
+        EXPECT_EQ(boxes(), c.boxes) << c.what;
+    }
+}
+
 } // namespace
 
 } // namespace prompt_message_test
