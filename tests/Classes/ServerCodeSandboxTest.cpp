@@ -152,7 +152,6 @@ protected:
 // client is absent, and what the bundle hands it is read-only.
 TEST_F(ServerCodeSandboxTest, ServerCodeReachesPlainLuaAndTheBundlesTableOnly)
 {
-    const char* const absent = "(a nil value)";
     expectEachRefusedOnce(
         {
             {"CCLuaObjcBridge.callStaticMethod('Platform', 'getClipboardText\\0', nil)",
