@@ -53,6 +53,8 @@ protected:
         ScriptHostTest::SetUp();
         run("calls = {}; function note(s) calls[#calls + 1] = s end "
             "errors = {}; __G__TRACKBACK__ = function(msg) errors[#errors + 1] = tostring(msg) end");
+        // What server code may call: noting, and what the tests hand it.
+        run("ServerApi = {note = note, SendJsonMsg = SendJsonMsg, getFileData = getFileData}");
     }
     std::string calls()
     {
@@ -251,7 +253,7 @@ TEST_F(ScriptEntryPointsTest, RunawayServerCodeIsStoppedAndTheClientGoesOn)
           "while true do coroutine.resume(co) end"},
          stopped},
         {{"local t = {} while true do t[#t + 1] = string.rep('x', 65536) .. #t end"}, refused},
-        {{"big = string.rep('x', 1e9)"}, refused},
+        {{"local big = string.rep('x', 2^24) local big2 = string.rep('y', 2^24)"}, refused},
         // An erroring metatable on the globals table, then another message:
         // the client's own lookups do not run it.
         // A message handler that runs away itself.
@@ -292,7 +294,9 @@ namespace {
 // Each escape that server code tried against the client, sent as server
 // code: it notes "escaped" only where it got something; each fails with the
 // refusal quoted (in the log or in the error that reached the scripts'
-// handler) and the next message is served.
+// handler) and the next message is served. The bundle here hands server
+// code much of the engine: what it hands is still guarded while server
+// code is on the stack.
 TEST_F(ScriptEntryPointsTest, ServerCodeRunsInAnEnvironmentWithoutEscapes)
 {
     engine::CCFileUtils* files = engine::CCFileUtils::sharedFileUtils();
@@ -308,6 +312,9 @@ TEST_F(ScriptEntryPointsTest, ServerCodeRunsInAnEnvironmentWithoutEscapes)
     ASSERT_EQ(searchPaths.size() + 1, trustedPaths.size());
     run("function onMsgComing() end; errors = {} "
         "function escaped(v) if v ~= nil and v ~= false and v ~= '' then note('escaped') end end");
+    run("ServerApi = {note = note, escaped = escaped, getFileData = getFileData, dofile = dofile, "
+        "require = require, tolua = {type = tolua.type, isnull = tolua.isnull, cast = tolua.cast}, i64 = i64, CCFileUtils = CCFileUtils, CCNode = CCNode, "
+        "CCString = CCString, CCUserDefault = CCUserDefault, TFReader = TFReader, CCComAttribute = CCComAttribute}");
 
     const char* const fileRefused = "read files of the bundle and the downloaded assets only";
     struct Case {
@@ -315,7 +322,7 @@ TEST_F(ScriptEntryPointsTest, ServerCodeRunsInAnEnvironmentWithoutEscapes)
         const char* refusal;
     } cases[] = {
         {"escaped(debug.getregistry())", "attempt to index global 'debug'"},
-        {"escaped(require('debug').getregistry())", "module 'debug' is not available here"},
+        {"escaped(require('debug').getregistry())", "attempt to call field 'getregistry'"},
         {"escaped(getfenv(0).debug)", "attempt to call global 'getfenv'"},
         {"escaped(package.loaded.debug)", "attempt to index global 'package'"},
         {"escaped(tolua.cast(i64.new(0x41414141), 'CCNode'))", "tolua.cast: argument 1 is a userdata"},
@@ -343,17 +350,20 @@ TEST_F(ScriptEntryPointsTest, ServerCodeRunsInAnEnvironmentWithoutEscapes)
         {"escaped(os.setlocale('C'))", "attempt to call field 'setlocale'"},
         {"escaped(io.read('*l'))", "attempt to index global 'io'"},
         {"escaped(CCLuaObjcBridge.callStaticMethod('Platform', 'getClipboardText'))",
-         "the clipboard is not readable from here"},
+         "attempt to index global 'CCLuaObjcBridge'"},
         {"CCLuaObjcBridge.callStaticMethod('Platform', 'showUrl', {url = 'file:///etc/passwd'})",
-         "\"file:///etc/passwd\" is not an http or https address: not opened"},
-        {"CCLuaObjcBridge.callStaticMethod('Platform', 'showUrl', {url = 'javascript:alert(1)'})",
-         "\"javascript:alert(1)\" is not an http or https address: not opened"},
+         "attempt to index global 'CCLuaObjcBridge'"},
+        {"ServerApi.CCLuaObjcBridge = CCNode", "the table handed to server code is read-only"},
+        {"rawset(ServerApi.tolua, 'cast', print)", "rawset: the table is read-only"},
+        {"CCNode.create = print", "class CCNode is read-only"},
         {"setmetatable(_G, {__index = function() error('x') end})", "cannot change a protected metatable"},
         {"setfenv(1, {})", "attempt to call global 'setfenv'"},
-        {"escaped(loadstring(string.dump(function() end)))", nullptr},
+        {"escaped(loadstring(string.dump(function() end)))", "attempt to call field 'dump'"},
         {"require('planted')", fileRefused},
         {"dofile('planted.lua')", fileRefused},
         {"escaped(collectgarbage('count'))", "attempt to call global 'collectgarbage'"},
+        {"escaped(CCDirector)", nullptr},
+        {"escaped(_G.CCDirector or _G.print or _G.os.exit or _G.io)", nullptr},
     };
     for (const Case& c : cases) {
         LogCapture log;
@@ -394,8 +404,8 @@ TEST_F(ScriptEntryPointsTest, ScriptsFromTheWritableFolderRunWithoutTrust)
     EXPECT_EQ(2, log.count("precompiled scripts load from the bundle only, not from //"));
 
     // Functions the update defines stay without trust when called later.
-    overlayScript("later.lua", "function later() note('later sees debug: ' .. type(debug)) end");
-    run("dofile('later.lua') later()");
+    overlayScript("later.lua", "return function() note('later sees debug: ' .. type(debug)) end");
+    run("later = dofile('later.lua') later()");
     EXPECT_EQ("later sees debug: nil", calls());
 }
 

@@ -2,7 +2,11 @@
 
 #include "engine/actions/CCActionGrid3D.h"
 #include "engine/base_nodes/CCNode.h"
+#include "engine/platform/CCCommon.h"
+#include "engine/platform/CCFileUtils.h"
 #include "scripting/lua/engine_support/LuaManualSupport.h"
+#include "scripting/lua/engine_support/LuaSandbox.h"
+#include "scripting/lua/tolua/tolua_ext.h"
 
 namespace engine {
 
@@ -106,6 +110,32 @@ int lua_CCTwirl_setPosition(lua_State* L)
     return lua_effect_setPosition<CCTwirl>(L, "CCTwirl");
 }
 
+// files:isFileExist(name) answers scripts only for files of the bundle and
+// the writable folder; any other name is refused with one line and reads
+// as absent.
+int lua_CCFileUtils_isFileExist(lua_State* L)
+{
+    tolua_Error err;
+    if (!tolua_isusertype(L, 1, "CCFileUtils", 0, &err) || !tolua_ext_isstring(L, 2, 0, &err) ||
+        !tolua_isnoobj(L, 3, &err)) {
+        tolua_error(L, "#ferror in function 'isFileExist'.", &err);
+        return 0;
+    }
+    CCFileUtils* self = static_cast<CCFileUtils*>(tolua_tousertype(L, 1, 0));
+    if (!self)
+        return luaL_error(L, "invalid 'self' in function 'isFileExist'");
+    const char* name = lua_tostring(L, 2);
+    bool exists = false;
+    if (LuaSandbox::mayScriptsProbe(name))
+        exists = self->isFileExist(name);
+    else
+        CCLog("CCFileUtils:isFileExist refused for '%s': scripts ask only about files of the bundle and the "
+              "writable folder, by names without '..'",
+              name);
+    lua_pushboolean(L, exists);
+    return 1;
+}
+
 } // namespace
 
 } // namespace engine
@@ -128,5 +158,7 @@ int register_all_engine_manual(lua_State* L)
     luamanual::registerInto(L, "CCLens3D", lens);
     luamanual::registerInto(L, "CCRipple3D", ripple);
     luamanual::registerInto(L, "CCTwirl", twirl);
+    static const luaL_Reg files[] = {{"isFileExist", lua_CCFileUtils_isFileExist}, {nullptr, nullptr}};
+    luamanual::registerInto(L, "CCFileUtils", files);
     return 0;
 }

@@ -94,9 +94,37 @@ void LuaScriptLimits::guardHandlerOnTop(lua_State* L)
     lua_pushcclosure(L, handlerUnlessSpent, 1);
 }
 
+void LuaScriptLimits::chargeSteps(lua_State* L, unsigned long steps)
+{
+    LuaScriptLimits* limits = of(L);
+    if (!limits || limits->m_depth == 0)
+        return;
+    limits->m_steps += steps;
+    if (limits->m_steps < kStepsPerLook && !limits->m_spent)
+        return;
+    limits->m_steps = 0;
+    limits->stopWhenOverTime(L);
+}
+
+void LuaScriptLimits::stopWhenOverTime(lua_State* L)
+{
+    if (!m_spent) {
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_started).count();
+        if (seconds <= m_timeBudget)
+            return;
+        m_spent = true;
+        m_stopLogged = true;
+        CCLog("[LUA ERROR] script stopped: it ran for more than %.1f seconds in one call", m_timeBudget);
+    }
+    lua_sethook(L, countInstructions, LUA_MASKCOUNT, 1);
+    luaL_error(L, "%s", kStopMessage);
+}
+
 void LuaScriptLimits::enterCall()
 {
     if (m_depth++ == 0) {
+        m_steps = 0;
+        m_stopLogged = false;
         m_used = 0;
         m_started = std::chrono::steady_clock::now();
         m_spent = false;
@@ -149,6 +177,7 @@ void LuaScriptLimits::countInstructions(lua_State* L, lua_Debug*)
         if (limits->m_used <= limits->m_budget && seconds <= limits->m_timeBudget)
             return;
         limits->m_spent = true;
+        limits->m_stopLogged = true;
         if (limits->m_used > limits->m_budget)
             CCLog("[LUA ERROR] script stopped: it ran more than %lld instructions in one call", limits->m_budget);
         else
@@ -156,7 +185,7 @@ void LuaScriptLimits::countInstructions(lua_State* L, lua_Debug*)
     }
     // From now on every instruction fails, in whatever function runs.
     lua_sethook(L, countInstructions, LUA_MASKCOUNT, 1);
-    luaL_error(L, "script stopped: it ran too long");
+    luaL_error(L, "%s", kStopMessage);
 }
 
 } // namespace engine

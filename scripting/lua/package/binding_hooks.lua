@@ -17,6 +17,8 @@
 --   * a parameter of an enumerated type takes only the values of the
 --     enumeration: any other number is an argument error, as a wrong type
 --     is, rather than a value the engine can not hold;
+--   * a string parameter holding a zero byte is an argument error: C would
+--     see only the text before it (tolua_ext_isstring);
 --   * the object parameters of the armature classes must name an object
 --     (nil there is an argument error, not a null the engine would follow),
 --     except where the engine takes null as "none".
@@ -39,6 +41,8 @@ local function rewrite(code)
     code = string.gsub(code, '%(tolua_isvaluenil%(tolua_S,(%d+),&tolua_err%) || !toluafix_isfunction',
         '(!toluafix_isfunction')
     code = string.gsub(code, ' tolua_open%(tolua_S%);', ' tolua_ext_open(tolua_S);')
+    code = string.gsub(code, 'tolua_iscppstring%(', 'tolua_ext_isstring(')
+    code = string.gsub(code, 'tolua_isstring%(', 'tolua_ext_isstring(')
     code = string.gsub(code, 'tolua_pushusertype%(tolua_S,%(void%*%)&tolua_ret,"([%w_ ]-)([%w_]+)"%);',
         function(qualifier, type)
             -- The copy is freed by the type's collector; a type that has
