@@ -594,9 +594,11 @@ void CCSprite::addChild(CCNode* pChild, int zOrder, int tag)
     }
     if (m_pobBatchNode) {
         CCSprite* childSprite = dynamic_cast<CCSprite*>(pChild);
-        if (childSprite == nullptr || childSprite->getTexture() != m_pobTextureAtlas->getTexture() ||
-            pChild->getParent() != nullptr || pChild == this) {
+        if (childSprite == nullptr || childSprite->getTexture() != m_pobTextureAtlas->getTexture()) {
             CCLog("CCSprite: a sprite in a batch takes only free sprites of the batch's texture as children");
+            return;
+        }
+        if (!canAdopt(pChild, "CCSprite::addChild")) {
             return;
         }
         if (!m_pobBatchNode->makeRoomFor(childSprite)) {

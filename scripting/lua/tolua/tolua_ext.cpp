@@ -2,6 +2,8 @@
 
 #include "scripting/lua/tolua/tolua_int64.h"
 
+#include "engine/base/CCArray.h"
+
 int tolua_isnull(lua_State* L)
 {
     bool isNull = true;
@@ -259,4 +261,9 @@ void tolua_ext_guard_events(lua_State* L)
         }
     }
     lua_settop(L, top);
+}
+
+engine::CCArray* tolua_ext_copy_array(engine::CCArray* owned)
+{
+    return owned ? engine::CCArray::createWithElementsOf(owned) : nullptr;
 }
