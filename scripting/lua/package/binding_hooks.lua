@@ -14,8 +14,9 @@
 --     that may be gone by the time the script reads it;
 --   * an array that an engine object returns (a node's children, an
 --     animation's frames) reaches scripts as a new array of the same
---     objects: the engine casts the elements of its own arrays, so no
---     script may add to them;
+--     objects, which lives for the frame as any new object does: the
+--     engine casts the elements of its own arrays, so no script may add
+--     to them;
 --   * a field of a structure (a rectangle's origin) stays a view into the
 --     structure, and keeps the structure alive while it lives;
 --   * a parameter of an enumerated type takes only the values of the
