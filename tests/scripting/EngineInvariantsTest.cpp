@@ -143,7 +143,7 @@ TEST_F(EngineInvariantsTest, ArraysReachTheEngineOnlyWithTheClassItCasts)
         run("scene:removeAllChildren()");
         frame();
     }
-    run("strings:release() mixed:release()");
+    run("strings:release() mixed:release() t:release() r:release()");
 }
 
 // Handlers of a node's events remove the node, its siblings or its children
