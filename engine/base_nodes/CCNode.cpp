@@ -525,8 +525,9 @@ template <typename Event> void CCNode::forEachChildHeld(Event event)
     }
     // The children as they are now: the handlers of their events may
     // change the list.
-    CCArray* held = CCArray::createWithElementsOf(m_pChildren);
-    held->retain();
+    // Not autoreleased: the children are let go as soon as the walk ends.
+    CCArray* held = new CCArray(m_pChildren->count());
+    held->addObjectsFromArray(m_pChildren);
     CCObject* child = nullptr;
     CCARRAY_FOREACH(held, child)
     {
@@ -589,8 +590,10 @@ void CCNode::addChild(CCNode* child, int zOrder, int tag)
     child->setOrderOfArrival(s_globalOrderOfArrival++);
 
     if (m_bRunning) {
+        child->retain();
         child->onEnter();
         child->onEnterTransitionDidFinish();
+        child->release();
     }
 }
 
@@ -669,7 +672,6 @@ void CCNode::removeAllChildrenWithCleanup(bool cleanup)
     if (!m_pChildren || m_pChildren->count() == 0) {
         return;
     }
-    retain();
     forEachChildHeld([cleanup](CCNode* child) {
         // A child that entered exits, also when this node's own exit is
         // under way (a handler of it removes the child).
@@ -683,7 +685,7 @@ void CCNode::removeAllChildrenWithCleanup(bool cleanup)
         child->setParent(nullptr);
     });
     // What the handlers of those events added stays.
-    CCArray* added = CCArray::create();
+    CCArray* added = new CCArray();
     CCObject* child = nullptr;
     CCARRAY_FOREACH(m_pChildren, child)
     {
@@ -693,7 +695,7 @@ void CCNode::removeAllChildrenWithCleanup(bool cleanup)
     }
     m_pChildren->removeAllObjects();
     m_pChildren->addObjectsFromArray(added);
-    release();
+    added->release();
 }
 
 void CCNode::detachChild(CCNode* child, bool doCleanup)
@@ -906,11 +908,10 @@ void CCNode::updateTransform()
 
 // ---- Life cycle --------------------------------------------------------------
 
-// Each event keeps its node alive until it returns: a handler may remove
-// the node from its parent, which may have held it alone.
+// A handler may remove the node from its parent: the parent walks its
+// children held (forEachChildHeld), and addChild holds the child it enters.
 void CCNode::onEnter()
 {
-    retain();
     m_bRunning = true;
     sendScriptEvent(kCCNodeOnEnter);
     forEachChildHeld([](CCNode* child) {
@@ -919,43 +920,34 @@ void CCNode::onEnter()
         }
     });
     resumeSchedulerAndActions();
-    release();
 }
 
 void CCNode::onEnterTransitionDidFinish()
 {
-    retain();
     sendScriptEvent(kCCNodeOnEnterTransitionDidFinish);
     forEachChildHeld([](CCNode* child) { child->onEnterTransitionDidFinish(); });
-    release();
 }
 
 void CCNode::onExitTransitionDidStart()
 {
-    retain();
     forEachChildHeld([](CCNode* child) { child->onExitTransitionDidStart(); });
     sendScriptEvent(kCCNodeOnExitTransitionDidStart);
-    release();
 }
 
 void CCNode::onExit()
 {
-    retain();
     pauseSchedulerAndActions();
     m_bRunning = false;
     forEachChildHeld([](CCNode* child) { child->onExit(); });
     sendScriptEvent(kCCNodeOnExit);
-    release();
 }
 
 void CCNode::cleanup()
 {
-    retain();
     stopAllActions();
     unscheduleAllSelectors();
     sendScriptEvent(kCCNodeOnCleanup);
     forEachChildHeld([](CCNode* child) { child->cleanup(); });
-    release();
 }
 
 // ---- Scripts -------------------------------------------------------------------
