@@ -612,6 +612,9 @@ void CCSprite::addChild(CCNode* pChild, int zOrder, int tag)
                   "sprites under them, as children");
             return;
         }
+        if (!canAdopt(pChild, "CCSprite::addChild")) {
+            return;
+        }
         if (!m_pobBatchNode->makeRoomFor(childSprite)) {
             return;
         }

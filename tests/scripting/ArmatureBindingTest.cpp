@@ -161,7 +161,7 @@ TEST_F(ArmatureBindingTest, ColliderBodiesFollowTheArmatureAndTheRegistriesAnswe
     step(1);
     // Four corners of the torso's contour, 20 wide, in the scene; moving the
     // armature by 10 moves them by 10 in the next frame.
-    EXPECT_EQ("1 4 true", eval("bodies:count() .. ' ' .. body:getCalculatedVertexList():count() .. ' ' .. "
+    EXPECT_EQ("1 4 true", eval("a:getBone('torso'):getColliderBodyList():count() .. ' ' .. body:getCalculatedVertexList():count() .. ' ' .. "
                                "tostring(body:getContourData() ~= nil)"));
     EXPECT_EQ(eval("shifted(first, 10)"), eval("corners()")) << eval("first");
     EXPECT_EQ("nil", eval("a:getBone('leg'):getColliderBodyList()")) << "a texture without contours has no bodies";

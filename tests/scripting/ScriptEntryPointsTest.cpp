@@ -1,5 +1,6 @@
 #include <cstring>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -382,6 +383,49 @@ TEST_F(ScriptEntryPointsTest, ServerCodeRunsInAnEnvironmentWithoutEscapes)
     // The bundle's own scripts keep the whole state.
     EXPECT_EQ("table", eval("type(debug)"));
     EXPECT_EQ("the-secret", eval("CCUserDefault:sharedUserDefault():getStringForKey('signstr')"));
+}
+
+// Server code that would break the engine's own rules through the calls it
+// can make: each is refused where it calls in, with the line quoted, and the
+// next message is served.
+TEST_F(ScriptEntryPointsTest, ServerCodeCannotBreakTheEnginesRules)
+{
+    engine::LuaScriptLimits* limits = engine::LuaScriptLimits::of(L);
+    ASSERT_NE(nullptr, limits);
+    limits->setMemoryCap(size_t(64) << 20);
+    run("function onMsgComing() end; errors = {}");
+    struct Case {
+        const char* code;
+        const char* refusal;
+        int times; // how often it is logged
+    } cases[] = {
+        {"note(tostring(CreateAnimationOnly('%s%s%s%s%n', nil, 0.1, 3)))", "is no frame name with one number", 1},
+        {"note(tostring(CreateAnimationOnly('%p', nil, 0.1, 3)))", "is no frame name with one number", 1},
+        {"note(tostring(CreateAnimationOnly('f%d.png', nil, 0.1, 2147483647)))",
+         "an animation of 2147483647 frames asked for", 1},
+        {"CCArray:createWithCapacity(4294967295)", "4294967295 slots asked for", 1},
+        {"local a, b = CCNode:create(), CCNode:create() a:addChild(b) b:addChild(a) "
+         "b:convertToWorldSpace(CCPoint(0, 0))",
+         "a node cannot be a child of itself or of a node under it", 1},
+        {"local s = CCArray:create() s:addObject(CCString:create('x')) note(tostring(CCSequence:create(s)))",
+         "every element of the array must be an action", 1},
+        {"local kept, text = {}, string.rep('x', 8 * 1024 * 1024) "
+         "for i = 1, 40 do kept[i] = CCString:create(text) end",
+         "script refused memory: the scripts may hold 64 MiB", 1},
+        {"for i = 1, 8 do "
+         "  CCUserDefault:sharedUserDefault():setStringForKey('big' .. i, string.rep('x', 4 * 1024 * 1024)) "
+         "end",
+         "not stored: a key and its value take", 8},
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        const std::string seen = serve({c.code});
+        EXPECT_EQ("after", seen.substr(seen.size() < 5 ? 0 : seen.size() - 5)) << c.code;
+        EXPECT_EQ(c.times, log.count(c.refusal)) << c.code;
+        for (const std::string& line : log.lines())
+            EXPECT_FALSE(std::regex_search(line, std::regex("0x[0-9a-f]{6,}"))) << c.code << ": " << line;
+    }
+    EXPECT_EQ("", engine::CCUserDefault::sharedUserDefault()->getStringForKey("big1"));
 }
 
 // A script from the writable folder runs as server code does, whoever

@@ -72,18 +72,36 @@ public:
         return m_values->objectForKey(std::string(key));
     }
 
-    // Takes over the caller's reference to value.
-    void setObject(CCObject* value, const char* key)
+    // Takes over the caller's reference to value. False, with one log
+    // line, when the entry would pass the store's limits; the key keeps
+    // what it held.
+    bool setObject(CCObject* value, const char* key)
     {
+        bool stored = false;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             load();
-            m_values->setObject(value, std::string(key));
-            ++m_changes;
-            startWriter();
+            const std::string name(key);
+            const size_t entry = entryBytes(name, value);
+            const size_t before = entryBytes(name, m_values->objectForKey(name));
+            if (entry > CCUserDefault::kMaxEntryBytes) {
+                CCLog("CCUserDefault: \"%.64s\" not stored: a key and its value take %zu bytes, at most %zu are kept",
+                      key, entry, CCUserDefault::kMaxEntryBytes);
+            } else if (m_bytes - before + entry > CCUserDefault::kMaxStoreBytes) {
+                CCLog("CCUserDefault: \"%.64s\" not stored: the settings would take %zu bytes, at most %zu are kept",
+                      key, m_bytes - before + entry, CCUserDefault::kMaxStoreBytes);
+            } else {
+                m_values->setObject(value, name);
+                m_bytes = m_bytes - before + entry;
+                ++m_changes;
+                startWriter();
+                stored = true;
+            }
         }
         value->release();
-        m_wake.notify_one();
+        if (stored)
+            m_wake.notify_one();
+        return stored;
     }
 
     // Saves now; false when the file could not be written. With
@@ -252,22 +270,53 @@ private:
         m_closed = true;
     }
 
+    // What an entry counts against the limits: its key, and its value's
+    // text or eight bytes for a number (nothing for no value).
+    static size_t entryBytes(const std::string& key, CCObject* value)
+    {
+        if (!value)
+            return 0;
+        if (CCString* text = dynamic_cast<CCString*>(value))
+            return key.size() + text->m_sString.size();
+        return key.size() + 8;
+    }
+
     // Caller holds m_mutex.
     void load()
     {
         if (m_values)
             return;
         m_path = CCFileUtilsLinux::getDataDirectory() + "UserDefaults.plist";
-        CCObject* stored = plist::readFile(m_path, plist::NumberMode::AsBoxed);
-        m_values = dynamic_cast<CCDictionary*>(stored);
-        if (m_values)
+        m_bytes = 0;
+        struct stat info {};
+        CCObject* stored = nullptr;
+        if (::stat(m_path.c_str(), &info) == 0 &&
+            static_cast<unsigned long long>(info.st_size) > CCUserDefault::kMaxFileBytes) {
+            // Not read: the same as an unreadable file.
+            const std::string kept = m_path + ".bad";
+            const bool moved = std::rename(m_path.c_str(), kept.c_str()) == 0;
+            CCLog("user defaults \"%s\" take %lld bytes, more than the %zu that settings may take; starting empty, "
+                  "the file %s",
+                  m_path.c_str(), static_cast<long long>(info.st_size), CCUserDefault::kMaxFileBytes,
+                  moved ? "kept aside as .bad" : "left in place (it could not be moved)");
+            m_values = new CCDictionary();
             return;
+        }
+        stored = plist::readFile(m_path, plist::NumberMode::AsBoxed);
+        m_values = dynamic_cast<CCDictionary*>(stored);
+        if (m_values) {
+            CCDictElement* element = nullptr;
+            CCDICT_FOREACH(m_values, element)
+            {
+                m_bytes += entryBytes(element->getStrKeyString(), element->getObject());
+            }
+            return;
+        }
         if (stored) {
             CCLog("user defaults \"%s\" hold an array, not a dictionary", m_path.c_str());
             stored->release();
         }
         m_values = new CCDictionary();
-        struct stat info {};
         if (::stat(m_path.c_str(), &info) == 0) {
             // Keep the unreadable file for inspection rather than overwrite
             // it with the next save.
@@ -285,6 +334,7 @@ private:
     std::condition_variable m_wake;
     std::condition_variable m_writerStopped;
     CCDictionary* m_values = nullptr;
+    size_t m_bytes = 0;  // what the entries count against the limits
     std::string m_path;
     unsigned long long m_changes = 0;  // changes made
     unsigned long long m_attempted = 0;  // changes made when the last save began

@@ -14,6 +14,7 @@
 //
 // Main thread only.
 
+#include <cstddef>
 #include <string>
 
 namespace engine {
@@ -35,7 +36,17 @@ public:
     std::string getStringForKey(const char* key);
     std::string getStringForKey(const char* key, const std::string& defaultValue);
 
-    // Each key keeps the kind its setter wrote. A null key stores nothing.
+    // The settings are small: a key and its value take at most
+    // kMaxEntryBytes, all of them together at most kMaxStoreBytes. A store
+    // file larger than kMaxFileBytes is not read (it is kept aside, and the
+    // store starts empty).
+    static constexpr size_t kMaxEntryBytes = 64 * 1024;
+    static constexpr size_t kMaxStoreBytes = 1024 * 1024;
+    static constexpr size_t kMaxFileBytes = 4 * kMaxStoreBytes;
+
+    // Each key keeps the kind its setter wrote. A null key stores nothing;
+    // an entry beyond the limits above is refused with one log line, and
+    // the key keeps what it held.
     void setBoolForKey(const char* key, bool value);
     void setIntegerForKey(const char* key, int value);
     void setFloatForKey(const char* key, float value);

@@ -1,12 +1,17 @@
 #include "scripting/lua/engine_support/LuaEngineManual.h"
 
+#include <string>
+
 #include "engine/actions/CCActionGrid3D.h"
+#include "engine/base/CCString.h"
 #include "engine/base_nodes/CCNode.h"
 #include "engine/platform/CCCommon.h"
 #include "engine/platform/CCFileUtils.h"
 #include "scripting/lua/engine_support/LuaManualSupport.h"
 #include "scripting/lua/engine_support/LuaSandbox.h"
 #include "scripting/lua/tolua/tolua_ext.h"
+#include "scripting/lua/engine_support/LuaScriptLimits.h"
+#include "scripting/lua/tolua/tolua_fix.h"
 
 namespace engine {
 
@@ -136,6 +141,28 @@ int lua_CCFileUtils_isFileExist(lua_State* L)
     return 1;
 }
 
+// CCString:create(text): the engine keeps the text, so it counts against
+// the memory the scripts may hold; nil when it does not fit.
+int lua_CCString_create(lua_State* L)
+{
+    tolua_Error err;
+    if (!tolua_isusertable(L, 1, "CCString", 0, &err) || !tolua_isstring(L, 2, 0, &err) ||
+        !tolua_isnoobj(L, 3, &err)) {
+        tolua_error(L, "#ferror in function 'create'.", &err);
+        return 0;
+    }
+    size_t length = 0;
+    const char* text = lua_tolstring(L, 2, &length);
+    LuaScriptLimits* limits = LuaScriptLimits::of(L);
+    if (limits && !limits->admitEngineMemory(length)) {
+        lua_pushnil(L);
+        return 1;
+    }
+    CCString* string = CCString::create(std::string(text, length));
+    tolua_pushccobject(L, string, string, "CCString");
+    return 1;
+}
+
 } // namespace
 
 } // namespace engine
@@ -154,7 +181,9 @@ int register_all_engine_manual(lua_State* L)
     static const luaL_Reg lens[] = {{"setPosition", lua_CCLens3D_setPosition}, {nullptr, nullptr}};
     static const luaL_Reg ripple[] = {{"setPosition", lua_CCRipple3D_setPosition}, {nullptr, nullptr}};
     static const luaL_Reg twirl[] = {{"setPosition", lua_CCTwirl_setPosition}, {nullptr, nullptr}};
+    static const luaL_Reg string[] = {{"create", lua_CCString_create}, {nullptr, nullptr}};
     luamanual::registerInto(L, "CCNode", node);
+    luamanual::registerInto(L, "CCString", string);
     luamanual::registerInto(L, "CCLens3D", lens);
     luamanual::registerInto(L, "CCRipple3D", ripple);
     luamanual::registerInto(L, "CCTwirl", twirl);

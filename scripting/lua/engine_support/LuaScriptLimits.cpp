@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "engine/base/CCString.h"
 #include "engine/platform/CCCommon.h"
 
 namespace engine {
@@ -148,18 +149,32 @@ void* LuaScriptLimits::allocate(void* ud, void* block, size_t oldSize, size_t ne
         limits->m_inUse -= oldSize;
         return nullptr;
     }
-    if (newSize > oldSize && limits->m_depth > 0 && limits->m_inUse - oldSize + newSize > limits->m_memoryCap) {
-        if (!limits->m_capLogged) {
-            limits->m_capLogged = true;
-            CCLog("[LUA ERROR] script refused memory: the scripts may hold %zu MiB and hold %zu MiB",
-                  limits->m_memoryCap >> 20, limits->m_inUse >> 20);
-        }
+    if (newSize > oldSize && limits->m_depth > 0 && !limits->fits(limits->m_inUse - oldSize + newSize)) {
         return nullptr;
     }
     void* resized = std::realloc(block, newSize);
     if (resized)
         limits->m_inUse = limits->m_inUse - oldSize + newSize;
     return resized;
+}
+
+bool LuaScriptLimits::fits(size_t inUse)
+{
+    const size_t held = CCString::heldBytes();
+    if (inUse <= m_memoryCap && held <= m_memoryCap - inUse) {
+        return true;
+    }
+    if (!m_capLogged) {
+        m_capLogged = true;
+        CCLog("[LUA ERROR] script refused memory: the scripts may hold %zu MiB and hold %zu MiB", m_memoryCap >> 20,
+              (m_inUse + held) >> 20);
+    }
+    return false;
+}
+
+bool LuaScriptLimits::admitEngineMemory(size_t bytes)
+{
+    return m_depth == 0 || (bytes <= m_memoryCap && fits(m_inUse + bytes));
 }
 
 void LuaScriptLimits::countInstructions(lua_State* L, lua_Debug*)

@@ -66,6 +66,12 @@ public:
     // The error that a stop raises.
     static constexpr const char* kStopMessage = "script stopped: it ran too long";
 
+    // Whether the scripts may make the engine hold bytes more (the text of
+    // a string object): outside a call always, inside one when the cap
+    // still holds, counting the texts the engine holds with the scripts'
+    // own memory. When not, logs as a refused allocation does.
+    bool admitEngineMemory(size_t bytes);
+
     void setMemoryCap(size_t bytes) { m_memoryCap = bytes; }
     size_t memoryCap() const { return m_memoryCap; }
     size_t memoryInUse() const { return m_inUse; }
@@ -78,6 +84,9 @@ private:
     static void countInstructions(lua_State* L, lua_Debug* ar);
     // Raises the stop when the time budget is spent (logs it the first time).
     void stopWhenOverTime(lua_State* L);
+    // Whether inUse bytes of scripts' memory, with the engine's held texts,
+    // fit the cap; logs the first refusal of a call.
+    bool fits(size_t inUse);
 
     size_t m_memoryCap = kDefaultMemoryCap;
     size_t m_inUse = 0;

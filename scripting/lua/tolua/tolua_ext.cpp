@@ -4,6 +4,8 @@
 
 #include "scripting/lua/tolua/tolua_int64.h"
 
+#include "engine/base/CCArray.h"
+
 namespace {
 const char kWholeString[] = "string without zero bytes";
 }
@@ -305,4 +307,9 @@ void tolua_ext_guard_events(lua_State* L)
         }
     }
     lua_settop(L, top);
+}
+
+engine::CCArray* tolua_ext_copy_array(engine::CCArray* owned)
+{
+    return owned ? engine::CCArray::createWithElementsOf(owned) : nullptr;
 }

@@ -11,6 +11,13 @@
 
 void tolua_ext_open(lua_State* L);
 
+namespace engine {
+class CCArray;
+}
+// A new autoreleased array holding the objects of an array that an engine
+// object owns (null for null): what scripts get in its place.
+engine::CCArray* tolua_ext_copy_array(engine::CCArray* owned);
+
 // tolua.isnull(u): true when u is no userdata or its object pointer is null.
 int tolua_isnull(lua_State* L);
 

@@ -246,6 +246,61 @@ TEST_F(UserDefaults, UnreadableStoreIsSetAsideNotOverwritten)
     EXPECT_EQ(filetest::readFile(m_store + ".bad"), "<plist><dict><key>a</key></dict></plist>");
 }
 
+// The settings are small: an entry or a store past its limit is refused
+// with one line, and the key keeps what it held.
+TEST_F(UserDefaults, OversizedSettingsAreRefusedAndTheStoreStaysSmall)
+{
+    CCUserDefault* ud = CCUserDefault::sharedUserDefault();
+    ud->setStringForKey("kept", "before");
+    const std::string entryLimit = "not stored: a key and its value take";
+    const std::string storeLimit = "not stored: the settings would take";
+    struct Case {
+        std::string key;
+        size_t bytes;
+        const std::string* refusal;
+    } cases[] = {
+        {"kept", size_t(32) << 20, &entryLimit},
+        {"kept", CCUserDefault::kMaxEntryBytes, &entryLimit},
+        {std::string(CCUserDefault::kMaxEntryBytes, 'k'), 1, &entryLimit},
+        {"kept", CCUserDefault::kMaxEntryBytes - 4, nullptr},
+        {"kept", 6, nullptr},
+    };
+    for (const Case& c : cases) {
+        testsupport::LogCapture log;
+        ud->setStringForKey(c.key.c_str(), std::string(c.bytes, 'x'));
+        EXPECT_EQ(c.refusal ? 1 : 0, log.count(c.refusal ? *c.refusal : "not stored")) << c.bytes;
+        EXPECT_EQ(c.refusal ? "before" : std::string(c.bytes, 'x'), ud->getStringForKey("kept")) << c.bytes;
+        ud->setStringForKey("kept", "before");
+    }
+    // Many entries each within the limit: the store stops at its own.
+    testsupport::LogCapture log;
+    for (int i = 0; i < 40; ++i)
+        ud->setStringForKey(("many" + std::to_string(i)).c_str(), std::string(60 * 1024, 'x'));
+    EXPECT_EQ(log.count(storeLimit), 40 - int(CCUserDefault::kMaxStoreBytes / (60 * 1024 + 6)));
+    EXPECT_EQ(ud->getStringForKey("many39", "none"), "none");
+    // Replacing an entry by a smaller one is always room.
+    ud->setStringForKey("many0", "");
+    ud->setStringForKey("many39", std::string(60 * 1024, 'x'));
+    EXPECT_EQ(ud->getStringForKey("many39").size(), size_t(60 * 1024));
+    ud->flush();
+    EXPECT_LT(filetest::readFile(m_store).size(), CCUserDefault::kMaxFileBytes);
+}
+
+TEST_F(UserDefaults, AnOversizedStoreFileIsNotRead)
+{
+    filetest::writeFile(m_store, "<plist><dict><key>a</key><string>" +
+                                     std::string(CCUserDefault::kMaxFileBytes, 'x') + "</string></dict></plist>");
+    testsupport::LogCapture log;
+    CCUserDefault* ud = CCUserDefault::sharedUserDefault();
+    EXPECT_EQ(ud->getStringForKey("a", "none"), "none");
+    EXPECT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.count("more than the 4194304 that settings may take; starting empty, the file kept aside"), 1);
+    ud->setIntegerForKey("b", 1);
+    ud->flush();
+    EXPECT_GT(filetest::readFile(m_store + ".bad").size(), CCUserDefault::kMaxFileBytes);
+    EXPECT_LT(filetest::readFile(m_store).size(), size_t(4096));
+}
+
 TEST_F(UserDefaults, FlushKilledBeforeRenameKeepsThePreviousSettings)
 {
     inChild([] {
