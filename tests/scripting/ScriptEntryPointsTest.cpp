@@ -394,6 +394,10 @@ TEST_F(ScriptEntryPointsTest, ServerCodeCannotBreakTheEnginesRules)
     ASSERT_NE(nullptr, limits);
     limits->setMemoryCap(size_t(64) << 20);
     run("function onMsgComing() end; errors = {}");
+    // A bundle that hands server code these parts of the engine: the engine
+    // itself keeps its rules, whoever calls in.
+    run("ServerApi = {note = note, CreateAnimationOnly = CreateAnimationOnly, CCArray = CCArray, CCNode = CCNode, "
+        "CCPoint = CCPoint, CCString = CCString, CCSequence = CCSequence, CCUserDefault = CCUserDefault}");
     struct Case {
         const char* code;
         const char* refusal;
