@@ -79,8 +79,8 @@ TEST(BoundedLibrariesTest, AnswersAsTheStandardLibraryDoes)
         "string.match('caaat', 'ca+t')",
         "string.match('x', '.-')",
         // gmatch and gsub.
-        "(function() local t = {} for k, v in string.gmatch('a=1, b=2', '(%w+)=(%w+)') do t[#t+1] = k .. v end "
-        "return table.concat(t, ',') end)()",
+        ("(function() local t = {} for k, v in string.gmatch('a=1, b=2', '(%w+)=(%w+)') do t[#t+1] = k .. v end "
+         "return table.concat(t, ',') end)()"),
         "(function() local n = 0 for w in string.gmatch('one two  three', '%a*') do n = n + 1 end return n end)()",
         "string.gsub('hello world', 'o', '0')",
         "string.gsub('hello world', 'o', '0', 1)",
