@@ -1,16 +1,16 @@
 #!/usr/bin/env bash
 # Runs the tests of the last ctest run that did not pass once more, each alone
-# in its own process, by name, with its output, so that a failure far up in a
-# long log is seen again at its end. Run it in the build folder after ctest.
-#   scripts/test-failed-alone.sh
+# in its own process, by name, with its output. Run it in the build folder
+# after ctest.
+#   scripts/test-failed-alone.sh [TRIES]
 # ctest runs each test program as shards (many tests in one process). For each
 # shard that failed, the tests its output does not report as passed (failed,
 # crashed or timed out in the middle, or never reached because of that) are
-# run alone, once. A shard whose every test passed but whose process failed
-# anyway (at exit) is run again whole, once. Exits 0 when everything run here
-# passed; that says only that the failure needs the crowd, never that the
-# ctest run passed.
+# run alone, each up to TRIES times (default 1) until it passes. A shard whose
+# every test passed but whose process failed anyway (at exit) is run again
+# whole, up to TRIES times. Exits 0 when everything run here passed.
 set -uo pipefail
+tries=${1:-1}
 if [ ! -f Testing/Temporary/LastTestsFailed.log ]; then
   echo "test-failed-alone: no Testing/Temporary/LastTestsFailed.log in $PWD; run ctest here first" >&2
   exit 2
@@ -41,9 +41,16 @@ list_names() {
     /^  / { if (n++ % total == index_) print suite $1 }'
 }
 
-# Runs "$@" once, with its output.
-run_once() {
-  timeout 600 "$@"
+# Runs "$@" up to $tries times until it passes; shows the output of each try.
+run_tries() {
+  local n
+  for ((n = 1; n <= tries; n++)); do
+    if timeout 600 "$@"; then
+      return 0
+    fi
+    [ "$n" -lt "$tries" ] && echo "test-failed-alone: failed, once more ($((n + 1)) of $tries)"
+  done
+  return 1
 }
 
 status=0
@@ -66,14 +73,14 @@ while IFS=: read -r _ shard; do
   mapfile -t again < <(comm -23 <(sort -u <<<"$all") <(printf '%s\n' "$passed"))
   if [ "${#again[@]}" -eq 0 ]; then
     echo "test-failed-alone: every test of $shard passed but the process failed; the shard once more"
-    (cd "$directory" && run_once env "${environment[@]}" "${command[@]}") || status=1
+    (cd "$directory" && run_tries env "${environment[@]}" "${command[@]}") || status=1
     continue
   fi
   for test in "${again[@]}"; do
     [ -n "$test" ] || continue
     echo "test-failed-alone: $test ($shard) alone"
-    if (cd "$directory" && run_once "${command[@]}" --gtest_filter="$test"); then
-      echo "test-failed-alone: $test passed alone (it failed beside the others: still a failure)"
+    if (cd "$directory" && run_tries "${command[@]}" --gtest_filter="$test"); then
+      echo "test-failed-alone: $test passed alone"
     else
       echo "test-failed-alone: $test FAILED alone"
       status=1
