@@ -149,6 +149,8 @@ void UpdateFightObjectDetails(const FightDatStruct::FightObjData* fighter, bool 
         if (gui::Label* t = dynamic_cast<gui::Label*>(part(hp, "text_hp"))) {
             std::snprintf(text, sizeof text, "%u/%u", fighter->hp, fighter->maxHp);
             t->setText(text);
+            // A fallen foe shows the skull over its bar; its numbers would only hide under it.
+            t->setVisible(fighter->hp != 0);
         }
         if (gui::Widget* dead = part(hp, "img_dead")) dead->setVisible(fighter->hp == 0);
     }
