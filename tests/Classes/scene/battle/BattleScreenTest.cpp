@@ -211,6 +211,8 @@ TEST_F(BattleScreenTest, AnIdleFightReplaysOnTheBattleScreenOnceASecond)
     EXPECT_EQ(panelText("pnl_enemy2", "text_hp"), "0/30");
     EXPECT_TRUE(shown("pnl_enemy2:img_dead"));
     EXPECT_FALSE(shown("pnl_enemy1:img_dead"));
+    EXPECT_FALSE(shown("pnl_enemy2:text_hp")) << "the skull alone marks the fallen foe";
+    EXPECT_TRUE(shown("pnl_enemy1:text_hp"));
     EXPECT_NE(buffText("pnl_enemy1"), "");
     EXPECT_EQ(labelText("Panel_121:text_hp_0"), "R29");
     EXPECT_TRUE(shown("Panel_121:text_hp_0"));
