@@ -239,9 +239,10 @@ void LayerBattle::UpdateFightInnerFrame(const FightDatStruct* fight, const Fight
         gui::Widget* holder = find("Panel_20");
         UIStaticRichText* number = holder ? UIStaticRichText::createWithString(text, 0, 0) : nullptr;
         if (number) {
-            // Near the top middle of the field, in either orientation.
+            // Near the top middle of the field, in either orientation; in
+            // landscape above the chat log that may lie over the field.
             const engine::CCSize field = holder->getSize();
-            number->setPosition(CCPoint(field.width / 2, field.height - 150));
+            number->setPosition(CCPoint(field.width / 2, field.height - (field.width > field.height ? 85 : 150)));
             holder->addChild(number, 10, kFightNodeTag);
             number->runAction(CPSequence::create(CPScaleTo::create(0.25f, 2), CPScaleTo::create(0.25f, 1.5f),
                                                  CPDelayTime::create(0.5f), CPRemoveSelf::create(true), nullptr));
