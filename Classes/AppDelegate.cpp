@@ -210,7 +210,7 @@ void AppDelegate::ReturnToLogin()
     if (s.enterLoginScene)
         s.enterLoginScene();
     else
-        engine::CCLog("ReturnToLogin: the login scene is not part of this client yet; the current scene stays");
+        engine::CCLog("ReturnToLogin: no login scene is installed; the current scene stays");
 }
 
 int AppDelegate::getScrdir()

@@ -12,10 +12,10 @@
 // first scene, the push token, the script host, and a once-per-frame release
 // of finished sound tracks. No server connection is opened.
 //
-// Parts of the game that are not in this client yet (the overlay, the login
-// scene) are reached through the hooks below and the NetServices slots; each
-// does nothing (or logs) until set. The data tables and the script host are
-// started for real.
+// The overlay and the login scene are reached through the hooks below and
+// the NetServices slots, which those parts fill when the launch installs
+// them (installLoginScene, InstallOverlayServices); a slot left empty, as
+// in a test that runs the delegate alone, does nothing or logs.
 
 #include <functional>
 #include <string>

@@ -16,6 +16,7 @@
 #include "engine/platform/CCFileUtils.h"
 #include "libmp/mp_packer.h"
 #include "scripting/lua/engine_support/LuaSandbox.h"
+#include "scripting/lua/tolua/tolua_ext.h"
 
 namespace {
 
@@ -61,6 +62,8 @@ int gameDofile(lua_State* L)
         engine::CCLog("dofile: no file name given");
         return 0;
     }
+    if (!tolua_ext_is_whole_cstring(L, 1))
+        return luaL_error(L, "dofile: a file name holding a zero byte is refused");
     int base = lua_gettop(L);
     ScriptReadResult result;
     int compileStatus = 0;
@@ -125,6 +128,10 @@ int gameGetString(lua_State* L)
 {
     if (lua_type(L, 1) != LUA_TSTRING && lua_type(L, 1) != LUA_TNUMBER)
         return 0;
+    if (!tolua_ext_is_whole_cstring(L, 1)) {
+        engine::CCLog("getString: a key holding a zero byte is refused");
+        return 0;
+    }
     std::string text = netString(lua_tostring(L, 1));
     lua_pushlstring(L, text.data(), text.size());
     return 1;
@@ -134,6 +141,8 @@ int gameGetFileData(lua_State* L)
 {
     if (lua_type(L, 1) != LUA_TSTRING && lua_type(L, 1) != LUA_TNUMBER)
         return 0;
+    if (!tolua_ext_is_whole_cstring(L, 1))
+        return luaL_error(L, "getFileData: a file name holding a zero byte is refused");
     const char* name = lua_tostring(L, 1);
     ScriptReadResult result;
     {
@@ -348,7 +357,12 @@ ScriptReadResult readScriptFile(const char* name, std::string* bytes, bool* from
 
 int game_lua_loader(lua_State* L)
 {
-    std::string path = luaL_checkstring(L, 1);
+    luaL_checkstring(L, 1);
+    if (!tolua_ext_is_whole_cstring(L, 1)) {
+        lua_pushliteral(L, "\n\tmodule name holding a zero byte refused");
+        return 1;
+    }
+    std::string path = lua_tostring(L, 1);
     if (path.size() >= 4 && path.compare(path.size() - 4, 4, ".lua") == 0)
         path.erase(path.size() - 4);
     for (char& c : path) {

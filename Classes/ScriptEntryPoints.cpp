@@ -8,7 +8,9 @@
 #include "engine/platform/CCCommon.h"
 #include "engine/script_support/CCScriptSupport.h"
 #include "scripting/lua/engine_support/CCLuaEngine.h"
+#include "scripting/lua/engine_support/LuaBindingSeal.h"
 #include "scripting/lua/engine_support/LuaSandbox.h"
+#include "scripting/lua/tolua/tolua_ext.h"
 
 using engine::CCLuaEngine;
 using engine::CCLuaStack;
@@ -35,6 +37,9 @@ void startScriptHost()
     CCLuaEngine* lua = CCLuaEngine::defaultEngine();
     tolua_Game_open(lua->getLuaStack()->getLuaState());
     tolua_Game_open_manual(lua->getLuaStack()->getLuaState());
+    // The game's classes are guarded and sealed as the engine's are.
+    tolua_ext_guard_events(lua->getLuaStack()->getLuaState());
+    engine::LuaBindingSeal::seal(lua->getLuaStack()->getLuaState());
     lua->addLuaLoader(game_lua_loader);
     engine::CCScriptEngineManager::sharedManager()->setScriptEngine(lua);
     netServices().scriptMsgComing = scriptOnMsgComing;

@@ -6,6 +6,7 @@
 #include "Classes/CPAnimate.h"
 #include "Classes/CPSprite.h"
 #include "Classes/scene/hoverlayer/UIUtility.h"
+#include "Classes/utility/TextFormat.h"
 #include "Classes/utility/StrReader.h"
 #include "engine/actions/CCActionAnimate.h"
 #include "engine/base/CCArray.h"
@@ -33,14 +34,25 @@ std::string sheetName(const std::string& name)
 
 engine::CCAnimation* CreateAnimationOnly(const char* format, const char* plist, float delay, int count)
 {
+    // The pattern may come from a layout or a script: it names frames by
+    // one integer, or it is refused.
+    std::string why;
+    if (format && !formatTakes(format, {FmtArg::kInt}, &why)) {
+        CCLog("animation pattern \"%s\" is no frame name with one number (%s); no animation", format, why.c_str());
+        return nullptr;
+    }
+    if (count > kMaxAnimationFrames) {
+        CCLog("an animation of %d frames asked for; at most %d are made; no animation", count, kMaxAnimationFrames);
+        return nullptr;
+    }
     engine::CCSpriteFrameCache* frames = engine::CCSpriteFrameCache::sharedSpriteFrameCache();
     if (plist) frames->addSpriteFramesWithFile(plist);
     engine::CCAnimation* animation = engine::CCAnimation::create();
     if (!animation) return nullptr;
     if (format) {
         for (int i = 1; i <= count; ++i) {
-            formater<256> name(format, i);
-            if (engine::CCSpriteFrame* frame = frames->spriteFrameByName(name)) animation->addSpriteFrame(frame);
+            const std::string name = safeFormat(format, {i});
+            if (engine::CCSpriteFrame* frame = frames->spriteFrameByName(name.c_str())) animation->addSpriteFrame(frame);
         }
     }
     animation->setDelayPerUnit(delay);

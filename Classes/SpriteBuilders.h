@@ -24,7 +24,10 @@ class CPSprite;
 
 // The frames format % 1 .. format % count found in the sprite-frame cache
 // (after loading plist when it is not null), delay seconds each.
-// Autoreleased; frames that are missing are skipped.
+// Autoreleased; frames that are missing are skipped. The format holds
+// exactly one integer conversion ("e_%02u.png") and the count is at most
+// kMaxAnimationFrames; else null, with one log line.
+constexpr int kMaxAnimationFrames = 1000;
 engine::CCAnimation* CreateAnimationOnly(const char* format, const char* plist, float delay, int count);
 engine::CCAnimate* CreateAnimateOnly(const char* format, const char* plist, float delay, int count);
 // A new pooled sprite running that animation forever.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Classes/AppDelegate.h"
+#include "Classes/scene/login/PopupGameUpdater.h"
 #include "Classes/utility/AudioDevice.h"
 #include "engine/CCConfiguration.h"
 #include "engine/CCDirector.h"
@@ -14,6 +15,7 @@
 #include "engine/platform/CCEGLView.h"
 #include "engine/platform/CCFileUtils.h"
 #include "engine/platform/linux/CCDesktopInput.h"
+#include "engine/platform/linux/CCFileUtilsLinux.h"
 #include "engine/text_input_node/CCIMEDelegate.h"
 #include "engine/text_input_node/CCIMEDispatcher.h"
 #include "proj.linux/LocalPackages.h"
@@ -120,6 +122,18 @@ bool AppController::resetAssetsIfVersionChanged(const std::string& writablePath)
     return true;
 }
 
+void AppController::removeInterruptedWrites()
+{
+    // A save killed between its temporary file and the rename leaves the
+    // temporary file behind: the folders written atomically are cleared of
+    // them at each start (the files themselves are old or new, never torn).
+    const std::string writable = engine::CCFileUtils::sharedFileUtils()->getWritablePath();
+    for (const std::string& folder : {engine::CCFileUtilsLinux::getDataDirectory(),
+                                      engine::CCFileUtilsLinux::getCachesDirectory(), writable, writable + "assets/"})
+        engine::ccRemoveInterruptedWrites(folder);
+    PopupGameUpdater::removeStalePartials();
+}
+
 bool AppController::didFinishLaunching(const LaunchOptions& options)
 {
     m_inputOffset = 0;
@@ -127,6 +141,7 @@ bool AppController::didFinishLaunching(const LaunchOptions& options)
     LocalPush::start(platformSDK::getPL_AppId(), platformSDK::getPL_AppKey());
     // (No icon badge on a desktop.)
     resetAssetsIfVersionChanged(engine::CCFileUtils::sharedFileUtils()->getWritablePath());
+    removeInterruptedWrites();
     RootViewController::reset();
     // No payment exists on a desktop: the local store approves each payment
     // at once, so a purchase runs on to the game server's verification.

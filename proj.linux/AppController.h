@@ -47,6 +47,9 @@ public:
     // trailing slash) unless its "versionMark" holds exactly the bytes of
     // the bundle's "ipaVersion". True when it reset the folder.
     static bool resetAssetsIfVersionChanged(const std::string& writablePath);
+    // Removes the temporary files of saves killed midway (user defaults,
+    // account and settings files, the updater's files).
+    static void removeInterruptedWrites();
 
     // Platform lifecycle events.
     void applicationWillResignActive();

@@ -13,6 +13,7 @@
 #include "engine/CCScheduler.h"
 #include "engine/base_nodes/CCNode.h"
 #include "engine/layers_scenes_transitions_nodes/CCTransition.h"
+#include "engine/platform/CCApplication.h"
 #include "engine/platform/CCCommon.h"
 #include "engine/platform/CCEGLView.h"
 #include "engine/platform/linux/CCDesktopInput.h"
@@ -28,6 +29,7 @@ namespace {
 
 // An "expect" step that saw nothing: the run's exit status says so.
 bool g_expectFailed = false;
+unsigned long g_framesAfter = 0;
 
 const float kPressTimeout = 30.0f;
 const float kSettle = 0.5f;
@@ -203,9 +205,10 @@ bool InputScript::failed()
     return g_expectFailed;
 }
 
-void InputScript::play(std::vector<Step> steps)
+void InputScript::play(std::vector<Step> steps, unsigned long framesAfter)
 {
     g_expectFailed = false;
+    g_framesAfter = framesAfter;
     if (steps.empty()) return;
     InputScript* script = new InputScript(std::move(steps));
     // The scheduler retains its target until the script unschedules itself.
@@ -260,14 +263,22 @@ void InputScript::advance(float settle)
     m_settle = settle;
     if (finished()) {
         engine::CCLog("input script: done");
-        engine::CCDirector::sharedDirector()->getScheduler()->unscheduleUpdateForTarget(this);
+        ended();
     }
 }
 
 void InputScript::stop()
 {
     m_next = m_steps.size();
+    ended();
+}
+
+void InputScript::ended()
+{
     engine::CCDirector::sharedDirector()->getScheduler()->unscheduleUpdateForTarget(this);
+    // The frames after the script are counted from the next one on.
+    if (g_framesAfter > 0)
+        engine::CCApplication::setFrameLimit(engine::CCApplication::getFramesDone() + 1 + g_framesAfter);
 }
 
 void InputScript::shoot(const std::string& name)

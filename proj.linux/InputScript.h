@@ -114,7 +114,9 @@ public:
     // Reads and parses a script file; false with the reason in *error.
     static bool load(const std::string& path, std::vector<Step>* steps, std::string* error);
     // Plays the steps from the next frame on, on the director's scheduler.
-    static void play(std::vector<Step> steps);
+    // With framesAfter, the run ends that many frames after the script has
+    // ended (done or stopped), however long the script took.
+    static void play(std::vector<Step> steps, unsigned long framesAfter = 0);
 
     explicit InputScript(std::vector<Step> steps);
     // One frame of the script: runs the current step when it can.
@@ -135,6 +137,7 @@ private:
     bool pressWidget(engine::gui::Widget* widget);
     void advance(float settle);
     void stop();
+    void ended();
     void shoot(const std::string& name);
     // One frame of a press-each step; true when the step is done.
     bool pressEach(float dt);

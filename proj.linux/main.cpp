@@ -52,7 +52,8 @@ void printUsage(FILE* out)
                  "                     --portrait)\n"
                  "  --portrait         portrait orientation\n"
                  "  --stats            show the statistics (frame time, draw calls, frames per second)\n"
-                 "  --frames N         stop after N frames\n"
+                 "  --frames N         stop after N frames (with --input, N frames after the input script\n"
+                 "                     has ended)\n"
                  "  --screenshot FILE  with --frames, write the last frame as a PNG file\n"
                  "  --input FILE       play the player input written in FILE (steps such as \"press NAME\",\n"
                  "                     \"type TEXT\"; see proj.linux/InputScript.h)\n"
@@ -230,7 +231,10 @@ int main(int argc, char** argv)
         engine::CCFileUtilsLinux::setDataDirectory(options.data);
     }
 
-    engine::CCApplication::setFrameLimit(options.frames);
+    // With an input script the frames are counted from its end: a picture
+    // is of what the script reached, however long it took on this machine.
+    const bool framesAfterInput = !options.input.empty();
+    engine::CCApplication::setFrameLimit(framesAfterInput ? 0 : options.frames);
     engine::CCApplication::setScreenshotFile(options.screenshot);
 
     LaunchOptions launch;
@@ -242,7 +246,7 @@ int main(int argc, char** argv)
     if (!controller.didFinishLaunching(launch)) {
         return 1;
     }
-    InputScript::play(std::move(options.input));
+    InputScript::play(std::move(options.input), framesAfterInput ? options.frames : 0);
     engine::CCGLWindow* window = engine::CCGLWindow::sharedGLWindow();
     if (options.frames == 0 && window && window->drawsOffscreen()) {
         std::fprintf(stderr,

@@ -103,6 +103,10 @@ public:
     // The quality colour index, as getColorIdx.
     uint32_t GetColor() const { return getColorIdx(); }
     uint32_t GetJewelSlotCount() const { return m_jewelSlotCount; }
+    // The honour points a fusion with this piece costs (the player data's
+    // fusion price): 0 for a piece without a special property, which no
+    // fusion takes.
+    uint32_t Credit() const;
     // The random property at index 0..3; 0 for any other index.
     uint32_t GetRandmProperty(int index) const
     {

@@ -131,6 +131,11 @@ uint32_t ItemEquipment::Get2SpecialLevel(int& rest) const
     return specialLevel(m_2specialProperty, DPlayerData::GetInstance()->m_sq2Exp, rest);
 }
 
+uint32_t ItemEquipment::Credit() const
+{
+    return getSqType() == EST_SQ_NULL ? 0 : DPlayerData::GetInstance()->sqrhsw;
+}
+
 uint32_t ItemEquipment::GetGemCount() const
 {
     uint32_t count = 0;

@@ -125,6 +125,27 @@ std::string plain(const std::string& format, const std::string& why)
 
 } // namespace
 
+bool formatTakes(const std::string& format, std::initializer_list<FmtArg::Kind> kinds, std::string* why)
+{
+    std::vector<Conversion> conversions;
+    if (!parse(format, &conversions, why)) return false;
+    if (conversions.size() != kinds.size()) {
+        *why = std::to_string(conversions.size()) + " conversions for " + std::to_string(kinds.size()) + " values";
+        return false;
+    }
+    size_t n = 0;
+    for (FmtArg::Kind kind : kinds) {
+        bool usable = false;
+        const FmtArg::Kind wanted = kindOf(conversions[n].letter, &usable);
+        if (wanted != kind) {
+            *why = std::string("%") + conversions[n].letter + " takes " + kindName(wanted) + ", not " + kindName(kind);
+            return false;
+        }
+        ++n;
+    }
+    return true;
+}
+
 std::string safeFormat(const std::string& format, const FmtArg* first, const FmtArg* last)
 {
     std::vector<Conversion> conversions;

@@ -46,6 +46,11 @@ inline std::string safeFormat(const std::string& format, const std::vector<FmtAr
     return safeFormat(format, args.data(), args.data() + args.size());
 }
 
+// Whether the text holds exactly one conversion per kind, in order, each
+// of that kind, under the rules of safeFormat; when not, why says why. For
+// a text that is checked once and then filled many times.
+bool formatTakes(const std::string& format, std::initializer_list<FmtArg::Kind> kinds, std::string* why);
+
 // The longest start of the text that fits in maxBytes bytes and ends on a
 // character boundary: a multi-byte UTF-8 character that would be cut is
 // left out whole.

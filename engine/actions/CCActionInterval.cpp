@@ -43,10 +43,14 @@ T* foldList(CCFiniteTimeAction* pAction1, va_list args)
 }
 
 template <class T>
-T* foldArray(CCArray* arrayOfActions)
+T* foldArray(CCArray* arrayOfActions, const char* caller)
 {
     unsigned int count = arrayOfActions ? arrayOfActions->count() : 0;
     if (count == 0) {
+        return nullptr;
+    }
+    if (!arrayOfActions->holdsOnly<CCFiniteTimeAction>()) {
+        CCLog("%s: every element of the array must be an action of a set duration; nothing made", caller);
         return nullptr;
     }
     CCFiniteTimeAction* pPrev = static_cast<CCFiniteTimeAction*>(arrayOfActions->objectAtIndex(0));
@@ -155,7 +159,7 @@ CCSequence* CCSequence::createWithVariableList(CCFiniteTimeAction* pAction1, va_
 
 CCSequence* CCSequence::create(CCArray* arrayOfActions)
 {
-    return foldArray<CCSequence>(arrayOfActions);
+    return foldArray<CCSequence>(arrayOfActions, "CCSequence::create");
 }
 
 CCSequence* CCSequence::createWithTwoActions(CCFiniteTimeAction* pActionOne, CCFiniteTimeAction* pActionTwo)
@@ -432,7 +436,7 @@ CCSpawn* CCSpawn::createWithVariableList(CCFiniteTimeAction* pAction1, va_list a
 
 CCSpawn* CCSpawn::create(CCArray* arrayOfActions)
 {
-    return foldArray<CCSpawn>(arrayOfActions);
+    return foldArray<CCSpawn>(arrayOfActions, "CCSpawn::create");
 }
 
 CCSpawn* CCSpawn::createWithTwoActions(CCFiniteTimeAction* pAction1, CCFiniteTimeAction* pAction2)

@@ -67,8 +67,22 @@ CCArray* CCArray::create(CCObject* pObject, ...)
 
 CCArray* CCArray::createWithCapacity(unsigned int capacity)
 {
+    if (capacity > kCCArrayMaxReserve) {
+        CCLog("CCArray::createWithCapacity: %u slots asked for; an array reserves at most %u ahead and grows as "
+              "objects come",
+              capacity, kCCArrayMaxReserve);
+    }
     CCArray* pArray = new CCArray(capacity);
     pArray->autorelease();
+    return pArray;
+}
+
+CCArray* CCArray::createWithElementsOf(CCArray* otherArray)
+{
+    CCArray* pArray = createWithCapacity(otherArray ? otherArray->count() : 0);
+    if (otherArray) {
+        pArray->addObjectsFromArray(otherArray);
+    }
     return pArray;
 }
 

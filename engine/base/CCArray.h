@@ -39,6 +39,9 @@ public:
     static CCArray* createWithCapacity(unsigned int capacity);
     // An autoreleased deep copy of otherArray.
     static CCArray* createWithArray(CCArray* otherArray);
+    // An autoreleased new array holding the same objects as otherArray (an
+    // empty one for null).
+    static CCArray* createWithElementsOf(CCArray* otherArray);
     // Reads a property-list array (an empty array when the file can not be
     // read); autoreleased.
     static CCArray* createWithContentsOfFile(const char* pFileName);
@@ -52,6 +55,19 @@ public:
 
     unsigned int count() const;
     unsigned int capacity() const;
+    // Whether every element is a T. An engine function that takes an array
+    // of T from its caller asks this before it casts any element; a null
+    // array holds no wrong element.
+    template <class T>
+    bool holdsOnly() const
+    {
+        for (unsigned int i = 0; i < data->num; ++i) {
+            if (dynamic_cast<T*>(data->arr[i]) == nullptr) {
+                return false;
+            }
+        }
+        return true;
+    }
     // CC_INVALID_INDEX when absent.
     unsigned int indexOfObject(CCObject* object) const;
     CCObject* objectAtIndex(unsigned int index);

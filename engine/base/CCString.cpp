@@ -1,5 +1,6 @@
 #include "engine/base/CCString.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,12 @@
 
 namespace engine {
 
+namespace {
+
+std::atomic<size_t> s_heldBytes{0};
+
+} // namespace
+
 CCString::CCString()
 {
 }
@@ -17,16 +24,32 @@ CCString::CCString()
 CCString::CCString(const char* str)
     : m_sString(str ? str : "")
 {
+    recount();
 }
 
 CCString::CCString(const std::string& str)
     : m_sString(str)
 {
+    recount();
 }
 
 CCString::~CCString()
 {
+    s_heldBytes -= m_uCounted;
     m_sString.clear();
+}
+
+size_t CCString::heldBytes()
+{
+    return s_heldBytes.load();
+}
+
+void CCString::recount()
+{
+    const size_t now = m_sString.capacity();
+    s_heldBytes += now;
+    s_heldBytes -= m_uCounted;
+    m_uCounted = now;
 }
 
 bool CCString::initWithFormatAndValist(const char* format, va_list ap)
@@ -48,6 +71,7 @@ bool CCString::initWithFormatAndValist(const char* format, va_list ap)
     }
     m_sString = pBuf;
     delete[] pBuf;
+    recount();
     return true;
 }
 

@@ -54,7 +54,17 @@ public:
     // Largest formatted text, terminator included.
     static const int kMaxStringLen = 1024 * 100;
 
+    // The bytes that every string object holds together, as counted when
+    // each was made or formatted: what a script engine counts against the
+    // memory its scripts may hold. Any thread.
+    static size_t heldBytes();
+
     std::string m_sString;
+
+private:
+    // Counts the text's storage in place of what was counted before.
+    void recount();
+    size_t m_uCounted = 0;
 };
 
 } // namespace engine

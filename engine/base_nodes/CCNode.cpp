@@ -518,18 +518,66 @@ CCNode* CCNode::getChildByTag(int aTag)
     return nullptr;
 }
 
-void CCNode::addChild(CCNode* child, int zOrder, int tag)
+template <typename Event> void CCNode::forEachChildHeld(Event event)
+{
+    if (!m_pChildren || m_pChildren->count() == 0) {
+        return;
+    }
+    // The children as they are now: the handlers of their events may
+    // change the list.
+    // Not autoreleased: the children are let go as soon as the walk ends.
+    CCArray* held = new CCArray(m_pChildren->count());
+    held->addObjectsFromArray(m_pChildren);
+    CCObject* child = nullptr;
+    CCARRAY_FOREACH(held, child)
+    {
+        CCNode* pNode = static_cast<CCNode*>(child);
+        if (pNode->m_pParent == this) {
+            event(pNode);
+        }
+    }
+    held->release();
+}
+
+void CCNode::sendScriptEvent(int nAction)
+{
+    if (m_eScriptType != kScriptTypeNone) {
+        if (CCScriptEngineProtocol* pEngine = installedScriptEngine()) {
+            pEngine->executeNodeEvent(this, nAction);
+        }
+    }
+}
+
+bool CCNode::isOrDescendsFrom(const CCNode* node) const
+{
+    for (const CCNode* n = this; n; n = n->m_pParent) {
+        if (n == node) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CCNode::canAdopt(CCNode* child, const char* caller) const
 {
     if (!child) {
-        CCLog("CCNode::addChild: the child is null");
-        return;
+        CCLog("%s: the child is null", caller);
+        return false;
     }
-    if (child == this) {
-        CCLog("CCNode::addChild: a node cannot be its own child");
-        return;
+    if (isOrDescendsFrom(child)) {
+        CCLog("%s: a node cannot be a child of itself or of a node under it; not added", caller);
+        return false;
     }
     if (child->m_pParent) {
-        CCLog("CCNode::addChild: the child already has a parent; remove it from there first");
+        CCLog("%s: the child already has a parent; remove it from there first", caller);
+        return false;
+    }
+    return true;
+}
+
+void CCNode::addChild(CCNode* child, int zOrder, int tag)
+{
+    if (!canAdopt(child, "CCNode::addChild")) {
         return;
     }
 
@@ -542,8 +590,10 @@ void CCNode::addChild(CCNode* child, int zOrder, int tag)
     child->setOrderOfArrival(s_globalOrderOfArrival++);
 
     if (m_bRunning) {
+        child->retain();
         child->onEnter();
         child->onEnterTransitionDidFinish();
+        child->release();
     }
 }
 
@@ -622,22 +672,30 @@ void CCNode::removeAllChildrenWithCleanup(bool cleanup)
     if (!m_pChildren || m_pChildren->count() == 0) {
         return;
     }
+    forEachChildHeld([cleanup](CCNode* child) {
+        // A child that entered exits, also when this node's own exit is
+        // under way (a handler of it removes the child).
+        if (child->isRunning()) {
+            child->onExitTransitionDidStart();
+            child->onExit();
+        }
+        if (cleanup) {
+            child->cleanup();
+        }
+        child->setParent(nullptr);
+    });
+    // What the handlers of those events added stays.
+    CCArray* added = new CCArray();
     CCObject* child = nullptr;
     CCARRAY_FOREACH(m_pChildren, child)
     {
-        CCNode* pNode = static_cast<CCNode*>(child);
-        if (pNode) {
-            if (m_bRunning) {
-                pNode->onExitTransitionDidStart();
-                pNode->onExit();
-            }
-            if (cleanup) {
-                pNode->cleanup();
-            }
-            pNode->setParent(nullptr);
+        if (static_cast<CCNode*>(child)->m_pParent == this) {
+            added->addObject(child);
         }
     }
     m_pChildren->removeAllObjects();
+    m_pChildren->addObjectsFromArray(added);
+    added->release();
 }
 
 void CCNode::detachChild(CCNode* child, bool doCleanup)
@@ -645,7 +703,7 @@ void CCNode::detachChild(CCNode* child, bool doCleanup)
     // The child may leave the tree during its exit calls; keep it alive
     // until it is out of the array.
     child->retain();
-    if (m_bRunning) {
+    if (child->isRunning()) {
         child->onExitTransitionDidStart();
         child->onExit();
     }
@@ -659,7 +717,7 @@ void CCNode::detachChild(CCNode* child, bool doCleanup)
 
 void CCNode::reorderChild(CCNode* child, int zOrder)
 {
-    if (!child) {
+    if (!child || child->m_pParent != this) {
         return;
     }
     m_bReorderChildDirty = true;
@@ -850,55 +908,29 @@ void CCNode::updateTransform()
 
 // ---- Life cycle --------------------------------------------------------------
 
-void CCNode::sendScriptEvent(int nAction)
-{
-    if (m_eScriptType != kScriptTypeNone) {
-        if (CCScriptEngineProtocol* pEngine = installedScriptEngine()) {
-            pEngine->executeNodeEvent(this, nAction);
-        }
-    }
-}
-
+// A handler may remove the node from its parent: the parent walks its
+// children held (forEachChildHeld), and addChild holds the child it enters.
 void CCNode::onEnter()
 {
     m_bRunning = true;
     sendScriptEvent(kCCNodeOnEnter);
-
-    if (m_pChildren) {
-        CCObject* child = nullptr;
-        CCARRAY_FOREACH(m_pChildren, child)
-        {
-            CCNode* pNode = static_cast<CCNode*>(child);
-            if (!pNode->isRunning()) {
-                pNode->onEnter();
-            }
+    forEachChildHeld([](CCNode* child) {
+        if (!child->isRunning()) {
+            child->onEnter();
         }
-    }
-
+    });
     resumeSchedulerAndActions();
 }
 
 void CCNode::onEnterTransitionDidFinish()
 {
     sendScriptEvent(kCCNodeOnEnterTransitionDidFinish);
-    if (m_pChildren) {
-        CCObject* child = nullptr;
-        CCARRAY_FOREACH(m_pChildren, child)
-        {
-            static_cast<CCNode*>(child)->onEnterTransitionDidFinish();
-        }
-    }
+    forEachChildHeld([](CCNode* child) { child->onEnterTransitionDidFinish(); });
 }
 
 void CCNode::onExitTransitionDidStart()
 {
-    if (m_pChildren) {
-        CCObject* child = nullptr;
-        CCARRAY_FOREACH(m_pChildren, child)
-        {
-            static_cast<CCNode*>(child)->onExitTransitionDidStart();
-        }
-    }
+    forEachChildHeld([](CCNode* child) { child->onExitTransitionDidStart(); });
     sendScriptEvent(kCCNodeOnExitTransitionDidStart);
 }
 
@@ -906,14 +938,7 @@ void CCNode::onExit()
 {
     pauseSchedulerAndActions();
     m_bRunning = false;
-
-    if (m_pChildren) {
-        CCObject* child = nullptr;
-        CCARRAY_FOREACH(m_pChildren, child)
-        {
-            static_cast<CCNode*>(child)->onExit();
-        }
-    }
+    forEachChildHeld([](CCNode* child) { child->onExit(); });
     sendScriptEvent(kCCNodeOnExit);
 }
 
@@ -922,14 +947,7 @@ void CCNode::cleanup()
     stopAllActions();
     unscheduleAllSelectors();
     sendScriptEvent(kCCNodeOnCleanup);
-
-    if (m_pChildren) {
-        CCObject* child = nullptr;
-        CCARRAY_FOREACH(m_pChildren, child)
-        {
-            static_cast<CCNode*>(child)->cleanup();
-        }
-    }
+    forEachChildHeld([](CCNode* child) { child->cleanup(); });
 }
 
 // ---- Scripts -------------------------------------------------------------------

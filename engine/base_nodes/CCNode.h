@@ -123,9 +123,15 @@ public:
     virtual void addChild(CCNode* child);
     virtual void addChild(CCNode* child, int zOrder);
     // Retains the child; when this node runs, the child enters at once. A
-    // null child, this node itself, or a child that already has a parent is
-    // refused with a log line.
+    // child that canAdopt refuses is not added.
     virtual void addChild(CCNode* child, int zOrder, int tag);
+    // Whether the node may become a child of this one: it is a node, has no
+    // parent, and is neither this node nor an ancestor of it (the tree has
+    // no cycles). When not, logs one line saying why, naming the caller.
+    // Every way of adding a child asks it before it changes anything.
+    bool canAdopt(CCNode* child, const char* caller) const;
+    // Whether this node is the node or lies under it.
+    bool isOrDescendsFrom(const CCNode* node) const;
     // The first child with the tag, in child order; null when none.
     virtual CCNode* getChildByTag(int tag);
     // Null until the first child is added.
@@ -258,6 +264,11 @@ private:
     void insertChild(CCNode* child, int z);
     // The common part of removeChild and removeAllChildren.
     void detachChild(CCNode* child, bool doCleanup);
+    // Calls event on each child that this node holds now, each child kept
+    // alive for its call; a child that left this node meanwhile (a script
+    // of an earlier event removed it) is skipped. Script handlers may add
+    // and remove children of the node whose event runs.
+    template <typename Event> void forEachChildHeld(Event event);
     void sendScriptEvent(int nAction);
     // The node-to-world transform during visit(): from the parent's when
     // the parent is visiting its children, else from the root.

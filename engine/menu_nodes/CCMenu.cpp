@@ -74,6 +74,10 @@ bool CCMenu::init()
 
 bool CCMenu::initWithArray(CCArray* pArrayOfItems)
 {
+    if (pArrayOfItems && !pArrayOfItems->holdsOnly<CCMenuItem>()) {
+        CCLog("CCMenu: every element of the array must be a menu item; no menu made");
+        return false;
+    }
     if (!CCLayerRGBA::init()) {
         return false;
     }

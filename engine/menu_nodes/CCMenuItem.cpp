@@ -596,6 +596,10 @@ CCMenuItemToggle* CCMenuItemToggle::createWithTarget(CCObject* target, SEL_MenuH
 CCMenuItemToggle* CCMenuItemToggle::createWithTarget(CCObject* target, SEL_MenuHandler selector,
                                                      CCArray* menuItems)
 {
+    if (menuItems && !menuItems->holdsOnly<CCMenuItem>()) {
+        CCLog("CCMenuItemToggle: every element of the array must be a menu item; no toggle made");
+        return nullptr;
+    }
     CCMenuItemToggle* toggle = new CCMenuItemToggle();
     toggle->initWithItem(nullptr);
     CCObject* object = nullptr;
@@ -649,6 +653,10 @@ void CCMenuItemToggle::addSubItem(CCMenuItem* item)
 
 void CCMenuItemToggle::setSubItems(CCArray* items)
 {
+    if (items && !items->holdsOnly<CCMenuItem>()) {
+        CCLog("CCMenuItemToggle::setSubItems: every element of the array must be a menu item; nothing changed");
+        return;
+    }
     CC_SAFE_RETAIN(items);
     CC_SAFE_RELEASE(m_pSubItems);
     m_pSubItems = items;

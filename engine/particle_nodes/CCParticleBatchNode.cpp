@@ -97,8 +97,7 @@ void CCParticleBatchNode::addChild(CCNode* child, int zOrder, int tag)
         CCLog("CCParticleBatchNode: only particle systems can be added");
         return;
     }
-    if (system->getParent()) {
-        CCLog("CCParticleBatchNode: the particle system already has a parent");
+    if (!canAdopt(system, "CCParticleBatchNode::addChild")) {
         return;
     }
     // Room first: a system the atlas can not take never joins the batch

@@ -52,8 +52,11 @@ public:
     // Loop settings, read when run() starts its loop.
     // The clock to wait on; null puts back the steady clock. Not owned.
     static void setRefreshClock(CCRefreshClock* clock);
-    // Stop after this many frames (0: no limit).
+    // Stop after this many frames (0: no limit). May be set while the loop
+    // runs, against getFramesDone.
     static void setFrameLimit(unsigned long frames);
+    // Frames the loop has run so far (the one under way not counted).
+    static unsigned long getFramesDone();
     // With a frame limit: write the last frame to this PNG file ("" for
     // none).
     static void setScreenshotFile(const std::string& pngPath);

@@ -22,6 +22,11 @@ inline bool ccWriteFileAtomically(const std::string& path, const std::string& te
     return ccWriteFileAtomically(path, text.data(), text.size());
 }
 
+// Removes from the folder (not below it) the temporary files that writes
+// killed midway left there: regular files named "<name>.tmp.XXXXXX", as this
+// writer names them. Logs one line when it removed any; returns how many.
+int ccRemoveInterruptedWrites(const std::string& folder);
+
 // Flushes a folder's entries (names made, renamed or removed in it) to the
 // disk, so that a rename or unlink done there survives a power loss. False
 // when the folder can not be opened or the file system refuses; callers that

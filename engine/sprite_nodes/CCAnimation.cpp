@@ -91,7 +91,10 @@ CCAnimation* CCAnimation::create(void)
 CCAnimation* CCAnimation::createWithSpriteFrames(CCArray* spriteFrames, float delay)
 {
     CCAnimation* animation = new CCAnimation();
-    animation->initWithSpriteFrames(spriteFrames, delay);
+    if (!animation->initWithSpriteFrames(spriteFrames, delay)) {
+        animation->release();
+        return nullptr;
+    }
     animation->autorelease();
     return animation;
 }
@@ -99,7 +102,10 @@ CCAnimation* CCAnimation::createWithSpriteFrames(CCArray* spriteFrames, float de
 CCAnimation* CCAnimation::create(CCArray* animationFrames, float delayPerUnit, unsigned int loops)
 {
     CCAnimation* animation = new CCAnimation();
-    animation->initWithAnimationFrames(animationFrames, delayPerUnit, loops);
+    if (!animation->initWithAnimationFrames(animationFrames, delayPerUnit, loops)) {
+        animation->release();
+        return nullptr;
+    }
     animation->autorelease();
     return animation;
 }
@@ -111,6 +117,10 @@ bool CCAnimation::init()
 
 bool CCAnimation::initWithSpriteFrames(CCArray* spriteFrames, float delay)
 {
+    if (spriteFrames && !spriteFrames->holdsOnly<CCSpriteFrame>()) {
+        CCLog("CCAnimation: every element of the array must be a sprite frame; no animation made");
+        return false;
+    }
     m_uLoops = 1;
     m_fDelayPerUnit = delay;
     m_fTotalDelayUnits = 0.0f;
@@ -125,6 +135,10 @@ bool CCAnimation::initWithSpriteFrames(CCArray* spriteFrames, float delay)
 
 bool CCAnimation::initWithAnimationFrames(CCArray* animationFrames, float delayPerUnit, unsigned int loops)
 {
+    if (animationFrames && !animationFrames->holdsOnly<CCAnimationFrame>()) {
+        CCLog("CCAnimation: every element of the array must be an animation frame; no animation made");
+        return false;
+    }
     m_fDelayPerUnit = delayPerUnit;
     m_uLoops = loops;
     m_fTotalDelayUnits = 0.0f;
@@ -144,6 +158,10 @@ bool CCAnimation::initWithAnimationFrames(CCArray* animationFrames, float delayP
 
 void CCAnimation::setFrames(CCArray* frames)
 {
+    if (frames && !frames->holdsOnly<CCAnimationFrame>()) {
+        CCLog("CCAnimation::setFrames: every element of the array must be an animation frame; nothing changed");
+        return;
+    }
     CC_SAFE_RETAIN(frames);
     CC_SAFE_RELEASE(m_pFrames);
     m_pFrames = frames;

@@ -454,6 +454,18 @@ CCSpriteFrame* CCSprite::displayFrame(void)
 
 void CCSprite::setBatchNode(CCSpriteBatchNode* pobSpriteBatchNode)
 {
+    // The batch draws the sprite's children as sprites of its texture.
+    if (pobSpriteBatchNode && m_pChildren) {
+        CCObject* object = nullptr;
+        CCARRAY_FOREACH(m_pChildren, object)
+        {
+            if (!pobSpriteBatchNode->canBatch(static_cast<CCNode*>(object))) {
+                CCLog("CCSprite: a sprite with nodes under it that are not sprites of the batch's texture can not "
+                      "join a batch");
+                return;
+            }
+        }
+    }
     m_pobBatchNode = pobSpriteBatchNode;
     if (m_pobBatchNode) {
         m_transformToBatch = CCAffineTransformIdentity;
@@ -594,9 +606,13 @@ void CCSprite::addChild(CCNode* pChild, int zOrder, int tag)
     }
     if (m_pobBatchNode) {
         CCSprite* childSprite = dynamic_cast<CCSprite*>(pChild);
-        if (childSprite == nullptr || childSprite->getTexture() != m_pobTextureAtlas->getTexture() ||
-            pChild->getParent() != nullptr || pChild == this) {
-            CCLog("CCSprite: a sprite in a batch takes only free sprites of the batch's texture as children");
+        if (childSprite == nullptr || pChild->getParent() != nullptr || pChild == this ||
+            !m_pobBatchNode->canBatch(childSprite)) {
+            CCLog("CCSprite: a sprite in a batch takes only free sprites of the batch's texture, with only such "
+                  "sprites under them, as children");
+            return;
+        }
+        if (!canAdopt(pChild, "CCSprite::addChild")) {
             return;
         }
         if (!m_pobBatchNode->makeRoomFor(childSprite)) {

@@ -1,6 +1,7 @@
 #include "engine/sprite_nodes/CCSpriteBatchNode.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "engine/base/CCArray.h"
 #include "engine/effects/CCGrid.h"
@@ -211,9 +212,9 @@ void CCSpriteBatchNode::draw(void)
 void CCSpriteBatchNode::addChild(CCNode* child, int zOrder, int tag)
 {
     CCSprite* sprite = dynamic_cast<CCSprite*>(child);
-    if (sprite == nullptr || sprite->getTexture() != m_pobTextureAtlas->getTexture() ||
-        sprite->getParent() != nullptr) {
-        CCLog("CCSpriteBatchNode: only free sprites of the batch's texture can be added");
+    if (sprite == nullptr || sprite->getParent() != nullptr || !canBatch(sprite)) {
+        CCLog("CCSpriteBatchNode: only free sprites of the batch's texture, with only such sprites under them, can "
+              "be added");
         return;
     }
     if (!makeRoomFor(sprite)) {
@@ -376,6 +377,26 @@ unsigned int quadsOf(CCNode* node)
 }
 
 } // namespace
+
+bool CCSpriteBatchNode::canBatch(CCNode* node)
+{
+    CCTexture2D* texture = m_pobTextureAtlas->getTexture();
+    std::vector<CCNode*> pending{node};
+    while (!pending.empty()) {
+        CCNode* next = pending.back();
+        pending.pop_back();
+        CCSprite* sprite = dynamic_cast<CCSprite*>(next);
+        if (sprite == nullptr || sprite->getTexture() != texture) {
+            return false;
+        }
+        CCObject* object = nullptr;
+        CCARRAY_FOREACH(next->getChildren(), object)
+        {
+            pending.push_back(static_cast<CCNode*>(object));
+        }
+    }
+    return true;
+}
 
 bool CCSpriteBatchNode::makeRoomFor(CCSprite* sprite)
 {
@@ -552,6 +573,11 @@ void CCSpriteBatchNode::insertQuadFromSprite(CCSprite* sprite, unsigned int inde
         CCLog("CCSpriteBatchNode: no quad can go to index %u of %u", index, m_pobTextureAtlas->getTotalQuads());
         return;
     }
+    if (!canBatch(sprite)) {
+        CCLog("CCSpriteBatchNode: only sprites of the batch's texture, with only such sprites under them, can have "
+              "a quad in it");
+        return;
+    }
     while (index >= m_pobTextureAtlas->getCapacity() ||
            m_pobTextureAtlas->getCapacity() == m_pobTextureAtlas->getTotalQuads()) {
         const unsigned int before = m_pobTextureAtlas->getCapacity();
@@ -570,6 +596,11 @@ void CCSpriteBatchNode::insertQuadFromSprite(CCSprite* sprite, unsigned int inde
 
 CCSpriteBatchNode* CCSpriteBatchNode::addSpriteWithoutQuad(CCSprite* child, unsigned int z, int aTag)
 {
+    if (child == nullptr || child->getParent() != nullptr || !canBatch(child)) {
+        CCLog("CCSpriteBatchNode: only free sprites of the batch's texture, with only such sprites under them, can "
+              "be added");
+        return this;
+    }
     child->setAtlasIndex(z);
     unsigned int i = 0;
     CCObject* object = nullptr;

@@ -72,6 +72,9 @@ public:
     // false (logged) when they never will. Checked before a sprite joins
     // the tree, so that a refused sprite is never a child.
     bool makeRoomFor(CCSprite* sprite);
+    // Whether the node can be drawn by this batch: it and every node under
+    // it is a sprite of the batch's texture.
+    bool canBatch(CCNode* node);
     void removeChildAtIndex(unsigned int index, bool doCleanup);
     // Gives the sprite (and its children) the next atlas indices.
     void appendChild(CCSprite* sprite);
@@ -92,7 +95,8 @@ public:
     // ---- Node overrides ----------------------------------------------------
     void visit(void) override;
     using CCNode::addChild;
-    // Only free sprites of the batch's texture are taken (others: logged).
+    // Only free sprites of the batch's texture, with only such sprites
+    // under them, are taken (others: logged).
     void addChild(CCNode* child, int zOrder, int tag) override;
     void reorderChild(CCNode* child, int zOrder) override;
     using CCNode::removeChild;

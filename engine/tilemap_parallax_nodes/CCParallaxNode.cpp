@@ -73,9 +73,8 @@ void CCParallaxNode::addChild(CCNode* child, int, int)
 
 void CCParallaxNode::addChild(CCNode* child, unsigned int zOrder, const CCPoint& ratio, const CCPoint& offset)
 {
-    if (child == nullptr || child == this || child->getParent() != nullptr) {
-        // The record would point at a node this one does not hold.
-        CCLog("CCParallaxNode: the child is null, this node or already has a parent; it is not added");
+    // Else the record would point at a node this one does not hold.
+    if (!canAdopt(child, "CCParallaxNode::addChild")) {
         return;
     }
     CCPointObject* record = CCPointObject::pointWithCCPoint(ratio, offset);

@@ -5,6 +5,8 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -66,6 +68,66 @@ CCHttpResponse::~CCHttpResponse()
         m_pHttpRequest->release();
 }
 
+namespace {
+
+// The value of a header field of the last answer in the raw header bytes
+// (the name given in lower case), without the blanks around it; false when
+// the field is not there.
+bool lastAnswerField(const std::vector<char>& header, const char* name, std::string* value)
+{
+    std::string text(header.begin(), header.end());
+    const size_t lastStatus = text.rfind("HTTP/");
+    if (lastStatus != std::string::npos)
+        text = text.substr(lastStatus);
+    std::string lower = text;
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string key = std::string("\n") + name + ":";
+    const size_t at = lower.find(key);
+    if (at == std::string::npos)
+        return false;
+    size_t begin = at + key.size();
+    size_t end = text.find('\n', begin);
+    if (end == std::string::npos)
+        end = text.size();
+    while (begin < end && (text[begin] == ' ' || text[begin] == '\t'))
+        ++begin;
+    while (end > begin && std::isspace(static_cast<unsigned char>(text[end - 1])))
+        --end;
+    *value = text.substr(begin, end - begin);
+    return true;
+}
+
+} // namespace
+
+long long CCHttpResponse::getContentRangeStart() const
+{
+    std::string range;
+    if (!lastAnswerField(m_responseHeader, "content-range", &range) || range.compare(0, 6, "bytes ") != 0)
+        return -1;
+    size_t p = 6;
+    long long value = 0;
+    bool digits = false;
+    while (p < range.size() && range[p] >= '0' && range[p] <= '9' && value < (1LL << 40)) {
+        value = value * 10 + (range[p] - '0');
+        ++p;
+        digits = true;
+    }
+    return digits && p < range.size() && range[p] == '-' ? value : -1;
+}
+
+std::string CCHttpResponse::getValidator() const
+{
+    // A validator is sent back in an If-Range header: bounded, printable.
+    std::string value;
+    if (lastAnswerField(m_responseHeader, "etag", &value) && value.size() >= 2 && value[0] == '"' &&
+        value.size() <= 256)
+        return value;
+    if (lastAnswerField(m_responseHeader, "last-modified", &value) && !value.empty() && value.size() <= 64)
+        return value;
+    return std::string();
+}
+
 // ---------------------------------------------------------------- client
 
 namespace {
@@ -91,8 +153,12 @@ const size_t kMaxHeaderBytes = 256 * 1024;
 struct Transfer {
     CCHttpResponse* response;
     size_t maxBody;
+    void* curl = nullptr;  // the easy handle, for the answer's status
     int fd = -1;           // the response file, when the body goes there
-    size_t written = 0;    // bytes written to it
+    size_t held = 0;       // bytes the file held before this transfer
+    bool decided = false;  // whether the body's place is known yet
+    bool rangeOutOfPlace = false;
+    size_t written = 0;    // bytes the file holds from its start
     uLong crc = 0;         // zlib's CRC-32 of those bytes, kept as they are written
     int writeError = 0;    // errno of a failed write
     bool bodyTooLarge = false;
@@ -103,14 +169,72 @@ struct Transfer {
 // that would pass its limit ends the transfer (libcurl stops on a short
 // write) with exactly the limit's bytes kept, however the bytes happened to
 // arrive in pieces.
+// Decides, at the first byte of a body, where it goes in the response file:
+// after the bytes held (206 from there on), over them (200), or nowhere (any
+// other status: the body is kept in memory). False when the answer is a
+// range starting elsewhere: the file is emptied and the transfer ends.
+bool placeFileBody(Transfer* transfer)
+{
+    transfer->decided = true;
+    long status = 0;
+    curl_easy_getinfo(static_cast<CURL*>(transfer->curl), CURLINFO_RESPONSE_CODE, &status);
+    if (status != 200 && status != 206) {
+        ::close(transfer->fd);
+        transfer->fd = -1;
+        return true;
+    }
+    transfer->response->getHttpRequest()->setResponseValidator(transfer->response->getValidator());
+    const long long start = status == 206 ? transfer->response->getContentRangeStart() : 0;
+    if (status == 206 && transfer->held > 0 && start == static_cast<long long>(transfer->held)) {
+        // The bytes held stay; their CRC starts the running one.
+        if (::ftruncate(transfer->fd, static_cast<off_t>(transfer->held)) != 0 ||
+            ::lseek(transfer->fd, static_cast<off_t>(transfer->held), SEEK_SET) < 0) {
+            transfer->writeError = errno;
+            return false;
+        }
+        char chunk[65536];
+        size_t done = 0;
+        while (done < transfer->held) {
+            const ssize_t r = ::pread(transfer->fd, chunk, std::min(sizeof chunk, transfer->held - done),
+                                      static_cast<off_t>(done));
+            if (r < 0 && errno == EINTR)
+                continue;
+            if (r <= 0)
+                break;
+            transfer->crc = crc32(transfer->crc, reinterpret_cast<const Bytef*>(chunk), static_cast<uInt>(r));
+            done += static_cast<size_t>(r);
+        }
+        if (done != transfer->held) {
+            transfer->writeError = EIO;
+            return false;
+        }
+        transfer->written = transfer->held;
+        return true;
+    }
+    if (::ftruncate(transfer->fd, 0) != 0 || ::lseek(transfer->fd, 0, SEEK_SET) < 0) {
+        transfer->writeError = errno;
+        return false;
+    }
+    transfer->written = 0;
+    transfer->crc = 0;
+    if (status == 206 && start != 0) {
+        transfer->rangeOutOfPlace = true;
+        return false;
+    }
+    return true;
+}
+
 size_t writeData(void* ptr, size_t size, size_t nmemb, void* stream)
 {
     auto* transfer = static_cast<Transfer*>(stream);
     CCHttpResponse* response = transfer->response;
     size_t n = size * nmemb;
+    if (transfer->fd >= 0 && !transfer->decided && !placeFileBody(transfer))
+        return 0;
     if (transfer->fd >= 0) {
-        const bool tooLarge = n > transfer->maxBody - transfer->written;
-        if (tooLarge) n = transfer->maxBody - transfer->written;
+        const size_t room = transfer->written < transfer->maxBody ? transfer->maxBody - transfer->written : 0;
+        const bool tooLarge = n > room;
+        if (tooLarge) n = room;
         const char* p = static_cast<const char*>(ptr);
         for (size_t left = n; left > 0;) {
             const ssize_t w = ::write(transfer->fd, p, left);
@@ -232,6 +356,7 @@ void CCHttpClient::send(CCHttpRequest* request)
     job.headers = request->getHeaders();
     job.caFile = m_caFile;
     job.file = request->getResponseFile();
+    job.fileHeld = job.file.empty() ? 0 : request->getResponseFileOffset();
     job.maxBody = request->getMaxResponseSize() > 0 ? request->getMaxResponseSize() : m_maxResponseSize.load();
     job.slowAllowed = request->isSlowTransferAllowed();
 
@@ -349,7 +474,11 @@ void CCHttpClient::performJob(Job& job, void* handle)
     }
 
     if (configured && !job.file.empty()) {
-        transfer.fd = ::open(job.file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        // Held bytes stay until the answer's body says where it goes.
+        transfer.held = job.fileHeld;
+        transfer.written = job.fileHeld;
+        transfer.curl = curl;
+        transfer.fd = ::open(job.file.c_str(), O_RDWR | O_CREAT | (job.fileHeld == 0 ? O_TRUNC : 0) | O_CLOEXEC, 0644);
         if (transfer.fd < 0) {
             configured = false;
             std::snprintf(errorBuffer, sizeof errorBuffer, "can not open %s: %s", job.file.c_str(),
@@ -367,7 +496,9 @@ void CCHttpClient::performJob(Job& job, void* handle)
         CURLcode info = curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
         if (info != CURLE_OK)
             status = 0;
-        if (transfer.bodyTooLarge)
+        if (transfer.rangeOutOfPlace)
+            error = "the ranged answer does not start at the " + std::to_string(transfer.held) + " bytes held";
+        else if (transfer.bodyTooLarge)
             error = "the response body is larger than " + std::to_string(job.maxBody) + " bytes";
         else if (transfer.headerTooLarge)
             error = "the response headers are larger than " + std::to_string(kMaxHeaderBytes) + " bytes";
@@ -383,12 +514,21 @@ void CCHttpClient::performJob(Job& job, void* handle)
             ok = true;
     }
     if (transfer.fd >= 0) {
+        // A whole answer without a body replaces the bytes held too.
+        if (ok && !transfer.decided && status == 200 && ::ftruncate(transfer.fd, 0) == 0) {
+            transfer.written = 0;
+            transfer.crc = 0;
+        }
         if (::close(transfer.fd) != 0 && ok) {
             ok = false;
+            transfer.writeError = errno;
             error = "writing " + job.file + ": " + std::strerror(errno);
         }
+    }
+    if (!job.file.empty()) {
         response->setResponseFileBytes(transfer.written);
         response->setResponseFileCrc(static_cast<uint32_t>(transfer.crc));
+        response->setResponseFileError(transfer.writeError);
     }
     if (curl)
         curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);

@@ -86,6 +86,7 @@ private:
         std::vector<std::string> headers;
         std::string caFile;
         std::string file;  // where the body goes; empty: memory
+        size_t fileHeld = 0;  // body bytes the file holds already
         size_t maxBody = 0;
         bool slowAllowed = false;
     };

@@ -2,6 +2,7 @@
 
 // One HTTP request: what to send, and whom to tell when the answer is there.
 #include <atomic>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -71,11 +72,38 @@ public:
     void setResponseFile(const std::string& path) { m_responseFile = path; }
     const std::string& getResponseFile() const { return m_responseFile; }
 
+    // The response file holds this many bytes of the body already (a
+    // transfer resumed with a ranged request, whose headers the caller
+    // sets). The file is then kept as it is until the answer's body begins:
+    // an answer 206 whose Content-Range starts at exactly this offset is
+    // appended to them, an answer 200 replaces them, a 206 from elsewhere
+    // empties the file and fails the transfer, and the body of any other
+    // status is held in memory, the file untouched. The size limit bounds
+    // the file's whole length then. 0 (the default): the file is emptied
+    // when the transfer starts.
+    void setResponseFileOffset(size_t bytes) { m_responseFileOffset = bytes; }
+    size_t getResponseFileOffset() const { return m_responseFileOffset; }
+
     // A download that may take longer than the client's whole-transfer
     // timeout as long as it keeps moving (a large file on a slow link): only
     // the client's low-speed limit cuts it.
     void setSlowTransferAllowed(bool allowed) { m_slowTransferAllowed = allowed; }
     bool isSlowTransferAllowed() const { return m_slowTransferAllowed; }
+
+    // The validator of the answer whose body is arriving in the response
+    // file (CCHttpResponse::getValidator), known as soon as that body
+    // begins; empty before. Written by the client's worker thread; safe to
+    // read at any time.
+    std::string getResponseValidator() const
+    {
+        std::lock_guard<std::mutex> lock(m_validatorMutex);
+        return m_responseValidator;
+    }
+    void setResponseValidator(const std::string& validator)
+    {
+        std::lock_guard<std::mutex> lock(m_validatorMutex);
+        m_responseValidator = validator;
+    }
 
     // Response body bytes received so far for this request. Written by the
     // client's worker thread while the transfer runs; safe to read at any time.
@@ -93,8 +121,11 @@ protected:
     std::vector<std::string> m_headers;
     size_t m_maxResponseSize = 0;
     std::string m_responseFile;
+    size_t m_responseFileOffset = 0;
     bool m_slowTransferAllowed = false;
     std::atomic<int> m_downloadedBytes{0};
+    mutable std::mutex m_validatorMutex;
+    std::string m_responseValidator;
 };
 
 } // namespace extension

@@ -25,13 +25,24 @@ public:
     std::vector<char>* getResponseData() { return &m_responseData; }
     // The raw response header bytes, in arrival order.
     std::vector<char>* getResponseHeader() { return &m_responseHeader; }
-    // Body bytes written to the request's response file, when it has one.
+    // Body bytes the request's response file holds from its start, when it
+    // has one (with an offset, those held before the transfer included).
     size_t getResponseFileBytes() const { return m_responseFileBytes; }
     void setResponseFileBytes(size_t bytes) { m_responseFileBytes = bytes; }
+    // The errno of a failed write to the response file (ENOSPC: the disk is
+    // full), 0 when none failed.
+    int getResponseFileError() const { return m_responseFileError; }
+    void setResponseFileError(int error) { m_responseFileError = error; }
     // zlib's CRC-32 of those bytes, computed as they were written, so that
     // the file need not be read back to check it.
     uint32_t getResponseFileCrc() const { return m_responseFileCrc; }
     void setResponseFileCrc(uint32_t crc) { m_responseFileCrc = crc; }
+    // From the header of the last answer (after any redirect): the first
+    // byte position of its Content-Range ("bytes N-M/L"), -1 when it has
+    // none; and its validator, the ETag when it is a strong one, else the
+    // Last-Modified date, empty when it has neither.
+    long long getContentRangeStart() const;
+    std::string getValidator() const;
     // The HTTP status, or -1 when no status was obtained.
     int getResponseCode() const { return m_responseCode; }
     // On failure, what went wrong (libcurl's text, or the unexpected status).
@@ -49,6 +60,7 @@ protected:
     std::vector<char> m_responseData;
     std::vector<char> m_responseHeader;
     size_t m_responseFileBytes = 0;
+    int m_responseFileError = 0;
     uint32_t m_responseFileCrc = 0;
     int m_responseCode = -1;
     std::string m_errorBuffer;

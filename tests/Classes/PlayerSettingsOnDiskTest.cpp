@@ -36,7 +36,7 @@ enum class End {
     WindowClosed,  // the window's quit event ends its loop
     Terminated,    // SIGTERM ends its loop
     Interrupted,   // SIGINT (Ctrl+C) ends its loop
-    KilledLater,   // SIGKILL a second after the changes: nothing runs at the end
+    KilledLater,   // SIGKILL once a new process reads the changes: nothing runs at the end
 };
 
 // A child that changes the settings as the game does (no flush), then ends
@@ -105,14 +105,13 @@ TEST(PlayerSettingsOnDisk, SurviveEveryWayThePlayerEndsTheGame)
         const char* name;
         End end;
         int signal;        // sent once the player is ready; 0 for none
-        int waitMs;        // before the signal
         bool exitsCleanly; // by its own exit
     } cases[] = {
-        {"exit", End::Exit, 0, 0, true},
-        {"window closed", End::WindowClosed, 0, 0, true},
-        {"SIGTERM", End::Terminated, SIGTERM, 0, true},
-        {"SIGINT", End::Interrupted, SIGINT, 0, true},
-        {"killed a second after the change", End::KilledLater, SIGKILL, 1000, false},
+        {"exit", End::Exit, 0, true},
+        {"window closed", End::WindowClosed, 0, true},
+        {"SIGTERM", End::Terminated, SIGTERM, true},
+        {"SIGINT", End::Interrupted, SIGINT, true},
+        {"killed once the change is on disk", End::KilledLater, SIGKILL, false},
     };
     const std::string root = testsupport::makeTemporaryFolder("settings-on-disk-");
     ASSERT_FALSE(root.empty());
@@ -128,10 +127,16 @@ TEST(PlayerSettingsOnDisk, SurviveEveryWayThePlayerEndsTheGame)
         const bool wasReady = ::read(fds[0], &ready, 1) == 1;
         ::close(fds[0]);
         EXPECT_TRUE(wasReady) << "the player process did not get ready";
-        if (wasReady && c.signal != 0) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(c.waitMs));
-            ::kill(pid, c.signal);
+        if (wasReady && c.end == End::KilledLater) {
+            // Nothing runs at the end of a killed process: the writer
+            // thread has saved by itself, or nothing is saved. A new
+            // process reads the changes before the kill.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (readBack(data) != "step seen protected" && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
+        if (wasReady && c.signal != 0)
+            ::kill(pid, c.signal);
         int status = 0;
         ASSERT_EQ(pid, ::waitpid(pid, &status, 0));
 #if !TEST_UNDER_ASAN

@@ -283,6 +283,36 @@ TEST_F(ClientRunTest, WithoutADisplayTheClientSaysOnceThatItDrawsOffscreen)
     EXPECT_EQ(countInOutput("offscreen"), 0) << output();
 }
 
+// A save killed between its temporary file and the rename leaves the
+// temporary file: the next start removes those of the user defaults, of the
+// files in the data folder (device identifier, account) and of the updater,
+// and nothing else.
+TEST_F(ClientRunTest, TemporaryFilesOfSavesKilledMidwayAreRemovedAtTheNextStart)
+{
+    const std::string data = dir + "/data/";
+    const std::string assets = data + "Documents/assets/";
+    ASSERT_EQ(std::system(("mkdir -p '" + data + "Caches' '" + assets + "downloadCache/parts'").c_str()), 0);
+    // The assets folder is the bundle's version's, so the start keeps it.
+    std::ifstream mark(std::string(TEST_SOURCE_DIR) + "/tools/bundle/files/ipaVersion");
+    std::stringstream version;
+    version << mark.rdbuf();
+    std::ofstream(assets + "versionMark") << version.str();
+    const std::vector<std::string> left = {"Caches/UserDefault.xml.tmp.Ab3dE9", "device_id.tmp.x1Y2z3",
+                                           "channel_account.txt.tmp.QQQQQQ", "Documents/assets/pkgVersion.tmp.a1b2c3",
+                                           "Documents/assets/downloadCache/~part-4242-7"};
+    const std::vector<std::string> kept = {"Caches/notes.tmp.txt", "device_id.tmp.short", "Documents/keep.tmp.abcdef.x",
+                                           "Documents/assets/downloadCache/parts/big.bin"};
+    for (const std::string& name : left)
+        std::ofstream(data + name) << "half a save";
+    for (const std::string& name : kept)
+        std::ofstream(data + name) << "not a temporary file";
+    ASSERT_EQ(runClient("--frames 2"), 0) << output();
+    for (const std::string& name : left)
+        EXPECT_NE(0, access((data + name).c_str(), F_OK)) << name << " is still there";
+    for (const std::string& name : kept)
+        EXPECT_EQ(0, access((data + name).c_str(), F_OK)) << name << " was removed";
+}
+
 } // namespace
 
 } // namespace client_run_test

@@ -30,8 +30,8 @@ namespace {
 
 const char kProduct[] = "org.rpgclient.appstore.kwop.adv.diamond.500";
 
-// Plays the parts of the game that are not in this client yet: the
-// overlay's charge handler and the HUD's receipt handler.
+// Stands in for the overlay's charge handler and the HUD's receipt
+// handler, which this test does not start.
 class GameHandlers : public engine::CCObject {
 public:
     void OnRecvMsgQueryCharge(MsgData& d)

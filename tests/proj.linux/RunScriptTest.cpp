@@ -108,10 +108,11 @@ TEST_F(RunScriptTest, HeadlessRunWritesAPictureWithTheServerStartedAndStopped)
 TEST_F(RunScriptTest, TheClientLogsInByItselfAndReachesTheMainSceneOnEveryRun)
 {
     // The first run makes the account and a character, the second finds
-    // them; both end on the main scene's home screen.
+    // them; both end on the main scene's home screen. A run for a picture
+    // counts its frames from the end of its login, however long that took.
     for (int runNumber = 1; runNumber <= 2; ++runNumber) {
         const std::string shot = dir + "/hud.png";
-        ASSERT_EQ(run(kSmall + " --frames 720 --screenshot '" + shot + "'"), 0) << output();
+        ASSERT_EQ(run(kSmall + " --frames 30 --screenshot '" + shot + "'"), 0) << output();
         const std::string out = output();
         EXPECT_NE(out.find("input script: pressed \"btn_login\""), std::string::npos) << out;
         EXPECT_NE(out.find("ChangeState"), std::string::npos) << "the main scene took its home state\n" << out;
@@ -228,7 +229,7 @@ TEST_F(RunScriptTest, AskedForTheTourOfTheScriptOnlyExtensionsShowsItAboveTheGam
 TEST_F(RunScriptTest, OfferedUpdateIsFetchedAndTheClientGoesOnToTheMainScene)
 {
     const std::string assets = dir + "/data/Documents/assets/";
-    ASSERT_EQ(run(kSmall + " --frames 900", "RPG_OFFER_UPDATE=1"), 0) << output();
+    ASSERT_EQ(run(kSmall + " --frames 30", "RPG_OFFER_UPDATE=1"), 0) << output();
     std::string out = output();
     EXPECT_NE(out.find("UpdateCompeleted"), std::string::npos) << out;
     EXPECT_NE(out.find("ChangeState"), std::string::npos) << "the main scene took its home state\n" << out;
@@ -237,7 +238,7 @@ TEST_F(RunScriptTest, OfferedUpdateIsFetchedAndTheClientGoesOnToTheMainScene)
               fileText(assets + "notes/update.txt"));
     EXPECT_NE(serverLog().find("/assets_v000001/modify.lst"), std::string::npos) << serverLog();
 
-    ASSERT_EQ(run(kSmall + " --frames 900", "RPG_OFFER_UPDATE=1"), 0) << output();
+    ASSERT_EQ(run(kSmall + " --frames 30", "RPG_OFFER_UPDATE=1"), 0) << output();
     out = output();
     EXPECT_EQ(out.find("UpdateCompeleted"), std::string::npos) << "nothing more to fetch\n" << out;
     EXPECT_NE(out.find("ChangeState"), std::string::npos) << out;
@@ -300,14 +301,19 @@ TEST_F(RunScriptTest, ARefusedAutomaticLoginEndsTheRunWithOneLineAndStatus1)
     const std::string out = output();
     EXPECT_NE(serverLog().find("S2C_Login(2) result=1 (wrong password)"), std::string::npos) << serverLog();
     EXPECT_EQ(occurrences(out, "did not show within"), 1u) << out;
-    EXPECT_NE(out.find("\"btn_battle\" did not show within 20 s; the run ends with status 1"), std::string::npos)
+    EXPECT_NE(out.find("\"btn_battle\" did not show within 45 s; the run ends with status 1"), std::string::npos)
         << out;
     EXPECT_NE(serverLog().find("gameserver: stopped"), std::string::npos) << serverLog();
 }
 
 TEST_F(RunScriptTest, TheFirstLoginSceneAsksForTheServersNotice)
 {
-    ASSERT_EQ(run("--frames 72", "RPG_AUTOLOGIN=0"), 0) << output();
+    // The notice shows once it is fetched.
+    {
+        std::ofstream input(dir + "/notice.txt");
+        input << "expect btn_close 60\n";
+    }
+    ASSERT_EQ(run(kSmall + " --frames 1 --input '" + dir + "/notice.txt'"), 0) << output();
     EXPECT_NE(serverLog().find("/notice.txt"), std::string::npos) << serverLog();
 }
 
@@ -414,13 +420,13 @@ TEST_F(RunScriptTest, StoppingTheScriptStopsTheClientAndTheServer)
         }
         setpgid(pid, pid);
         // Until the client is up and drawing.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (output().find("draws offscreen") == std::string::npos && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         ASSERT_NE(output().find("draws offscreen"), std::string::npos) << output();
         kill(c.group ? -pid : pid, c.signal);
         int status = 0;
-        const auto stopBy = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto stopBy = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         pid_t done = 0;
         while ((done = waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < stopBy)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));

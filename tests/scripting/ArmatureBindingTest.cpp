@@ -161,7 +161,7 @@ TEST_F(ArmatureBindingTest, ColliderBodiesFollowTheArmatureAndTheRegistriesAnswe
     step(1);
     // Four corners of the torso's contour, 20 wide, in the scene; moving the
     // armature by 10 moves them by 10 in the next frame.
-    EXPECT_EQ("1 4 true", eval("bodies:count() .. ' ' .. body:getCalculatedVertexList():count() .. ' ' .. "
+    EXPECT_EQ("1 4 true", eval("a:getBone('torso'):getColliderBodyList():count() .. ' ' .. body:getCalculatedVertexList():count() .. ' ' .. "
                                "tostring(body:getContourData() ~= nil)"));
     EXPECT_EQ(eval("shifted(first, 10)"), eval("corners()")) << eval("first");
     EXPECT_EQ("nil", eval("a:getBone('leg'):getColliderBodyList()")) << "a texture without contours has no bodies";
@@ -285,6 +285,82 @@ TEST_F(ArmatureBindingTest, BoneLoopsAndTreesTooDeepAreRefused)
     step(2);
     render();
     EXPECT_EQ("torso", eval("a:getBone('torso'):getName()")) << "the walker still updates and draws";
+}
+
+// A display that is, or holds, the armature that shows it (the bone's own
+// armature, an armature above it, a node it sits in) would be drawn and
+// updated inside itself without end; a script that makes one, whether by
+// adding a display or by setting the links a display makes, is refused
+// with a line, and the walker goes on.
+TEST_F(ArmatureBindingTest, AnArmatureShownInsideItselfIsRefused)
+{
+    testsupport::LogCapture log;
+    run(R"(
+        hand = a:getBone('hand')
+        manager = hand:getDisplayManager()
+        before = manager:getDecorativeDisplayList():count()
+        hand:addDisplay(a, 0)
+        hand:changeDisplayWithIndex(0, true)
+        -- An armature of its own under the hand, which is then asked to
+        -- show the walker.
+        child = CCArmature:create('walker')
+        hand:addDisplay(child, before)
+        hand:changeDisplayWithIndex(before, true)
+        child:getBone('hand'):addDisplay(a, 0)
+        hand:addDisplay(scene, 1)
+        hand:setChildArmature(a)
+        a:setParentBone(child:getBone('hand'))
+        hand:setArmature(child)
+    )");
+    step(3);
+    render();
+    EXPECT_EQ("1 true nil true",
+              eval("table.concat({manager:getDecorativeDisplayList():count() - before, "
+                   "tostring(rawequal(hand:getDisplayRenderNode(), child)), tostring(a:getParentBone()), "
+                   "tostring(rawequal(hand:getArmature(), a))}, ' ')"));
+    EXPECT_EQ(log.count("it would draw itself without end; the display is refused"), 4)
+        << testing::PrintToString(log.lines());
+    EXPECT_EQ(log.count("armature \"walker\" can not take bone \"hand\" as its parent bone"), 1);
+    EXPECT_EQ(log.count("bone \"hand\" can not belong to armature \"walker\""), 1);
+}
+
+// Data that scripts register make no more than 512 armatures in one call:
+// armatures that double at each level are refused whole, with one line a
+// call, whether a script builds one or gives one to a bone to show.
+TEST_F(ArmatureBindingTest, ArmaturesThatDoubleAtEachLevelAreRefusedWhole)
+{
+    testsupport::LogCapture log;
+    run(R"(
+        local m = CCArmatureDataManager:sharedArmatureDataManager()
+        for i = 0, 20 do
+            local d = CCArmatureData:create()
+            d.name = 'g' .. i
+            for _, b in ipairs({'l', 'r'}) do
+                local bone = CCBoneData:create()
+                bone.name = b
+                if i < 20 then
+                    local shown = CCArmatureDisplayData:create()
+                    shown.displayName = 'g' .. (i + 1)
+                    bone:addDisplayData(shown)
+                end
+                d:addBoneData(bone)
+            end
+            m:addArmatureData(d.name, d)
+            local animation = CCAnimationData:create()
+            animation.name = d.name
+            m:addAnimationData(d.name, animation)
+        end
+        made = CCArmature:create('g0')
+        local data = CCArmatureDisplayData:create()
+        data.displayName = 'g0'
+        torso = a:getBone('torso')
+        torso:addDisplay(data, 0)
+    )");
+    EXPECT_EQ("nil false", eval("tostring(made) .. ' ' .. tostring(torso:getDisplayRenderNodeType() == DISPLAY_ARMATURE)"));
+    EXPECT_EQ(log.count("armature \"g0\" would make more than 512 armatures"), 2) << testing::PrintToString(log.lines());
+    EXPECT_EQ(log.count("CCArmature"), 2);
+    step(2);
+    render();
 }
 
 class ControlBindingTest : public testsupport::LuaTestOn<armaturestage::ArmatureStage> {

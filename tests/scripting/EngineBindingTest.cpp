@@ -21,6 +21,7 @@
 #include "tests/engine/SceneTestSupport.h"
 #include "tests/engine/label_nodes/LabelTestSupport.h"
 #include "tests/scripting/LuaTestSupport.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TemporaryFolders.h"
 
 namespace engine_binding_test {
@@ -313,6 +314,52 @@ TEST_F(EngineBindingTest, LayerHandlersGivenByScriptsReceiveTheLayersInput)
     EXPECT_EQ("3", eval("#got"));
     touch->release();
     EXPECT_EQ("true", eval("tolua.isnull(touch)"));
+}
+
+// A sprite batch draws every node under it as a sprite of its texture: a
+// script that hands it anything else, however deep under a sprite, is
+// refused with a line each time, and the batch goes on drawing what it has.
+TEST_F(EngineBindingTest, ABatchRefusesSpritesWithNodesItCannotDrawUnderThem)
+{
+    engine::CCScene* stage = engine::CCScene::create();
+    director->runWithScene(stage);
+    m_stack->pushCCObject(stage, "CCScene");
+    lua_setglobal(L, "stage");
+    testsupport::LogCapture log;
+    run(R"(
+        batch = CCSpriteBatchNode:create(dir .. 'digits.png')
+        stage:addChild(batch)
+        local tex = batch:getTexture()
+        function sprite() return CCSprite:createWithTexture(tex, CCRect(0, 0, 8, 8)) end
+        kept = sprite()
+        batch:addChild(kept)
+
+        -- A sprite with a plain node under it, straight or deeper.
+        holder = sprite()
+        holder:addChild(CCNode:create())
+        batch:addChild(holder)
+        deep = sprite()
+        local middle = sprite()
+        middle:addChild(CCLayer:create())
+        deep:addChild(middle)
+        kept:addChild(deep)
+        -- A plain node, and a sprite of another texture, under a sprite in the batch.
+        kept:addChild(CCNode:create())
+        kept:addChild(CCSprite:create(dir .. 'blocks.png'))
+        -- Reordering what the batch holds sorts sprites only.
+        child = sprite()
+        kept:addChild(child)
+        kept:reorderChild(child, -1)
+        batch:reorderChild(kept, 2)
+        refused = tostring(holder:getParent()) .. ' ' .. tostring(deep:getParent())
+    )");
+    director->mainLoop();
+    director->mainLoop();
+    EXPECT_EQ("nil nil", eval("refused"));
+    EXPECT_EQ("2 0 1", eval("table.concat({batch:getDescendants():count(), child:getZOrder() + 1, "
+                            "kept:getChildrenCount()}, ' ')"));
+    EXPECT_EQ(log.count("only free sprites of the batch's texture, with only such sprites under them"), 4)
+        << testing::PrintToString(log.lines());
 }
 
 } // namespace

@@ -119,6 +119,9 @@ const Snippet kSnippets[] = {
      "select('#', e:GetSpecialLevel(0)), e.m_jewelProperty[1], ItemEquipLua.STR, ItemEquipLua.RED, "
      "tostring(e:IsItemClass(ITEM_CLASS_EQUIPMENT))}, ' ')",
      "0 4 true false 1 2 0 0 5 true"},
+    {"the honour a fusion with a piece costs", "P.sqrhsw = 1500; e = P:GetItem(6001); plain = e:Credit(); "
+                                              "e.m_specialProperty = 3",
+     "plain .. ' ' .. e:Credit()", "0 1500"},
     {"static and member colour", "", "ItemEquipLua:getColor(0).r .. ' ' .. tolua.type(P:GetItem(6001):getColor())",
      "255 ccColor3B"},
     {"settings", "P:SetFightZw(true); P:SetItemIsProtect(6001, true)",

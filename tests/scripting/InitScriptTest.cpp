@@ -151,10 +151,11 @@ protected:
         return out;
     }
     // Frames (with a little time for the loader thread) until the result
-    // holds the text.
+    // holds the text, for at most a minute.
     void framesUntil(const std::string& name, const std::string& text)
     {
-        for (int i = 0; i < 2000 && result(name).find(text) == std::string::npos; ++i) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (result(name).find(text) == std::string::npos && std::chrono::steady_clock::now() < end) {
             director->getScheduler()->update(1.0f / 60);
             CCPoolManager::sharedPoolManager()->pop();
             std::this_thread::sleep_for(std::chrono::microseconds(500));

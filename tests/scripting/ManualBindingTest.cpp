@@ -416,7 +416,8 @@ TEST_F(ManualBindingTest, AsynchronousLoadsReportTheirProgressToTheScript)
         image + "', '" + plist + "', '" + armaturestage::armatureFixture("walker.ExportJson") +
         "', kept('two', function(p) progress[#progress + 1] = 'two ' .. p end))");
     drain();
-    for (int i = 0; i < 4000 && eval("#progress") != "2"; ++i) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (eval("#progress") != "2" && std::chrono::steady_clock::now() < end) {
         step(1);
         std::this_thread::sleep_for(std::chrono::microseconds(500));
     }

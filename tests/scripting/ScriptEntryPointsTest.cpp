@@ -1,5 +1,6 @@
 #include <cstring>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,8 @@ protected:
         ScriptHostTest::SetUp();
         run("calls = {}; function note(s) calls[#calls + 1] = s end "
             "errors = {}; __G__TRACKBACK__ = function(msg) errors[#errors + 1] = tostring(msg) end");
+        // What server code may call: noting, and what the tests hand it.
+        run("ServerApi = {note = note, SendJsonMsg = SendJsonMsg, getFileData = getFileData}");
     }
     std::string calls()
     {
@@ -251,7 +254,7 @@ TEST_F(ScriptEntryPointsTest, RunawayServerCodeIsStoppedAndTheClientGoesOn)
           "while true do coroutine.resume(co) end"},
          stopped},
         {{"local t = {} while true do t[#t + 1] = string.rep('x', 65536) .. #t end"}, refused},
-        {{"big = string.rep('x', 1e9)"}, refused},
+        {{"local big = string.rep('x', 2^24) local big2 = string.rep('y', 2^24)"}, refused},
         // An erroring metatable on the globals table, then another message:
         // the client's own lookups do not run it.
         // A message handler that runs away itself.
@@ -270,6 +273,21 @@ TEST_F(ScriptEntryPointsTest, RunawayServerCodeIsStoppedAndTheClientGoesOn)
     }
 }
 
+// A call is bound in time as well: server code that runs few instructions,
+// each a slow library call, is stopped after two seconds, long before its
+// instructions would stop it, and the next message is served.
+TEST_F(ScriptEntryPointsTest, SlowServerCodeIsStoppedAfterTwoSeconds)
+{
+    run("function onMsgComing() end");
+    LogCapture log;
+    // Some 100 000 instructions, far below the budget, but 20 000 passes
+    // over a MiB each: many seconds on any machine.
+    EXPECT_EQ("after", serve({"local s = string.rep('x', 1048576) "
+                              "for i = 1, 20000 do string.upper(s) end note('finished')"}))
+        << "the code ran to its end";
+    EXPECT_EQ(1, log.count("script stopped: it ran for more than 2.0 seconds in one call"));
+}
+
 } // namespace
 
 namespace {
@@ -277,7 +295,9 @@ namespace {
 // Each escape that server code tried against the client, sent as server
 // code: it notes "escaped" only where it got something; each fails with the
 // refusal quoted (in the log or in the error that reached the scripts'
-// handler) and the next message is served.
+// handler) and the next message is served. The bundle here hands server
+// code much of the engine: what it hands is still guarded while server
+// code is on the stack.
 TEST_F(ScriptEntryPointsTest, ServerCodeRunsInAnEnvironmentWithoutEscapes)
 {
     engine::CCFileUtils* files = engine::CCFileUtils::sharedFileUtils();
@@ -293,6 +313,9 @@ TEST_F(ScriptEntryPointsTest, ServerCodeRunsInAnEnvironmentWithoutEscapes)
     ASSERT_EQ(searchPaths.size() + 1, trustedPaths.size());
     run("function onMsgComing() end; errors = {} "
         "function escaped(v) if v ~= nil and v ~= false and v ~= '' then note('escaped') end end");
+    run("ServerApi = {note = note, escaped = escaped, getFileData = getFileData, dofile = dofile, "
+        "require = require, tolua = {type = tolua.type, isnull = tolua.isnull, cast = tolua.cast}, i64 = i64, CCFileUtils = CCFileUtils, CCNode = CCNode, "
+        "CCString = CCString, CCUserDefault = CCUserDefault, TFReader = TFReader, CCComAttribute = CCComAttribute}");
 
     const char* const fileRefused = "read files of the bundle and the downloaded assets only";
     struct Case {
@@ -300,7 +323,7 @@ TEST_F(ScriptEntryPointsTest, ServerCodeRunsInAnEnvironmentWithoutEscapes)
         const char* refusal;
     } cases[] = {
         {"escaped(debug.getregistry())", "attempt to index global 'debug'"},
-        {"escaped(require('debug').getregistry())", "module 'debug' is not available here"},
+        {"escaped(require('debug').getregistry())", "attempt to call field 'getregistry'"},
         {"escaped(getfenv(0).debug)", "attempt to call global 'getfenv'"},
         {"escaped(package.loaded.debug)", "attempt to index global 'package'"},
         {"escaped(tolua.cast(i64.new(0x41414141), 'CCNode'))", "tolua.cast: argument 1 is a userdata"},
@@ -328,17 +351,20 @@ TEST_F(ScriptEntryPointsTest, ServerCodeRunsInAnEnvironmentWithoutEscapes)
         {"escaped(os.setlocale('C'))", "attempt to call field 'setlocale'"},
         {"escaped(io.read('*l'))", "attempt to index global 'io'"},
         {"escaped(CCLuaObjcBridge.callStaticMethod('Platform', 'getClipboardText'))",
-         "the clipboard is not readable from here"},
+         "attempt to index global 'CCLuaObjcBridge'"},
         {"CCLuaObjcBridge.callStaticMethod('Platform', 'showUrl', {url = 'file:///etc/passwd'})",
-         "\"file:///etc/passwd\" is not an http or https address: not opened"},
-        {"CCLuaObjcBridge.callStaticMethod('Platform', 'showUrl', {url = 'javascript:alert(1)'})",
-         "\"javascript:alert(1)\" is not an http or https address: not opened"},
+         "attempt to index global 'CCLuaObjcBridge'"},
+        {"ServerApi.CCLuaObjcBridge = CCNode", "the table handed to server code is read-only"},
+        {"rawset(ServerApi.tolua, 'cast', print)", "rawset: the table is read-only"},
+        {"CCNode.create = print", "class CCNode is read-only"},
         {"setmetatable(_G, {__index = function() error('x') end})", "cannot change a protected metatable"},
         {"setfenv(1, {})", "attempt to call global 'setfenv'"},
-        {"escaped(loadstring(string.dump(function() end)))", nullptr},
+        {"escaped(loadstring(string.dump(function() end)))", "attempt to call field 'dump'"},
         {"require('planted')", fileRefused},
         {"dofile('planted.lua')", fileRefused},
         {"escaped(collectgarbage('count'))", "attempt to call global 'collectgarbage'"},
+        {"escaped(CCDirector)", nullptr},
+        {"escaped(_G.CCDirector or _G.print or _G.os.exit or _G.io)", nullptr},
     };
     for (const Case& c : cases) {
         LogCapture log;
@@ -357,6 +383,53 @@ TEST_F(ScriptEntryPointsTest, ServerCodeRunsInAnEnvironmentWithoutEscapes)
     // The bundle's own scripts keep the whole state.
     EXPECT_EQ("table", eval("type(debug)"));
     EXPECT_EQ("the-secret", eval("CCUserDefault:sharedUserDefault():getStringForKey('signstr')"));
+}
+
+// Server code that would break the engine's own rules through the calls it
+// can make: each is refused where it calls in, with the line quoted, and the
+// next message is served.
+TEST_F(ScriptEntryPointsTest, ServerCodeCannotBreakTheEnginesRules)
+{
+    engine::LuaScriptLimits* limits = engine::LuaScriptLimits::of(L);
+    ASSERT_NE(nullptr, limits);
+    limits->setMemoryCap(size_t(64) << 20);
+    run("function onMsgComing() end; errors = {}");
+    // A bundle that hands server code these parts of the engine: the engine
+    // itself keeps its rules, whoever calls in.
+    run("ServerApi = {note = note, CreateAnimationOnly = CreateAnimationOnly, CCArray = CCArray, CCNode = CCNode, "
+        "CCPoint = CCPoint, CCString = CCString, CCSequence = CCSequence, CCUserDefault = CCUserDefault}");
+    struct Case {
+        const char* code;
+        const char* refusal;
+        int times; // how often it is logged
+    } cases[] = {
+        {"note(tostring(CreateAnimationOnly('%s%s%s%s%n', nil, 0.1, 3)))", "is no frame name with one number", 1},
+        {"note(tostring(CreateAnimationOnly('%p', nil, 0.1, 3)))", "is no frame name with one number", 1},
+        {"note(tostring(CreateAnimationOnly('f%d.png', nil, 0.1, 2147483647)))",
+         "an animation of 2147483647 frames asked for", 1},
+        {"CCArray:createWithCapacity(4294967295)", "4294967295 slots asked for", 1},
+        {"local a, b = CCNode:create(), CCNode:create() a:addChild(b) b:addChild(a) "
+         "b:convertToWorldSpace(CCPoint(0, 0))",
+         "a node cannot be a child of itself or of a node under it", 1},
+        {"local s = CCArray:create() s:addObject(CCString:create('x')) note(tostring(CCSequence:create(s)))",
+         "every element of the array must be an action", 1},
+        {"local kept, text = {}, string.rep('x', 8 * 1024 * 1024) "
+         "for i = 1, 40 do kept[i] = CCString:create(text) end",
+         "script refused memory: the scripts may hold 64 MiB", 1},
+        {"for i = 1, 8 do "
+         "  CCUserDefault:sharedUserDefault():setStringForKey('big' .. i, string.rep('x', 4 * 1024 * 1024)) "
+         "end",
+         "not stored: a key and its value take", 8},
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        const std::string seen = serve({c.code});
+        EXPECT_EQ("after", seen.substr(seen.size() < 5 ? 0 : seen.size() - 5)) << c.code;
+        EXPECT_EQ(c.times, log.count(c.refusal)) << c.code;
+        for (const std::string& line : log.lines())
+            EXPECT_FALSE(std::regex_search(line, std::regex("0x[0-9a-f]{6,}"))) << c.code << ": " << line;
+    }
+    EXPECT_EQ("", engine::CCUserDefault::sharedUserDefault()->getStringForKey("big1"));
 }
 
 // A script from the writable folder runs as server code does, whoever
@@ -379,8 +452,8 @@ TEST_F(ScriptEntryPointsTest, ScriptsFromTheWritableFolderRunWithoutTrust)
     EXPECT_EQ(2, log.count("precompiled scripts load from the bundle only, not from //"));
 
     // Functions the update defines stay without trust when called later.
-    overlayScript("later.lua", "function later() note('later sees debug: ' .. type(debug)) end");
-    run("dofile('later.lua') later()");
+    overlayScript("later.lua", "return function() note('later sees debug: ' .. type(debug)) end");
+    run("later = dofile('later.lua') later()");
     EXPECT_EQ("later sees debug: nil", calls());
 }
 

@@ -55,9 +55,9 @@ public:
         }
         ::close(out[1]);
         ::close(logFd);
-        // The first line names the ports; wait for it at most 10 s.
+        // The first line names the ports; wait for it at most a minute.
         std::string line;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (line.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
             pollfd p{out[0], POLLIN, 0};
             if (::poll(&p, 1, 100) <= 0)

@@ -235,6 +235,21 @@ bool LocalHttpServer::waitForRequests(size_t n, int timeoutMs) const
                          [&] { return m_requests.size() >= n; });
 }
 
+void LocalHttpServer::holdAnswers()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_held = true;
+}
+
+void LocalHttpServer::releaseAnswers()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_held = false;
+    }
+    m_cv.notify_all();
+}
+
 unsigned short LocalHttpServer::unusedPort()
 {
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -316,8 +331,12 @@ void LocalHttpServer::serve(int fd)
         if (it == m_routes.end() && req.path.find('?') != std::string::npos)
             it = m_routes.find(req.path.substr(0, req.path.find('?')));
         known = it != m_routes.end();
-        if (known)
+        if (known) {
             route = it->second;
+            const size_t hit = m_hits[it->first]++;
+            if (!route.cutSequence.empty())
+                route.cutAfter = route.cutSequence[hit % route.cutSequence.size()];
+        }
         m_requests.push_back(req);
     }
     m_cv.notify_all();
@@ -345,6 +364,11 @@ void LocalHttpServer::serve(int fd)
         }
     }
 
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        while (m_held && !m_stop)
+            m_cv.wait_for(lock, std::chrono::milliseconds(20));
+    }
     pause(route.headerDelayMs, m_stop);
     std::string head = "HTTP/1.1 " + std::to_string(status) + " " + reason(status) + "\r\n";
     head += "Content-Length: " + std::to_string(body.size()) + "\r\n";

@@ -25,6 +25,10 @@ struct HttpRoute {
     // Close the connection after this many body bytes (the Content-Length
     // still announces the whole body).
     size_t cutAfter = static_cast<size_t>(-1);
+    // When not empty: the n-th request of this path (from 0) is cut after
+    // cutSequence[n % size] body bytes instead (0: the status and headers,
+    // then nothing).
+    std::vector<size_t> cutSequence;
     // At the cut, keep the connection open and send nothing more (a stalled
     // link) until the client gives up.
     bool stallAtCut = false;
@@ -65,6 +69,12 @@ public:
     // Waits until at least n requests have been received (or the time is up).
     bool waitForRequests(size_t n, int timeoutMs) const;
 
+    // While answers are held, a request is received (and recorded) but its
+    // answer waits, before the status line, until they are released or the
+    // server stops. Lets a test act while a transfer is surely under way.
+    void holdAnswers();
+    void releaseAnswers();
+
     // A port on 127.0.0.1 on which nothing listens.
     static unsigned short unusedPort();
 
@@ -81,6 +91,8 @@ private:
     mutable std::condition_variable m_cv;
     std::map<std::string, HttpRoute> m_routes;
     std::vector<HttpRequestRecord> m_requests;
+    std::map<std::string, size_t> m_hits; // requests served per route
+    bool m_held = false;
     std::vector<std::thread> m_workers;
 };
 

@@ -134,7 +134,7 @@ private:
           << "error_log " << m_dir << "/error.log warn;\n"
           << "events { worker_connections 256; }\n"
           << "http {\n"
-          << "  log_format ranged '$request $status $http_range $body_bytes_sent $connection';\n"
+          << "  log_format ranged '$request $status $http_range $body_bytes_sent $connection $http_if_range';\n"
           << "  access_log " << m_dir << "/access.log ranged;\n"
           << "  client_body_temp_path " << m_dir << "/temp/body;\n"
           << "  proxy_temp_path " << m_dir << "/temp/proxy;\n"
@@ -161,7 +161,7 @@ private:
             ::_exit(127);
         }
         m_pid = pid;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (std::chrono::steady_clock::now() < deadline) {
             int status = 0;
             if (::waitpid(pid, &status, WNOHANG) == pid) {

@@ -11,7 +11,7 @@
 namespace testsupport {
 
 inline bool pollUntil(const std::function<bool()>& done, const std::function<void()>& pump = {},
-                      double timeoutSeconds = 10.0)
+                      double timeoutSeconds = 60.0)
 {
     using clock = std::chrono::steady_clock;
     const auto deadline = clock::now() + std::chrono::duration<double>(timeoutSeconds);

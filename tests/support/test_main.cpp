@@ -7,10 +7,15 @@
 // program's data folder (XDG_DATA_HOME): the user defaults and the writable
 // folder of one run never reach another run running beside it, nor the
 // folder of a person who plays on the same machine. And it holds the
-// temporary folder of the program's tests (TMPDIR points into it): the user
-// defaults keep the data folder of the first test that used them for the
-// whole process, and a later save brings that folder back after its test
-// removed it; such files go with the program's folder.
+// temporary folder of the program's tests (TMPDIR points into it): whatever
+// a test leaves behind there goes with the program's folder.
+//
+// A test sees only its own log lines: what a thread of an earlier test logs
+// must not reach a later test's log capture. Between two tests the user
+// defaults are purged: their writer thread, which saves a change a moment
+// after it was made (into the data folder of the test that made it, perhaps
+// removed by then), is stopped and waited for, and the next test reads them
+// from its own data folder.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/support/user_default/CCUserDefault.h"
 #include "tests/support/AddressSanitizerBuild.h"
 #include "tests/support/TemporaryFolders.h"
 
@@ -67,6 +73,10 @@ void usePrivateFolder()
     ::setenv("TMPDIR", temporary.c_str(), 1);
 }
 
+class BetweenTests : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo&) override { engine::CCUserDefault::purgeSharedUserDefault(); }
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -75,6 +85,7 @@ int main(int argc, char** argv)
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     usePrivateFolder();
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new BetweenTests);
     const int result = RUN_ALL_TESTS();
 #if TEST_UNDER_ASAN
     // The leak check runs here, while every thread is still steady, rather

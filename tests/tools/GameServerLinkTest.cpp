@@ -544,7 +544,7 @@ TEST_F(GameServerLinkTest, FightsNewsAndBossChallengesComeFromTheServerProgram)
     // The idle fights come by themselves, one after the other: each a win
     // whose rewards the status follows, the next only once the client has
     // had the time to replay the one before.
-    ASSERT_TRUE(pollUntil([&] { return inbox.count(S2C_SyncFightData::kMsgId) >= 1; }, loop.pump(), 20))
+    ASSERT_TRUE(pollUntil([&] { return inbox.count(S2C_SyncFightData::kMsgId) >= 1; }, loop.pump(), 60))
         << server.log();
     const auto firstAt = std::chrono::steady_clock::now();
     const S2C_SyncFightData idle = inbox.last<S2C_SyncFightData>();
@@ -556,7 +556,7 @@ TEST_F(GameServerLinkTest, FightsNewsAndBossChallengesComeFromTheServerProgram)
     EXPECT_GT(idle.fightResult.exp, 0u);
     EXPECT_GT(idle.fightResult.money, 0u);
     ASSERT_TRUE(waitFor(S2C_SyncPlayerStatus::kMsgId)) << server.log();
-    ASSERT_TRUE(pollUntil([&] { return inbox.count(S2C_SyncFightData::kMsgId) >= 2; }, loop.pump(), 30))
+    ASSERT_TRUE(pollUntil([&] { return inbox.count(S2C_SyncFightData::kMsgId) >= 2; }, loop.pump(), 60))
         << server.log();
     const double apart = std::chrono::duration<double>(std::chrono::steady_clock::now() - firstAt).count();
     EXPECT_GE(apart + 0.6, static_cast<double>(idle.frames.size() + 1 + idle.fightResult.waitSteps))

@@ -486,6 +486,7 @@ inline std::map<std::string, std::string> sampleTables(const SampleOptions& opti
         "\t<key>SD_UpgradeNotify</key>\n\t<string>%d of %d KB, %d KB/s, %d:%02d left</string>\n"
         "\t<key>SD_UpgradeRestart</key>\n\t<string>The update is in. The game starts again to use it.</string>\n"
         "\t<key>SD_UpdateFailed</key>\n\t<string>The update could not be fetched. Try again?</string>\n"
+        "\t<key>SD_UpdateDiskFull</key>\n\t<string>The disk is full. The update needs %d MB free (%d MB free now). Free some space, then try again.</string>\n"
         "\t<key>SD_UpgradeWithoutWIFI</key>\n\t<string>The update is %d files, %d KB, and you are not on Wi-Fi. Fetch it now?</string>\n"
         "\t<key>SD_CheckingUpdateListFail</key>\n\t<string>The list of updates could not be read from %s</string>\n"
         "\t<key>SD_BuyBagCapacity</key>\n\t<string>Buy more room in the bag?</string>\n"

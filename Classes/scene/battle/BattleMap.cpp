@@ -336,14 +336,3 @@ void BattleMap_ItemsPanel::UpdateUI()
         }
     }
 }
-
-// --- Links of the idle battle screen ---------------------------------------------------------
-
-void InstallBattleDialogLinks()
-{
-    BattleScreenLinks& links = battleScreenLinks();
-    links.showBattleMap = [](UILayerEx* owner) { BattleMap::Show(owner); };
-    links.showToBeStronger = [](UILayerEx* owner) {
-        if (!DlgToBStronger::IsOpen()) DlgToBStronger::Show(owner);
-    };
-}

@@ -65,7 +65,3 @@ private:
 
     std::vector<uint32_t> m_dropIds;
 };
-
-// Lets the idle battle screen open the battle map and the become-stronger
-// guide (one guide at a time).
-void InstallBattleDialogLinks();

@@ -402,7 +402,3 @@ void DlgELiteNormalInput::Onbtn_close(gui::Widget*)
     close(false, false);
 }
 
-void InstallEliteDungeonLinks()
-{
-    battleScreenLinks().showDungeonSelect = [](UILayerEx* owner) { DlgFbSelect::Show(owner); };
-}

@@ -119,6 +119,3 @@ private:
 };
 
 #define elitetext_selector(_SELECTOR) static_cast<DlgELiteNormalInput::SEL_TextHandler>(&_SELECTOR)
-
-// Points the idle battle screen's dungeon button at DlgFbSelect.
-void InstallEliteDungeonLinks();

@@ -9,6 +9,9 @@
 #include "Classes/network/ServerLink.h"
 #include "Classes/protocol/FightMessages.h"
 #include "Classes/scene/PlayerBaseData.h"
+#include "Classes/scene/battle/BattelStatistics.h"
+#include "Classes/scene/battle/BattleMap.h"
+#include "Classes/scene/battle/DlgEliteFbMap.h"
 #include "Classes/scene/battle/FightDrawing.h"
 #include "Classes/scene/main/SceneMain.h"
 #include "Classes/scene/hoverlayer/FuncAssemble.h"
@@ -267,10 +270,7 @@ void LayerBattle::onClickBtn(CCObject* sender, gui::TouchEventType type)
     const std::string name = button->getName();
     DPlayerData* player = DPlayerData::GetInstance();
     if (name == "button_changemap") {
-        if (battleScreenLinks().showDungeonSelect)
-            battleScreenLinks().showDungeonSelect(this);
-        else
-            CCLog("battle screen: the dungeon selection is not part of this client yet");
+        DlgFbSelect::Show(this);
     } else if (name == "button_quick_battle") {
         const unsigned int used = playerBaseData().quickFightTimes;
         if (used == 0) {
@@ -313,10 +313,7 @@ void LayerBattle::GoBossMap()
 
 void BattleMapNFBSelectShow(UILayerEx* owner)
 {
-    if (battleScreenLinks().showBattleMap)
-        battleScreenLinks().showBattleMap(owner);
-    else
-        CCLog("battle screen: the battle map is not part of this client yet");
+    BattleMap::Show(owner);
 }
 
 void LayerBattle::SetChatMode(bool chat)
@@ -348,10 +345,7 @@ void LayerBattle::UpdateFbBtnNew()
 
 void LayerBattle::ShowToBeStrong()
 {
-    if (battleScreenLinks().showToBeStronger)
-        battleScreenLinks().showToBeStronger(this);
-    else
-        CCLog("battle screen: the become-stronger guide is not part of this client yet");
+    if (!DlgToBStronger::IsOpen()) DlgToBStronger::Show(this);
 }
 
 void LayerBattle::ShowBattleWinRateTip()

@@ -9,9 +9,9 @@
 // tip. It draws what the replay model reports through the shared fight
 // drawing.
 //
-// The screens it opens and the chat panel it borrows belong to other parts
-// of the client; it reaches them through battleScreenLinks(), whose entries
-// those parts set (each entry left empty logs the screen that is missing).
+// It opens the dungeon selection, the battle map and the become-stronger
+// guide itself. The chat panel it borrows belongs to the HUD, which sets
+// the entries of battleScreenLinks() (an entry left empty does nothing).
 //
 // Main thread only.
 #include <functional>
@@ -23,14 +23,8 @@ namespace engine {
 class CCAnimation;
 }
 
-// What the battle screens open or borrow from other screens.
+// What the battle screens borrow from the HUD.
 struct BattleScreenLinks {
-    // The dungeon selection (on "button_changemap").
-    std::function<void(UILayerEx* owner)> showDungeonSelect;
-    // The battle map (after the win-rate tip).
-    std::function<void(UILayerEx* owner)> showBattleMap;
-    // The become-stronger guide.
-    std::function<void(UILayerEx* owner)> showToBeStronger;
     // Lends the HUD's chat panel to a battle screen (null owner: taken back),
     // with the host mode of the screen (4, 12, 13).
     std::function<void(UILayerEx* owner, int mode)> setChatWidgetFather;

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "Classes/CPActions.h"
 #include "Classes/TemplateData.h"
@@ -42,12 +44,20 @@ namespace {
 const char kModuleName[] = "vorpane.dylib";
 const char kStagingFolder[] = "downloadCache/";
 const char kPartialPrefix[] = "~part-";
+// A large file's bytes, kept while it is fetched and across closes and
+// crashes until it is whole: the bytes under "parts/", and beside them under
+// "parts-info/" what they belong to (the file's key, its URL and the
+// server's validator), both named by the target like the download cache.
+const char kPartsFolder[] = "parts/";
+const char kPartsInfoFolder[] = "parts-info/";
+// The most a part's information file may hold.
+const size_t kMaxPartInfo = 4096;
 // Bounds of the requests sent ahead of their turn: their answers are held in
 // memory until then.
 const size_t kAheadFiles = 1024;
 const uint64_t kAheadBytes = 8u << 20;
-// A file of at least this many bytes fetched whole goes straight to its
-// temporary file rather than through memory.
+// A file of at least this many bytes goes straight to its part file rather
+// than through memory, and is resumed from there.
 const uint32_t kStreamFrom = 1u << 20;
 // Bounds of the files handed to the store and not reported back: beyond
 // them the answers wait (the bytes of those not written yet are held in
@@ -69,32 +79,6 @@ std::string hex8(uint32_t v)
     char text[16];
     std::snprintf(text, sizeof text, "%08x", v);
     return text;
-}
-
-// The start of the Content-Range of the last answer in the raw header
-// bytes; -1 when there is none.
-long long contentRangeStart(const std::vector<char>& header)
-{
-    std::string text(header.begin(), header.end());
-    const size_t lastStatus = text.rfind("HTTP/");
-    if (lastStatus != std::string::npos) text = text.substr(lastStatus);
-    std::string lower = text;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-    const size_t at = lower.find("\ncontent-range:");
-    if (at == std::string::npos) return -1;
-    size_t p = at + std::strlen("\ncontent-range:");
-    while (p < lower.size() && lower[p] == ' ')
-        ++p;
-    if (lower.compare(p, 6, "bytes ") != 0) return -1;
-    p += 6;
-    long long value = 0;
-    bool digits = false;
-    while (p < lower.size() && lower[p] >= '0' && lower[p] <= '9' && value < (1LL << 40)) {
-        value = value * 10 + (lower[p] - '0');
-        ++p;
-        digits = true;
-    }
-    return digits && p < lower.size() && lower[p] == '-' ? value : -1;
 }
 
 bool readWholeFile(const std::string& path, std::vector<char>* out)
@@ -363,8 +347,14 @@ void PopupGameUpdater::onClose()
     // A request still in flight holds this dialog as its target while the
     // dialog holds the request: the answer of a closed dialog goes nowhere,
     // and both can go.
+    // What the file in flight holds stays for the next start: a large file's
+    // part file as it is, the bytes held in memory as a download cache.
+    if (!m_currentTarget.empty() && m_state == State::Downloading && !m_streamCurrent && !m_downloadBuffer.empty()) {
+        auto it = m_pending.find(m_currentTarget);
+        if (it != m_pending.end() && m_downloadBuffer.size() < it->second.size)
+            writeDownloadCache(m_currentTarget, it->second);
+    }
     if (m_currentRequest) {
-        if (!m_currentRequest->getResponseFile().empty()) ::unlink(m_currentRequest->getResponseFile().c_str());
         m_currentRequest->setResponseCallback(nullptr, nullptr);
         m_currentRequest->release();
         m_currentRequest = nullptr;
@@ -382,20 +372,13 @@ void PopupGameUpdater::dropStore()
 void PopupGameUpdater::dropAhead()
 {
     for (AheadRequest& a : m_ahead) {
-        // Its file, if the client writes one, goes with it (the writer's
-        // open file stays valid until the transfer ends).
-        if (!a.request->getResponseFile().empty()) ::unlink(a.request->getResponseFile().c_str());
         a.request->setResponseCallback(nullptr, nullptr);
         a.request->release();
         if (a.response) a.response->release();
     }
     m_ahead.clear();
     m_aheadBytes = 0;
-    if (m_readyResponse) {
-        if (!m_readyResponse->getHttpRequest()->getResponseFile().empty())
-            ::unlink(m_readyResponse->getHttpRequest()->getResponseFile().c_str());
-        m_readyResponse->release();
-    }
+    if (m_readyResponse) m_readyResponse->release();
     m_readyResponse = nullptr;
 }
 
@@ -421,12 +404,14 @@ void PopupGameUpdater::fillAhead()
         if (m_ahead.size() >= kAheadFiles || (!m_ahead.empty() && m_aheadBytes + it->second.size > kAheadBytes))
             return;
         if (it->second.kind == updater::kKindDelete) continue;
-        // A file with a kept part asks for the rest with a range at its turn.
+        // A large file goes to its part file, and a file with a kept part
+        // asks for the rest with a range: both at their turn.
+        if (it->second.size >= kStreamFrom) return;
         struct stat st;
         if (::stat((staging + updater::DownloadCacheFileName(it->first)).c_str(), &st) == 0) return;
         AheadRequest a;
         a.target = it->first;
-        a.request = sendRequest(fileUrl(it->second), "file", it->second.size, 0);
+        a.request = sendRequest(fileUrl(it->second), "file", it->second.size, 0, std::string(), std::string());
         m_aheadBytes += it->second.size;
         m_ahead.push_back(a);
     }
@@ -477,10 +462,14 @@ void PopupGameUpdater::DownloadFile(const std::string& url, const char* tag, con
     engine::CCLog("DownloadFile %s", url.c_str());
     m_downloadBuffer.clear();
     m_retries = 0;
+    m_streamCurrent = false;
     m_currentTarget = target ? *target : std::string();
     if (target) {
         auto it = m_pending.find(*target);
-        if (it != m_pending.end()) checkDownloadCache(*target, it->second);
+        if (it != m_pending.end()) {
+            checkDownloadCache(*target, it->second);
+            if (it->second.size >= kStreamFrom) m_streamCurrent = openPart(*target, it->second, url);
+        }
     }
     sendCurrent(url, tag);
     engine::CCLog("DownloadFile End");
@@ -488,14 +477,22 @@ void PopupGameUpdater::DownloadFile(const std::string& url, const char* tag, con
 
 void PopupGameUpdater::sendCurrent(const std::string& url, const char* tag)
 {
-    m_heldAtSend = m_downloadBuffer.size();
-    CCHttpRequest* request = sendRequest(url, tag, m_expectedSize, m_downloadBuffer.size());
+    CCHttpRequest* request;
+    if (m_streamCurrent) {
+        const std::string part = partPath(m_currentTarget);
+        struct stat st;
+        m_heldAtSend = ::stat(part.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) : 0;
+        request = sendRequest(url, tag, m_expectedSize, m_heldAtSend, part, m_partValidator);
+    } else {
+        m_heldAtSend = m_downloadBuffer.size();
+        request = sendRequest(url, tag, m_expectedSize, m_downloadBuffer.size(), std::string(), std::string());
+    }
     if (m_currentRequest) m_currentRequest->release();
     m_currentRequest = request; // holds the creation reference
 }
 
 CCHttpRequest* PopupGameUpdater::sendRequest(const std::string& url, const char* tag, uint32_t maxSize,
-                                             size_t rangeFrom)
+                                             size_t rangeFrom, const std::string& file, const std::string& validator)
 {
     CCHttpRequest* request = new CCHttpRequest();
     request->setUrl(url.c_str());
@@ -509,15 +506,19 @@ CCHttpRequest* PopupGameUpdater::sendRequest(const std::string& url, const char*
         // size too).
         request->setSlowTransferAllowed(true);
         if (maxSize > 0) request->setMaxResponseSize(maxSize);
-        const std::string writable = engine::CCFileUtils::sharedFileUtils()->getWritablePath();
-        if (rangeFrom == 0 && maxSize >= kStreamFrom &&
-            mkdirEx(assetsRoot() + kStagingFolder, writable.size(), false))
-            request->setResponseFile(newPartialPath());
+        if (!file.empty()) {
+            request->setResponseFile(file);
+            request->setResponseFileOffset(rangeFrom);
+        }
     }
     if (rangeFrom > 0) {
         char range[48];
         std::snprintf(range, sizeof range, "Range: bytes=%zu-", rangeFrom);
-        request->setHeaders({range});
+        std::vector<std::string> headers = {range};
+        // Bytes of another file under the same name are not continued: the
+        // server then answers with the whole file.
+        if (!validator.empty()) headers.push_back("If-Range: " + validator);
+        request->setHeaders(headers);
     }
     CCHttpClient::getInstance()->send(request);
     return request; // the caller holds the creation reference
@@ -542,6 +543,9 @@ void PopupGameUpdater::update(float dt)
         finishWhenStored(false);
         release();
     }
+    // The validator of a large file's bytes is kept with them as soon as
+    // they begin to arrive, so that a kill does not lose it.
+    if (m_streamCurrent && m_currentRequest) notePartValidator(m_currentRequest->getResponseValidator());
     if (m_retryPending && m_time >= m_retryAt) {
         m_retryPending = false;
         DownloadFileRetry();
@@ -892,6 +896,7 @@ void PopupGameUpdater::fetchEntry(const std::string& target)
         m_downloadBuffer.clear();
         m_retries = 0;
         m_heldAtSend = 0;
+        m_streamCurrent = false;
         m_currentTarget = target;
         if (m_currentRequest) m_currentRequest->release();
         m_currentRequest = a.request;
@@ -909,7 +914,9 @@ void PopupGameUpdater::fetchAfter(const std::string& target)
     auto next = m_pending.upper_bound(target);
     while (next != m_pending.end() && next->second.kind == updater::kKindDelete)
         ++next;
-    if (next == m_pending.end()) {
+    // On a full disk the files after it would only fail in turn.
+    if (next == m_pending.end() || m_diskFull) {
+        dropAhead();
         m_expectedSize = 0;
         finishWhenStored(true);
         return;
@@ -919,49 +926,76 @@ void PopupGameUpdater::fetchAfter(const std::string& target)
 
 void PopupGameUpdater::OnFileReply(CCHttpResponse* response)
 {
-    const std::string streamed = response->getHttpRequest()->getResponseFile();
-    if (!streamed.empty()) {
-        if (response->isSucceed() && response->getResponseCode() == 200 &&
-            storeStreamed(streamed, response->getResponseFileBytes(), response->getResponseFileCrc()))
-            return;
-        // Anything else goes the way of an answer held in memory: the bytes
-        // that came (the client stopped the file at the listed size) are
-        // read back.
-        if (!readWholeFile(streamed, response->getResponseData())) response->getResponseData()->clear();
-        ::unlink(streamed.c_str());
-    }
     const int code = response->getResponseCode();
-    const std::vector<char>& body = *response->getResponseData();
-    const bool bodyEmpty = body.empty();
-    bool mismatch = false;
-    if (code == 200) {
-        // The whole file: the answer's bytes become the buffer.
-        m_downloadBuffer.clear();
-        m_downloadBuffer.swap(*response->getResponseData());
-    } else if (code == 206) {
-        const long long start = contentRangeStart(*response->getResponseHeader());
-        if (start == static_cast<long long>(m_downloadBuffer.size())) {
-            m_downloadBuffer.insert(m_downloadBuffer.end(), body.begin(), body.end());
-        } else {
-            engine::CCLog("ranged answer for %s starts at %lld, not at the %zu bytes held: fetching it whole",
-                          m_currentTarget.c_str(), start, m_downloadBuffer.size());
-            m_downloadBuffer.clear();
-            mismatch = true;
+    size_t held = 0; // the file's bytes held after this answer
+    bool outOfPlace = false;
+    if (m_streamCurrent) {
+        const std::string part = partPath(m_currentTarget);
+        held = response->getResponseFileBytes();
+        if (code == 200 || code == 206) notePartValidator(response->getValidator());
+        noteDiskError(response->getResponseFileError());
+        if (response->isSucceed()) {
+            if (storeStreamed(part, held, response->getResponseFileCrc())) {
+                dropPart(m_currentTarget, false);
+                return;
+            }
+            // A package or a patch is unpacked in memory.
+            const bool read = readWholeFile(part, &m_downloadBuffer);
+            dropPart(m_currentTarget, true);
+            if (!read) m_downloadBuffer.clear();
+            OnFileDownload(read, read ? std::string() : "the fetched file could not be read back");
+            return;
         }
+        outOfPlace = code == 206 && held == 0 && m_heldAtSend > 0;
+        // Bytes up to the listed size that did not make the file (a body
+        // cut off there) can not be continued.
+        if (held >= m_expectedSize) dropPart(m_currentTarget, true);
+    } else {
+        const std::vector<char>& body = *response->getResponseData();
+        if (code == 200) {
+            // The whole file: the answer's bytes become the buffer.
+            m_downloadBuffer.clear();
+            m_downloadBuffer.swap(*response->getResponseData());
+        } else if (code == 206) {
+            const long long start = response->getContentRangeStart();
+            if (start == static_cast<long long>(m_downloadBuffer.size())) {
+                m_downloadBuffer.insert(m_downloadBuffer.end(), body.begin(), body.end());
+            } else {
+                m_downloadBuffer.clear();
+                outOfPlace = true;
+            }
+        }
+        if (response->isSucceed() && !outOfPlace) {
+            OnFileDownload(true, std::string());
+            return;
+        }
+        held = m_downloadBuffer.size();
     }
-    if (response->isSucceed() && !mismatch) {
-        OnFileDownload(true, std::string());
-        return;
+    if (outOfPlace)
+        engine::CCLog("ranged answer for %s does not start at the %zu bytes held: fetching it whole",
+                      m_currentTarget.c_str(), m_heldAtSend);
+    if (code == 416) {
+        // The server has no such range: the bytes held are not of its file.
+        engine::CCLog("the server has no bytes of %s after the %zu held: fetching it whole", m_currentTarget.c_str(),
+                      m_heldAtSend);
+        if (m_streamCurrent) {
+            if (::truncate(partPath(m_currentTarget).c_str(), 0) != 0) dropPart(m_currentTarget, false);
+        } else {
+            m_downloadBuffer.clear();
+        }
+        held = 0;
     }
-    // An attempt that brought new bytes starts the count again: only
-    // attempts in a row that brought nothing give up on the file, so a
-    // large file on a slow or often broken link still finishes.
-    const bool worthRetry = code != 404 && (mismatch || !bodyEmpty) && m_downloadBuffer.size() < m_expectedSize;
-    if (m_downloadBuffer.size() > m_heldAtSend) {
+    // An attempt that brought new bytes starts the count again; attempts in
+    // a row that brought none (an empty or broken answer, a range out of
+    // place) give up on the file only after several, each after a longer
+    // pause. So a large file on a slow or often broken link, or from a
+    // server that now and then answers with nothing, still finishes. A file
+    // the server does not have, or one the disk can not take, fails at once.
+    const bool worthRetry = code != 404 && !m_diskFull && held < m_expectedSize;
+    if (held > m_heldAtSend)
         m_retries = 0;
-    } else if (worthRetry) {
+    else
         ++m_retries;
-    }
     if (worthRetry && m_retries <= m_maxRetries) {
         m_retryPending = true;
         // Back off after attempts that brought nothing; go on at once after
@@ -969,7 +1003,7 @@ void PopupGameUpdater::OnFileReply(CCHttpResponse* response)
         m_retryAt = m_retries == 0 ? m_time : m_time + m_retryBaseDelay * std::ldexp(1.0, m_retries - 1);
         return;
     }
-    OnFileDownload(false, mismatch ? std::string("ranged answer out of place") : response->getErrorBuffer());
+    OnFileDownload(false, outOfPlace ? std::string("ranged answer out of place") : response->getErrorBuffer());
 }
 
 void PopupGameUpdater::OnFileDownload(bool succeeded, const std::string& error)
@@ -1109,6 +1143,7 @@ void PopupGameUpdater::collectStored()
             m_finished[outcome.key] = stored.info;
             m_pending.erase(outcome.key);
         } else {
+            noteDiskError(outcome.error);
             engine::CCLog("could not store %s (%s): %s", stored.storePath.c_str(), outcome.failure.c_str(),
                           outcome.detail.c_str());
             report({{"file", stored.storePath}, {"step", outcome.failure}, {"state", "dl_fail"}});
@@ -1209,14 +1244,165 @@ void PopupGameUpdater::syncFoldersUpTo(const std::string& path, const std::strin
 
 void PopupGameUpdater::removeStalePartials()
 {
-    const std::string folder = assetsRoot() + kStagingFolder;
+    const std::string folder =
+        engine::CCFileUtils::sharedFileUtils()->getWritablePath() + "assets/" + kStagingFolder;
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) return;
+    int removed = 0;
     while (dirent* e = ::readdir(dir)) {
-        if (std::strncmp(e->d_name, kPartialPrefix, std::strlen(kPartialPrefix)) == 0)
-            ::unlink((folder + e->d_name).c_str());
+        if (std::strncmp(e->d_name, kPartialPrefix, std::strlen(kPartialPrefix)) == 0 &&
+            ::unlink((folder + e->d_name).c_str()) == 0)
+            ++removed;
     }
     ::closedir(dir);
+    if (removed > 0) engine::CCLog("removed %d temporary file(s) of an interrupted update in %s", removed, folder.c_str());
+}
+
+std::string PopupGameUpdater::partPath(const std::string& target) const
+{
+    return assetsRoot() + kStagingFolder + kPartsFolder + updater::DownloadCacheFileName(target);
+}
+
+std::string PopupGameUpdater::partInfoPath(const std::string& target) const
+{
+    return assetsRoot() + kStagingFolder + kPartsInfoFolder + updater::DownloadCacheFileName(target);
+}
+
+bool PopupGameUpdater::openPart(const std::string& target, const UpdateFileInfo& info, const std::string& url)
+{
+    const std::string root = assetsRoot() + kStagingFolder;
+    const std::string writable = engine::CCFileUtils::sharedFileUtils()->getWritablePath();
+    if (!mkdirEx(root + kPartsFolder, writable.size(), false) ||
+        !mkdirEx(root + kPartsInfoFolder, writable.size(), false)) {
+        engine::CCLog("no folder %s%s for the part of %s: it is fetched through memory", root.c_str(), kPartsFolder,
+                      target.c_str());
+        return false;
+    }
+    const std::string key = updater::DownloadCacheKey(target, info.version, info.finalCrc, info.downloadCrc, info.size);
+    const std::string part = partPath(target), infoPath = partInfoPath(target);
+    // The information names the file the bytes are of; the writable folder
+    // is not trusted, so it is read within a bound and its validator, sent
+    // back to the server, must be one printable line.
+    std::vector<char> text;
+    struct stat st;
+    bool kept = ::lstat(infoPath.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+                static_cast<size_t>(st.st_size) <= kMaxPartInfo && readWholeFile(infoPath, &text);
+    std::string validator;
+    if (kept) {
+        const std::string all(text.begin(), text.end());
+        const std::string expected = key + "\n" + url + "\n";
+        kept = all.compare(0, expected.size(), expected) == 0 && all.back() == '\n';
+        if (kept) validator = all.substr(expected.size(), all.size() - expected.size() - 1);
+        for (const char c : validator)
+            kept = kept && c >= 0x20 && c < 0x7f;
+    }
+    const bool partThere = ::lstat(part.c_str(), &st) == 0;
+    if (kept && partThere && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) < info.size) {
+        m_partValidator = validator;
+        m_downloadBuffer.clear();
+        engine::CCLog("%s goes on from the %lld bytes kept", target.c_str(), static_cast<long long>(st.st_size));
+        return true;
+    }
+    if (partThere || ::lstat(infoPath.c_str(), &st) == 0) {
+        engine::CCLog("the bytes kept of %s are not of the file listed now: fetched again", target.c_str());
+        dropPart(target, true);
+        if (::lstat(part.c_str(), &st) == 0) {
+            engine::CCLog("%s can not be removed: %s is fetched through memory", part.c_str(), target.c_str());
+            return false;
+        }
+    }
+    m_partValidator.clear();
+    // Bytes of a download cache start the part.
+    if (!m_downloadBuffer.empty()) {
+        std::string failure, detail;
+        int error = 0;
+        if (!UpdateFileStore::writeNewFile(part, m_downloadBuffer.data(), m_downloadBuffer.size(), &failure, &detail,
+                                           &error)) {
+            engine::CCLog("could not keep the part of %s (%s)", target.c_str(), detail.c_str());
+            noteDiskError(error);
+        }
+        m_downloadBuffer.clear();
+    }
+    // Bytes whose file can not be named are not kept.
+    if (writePartInfo(target, info, url)) return true;
+    dropPart(target, true);
+    return false;
+}
+
+bool PopupGameUpdater::writePartInfo(const std::string& target, const UpdateFileInfo& info, const std::string& url)
+{
+    const std::string key = updater::DownloadCacheKey(target, info.version, info.finalCrc, info.downloadCrc, info.size);
+    const std::string text = key + "\n" + url + "\n" + m_partValidator + "\n";
+    if (text.size() > kMaxPartInfo) {
+        engine::CCLog("the address of %s is too long to keep its part", target.c_str());
+        return false;
+    }
+    const std::string temp = newPartialPath();
+    std::string failure, detail;
+    int error = 0;
+    if (!UpdateFileStore::writeNewFile(temp, text.data(), text.size(), &failure, &detail, &error) ||
+        ::rename(temp.c_str(), partInfoPath(target).c_str()) != 0) {
+        if (detail.empty()) {
+            error = errno;
+            detail = std::string("rename: ") + std::strerror(error);
+        }
+        engine::CCLog("could not note what the part of %s is (%s)", target.c_str(), detail.c_str());
+        ::unlink(temp.c_str());
+        noteDiskError(error);
+        return false;
+    }
+    return true;
+}
+
+void PopupGameUpdater::notePartValidator(const std::string& validator)
+{
+    if (validator.empty() || validator == m_partValidator) return;
+    m_partValidator = validator;
+    auto it = m_pending.find(m_currentTarget);
+    // Not noted (a full disk): the part stays known by its key and address.
+    if (it != m_pending.end()) writePartInfo(m_currentTarget, it->second, m_retryUrl);
+}
+
+void PopupGameUpdater::dropPart(const std::string& target, bool withBytes)
+{
+    ::unlink(partInfoPath(target).c_str());
+    if (withBytes && ::unlink(partPath(target).c_str()) != 0 && errno == EISDIR) ::rmdir(partPath(target).c_str());
+}
+
+void PopupGameUpdater::removeParts()
+{
+    // After a whole update no part is of a file still to fetch.
+    for (const char* sub : {kPartsFolder, kPartsInfoFolder}) {
+        const std::string folder = assetsRoot() + kStagingFolder + sub;
+        DIR* dir = ::opendir(folder.c_str());
+        if (!dir) continue;
+        while (dirent* e = ::readdir(dir))
+            if (e->d_type == DT_REG) ::unlink((folder + e->d_name).c_str());
+        ::closedir(dir);
+    }
+}
+
+void PopupGameUpdater::noteDiskError(int error)
+{
+    if ((error != ENOSPC && error != EDQUOT) || m_diskFull) return;
+    engine::CCLog("the disk of %s is full: the update stops until space is freed", assetsRoot().c_str());
+    m_diskFull = true;
+}
+
+uint64_t PopupGameUpdater::bytesStillNeeded() const
+{
+    // Bytes kept in a part count as stored already.
+    uint64_t bytes = 0;
+    for (const auto& kv : m_pending) {
+        if (kv.second.kind == updater::kKindDelete) continue;
+        struct stat st;
+        const uint64_t kept = kv.second.size >= kStreamFrom && ::lstat(partPath(kv.first).c_str(), &st) == 0 &&
+                                      S_ISREG(st.st_mode)
+                                  ? static_cast<uint64_t>(st.st_size)
+                                  : 0;
+        bytes += kv.second.size - std::min<uint64_t>(kv.second.size, kept);
+    }
+    return bytes;
 }
 
 bool PopupGameUpdater::checkDownloadCache(const std::string& target, const UpdateFileInfo& info)
@@ -1255,9 +1441,11 @@ void PopupGameUpdater::writeDownloadCache(const std::string& target, const Updat
     if (file.empty()) return; // too long to keep
     const std::string temp = newPartialPath();
     std::string failure, detail;
-    if (!UpdateFileStore::writeNewFile(temp, file.data(), file.size(), &failure, &detail) ||
+    int error = 0;
+    if (!UpdateFileStore::writeNewFile(temp, file.data(), file.size(), &failure, &detail, &error) ||
         ::rename(temp.c_str(), path.c_str()) != 0) {
         if (detail.empty()) detail = std::string("rename: ") + std::strerror(errno);
+        noteDiskError(error);
         engine::CCLog("could not keep the partial download of %s (%s)", target.c_str(), detail.c_str());
         ::unlink(temp.c_str());
         return;
@@ -1279,11 +1467,26 @@ bool PopupGameUpdater::writeVersionMark()
         if (!engine::ccSyncFolder(folder))
             engine::CCLog("could not flush the folder %s to the disk: %s", folder.c_str(), std::strerror(errno));
     m_unsyncedFolders.clear();
+    // A folder in the mark's place is a damaged mark: it goes, or no mark
+    // could ever be written and every start would update again.
+    const std::string markPath = root + "pkgVersion";
+    struct stat st;
+    if (::lstat(markPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        std::error_code ec;
+        std::filesystem::remove_all(markPath, ec);
+        if (ec)
+            engine::CCLog("the version mark %s is a folder and could not be removed: %s", markPath.c_str(),
+                          ec.message().c_str());
+        else
+            engine::CCLog("the version mark %s was a folder: removed", markPath.c_str());
+    }
     const std::string text = std::to_string(m_listVersion);
     const std::string temp = newPartialPath();
     std::string failure, detail;
-    if (!UpdateFileStore::writeNewFile(temp, text.data(), text.size(), &failure, &detail)) {
+    int error = 0;
+    if (!UpdateFileStore::writeNewFile(temp, text.data(), text.size(), &failure, &detail, &error)) {
         engine::CCLog("the version mark could not be written: %s", detail.c_str());
+        noteDiskError(error);
         return false;
     }
     if (::rename(temp.c_str(), (root + "pkgVersion").c_str()) != 0) {
@@ -1305,6 +1508,7 @@ void PopupGameUpdater::UpdateCompeleted(bool quiet)
         return;
     }
     m_state = State::Done;
+    removeParts();
     report({{"state", "succ"}});
     engine::CCLog("appRestart");
     if (m_restartNeeded) {
@@ -1343,8 +1547,21 @@ void PopupGameUpdater::failUpdate(const std::string& reason)
     m_state = State::Failed;
     report({{"step", m_step}, {"state", "fail"}});
     // Dismissing the box beside its button does the same as the button, so
-    // the dialog is never left without a way on.
-    showMessage(updaterText("SD_UpdateFailed"), MBT_OK, callfunc_selector(PopupGameUpdater::RestartGame),
+    // the dialog is never left without a way on. A full disk is no fault of
+    // the link: the player is told how much room the rest of the update
+    // takes (in MiB, rounded up) and how much there is, and tries again
+    // once there is room.
+    std::string text = updaterText("SD_UpdateFailed");
+    if (m_diskFull) {
+        struct statvfs vfs;
+        const uint64_t free = ::statvfs(assetsRoot().c_str(), &vfs) == 0
+                                  ? static_cast<uint64_t>(vfs.f_bavail) * vfs.f_frsize
+                                  : 0;
+        const uint64_t mib = 1u << 20;
+        text = formatText("SD_UpdateDiskFull",
+                          {std::to_string((bytesStillNeeded() + mib - 1) / mib), std::to_string(free / mib)});
+    }
+    showMessage(text, MBT_OK, callfunc_selector(PopupGameUpdater::RestartGame),
                 callfunc_selector(PopupGameUpdater::RestartGame));
 }
 
@@ -1371,6 +1588,7 @@ void PopupGameUpdater::restartFromTop()
     m_secondsCounted = m_kilobytesCounted = 0;
     m_restartNeeded = false;
     m_retryPending = false;
+    m_diskFull = false;
     m_step = "updateBegin";
     UpgradeSelf(m_url, m_target, 0);
 }

@@ -37,8 +37,15 @@
 // A transfer that breaks off is resumed with a ranged request (a capped
 // number of times, with a growing pause); its bytes are appended only to an
 // answer 206 whose Content-Range starts where the held bytes end, and an
-// answer 200 replaces them. A file that still fails keeps its bytes in a
-// download-cache file for the next attempt.
+// answer 200 replaces them. A large file is written as it arrives to its
+// part file in "assets/downloadCache/parts/", beside what the bytes belong
+// to (the file's key, URL and the server's validator, sent back as
+// If-Range): a close, a crash or a kill leaves the part, and the next start
+// asks only for the rest; it is thrown away when it can no longer be of the
+// file listed (another key or URL, a validator the server no longer has, a
+// range the server ignores). A smaller file held in memory keeps its bytes
+// in a download-cache file when it fails or the dialog closes. A full disk
+// ends the update with a message that says how much room it needs.
 //
 // The dialog loads its layout "UILayerLoading.json" and shows the status
 // in a rich text and the progress in the layout's loading bar "loading"
@@ -119,6 +126,10 @@ public:
     PopupGameUpdater();
     ~PopupGameUpdater() override;
 
+    // Removes the temporary files that an update killed midway left in its
+    // download folder (a start of the client, and of each update, does).
+    static void removeStalePartials();
+
     // Loads the layout, puts up the status text and starts the update: the
     // checking text, then the first update list. False when the dialog base
     // or the layout fails. The extra number is not used.
@@ -158,9 +169,9 @@ public:
     }
 
     // Retry policy of a broken transfer: a transfer that brought new bytes
-    // is resumed at once, however often; after one that brought none, at
-    // most maxRetries further requests in a row, the n-th after
-    // baseDelay * 2^(n-1) seconds.
+    // is resumed at once, however often; after attempts in a row that
+    // brought none (an empty answer among them), at most maxRetries further
+    // requests, the n-th after baseDelay * 2^(n-1) seconds.
     void setRetryPolicy(int maxRetries, float baseDelay)
     {
         m_maxRetries = maxRetries;
@@ -181,8 +192,12 @@ private:
     void fetchAfter(const std::string& target);
     void DownloadFile(const std::string& url, const char* tag, const std::string* target);
     void sendCurrent(const std::string& url, const char* tag);
+    // A ranged request when rangeFrom is not 0 (If-Range with the
+    // validator when there is one); the body goes to file when one is given,
+    // after the rangeFrom bytes it holds.
     engine::extension::CCHttpRequest* sendRequest(const std::string& url, const char* tag, uint32_t maxSize,
-                                                  size_t rangeFrom);
+                                                  size_t rangeFrom, const std::string& file,
+                                                  const std::string& validator);
     std::string fileUrl(const UpdateFileInfo& info) const;
     // Sends the requests of the files after the current one, up to the
     // window's bounds; drops them all (and their answers).
@@ -195,7 +210,23 @@ private:
     void showPercent();
     bool checkDownloadCache(const std::string& target, const UpdateFileInfo& info);
     void writeDownloadCache(const std::string& target, const UpdateFileInfo& info);
-    void removeStalePartials();
+    // The part file of a large file and its information.
+    std::string partPath(const std::string& target) const;
+    std::string partInfoPath(const std::string& target) const;
+    // Makes the target's part ready to go on from: the bytes kept when they
+    // are of this file (same key and URL), else none. False when the file
+    // must go through memory instead.
+    bool openPart(const std::string& target, const UpdateFileInfo& info, const std::string& url);
+    bool writePartInfo(const std::string& target, const UpdateFileInfo& info, const std::string& url);
+    // Records the server's validator of the part's bytes with them.
+    void notePartValidator(const std::string& validator);
+    void dropPart(const std::string& target, bool withBytes);
+    void removeParts();
+    // Notes a write that failed with that errno: a full disk ends the
+    // update with its own message.
+    void noteDiskError(int error);
+    // Listed bytes of the files still to fetch.
+    uint64_t bytesStillNeeded() const;
     bool localCrc(const std::string& target, uint32_t* crc);
     bool folderInsideAssets(const std::string& path);
     // Checks where the file goes and makes its folders; false with the
@@ -281,6 +312,9 @@ private:
     int m_maxRetries = 5;
     float m_retryBaseDelay = 0.5f;
     int m_retries = 0;          // attempts in a row that brought no new bytes
+    bool m_streamCurrent = false; // the current file goes to its part file
+    std::string m_partValidator;  // the server's validator of its bytes
+    bool m_diskFull = false;
     size_t m_heldAtSend = 0;    // bytes held when the current request went out
     bool m_retryPending = false;
     double m_retryAt = 0;

@@ -1,5 +1,7 @@
 #include "Classes/scene/login/SceneLogin.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <ctime>
 
@@ -75,6 +77,12 @@ const std::string* readLoginFile(const char* name, std::string& into)
     engine::CCFileUtils* files = engine::CCFileUtils::sharedFileUtils();
     const std::string path = files->fullPathForFilename(name);
     if (path.empty() || !files->isFileExist(path)) return nullptr;
+    // A folder in a file's place is a damaged file: read as none.
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        CCLog("\"%s\" is a folder, not a file: it is read as a damaged file", path.c_str());
+        return nullptr;
+    }
     unsigned long size = 0;
     unsigned char* data = files->getFileData(path.c_str(), "rb", &size);
     if (!data) return nullptr;

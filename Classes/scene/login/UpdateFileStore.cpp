@@ -25,11 +25,12 @@ UpdateFileStore::~UpdateFileStore()
 }
 
 bool UpdateFileStore::writeNewFile(const std::string& path, const void* data, size_t length, std::string* failure,
-                                   std::string* detail)
+                                   std::string* detail, int* errorNumber)
 {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
         const int error = errno;
+        if (errorNumber) *errorNumber = error;
         *failure = "fopen";
         *detail = "can not make " + path + ": " + std::strerror(error);
         return false;
@@ -59,6 +60,7 @@ bool UpdateFileStore::writeNewFile(const std::string& path, const void* data, si
     }
     if (!step) return true;
     ::unlink(path.c_str());
+    if (errorNumber) *errorNumber = error;
     *failure = "fwrite";
     *detail = std::string("can not ") + step + " " + path + ": " + std::strerror(error);
     return false;
@@ -186,13 +188,15 @@ UpdateFileStore::Outcome UpdateFileStore::perform(Job& job)
 
     bool written = true;
     if (job.kind == Job::kWrite) {
-        written = writeNewFile(job.temp, job.bytes.data(), job.bytes.size(), &outcome.failure, &outcome.detail);
+        written = writeNewFile(job.temp, job.bytes.data(), job.bytes.size(), &outcome.failure, &outcome.detail,
+                               &outcome.error);
         m_heldBytes -= job.bytes.size();
         std::vector<char>().swap(job.bytes);
     } else {
         const int fd = ::open(job.temp.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0 || ::fsync(fd) != 0) {
             const int error = errno;
+            outcome.error = error;
             written = false;
             outcome.failure = "fwrite";
             outcome.detail = "can not flush " + job.temp + " to the disk: " + std::strerror(error);
@@ -203,6 +207,7 @@ UpdateFileStore::Outcome UpdateFileStore::perform(Job& job)
     awaitTurn(job.turn);
     if (written && ::rename(job.temp.c_str(), job.path.c_str()) != 0) {
         const int error = errno;
+        outcome.error = error;
         outcome.failure = "rename";
         outcome.detail = "can not rename " + job.temp + " to " + job.path + ": " + std::strerror(error);
         ::unlink(job.temp.c_str());

@@ -33,6 +33,7 @@ public:
         // "rename" or "sync" (a folder's flush).
         std::string failure;
         std::string detail; // what failed and why, for the log
+        int error = 0;      // the errno of the failure (ENOSPC: the disk is full)
     };
 
     // Files flushed at once.
@@ -68,9 +69,10 @@ public:
     void cancel();
 
     // Writes a new file at path and flushes it to the disk. On failure the
-    // file is removed, failure says "fopen" or "fwrite" and detail why.
+    // file is removed, failure says "fopen" or "fwrite", detail why and
+    // error (when given) the errno.
     static bool writeNewFile(const std::string& path, const void* data, size_t length, std::string* failure,
-                             std::string* detail);
+                             std::string* detail, int* errorNumber = nullptr);
 
 private:
     struct Job {

@@ -4,6 +4,7 @@
 
 #include "Classes/CPSprite.h"
 #include "Classes/DPlayerData.h"
+#include "Classes/GameDataServices.h"
 #include "Classes/SpriteBuilders.h"
 #include "Classes/TemplateData.h"
 #include "Classes/TemplateData/GuildSkillVipTables.h"
@@ -317,6 +318,7 @@ void LayerRoot::OnPropUpdate(pgs::SYNC_PROP_TYPE prop, long long oldValue, long 
     if (SceneMain::getSyncFlags() == 1 && prop != 16) return;
     switch (prop) {
     case 0:
+        gamedata::reportAnalytics(static_cast<int>(newValue));
         pushFloat(safeFormat(StringTableText("SYNC_PROP_TYPE_LEVEL"), {static_cast<unsigned int>(newValue)}).c_str());
         CheckShowNewSkill(static_cast<unsigned int>(oldValue), static_cast<unsigned int>(newValue));
         break;

@@ -4,9 +4,6 @@
 // player values, chat lists and orders to open screens), and the HUD's
 // hosting of the chat widget. The HUD lives as long as the main scene, so
 // the hub answers in every state.
-//
-// Notices that open a screen this client does not have yet store what they
-// carry and log the screen they would open.
 #include <cstdio>
 #include <string>
 

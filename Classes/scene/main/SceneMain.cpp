@@ -111,7 +111,6 @@ void installHooks()
     g.updateBetterMercenaryEquipState = [](bool on) {
         if (SceneMain* s = SceneMain::sharedSceneMain()) s->updateBetterMercenaryEquipState(on);
     };
-    InstallEliteDungeonLinks();
 }
 
 } // namespace
@@ -217,7 +216,6 @@ bool SceneMain::init()
     m_curLayer = nullptr;
     installHooks();
     initChat();
-    InstallBattleDialogLinks();
 
     m_floatLayer = FloatLayer::create();
     if (m_floatLayer) addChild(m_floatLayer, 100);

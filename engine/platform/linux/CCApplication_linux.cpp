@@ -35,6 +35,7 @@ public:
 SteadyRefreshClock s_steadyClock;
 CCRefreshClock* s_refreshClock = nullptr;
 unsigned long s_frameLimit = 0;
+unsigned long s_framesDone = 0;
 std::string s_screenshotFile;
 
 // Arms the screenshot for the frame that reaches the limit.
@@ -58,6 +59,7 @@ void runLoop()
     const double start = clock.now();
     long long refresh = 0; // refreshes reported so far
     unsigned long frames = 0;
+    s_framesDone = 0;
     armScreenshotIfLastFrame(frames);
 
     for (;;) {
@@ -79,7 +81,7 @@ void runLoop()
             break;
         }
         if (caller->onRefresh(elapsed)) {
-            ++frames;
+            s_framesDone = ++frames;
             if (s_frameLimit != 0 && frames >= s_frameLimit) {
                 break;
             }
@@ -101,6 +103,11 @@ void CCApplication::setRefreshClock(CCRefreshClock* clock)
 void CCApplication::setFrameLimit(unsigned long frames)
 {
     s_frameLimit = frames;
+}
+
+unsigned long CCApplication::getFramesDone()
+{
+    return s_framesDone;
 }
 
 void CCApplication::setScreenshotFile(const std::string& pngPath)

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -44,6 +45,47 @@ bool writeAll(int fd, const unsigned char* data, size_t size)
 }
 
 } // namespace
+
+namespace {
+
+// Whether the name is one that ccWriteFileAtomically gives its temporary
+// files: the final name, ".tmp." and six of mkstemp's letters and digits.
+bool isTemporaryName(const char* name)
+{
+    const size_t length = std::strlen(name);
+    const size_t tail = std::strlen(".tmp.XXXXXX");
+    if (length <= tail || std::strncmp(name + length - tail, ".tmp.", 5) != 0)
+        return false;
+    for (size_t i = length - 6; i < length; ++i) {
+        const char c = name[i];
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int ccRemoveInterruptedWrites(const std::string& folder)
+{
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return 0;
+    const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+    int removed = 0;
+    while (dirent* entry = ::readdir(dir)) {
+        if (!isTemporaryName(entry->d_name))
+            continue;
+        const std::string path = prefix + entry->d_name;
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::unlink(path.c_str()) == 0)
+            ++removed;
+    }
+    ::closedir(dir);
+    if (removed > 0)
+        CCLog("removed %d temporary file(s) of writes interrupted in \"%s\"", removed, folder.c_str());
+    return removed;
+}
 
 bool ccSyncFolder(const std::string& folder)
 {

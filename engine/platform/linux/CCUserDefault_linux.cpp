@@ -58,8 +58,12 @@ public:
         // Never destroyed: values must outlive every static that may still
         // read them at exit.
         static PlatformStore* store = new PlatformStore();
+        s_made = true;
         return *store;
     }
+
+    // Whether standard() has ever been called.
+    static bool made() { return s_made; }
 
     CCObject* objectForKey(const char* key)
     {
@@ -68,18 +72,36 @@ public:
         return m_values->objectForKey(std::string(key));
     }
 
-    // Takes over the caller's reference to value.
-    void setObject(CCObject* value, const char* key)
+    // Takes over the caller's reference to value. False, with one log
+    // line, when the entry would pass the store's limits; the key keeps
+    // what it held.
+    bool setObject(CCObject* value, const char* key)
     {
+        bool stored = false;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             load();
-            m_values->setObject(value, std::string(key));
-            ++m_changes;
-            startWriter();
+            const std::string name(key);
+            const size_t entry = entryBytes(name, value);
+            const size_t before = entryBytes(name, m_values->objectForKey(name));
+            if (entry > CCUserDefault::kMaxEntryBytes) {
+                CCLog("CCUserDefault: \"%.64s\" not stored: a key and its value take %zu bytes, at most %zu are kept",
+                      key, entry, CCUserDefault::kMaxEntryBytes);
+            } else if (m_bytes - before + entry > CCUserDefault::kMaxStoreBytes) {
+                CCLog("CCUserDefault: \"%.64s\" not stored: the settings would take %zu bytes, at most %zu are kept",
+                      key, m_bytes - before + entry, CCUserDefault::kMaxStoreBytes);
+            } else {
+                m_values->setObject(value, name);
+                m_bytes = m_bytes - before + entry;
+                ++m_changes;
+                startWriter();
+                stored = true;
+            }
         }
         value->release();
-        m_wake.notify_one();
+        if (stored)
+            m_wake.notify_one();
+        return stored;
     }
 
     // Saves now; false when the file could not be written. With
@@ -91,6 +113,29 @@ public:
         if (m_closed)
             return true;
         return saveLocked(createFolder);
+    }
+
+    // Saves what is unsaved, stops the writer and waits until it has
+    // stopped, then forgets the values: the next use reads them again, from
+    // the data folder in use then, and a change starts a new writer.
+    void reset()
+    {
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_writerRunning = false;
+            m_wake.notify_all();
+            m_writerStopped.wait(lock, [this] { return !m_writerAlive; });
+        }
+        std::lock_guard<std::mutex> saving(m_saveMutex);
+        if (m_closed)
+            return;
+        if (m_values && unsaved())
+            saveLocked(false);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_values)
+            m_values->release();
+        m_values = nullptr;  // the next load takes the path anew
+        m_changes = m_attempted = m_saved = 0;
     }
 
 private:
@@ -112,8 +157,10 @@ private:
 
     void unlockAfterFork(bool child)
     {
-        if (child)
+        if (child) {
             m_writerRunning = false;
+            m_writerAlive = false;
+        }
         m_mutex.unlock();
         m_saveMutex.unlock();
     }
@@ -162,10 +209,20 @@ private:
         if (m_writerRunning || m_closed)
             return;
         m_writerRunning = true;
+        m_writerAlive = true;
         std::thread([this] { writerLoop(); }).detach();
     }
 
     void writerLoop()
+    {
+        writeUntilStopped();
+        // The last the writer does: a reset waits for this.
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_writerAlive = false;
+        m_writerStopped.notify_all();
+    }
+
+    void writeUntilStopped()
     {
         const auto delay = std::chrono::milliseconds(250);
         for (;;) {
@@ -180,13 +237,19 @@ private:
                     return;
             }
             std::lock_guard<std::mutex> saving(m_saveMutex);
-            if (m_closed)
+            if (m_closed || !writerRunning())
                 return;
             // A failed save is logged and tried again on the next change,
             // flush or exit, not in a loop.
             if (unsaved())
                 saveLocked(false);
         }
+    }
+
+    bool writerRunning()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_writerRunning;
     }
 
     // The last save, from exit: the writer is stopped first, so nothing
@@ -207,22 +270,53 @@ private:
         m_closed = true;
     }
 
+    // What an entry counts against the limits: its key, and its value's
+    // text or eight bytes for a number (nothing for no value).
+    static size_t entryBytes(const std::string& key, CCObject* value)
+    {
+        if (!value)
+            return 0;
+        if (CCString* text = dynamic_cast<CCString*>(value))
+            return key.size() + text->m_sString.size();
+        return key.size() + 8;
+    }
+
     // Caller holds m_mutex.
     void load()
     {
         if (m_values)
             return;
         m_path = CCFileUtilsLinux::getDataDirectory() + "UserDefaults.plist";
-        CCObject* stored = plist::readFile(m_path, plist::NumberMode::AsBoxed);
-        m_values = dynamic_cast<CCDictionary*>(stored);
-        if (m_values)
+        m_bytes = 0;
+        struct stat info {};
+        CCObject* stored = nullptr;
+        if (::stat(m_path.c_str(), &info) == 0 &&
+            static_cast<unsigned long long>(info.st_size) > CCUserDefault::kMaxFileBytes) {
+            // Not read: the same as an unreadable file.
+            const std::string kept = m_path + ".bad";
+            const bool moved = std::rename(m_path.c_str(), kept.c_str()) == 0;
+            CCLog("user defaults \"%s\" take %lld bytes, more than the %zu that settings may take; starting empty, "
+                  "the file %s",
+                  m_path.c_str(), static_cast<long long>(info.st_size), CCUserDefault::kMaxFileBytes,
+                  moved ? "kept aside as .bad" : "left in place (it could not be moved)");
+            m_values = new CCDictionary();
             return;
+        }
+        stored = plist::readFile(m_path, plist::NumberMode::AsBoxed);
+        m_values = dynamic_cast<CCDictionary*>(stored);
+        if (m_values) {
+            CCDictElement* element = nullptr;
+            CCDICT_FOREACH(m_values, element)
+            {
+                m_bytes += entryBytes(element->getStrKeyString(), element->getObject());
+            }
+            return;
+        }
         if (stored) {
             CCLog("user defaults \"%s\" hold an array, not a dictionary", m_path.c_str());
             stored->release();
         }
         m_values = new CCDictionary();
-        struct stat info {};
         if (::stat(m_path.c_str(), &info) == 0) {
             // Keep the unreadable file for inspection rather than overwrite
             // it with the next save.
@@ -238,14 +332,20 @@ private:
     std::mutex m_mutex;       // guards the values, the path and the counters
     std::mutex m_saveMutex;   // one save at a time; taken before m_mutex
     std::condition_variable m_wake;
+    std::condition_variable m_writerStopped;
     CCDictionary* m_values = nullptr;
+    size_t m_bytes = 0;  // what the entries count against the limits
     std::string m_path;
     unsigned long long m_changes = 0;  // changes made
     unsigned long long m_attempted = 0;  // changes made when the last save began
     unsigned long long m_saved = 0;      // changes made when the last good save began
-    bool m_writerRunning = false;
+    bool m_writerRunning = false;  // the writer is wanted
+    bool m_writerAlive = false;    // a writer thread runs (until it has seen that it is not wanted)
     bool m_closed = false;  // the exit save has run: nothing more is written (set under both locks)
+    static bool s_made;
 };
+
+bool PlatformStore::s_made = false;
 
 // Readings of the stored kinds as other kinds.
 bool readBool(CCObject* object, bool* out)
@@ -407,6 +507,10 @@ void CCUserDefault::purgeSharedUserDefault()
 {
     delete m_spUserDefault;
     m_spUserDefault = nullptr;
+    m_sFilePath.clear();
+    m_sbIsFilePathInitialized = false;
+    if (PlatformStore::made())
+        PlatformStore::standard().reset();
 }
 
 void CCUserDefault::initXMLFilePath()

@@ -29,6 +29,9 @@ ccArray* ccArrayNew(unsigned int capacity)
     if (capacity == 0) {
         capacity = 1;
     }
+    if (capacity > kCCArrayMaxReserve) {
+        capacity = kCCArrayMaxReserve;
+    }
     ccArray* arr = static_cast<ccArray*>(std::malloc(sizeof(ccArray)));
     if (!arr) {
         CCLog("ccArrayNew: out of memory");

@@ -22,7 +22,13 @@ typedef struct _ccArray {
     CCObject** arr;
 } ccArray;
 
-// New vector with max(capacity, 1) zero-filled slots.
+// The most slots a vector reserves ahead of its elements: a capacity is a
+// hint, and a larger one (a count from a script or a file) starts with this
+// many slots; the vector grows as elements come.
+constexpr unsigned int kCCArrayMaxReserve = 4096;
+
+// New vector with max(min(capacity, kCCArrayMaxReserve), 1) zero-filled
+// slots.
 ccArray* ccArrayNew(unsigned int capacity);
 // Releases every element (last first), frees the vector and sets arr to null.
 void ccArrayFree(ccArray*& arr);

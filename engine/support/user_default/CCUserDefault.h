@@ -14,6 +14,7 @@
 //
 // Main thread only.
 
+#include <cstddef>
 #include <string>
 
 namespace engine {
@@ -35,7 +36,17 @@ public:
     std::string getStringForKey(const char* key);
     std::string getStringForKey(const char* key, const std::string& defaultValue);
 
-    // Each key keeps the kind its setter wrote. A null key stores nothing.
+    // The settings are small: a key and its value take at most
+    // kMaxEntryBytes, all of them together at most kMaxStoreBytes. A store
+    // file larger than kMaxFileBytes is not read (it is kept aside, and the
+    // store starts empty).
+    static constexpr size_t kMaxEntryBytes = 64 * 1024;
+    static constexpr size_t kMaxStoreBytes = 1024 * 1024;
+    static constexpr size_t kMaxFileBytes = 4 * kMaxStoreBytes;
+
+    // Each key keeps the kind its setter wrote. A null key stores nothing;
+    // an entry beyond the limits above is refused with one log line, and
+    // the key keeps what it held.
     void setBoolForKey(const char* key, bool value);
     void setIntegerForKey(const char* key, int value);
     void setFloatForKey(const char* key, float value);
@@ -46,14 +57,17 @@ public:
     void flush();
 
     static CCUserDefault* sharedUserDefault();
-    // Forgets the shared instance; stored values are not touched.
+    // Forgets the shared instance and ends the store's use: what is unsaved
+    // is saved, the thread that saves changes is stopped (and waited for),
+    // and the values are dropped from memory. The next use reads them again,
+    // from the data folder in use then.
     static void purgeSharedUserDefault();
 
     // True when the legacy file can be opened for reading.
     static bool isXMLFileExist();
     // The legacy file path; empty until sharedUserDefault has run.
     static const std::string& getXMLFilePath();
-    // Fixes the legacy file path, once per process.
+    // Fixes the legacy file path, once per use of the store (until a purge).
     static void initXMLFilePath();
 
 private:

@@ -410,8 +410,7 @@ void CCScrollView::updateInset()
 
 void CCScrollView::addChild(CCNode* child, int zOrder, int tag)
 {
-    if (!child) {
-        CCLog("CCScrollView::addChild: the child is null");
+    if (!canAdopt(child, "CCScrollView::addChild")) {
         return;
     }
     child->ignoreAnchorPointForPosition(false);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/draw_nodes/CCDrawingPrimitives.h"
@@ -42,8 +43,7 @@ CCRect rectUnion(const CCRect& a, const CCRect& b)
     return CCRect(minX, minY, maxX - minX, maxY - minY);
 }
 
-// Armatures shown inside other armatures nest no deeper than this.
-const size_t kMaxArmatureNesting = 32;
+const size_t kMaxArmatureNesting = CCArmature::kMaxNesting;
 
 // The names of the armatures being built, outermost first: a bone display
 // that names one of them would build it again without end.
@@ -62,13 +62,28 @@ public:
     BuildingArmature& operator=(const BuildingArmature&) = delete;
 };
 
+// The armatures that hold the bone, innermost first: its own armature, the
+// armature whose bone shows that one, and so on; at most one more than the
+// nesting allows.
+std::vector<CCArmature*> armaturesHolding(CCBone* bone)
+{
+    std::vector<CCArmature*> holders;
+    for (CCArmature* armature = bone ? bone->getArmature() : nullptr;
+         armature && holders.size() <= kMaxArmatureNesting;) {
+        holders.push_back(armature);
+        CCBone* parent = armature->getParentBone();
+        armature = parent ? parent->getArmature() : nullptr;
+    }
+    return holders;
+}
+
 // False (logged) when the armature may not be built inside those being
-// built now: it is one of them, or the nesting is too deep.
-bool mayBuildInside(const std::string& name)
+// built now: it is one of them, or it would sit `depth` armatures deep.
+bool mayBuildInside(const std::string& name, size_t depth)
 {
     const std::vector<std::string>& building = armaturesBeingBuilt();
     const bool cycle = std::find(building.begin(), building.end(), name) != building.end();
-    if (!cycle && building.size() < kMaxArmatureNesting) {
+    if (!cycle && depth < kMaxArmatureNesting) {
         return true;
     }
     std::string path;
@@ -84,6 +99,42 @@ bool mayBuildInside(const std::string& name)
               name.c_str());
     }
     return false;
+}
+
+// Counts into `built` the armatures that building `name` at `depth` makes,
+// as the build makes them (an armature shown inside itself or too deep is
+// left out; so is one without data), and the armature displays of every
+// bone the data holds. Stops, false, as soon as the count passes the limit:
+// the walk is as long as the build it spares, at most.
+bool countBuild(CCArmatureDataManager* manager, const std::string& name, std::vector<std::string>& path,
+                size_t depth, size_t& built)
+{
+    if (depth >= kMaxArmatureNesting || std::find(path.begin(), path.end(), name) != path.end()) {
+        return true;
+    }
+    CCArmatureData* data = manager->getArmatureData(name.c_str());
+    if (!data || !manager->getAnimationData(name.c_str())) {
+        return true;
+    }
+    if (++built > CCArmature::kMaxArmaturesPerBuild) {
+        return false;
+    }
+    path.push_back(name);
+    bool within = true;
+    CCDictElement* element = nullptr;
+    CCDICT_FOREACH(&data->boneDataDic, element)
+    {
+        CCObject* object = nullptr;
+        CCARRAY_FOREACH(&static_cast<CCBoneData*>(element->getObject())->displayDataList, object)
+        {
+            CCDisplayData* display = static_cast<CCDisplayData*>(object);
+            if (within && display->displayType == DISPLAY_ARMATURE) {
+                within = countBuild(manager, display->displayName, path, depth + 1, built);
+            }
+        }
+    }
+    path.pop_back();
+    return within;
 }
 
 } // namespace
@@ -202,8 +253,21 @@ bool CCArmature::init(const char* name)
                   armatureName.c_str());
             return false;
         }
-        if (!mayBuildInside(armatureName)) {
+        const size_t depth = std::max(armaturesBeingBuilt().size(), armaturesHolding(m_pParentBone).size());
+        if (!mayBuildInside(armatureName, depth)) {
             return false;
+        }
+        // The outermost build counts what it would make before making any
+        // of it: two armature displays a level make 2^n armatures.
+        if (armaturesBeingBuilt().empty()) {
+            std::vector<std::string> path;
+            size_t built = 0;
+            if (!countBuild(manager, armatureName, path, depth, built)) {
+                CCLog("CCArmature: armature \"%s\" would make more than %zu armatures through its bones' displays; "
+                      "it is not built",
+                      armatureName.c_str(), kMaxArmaturesPerBuild);
+                return false;
+            }
         }
     }
     BuildingArmature building(armatureName);
@@ -473,6 +537,19 @@ CCTextureAtlas* CCArmature::getTexureAtlasWithTexture(CCTexture2D* texture)
 
 void CCArmature::setParentBone(CCBone* parentBone)
 {
+    if (parentBone && parentBone != m_pParentBone) {
+        const std::vector<CCArmature*> holders = armaturesHolding(parentBone);
+        if (std::find(holders.begin(), holders.end(), this) != holders.end()) {
+            CCLog("CCArmature: armature \"%s\" can not take bone \"%s\" as its parent bone: that bone is inside it",
+                  m_strName.c_str(), parentBone->getName().c_str());
+            return;
+        }
+        if (holders.size() >= kMaxArmatureNesting) {
+            CCLog("CCArmature: armature \"%s\" under bone \"%s\" would nest deeper than %zu; its parent bone stays",
+                  m_strName.c_str(), parentBone->getName().c_str(), kMaxArmatureNesting);
+            return;
+        }
+    }
     m_pParentBone = parentBone;
     m_pAtlas = nullptr;
     CCDictElement* element = nullptr;
@@ -639,6 +716,75 @@ CCAffineTransform CCArmature::nodeToParentTransform()
         rebuildTransform(&m_pOffsetPoint);
     }
     return m_sTransform;
+}
+
+bool CCArmature::mayShowInBone(CCNode* display, CCBone* bone)
+{
+    if (!display || !bone) {
+        return true;
+    }
+    const std::vector<CCArmature*> holders = armaturesHolding(bone);
+    if (holders.empty()) {
+        return true;
+    }
+    // Down from the display through node children and, for an armature,
+    // its bones' displays, as drawing and updating go; each node once at
+    // the deepest nesting it is reached at.
+    const size_t kMaxNodes = 65536;
+    struct Step {
+        CCNode* node;
+        size_t depth; // armatures above the node, from the display down
+    };
+    std::vector<Step> pending{{display, 0}};
+    std::unordered_map<CCNode*, size_t> seen;
+    while (!pending.empty()) {
+        const Step step = pending.back();
+        pending.pop_back();
+        auto it = seen.find(step.node);
+        if (it != seen.end() && it->second >= step.depth) {
+            continue;
+        }
+        seen[step.node] = step.depth;
+        if (seen.size() > kMaxNodes) {
+            CCLog("CCArmature: a display for bone \"%s\" holds more than %zu nodes; it is refused",
+                  bone->getName().c_str(), kMaxNodes);
+            return false;
+        }
+        CCArmature* armature = dynamic_cast<CCArmature*>(step.node);
+        if (armature && std::find(holders.begin(), holders.end(), armature) != holders.end()) {
+            CCLog("CCArmature: bone \"%s\" of armature \"%s\" can not show a display that is or holds armature "
+                  "\"%s\", which shows the bone: it would draw itself without end; the display is refused",
+                  bone->getName().c_str(), holders.front()->getName().c_str(), armature->getName().c_str());
+            return false;
+        }
+        const size_t depth = step.depth + (armature ? 1 : 0);
+        if (holders.size() + depth > kMaxNesting) {
+            CCLog("CCArmature: a display for bone \"%s\" of armature \"%s\" would nest armatures deeper than %zu; "
+                  "it is refused",
+                  bone->getName().c_str(), holders.front()->getName().c_str(), kMaxNesting);
+            return false;
+        }
+        CCObject* object = nullptr;
+        CCARRAY_FOREACH(step.node->getChildren(), object)
+        {
+            pending.push_back({static_cast<CCNode*>(object), depth});
+        }
+        if (armature && armature->getBoneDic()) {
+            CCDictElement* element = nullptr;
+            CCDICT_FOREACH(armature->getBoneDic(), element)
+            {
+                CCArray* entries =
+                    static_cast<CCBone*>(element->getObject())->getDisplayManager()->getDecorativeDisplayList();
+                CCARRAY_FOREACH(entries, object)
+                {
+                    if (CCNode* shown = static_cast<CCDecorativeDisplay*>(object)->getDisplay()) {
+                        pending.push_back({shown, depth});
+                    }
+                }
+            }
+        }
+    }
+    return true;
 }
 
 } // namespace extension

@@ -33,6 +33,18 @@ class CCBone;
 
 class CCArmature : public CCNodeRGBA, public CCBlendProtocol {
 public:
+    // Armatures shown inside other armatures nest no deeper than this.
+    static constexpr size_t kMaxNesting = 32;
+    // One build (an armature and every armature its bones show, at any
+    // depth) makes no more armatures than this.
+    static constexpr size_t kMaxArmaturesPerBuild = 512;
+
+    // Whether the bone may show the node: not when the node is, or holds
+    // (through its children and its bones' displays), the bone's armature
+    // or an armature that shows it, and not when the armatures would then
+    // nest deeper than kMaxNesting. False with one log line.
+    static bool mayShowInBone(CCNode* display, CCBone* bone);
+
     // Autoreleased, or null when init fails (the object deleted).
     static CCArmature* create();
     static CCArmature* create(const char* name);

@@ -123,6 +123,19 @@ void CCBone::setBoneData(CCBoneData* boneData)
 
 void CCBone::setArmature(CCArmature* armature)
 {
+    // An armature shown (at any depth) by this very bone can not own it:
+    // its atlas and transform would come round to the bone again.
+    int depth = 0;
+    for (CCArmature* holder = armature; holder && depth <= static_cast<int>(CCArmature::kMaxNesting); ++depth) {
+        CCBone* parent = holder->getParentBone();
+        if (parent == this) {
+            CCLog("CCBone: bone \"%s\" can not belong to armature \"%s\", which the bone itself shows; its "
+                  "armature stays",
+                  m_strName.c_str(), armature->getName().c_str());
+            return;
+        }
+        holder = parent ? parent->getArmature() : nullptr;
+    }
     m_pArmature = armature;
     if (armature) {
         m_pTween->setAnimation(armature->getAnimation());
@@ -223,6 +236,9 @@ unsigned int CCBone::getChildrenCount() const
 void CCBone::setChildArmature(CCArmature* armature)
 {
     if (armature == m_pChildArmature) {
+        return;
+    }
+    if (armature && !CCArmature::mayShowInBone(armature, this)) {
         return;
     }
     if (!armature && m_pChildArmature) {

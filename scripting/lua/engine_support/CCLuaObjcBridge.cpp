@@ -6,6 +6,7 @@
 
 #include "engine/platform/CCCommon.h"
 #include "scripting/lua/engine_support/CCLuaBridge.h"
+#include "scripting/lua/tolua/tolua_ext.h"
 
 namespace engine {
 
@@ -135,6 +136,12 @@ int CCLuaObjcBridge::callObjcStaticMethod(lua_State* L)
 {
     if (lua_gettop(L) != 3 || lua_type(L, 1) != LUA_TSTRING || lua_type(L, 2) != LUA_TSTRING) {
         CCLog("CCLuaObjcBridge.callStaticMethod: expected (class name, method name, arguments table or nil)");
+        return fail(L, kCCLuaBridgeErrorInvalidParameters);
+    }
+    // The names are looked up as C strings: one holding a zero byte would
+    // name another method than the one a check of the whole text saw.
+    if (!tolua_ext_is_whole_cstring(L, 1) || !tolua_ext_is_whole_cstring(L, 2)) {
+        CCLog("CCLuaObjcBridge.callStaticMethod: a class or method name holding a zero byte is refused");
         return fail(L, kCCLuaBridgeErrorInvalidParameters);
     }
     const std::string className = lua_tostring(L, 1);

@@ -22,6 +22,8 @@ extern "C" {
 #include "scripting/lua/engine_support/LuaEngineExtensionManual.h"
 #include "scripting/lua/engine_support/LuaEngineManual.h"
 #include "scripting/lua/engine_support/LuaEngineStudioManual.h"
+#include "scripting/lua/engine_support/LuaBindingSeal.h"
+#include "scripting/lua/engine_support/LuaBoundedLibraries.h"
 #include "scripting/lua/engine_support/LuaSandbox.h"
 #include "scripting/lua/engine_support/LuaScriptLimits.h"
 #include "scripting/lua/tolua/tolua_ext.h"
@@ -143,6 +145,18 @@ int safeLoad(lua_State* L)
         return 2;
     }
     return 1;
+}
+
+// require(name) (upvalue 1 the library's own), which hands its searchers
+// and package.loaded the name as a C string: a name holding a zero byte is
+// refused, so no module is found under a name other than the one given.
+int checkedRequire(lua_State* L)
+{
+    tolua_ext_checkname(L, 1);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    return lua_gettop(L);
 }
 
 void setField(lua_State* L, const char* table, const char* field, lua_CFunction value)
@@ -291,6 +305,9 @@ void restrictStandardLibraries(lua_State* L)
 
     lua_register(L, "loadstring", safeLoadstring);
     lua_register(L, "load", safeLoad);
+    lua_getglobal(L, "require");
+    lua_pushcclosure(L, checkedRequire, 1);
+    lua_setglobal(L, "require");
 }
 
 // True when the file holds a precompiled chunk (after the optional first
@@ -340,28 +357,37 @@ const char* errorText(lua_State* L)
     return text ? text : "(error object is not a string)";
 }
 
+// True when the failed call was stopped for its budget or refused memory
+// by the cap, which the limits logged once already: the error on top is
+// then theirs, and is not logged again.
+bool stoppedForBudget(lua_State* L)
+{
+    LuaScriptLimits* limits = LuaScriptLimits::of(L);
+    if (!limits)
+        return false;
+    if (limits->budgetSpent())
+        return true;
+    const char* text = lua_tostring(L, -1);
+    if (!text)
+        return false;
+    return (limits->stopLogged() && std::strstr(text, LuaScriptLimits::kStopMessage)) ||
+           (limits->capLogged() && std::strcmp(text, "not enough memory") == 0);
+}
+
 // The message handler of the engine's calls when the scripts define
 // "__G__TRACKBACK__" (the guarded handler is upvalue 1): the error is logged
 // as any other script error, then handed to the scripts' handler, whose
-// answer stands. A call stopped for its budget logged its stop already.
+// answer stands. A call stopped for its budget or refused memory logged its
+// stop already.
 int logThenHandle(lua_State* L)
 {
-    LuaScriptLimits* limits = LuaScriptLimits::of(L);
-    if (!limits || !limits->budgetSpent())
+    if (!stoppedForBudget(L))
         CCLog("[LUA ERROR] %s (handed to __G__TRACKBACK__)", errorText(L));
     lua_settop(L, 1);
     lua_pushvalue(L, lua_upvalueindex(1));
     lua_insert(L, 1);
     lua_call(L, 1, 1);
     return 1;
-}
-
-// True when the failed call was stopped for its budget, which the stop
-// already logged once.
-bool stoppedForBudget(lua_State* L)
-{
-    LuaScriptLimits* limits = LuaScriptLimits::of(L);
-    return limits && limits->budgetSpent();
 }
 
 // True for a userdata of a bound engine class: its metatable is a class of
@@ -416,6 +442,7 @@ bool CCLuaStack::init()
     m_state = LuaScriptLimits::newState();
     luaL_openlibs(m_state);
     restrictStandardLibraries(m_state);
+    LuaBoundedLibraries::open(m_state);
     LuaScriptLimits::openBudgetAwareCatchers(m_state);
 
     tolua_Engine_open(m_state);
@@ -427,6 +454,7 @@ bool CCLuaStack::init()
     lua_register(m_state, "print", luaEnginePrint);
     CCLuaObjcBridge::luaopen_luaoc(m_state);
     tolua_ext_guard_events(m_state);
+    LuaBindingSeal::seal(m_state);
     LuaSandbox::open(m_state);
     lua_settop(m_state, 0);
     return true;

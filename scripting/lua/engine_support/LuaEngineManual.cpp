@@ -1,8 +1,17 @@
 #include "scripting/lua/engine_support/LuaEngineManual.h"
 
+#include <string>
+
 #include "engine/actions/CCActionGrid3D.h"
+#include "engine/base/CCString.h"
 #include "engine/base_nodes/CCNode.h"
+#include "engine/platform/CCCommon.h"
+#include "engine/platform/CCFileUtils.h"
 #include "scripting/lua/engine_support/LuaManualSupport.h"
+#include "scripting/lua/engine_support/LuaSandbox.h"
+#include "scripting/lua/tolua/tolua_ext.h"
+#include "scripting/lua/engine_support/LuaScriptLimits.h"
+#include "scripting/lua/tolua/tolua_fix.h"
 
 namespace engine {
 
@@ -106,6 +115,54 @@ int lua_CCTwirl_setPosition(lua_State* L)
     return lua_effect_setPosition<CCTwirl>(L, "CCTwirl");
 }
 
+// files:isFileExist(name) answers scripts only for files of the bundle and
+// the writable folder; any other name is refused with one line and reads
+// as absent.
+int lua_CCFileUtils_isFileExist(lua_State* L)
+{
+    tolua_Error err;
+    if (!tolua_isusertype(L, 1, "CCFileUtils", 0, &err) || !tolua_ext_isstring(L, 2, 0, &err) ||
+        !tolua_isnoobj(L, 3, &err)) {
+        tolua_error(L, "#ferror in function 'isFileExist'.", &err);
+        return 0;
+    }
+    CCFileUtils* self = static_cast<CCFileUtils*>(tolua_tousertype(L, 1, 0));
+    if (!self)
+        return luaL_error(L, "invalid 'self' in function 'isFileExist'");
+    const char* name = lua_tostring(L, 2);
+    bool exists = false;
+    if (LuaSandbox::mayScriptsProbe(name))
+        exists = self->isFileExist(name);
+    else
+        CCLog("CCFileUtils:isFileExist refused for '%s': scripts ask only about files of the bundle and the "
+              "writable folder, by names without '..'",
+              name);
+    lua_pushboolean(L, exists);
+    return 1;
+}
+
+// CCString:create(text): the engine keeps the text, so it counts against
+// the memory the scripts may hold; nil when it does not fit.
+int lua_CCString_create(lua_State* L)
+{
+    tolua_Error err;
+    if (!tolua_isusertable(L, 1, "CCString", 0, &err) || !tolua_isstring(L, 2, 0, &err) ||
+        !tolua_isnoobj(L, 3, &err)) {
+        tolua_error(L, "#ferror in function 'create'.", &err);
+        return 0;
+    }
+    size_t length = 0;
+    const char* text = lua_tolstring(L, 2, &length);
+    LuaScriptLimits* limits = LuaScriptLimits::of(L);
+    if (limits && !limits->admitEngineMemory(length)) {
+        lua_pushnil(L);
+        return 1;
+    }
+    CCString* string = CCString::create(std::string(text, length));
+    tolua_pushccobject(L, string, string, "CCString");
+    return 1;
+}
+
 } // namespace
 
 } // namespace engine
@@ -124,9 +181,13 @@ int register_all_engine_manual(lua_State* L)
     static const luaL_Reg lens[] = {{"setPosition", lua_CCLens3D_setPosition}, {nullptr, nullptr}};
     static const luaL_Reg ripple[] = {{"setPosition", lua_CCRipple3D_setPosition}, {nullptr, nullptr}};
     static const luaL_Reg twirl[] = {{"setPosition", lua_CCTwirl_setPosition}, {nullptr, nullptr}};
+    static const luaL_Reg string[] = {{"create", lua_CCString_create}, {nullptr, nullptr}};
     luamanual::registerInto(L, "CCNode", node);
+    luamanual::registerInto(L, "CCString", string);
     luamanual::registerInto(L, "CCLens3D", lens);
     luamanual::registerInto(L, "CCRipple3D", ripple);
     luamanual::registerInto(L, "CCTwirl", twirl);
+    static const luaL_Reg files[] = {{"isFileExist", lua_CCFileUtils_isFileExist}, {nullptr, nullptr}};
+    luamanual::registerInto(L, "CCFileUtils", files);
     return 0;
 }

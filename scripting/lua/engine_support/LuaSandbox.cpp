@@ -14,7 +14,9 @@
 #include "engine/base/CCObject.h"
 #include "engine/platform/CCCommon.h"
 #include "engine/platform/CCFileUtils.h"
+#include "scripting/lua/engine_support/LuaBindingSeal.h"
 #include "scripting/lua/engine_support/LuaScriptLimits.h"
+#include "scripting/lua/tolua/tolua_ext.h"
 
 namespace engine {
 
@@ -29,16 +31,17 @@ std::thread::id s_mainThread;
 // The threads being resumed, innermost last.
 std::vector<lua_State*> s_resumed;
 
-// Builds the environment with the state's whole globals; returns the
-// environment and the function that adopts a function into it. Runs once,
-// before any script.
+// Builds the environment of code without trust; returns it and the function
+// that adopts a function into it. Runs once, before any script, with the
+// globals table, the name of the bundle's table and the seal's lock and
+// isLocked.
 const char kBuilder[] = R"lua(
-local G = _G
-local rawget, rawset, setfenv, setmetatable, type, error, tostring =
-    rawget, rawset, setfenv, setmetatable, type, error, tostring
-local loadstring, load, require = loadstring, load, require
-local create, resume = coroutine.create, coroutine.resume
-local bridge = CCLuaObjcBridge
+local G, apiName, lock, isLocked = ...
+local rawget, setfenv, setmetatable, type, error, tostring, pairs, ipairs =
+    rawget, setfenv, setmetatable, type, error, tostring, pairs, ipairs
+local loadstring, load = loadstring, load
+local create, resume, yield, status, running =
+    coroutine.create, coroutine.resume, coroutine.yield, coroutine.status, coroutine.running
 
 local env = {}
 local function adopt(f)
@@ -58,71 +61,91 @@ G.coroutine.wrap = function(f)
 end
 local wrap = G.coroutine.wrap
 
-local hidden = {
-    debug = true, io = true, package = true, getfenv = true, setfenv = true, newproxy = true,
-    module = true, collectgarbage = true, gcinfo = true, loadfile = true,
-}
-local hiddenModules = {
-    debug = true, io = true, os = true, package = true, _G = true, coroutine = true, tolua = true,
-}
 local function checkFunction(f, name)
     if type(f) ~= "function" then
         error("bad argument #1 to '" .. name .. "' (function expected)", 3)
     end
 end
-local own = {
-    _G = env,
-    os = { time = os.time, clock = os.clock, date = os.date, difftime = os.difftime },
-    tolua = { type = tolua.type, isnull = tolua.isnull, cast = tolua.cast },
-    coroutine = {
-        create = function(f) checkFunction(f, "create") return create(adopt(f)) end,
-        wrap = function(f) checkFunction(f, "wrap") return wrap(adopt(f)) end,
-        resume = resume, yield = coroutine.yield, status = coroutine.status, running = coroutine.running,
-    },
-    loadstring = function(text, name)
-        local f, e = loadstring(text, name)
-        if f then setfenv(f, env) end
-        return f, e
-    end,
-    load = function(reader, name)
-        local f, e = load(reader, name)
-        if f then setfenv(f, env) end
-        return f, e
-    end,
-    require = function(name)
-        if hiddenModules[name] then
-            error("module '" .. tostring(name) .. "' is not available here", 2)
-        end
-        return require(name)
-    end,
-}
-if type(bridge) == "table" then
-    own.CCLuaObjcBridge = {
-        callStaticMethod = function(class, method, args)
-            if class == "Platform" and method == "getClipboardText" then
-                error("the clipboard is not readable from here", 2)
-            end
-            return bridge.callStaticMethod(class, method, args)
-        end,
-    }
+local function pick(from, names)
+    local t = {}
+    for _, name in ipairs(names) do t[name] = from[name] end
+    return t
 end
+
+-- Plain Lua: a safe part of the base library, and copies of string, table,
+-- math and the clock part of os (their functions are the bounded ones).
+for _, name in ipairs({"assert", "error", "ipairs", "next", "pairs", "pcall", "xpcall", "select", "tonumber",
+                       "tostring", "type", "unpack", "rawequal", "rawget", "rawset", "setmetatable",
+                       "getmetatable", "_VERSION"}) do
+    env[name] = G[name]
+end
+env.string = pick(string, {"byte", "char", "find", "format", "gmatch", "gsub", "len", "lower", "match", "rep",
+                           "reverse", "sub", "upper"})
+env.table = pick(table, {"concat", "insert", "maxn", "remove", "sort"})
+env.math = {}
+for name, value in pairs(math) do env.math[name] = value end
+env.os = pick(os, {"time", "clock", "date", "difftime"})
+env.coroutine = {
+    create = function(f) checkFunction(f, "create") return create(adopt(f)) end,
+    wrap = function(f) checkFunction(f, "wrap") return wrap(adopt(f)) end,
+    resume = resume, yield = yield, status = status, running = running,
+}
+env.loadstring = function(text, name)
+    local f, e = loadstring(text, name)
+    if f then setfenv(f, env) end
+    return f, e
+end
+env.load = function(reader, name)
+    local f, e = load(reader, name)
+    if f then setfenv(f, env) end
+    return f, e
+end
+env._G = env
+
+-- The bundle's table and every table reached through it are seen through
+-- read-only views; bound classes are read-only already.
+local views = setmetatable({}, {__mode = "kv"})
+local function view(t)
+    if type(t) ~= "table" or isLocked(t) then return t end
+    local v = views[t]
+    if v then return v end
+    v = setmetatable({}, {
+        __index = function(_, k) return view(t[k]) end,
+        __newindex = function(_, k)
+            error("the table handed to server code is read-only (field '" .. tostring(k) .. "')", 2)
+        end,
+        __metatable = false,
+    })
+    lock(v)
+    views[t] = v
+    return v
+end
+
+-- Names the code does not define are looked up in the bundle's table.
 setmetatable(env, {
     __index = function(_, k)
-        local v = own[k]
-        if v ~= nil then return v end
-        if hidden[k] then return nil end
-        return rawget(G, k)
-    end,
-    __newindex = function(_, k, v)
-        if own[k] ~= nil or hidden[k] then
-            error("global '" .. tostring(k) .. "' can not be set from here", 2)
-        end
-        rawset(G, k, v)
+        local api = rawget(G, apiName)
+        if type(api) ~= "table" then return nil end
+        if k == apiName then return view(api) end
+        return view(api[k])
     end,
     __metatable = false,
 })
 return env, adopt
 )lua";
+
+int luaLock(lua_State* L)
+{
+    luaL_checktype(L, 1, LUA_TTABLE);
+    LuaBindingSeal::lock(L, 1);
+    return 0;
+}
+
+int luaIsLocked(lua_State* L)
+{
+    lua_pushboolean(L, LuaBindingSeal::isLocked(L, 1));
+    return 1;
+}
 
 bool isUntrustedFunction(lua_State* T, lua_Debug* ar)
 {
@@ -258,7 +281,7 @@ int checkedCast(lua_State* L)
         lua_pushnil(L);
         return 1;
     }
-    const char* target = luaL_checkstring(L, 2);
+    const char* target = tolua_ext_checkname(L, 2);
     const char* type = boundTypeName(L, 1);
     if (!type)
         return luaL_error(L, "tolua.cast: argument 1 is a %s, not an object of the bindings", luaL_typename(L, 1));
@@ -363,7 +386,9 @@ void guard(lua_State* L, int table, const char* field, lua_CFunction guardFuncti
         ++upvalues;
     }
     lua_pushcclosure(L, guardFunction, upvalues);
-    lua_setfield(L, table, field);
+    lua_pushstring(L, field);
+    lua_insert(L, -2);
+    lua_rawset(L, table);
 }
 
 void pushGlobalTable(lua_State* L, const char* name)
@@ -379,7 +404,7 @@ void guardBindings(lua_State* L)
         guard(L, lua_gettop(L), "cast", checkedCast);
     lua_pop(L, 1);
 
-    pushGlobalTable(L, "CCObject");
+    luaL_getmetatable(L, "CCObject");
     if (lua_istable(L, -1)) {
         const int table = lua_gettop(L);
         guard(L, table, "retain", guardedCountChange, kRetain);
@@ -388,7 +413,7 @@ void guardBindings(lua_State* L)
     }
     lua_pop(L, 1);
 
-    pushGlobalTable(L, "CCUserDefault");
+    luaL_getmetatable(L, "CCUserDefault");
     if (lua_istable(L, -1)) {
         const int table = lua_gettop(L);
         std::vector<std::string> names;
@@ -475,7 +500,15 @@ void LuaSandbox::open(lua_State* L)
     lua_newtable(L);
     lua_setfield(L, LUA_REGISTRYINDEX, kRetains);
     guardBindings(L);
-    if (luaL_loadbuffer(L, kBuilder, sizeof kBuilder - 1, "=sandbox") != 0 || lua_pcall(L, 0, 2, 0) != 0) {
+    bool built = luaL_loadbuffer(L, kBuilder, sizeof kBuilder - 1, "=sandbox") == 0;
+    if (built) {
+        lua_pushvalue(L, LUA_GLOBALSINDEX);
+        lua_pushstring(L, kApiTable);
+        lua_pushcfunction(L, luaLock);
+        lua_pushcfunction(L, luaIsLocked);
+        built = lua_pcall(L, 4, 2, 0) == 0;
+    }
+    if (!built) {
         CCLog("[LUA ERROR] the environment for server scripts could not be built: %s", lua_tostring(L, -1));
         lua_settop(L, top);
         // Without it nothing of the server may run: an empty environment.
@@ -554,6 +587,29 @@ bool LuaSandbox::isBundleFile(const std::string& fullPath)
     if (!realRoot || !realFile)
         return false;
     return startsWith(realFile.get(), withSlash(realRoot.get()));
+}
+
+bool LuaSandbox::mayScriptsProbe(const std::string& name)
+{
+    if (name.empty() || hasParentPart(name))
+        return false;
+    if (name[0] != '/')
+        return true;
+    CCFileUtils* files = CCFileUtils::sharedFileUtils();
+    const std::string root = withSlash(files->getResourceRootPath());
+    const std::string writable = withSlash(files->getWritablePath());
+    if (!startsWith(name, root) && !startsWith(name, writable))
+        return false;
+    // Links are judged by where they lead.
+    std::unique_ptr<char, void (*)(void*)> real(realpath(name.c_str(), nullptr), std::free);
+    if (!real)
+        return true;
+    for (const std::string& folder : {root, writable}) {
+        std::unique_ptr<char, void (*)(void*)> realFolder(realpath(folder.c_str(), nullptr), std::free);
+        if (realFolder && startsWith(real.get(), withSlash(realFolder.get())))
+            return true;
+    }
+    return false;
 }
 
 bool LuaSandbox::isPrecompiled(const char* bytes, size_t length)

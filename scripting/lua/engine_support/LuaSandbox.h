@@ -1,21 +1,34 @@
 #pragma once
 
 // The environment in which code without trust runs: code the server sends
-// and script files from the writable folder (which updates fill). The
-// bundle's own scripts keep the whole state.
+// (kind 1) and script files from the writable folder ("assets/", which
+// updates fill). The bundle's own scripts run with the state's globals.
 //
-// Such code is compiled as a chunk whose environment is one shared table:
-// its reads see the game's globals less the debug, io and package libraries,
-// getfenv, setfenv, newproxy, module, collectgarbage and loadfile, with os
-// cut to time, clock, date and difftime, tolua to type, isnull and cast,
-// coroutine, load, loadstring and require in versions that keep their code
-// inside the same environment, and a platform bridge without the clipboard;
-// its global writes go to the game's globals (so it can define the globals
-// the client calls), except to those names.
+// It is met by an allow-list. Such code is compiled as a chunk whose
+// environment is one table shared by all of it, holding only:
+// - plain Lua: assert, error, ipairs, next, pairs, pcall, xpcall, select,
+//   tonumber, tostring, type, unpack, rawequal, rawget, rawset,
+//   setmetatable, getmetatable and _VERSION; string (without dump), table
+//   (concat, insert, maxn, remove, sort), math, os.time, os.clock, os.date
+//   and os.difftime; coroutine, loadstring and load (their code stays in
+//   the environment; precompiled chunks are refused). The string and table
+//   functions are the bounded ones (LuaBoundedLibraries), pcall and xpcall
+//   pass a spent budget on, rawset refuses sealed tables (LuaBindingSeal);
+// - the bundle's table: the global named kApiTable ("ServerApi") that the
+//   bundle's scripts define. A name the code does not define itself is
+//   looked up in that table, and the table itself is there under its own
+//   name. Both, and every table reached through them, are read-only views
+//   (bound classes are read-only stand-ins already). Engine and game
+//   classes reach such code only through what the bundle put there.
+// The code's own global writes stay in the environment. It defines the
+// globals that the client calls (onMsgComing and the like) only through a
+// function of the bundle's table: the bundle's init.lua offers
+// ServerApi.setHook(name, f) for the hooks whose arguments are plain values.
 //
-// Every function that such code defines carries that environment, so while
+// Every function that such code defines carries the environment, so while
 // one of them is on the running thread's stack (or on the stack of a thread
-// that resumed it), the guarded calls refuse what the code may not do:
+// that resumed it), the guarded calls refuse what it may not do, whatever
+// the bundle handed it:
 // - file names: absolute names outside the bundle and the writable
 //   "assets/" folder, and names with a ".." part, find no file;
 // - the search paths and the file name lookup cannot be changed;
@@ -36,6 +49,9 @@ namespace engine {
 
 class LuaSandbox {
 public:
+    // The global that holds the bundle's table for server code.
+    static constexpr const char* kApiTable = "ServerApi";
+
     // Builds the environment and installs the guards; once, after the
     // bindings are open.
     static void open(lua_State* L);
@@ -59,6 +75,11 @@ public:
     // True when the file lies inside the read-only bundle, judged on the
     // resolved path (so extra slashes or links change nothing).
     static bool isBundleFile(const std::string& fullPath);
+    // True when a script may learn whether the file exists: a name without
+    // a ".." part that lies inside the bundle or the writable folder
+    // (relative names are the bundle's), judged on the resolved path when
+    // the file exists.
+    static bool mayScriptsProbe(const std::string& name);
     static bool isPrecompiled(const char* bytes, size_t length);
 };
 

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "engine/base/CCString.h"
 #include "engine/platform/CCCommon.h"
 
 namespace engine {
@@ -94,9 +95,37 @@ void LuaScriptLimits::guardHandlerOnTop(lua_State* L)
     lua_pushcclosure(L, handlerUnlessSpent, 1);
 }
 
+void LuaScriptLimits::chargeSteps(lua_State* L, unsigned long steps)
+{
+    LuaScriptLimits* limits = of(L);
+    if (!limits || limits->m_depth == 0)
+        return;
+    limits->m_steps += steps;
+    if (limits->m_steps < kStepsPerLook && !limits->m_spent)
+        return;
+    limits->m_steps = 0;
+    limits->stopWhenOverTime(L);
+}
+
+void LuaScriptLimits::stopWhenOverTime(lua_State* L)
+{
+    if (!m_spent) {
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_started).count();
+        if (seconds <= m_timeBudget)
+            return;
+        m_spent = true;
+        m_stopLogged = true;
+        CCLog("[LUA ERROR] script stopped: it ran for more than %.1f seconds in one call", m_timeBudget);
+    }
+    lua_sethook(L, countInstructions, LUA_MASKCOUNT, 1);
+    luaL_error(L, "%s", kStopMessage);
+}
+
 void LuaScriptLimits::enterCall()
 {
     if (m_depth++ == 0) {
+        m_steps = 0;
+        m_stopLogged = false;
         m_used = 0;
         m_started = std::chrono::steady_clock::now();
         m_spent = false;
@@ -120,18 +149,32 @@ void* LuaScriptLimits::allocate(void* ud, void* block, size_t oldSize, size_t ne
         limits->m_inUse -= oldSize;
         return nullptr;
     }
-    if (newSize > oldSize && limits->m_depth > 0 && limits->m_inUse - oldSize + newSize > limits->m_memoryCap) {
-        if (!limits->m_capLogged) {
-            limits->m_capLogged = true;
-            CCLog("[LUA ERROR] script refused memory: the scripts may hold %zu MiB and hold %zu MiB",
-                  limits->m_memoryCap >> 20, limits->m_inUse >> 20);
-        }
+    if (newSize > oldSize && limits->m_depth > 0 && !limits->fits(limits->m_inUse - oldSize + newSize)) {
         return nullptr;
     }
     void* resized = std::realloc(block, newSize);
     if (resized)
         limits->m_inUse = limits->m_inUse - oldSize + newSize;
     return resized;
+}
+
+bool LuaScriptLimits::fits(size_t inUse)
+{
+    const size_t held = CCString::heldBytes();
+    if (inUse <= m_memoryCap && held <= m_memoryCap - inUse) {
+        return true;
+    }
+    if (!m_capLogged) {
+        m_capLogged = true;
+        CCLog("[LUA ERROR] script refused memory: the scripts may hold %zu MiB and hold %zu MiB", m_memoryCap >> 20,
+              (m_inUse + held) >> 20);
+    }
+    return false;
+}
+
+bool LuaScriptLimits::admitEngineMemory(size_t bytes)
+{
+    return m_depth == 0 || (bytes <= m_memoryCap && fits(m_inUse + bytes));
 }
 
 void LuaScriptLimits::countInstructions(lua_State* L, lua_Debug*)
@@ -149,6 +192,7 @@ void LuaScriptLimits::countInstructions(lua_State* L, lua_Debug*)
         if (limits->m_used <= limits->m_budget && seconds <= limits->m_timeBudget)
             return;
         limits->m_spent = true;
+        limits->m_stopLogged = true;
         if (limits->m_used > limits->m_budget)
             CCLog("[LUA ERROR] script stopped: it ran more than %lld instructions in one call", limits->m_budget);
         else
@@ -156,7 +200,7 @@ void LuaScriptLimits::countInstructions(lua_State* L, lua_Debug*)
     }
     // From now on every instruction fails, in whatever function runs.
     lua_sethook(L, countInstructions, LUA_MASKCOUNT, 1);
-    luaL_error(L, "script stopped: it ran too long");
+    luaL_error(L, "%s", kStopMessage);
 }
 
 } // namespace engine

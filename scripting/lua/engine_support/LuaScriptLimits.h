@@ -27,8 +27,12 @@ public:
     static constexpr size_t kDefaultMemoryCap = size_t(256) << 20;
     static constexpr long long kDefaultInstructionBudget = 100000000;
     static constexpr double kDefaultTimeBudgetSeconds = 2.0;
-    // Instructions between two looks at the budget.
-    static constexpr int kSlice = 10000;
+    // Instructions between two looks at the budget: a slice may hold that
+    // many calls of library functions, each of which may take a while.
+    static constexpr int kSlice = 1000;
+    // Steps of library work (LuaBoundedLibraries) between two looks at the
+    // clock.
+    static constexpr unsigned long kStepsPerLook = 1ul << 14;
 
     // A new state whose memory and instructions these limits count; the
     // limits live as long as the state (closeState frees both).
@@ -45,10 +49,28 @@ public:
     // would run unbounded).
     static void guardHandlerOnTop(lua_State* L);
 
+    // Library functions that work long without running instructions
+    // (pattern matching, building long strings) count their steps here; the
+    // time budget is looked at every kStepsPerLook steps, and a spent one
+    // stops the call as the instruction hook does (with one log line).
+    static void chargeSteps(lua_State* L, unsigned long steps);
+
     void enterCall();
     void leaveCall(lua_State* L);
     int depth() const { return m_depth; }
     bool budgetSpent() const { return m_spent; }
+    // Since the outermost call began: whether a stop, or a refusal of the
+    // memory cap, was logged.
+    bool stopLogged() const { return m_stopLogged; }
+    bool capLogged() const { return m_capLogged; }
+    // The error that a stop raises.
+    static constexpr const char* kStopMessage = "script stopped: it ran too long";
+
+    // Whether the scripts may make the engine hold bytes more (the text of
+    // a string object): outside a call always, inside one when the cap
+    // still holds, counting the texts the engine holds with the scripts'
+    // own memory. When not, logs as a refused allocation does.
+    bool admitEngineMemory(size_t bytes);
 
     void setMemoryCap(size_t bytes) { m_memoryCap = bytes; }
     size_t memoryCap() const { return m_memoryCap; }
@@ -60,6 +82,11 @@ public:
 private:
     static void* allocate(void* ud, void* block, size_t oldSize, size_t newSize);
     static void countInstructions(lua_State* L, lua_Debug* ar);
+    // Raises the stop when the time budget is spent (logs it the first time).
+    void stopWhenOverTime(lua_State* L);
+    // Whether inUse bytes of scripts' memory, with the engine's held texts,
+    // fit the cap; logs the first refusal of a call.
+    bool fits(size_t inUse);
 
     size_t m_memoryCap = kDefaultMemoryCap;
     size_t m_inUse = 0;
@@ -69,6 +96,8 @@ private:
     double m_timeBudget = kDefaultTimeBudgetSeconds;
     std::chrono::steady_clock::time_point m_started;
     bool m_spent = false;
+    bool m_stopLogged = false;
+    unsigned long m_steps = 0;
     int m_depth = 0;
 };
 

@@ -12,11 +12,18 @@
 --   * a value returned by reference (a node's position, say) reaches
 --     scripts as a copy of its own, not as a view into an engine object
 --     that may be gone by the time the script reads it;
+--   * an array that an engine object returns (a node's children, an
+--     animation's frames) reaches scripts as a new array of the same
+--     objects, which lives for the frame as any new object does: the
+--     engine casts the elements of its own arrays, so no script may add
+--     to them;
 --   * a field of a structure (a rectangle's origin) stays a view into the
 --     structure, and keeps the structure alive while it lives;
 --   * a parameter of an enumerated type takes only the values of the
 --     enumeration: any other number is an argument error, as a wrong type
 --     is, rather than a value the engine can not hold;
+--   * a string parameter holding a zero byte is an argument error: C would
+--     see only the text before it (tolua_ext_isstring);
 --   * the object parameters of the armature classes must name an object
 --     (nil there is an argument error, not a null the engine would follow),
 --     except where the engine takes null as "none".
@@ -39,6 +46,10 @@ local function rewrite(code)
     code = string.gsub(code, '%(tolua_isvaluenil%(tolua_S,(%d+),&tolua_err%) || !toluafix_isfunction',
         '(!toluafix_isfunction')
     code = string.gsub(code, ' tolua_open%(tolua_S%);', ' tolua_ext_open(tolua_S);')
+    code = string.gsub(code, 'tolua_iscppstring%(', 'tolua_ext_isstring(')
+    code = string.gsub(code, 'tolua_isstring%(', 'tolua_ext_isstring(')
+    code = string.gsub(code, 'CCArray%* tolua_ret = %(CCArray%*%)  self%->([%w_]+%b());',
+        'CCArray* tolua_ret = (CCArray*)  tolua_ext_copy_array(self->%1);')
     code = string.gsub(code, 'tolua_pushusertype%(tolua_S,%(void%*%)&tolua_ret,"([%w_ ]-)([%w_]+)"%);',
         function(qualifier, type)
             -- The copy is freed by the type's collector; a type that has

@@ -1,6 +1,50 @@
 #include "scripting/lua/tolua/tolua_ext.h"
 
+#include <cstring>
+
 #include "scripting/lua/tolua/tolua_int64.h"
+
+#include "engine/base/CCArray.h"
+
+namespace {
+const char kWholeString[] = "string without zero bytes";
+}
+
+bool tolua_ext_is_runtime_field(const char* name)
+{
+    return name && (name[0] == '.' || std::strncmp(name, "tolua_", 6) == 0);
+}
+
+bool tolua_ext_is_whole_cstring(lua_State* L, int index)
+{
+    if (lua_type(L, index) == LUA_TNUMBER)
+        return true;
+    if (lua_type(L, index) != LUA_TSTRING)
+        return false;
+    size_t length = 0;
+    const char* text = lua_tolstring(L, index, &length);
+    return std::strlen(text) == length;
+}
+
+int tolua_ext_isstring(lua_State* L, int lo, int def, tolua_Error* err)
+{
+    if (!tolua_isstring(L, lo, def, err))
+        return 0;
+    if (lua_isnoneornil(L, lo) || tolua_ext_is_whole_cstring(L, lo))
+        return 1;
+    err->index = lo;
+    err->array = 0;
+    err->type = kWholeString;
+    return 0;
+}
+
+const char* tolua_ext_checkname(lua_State* L, int index)
+{
+    const char* text = luaL_checkstring(L, index);
+    if (!tolua_ext_is_whole_cstring(L, index))
+        luaL_argerror(L, index, "string without zero bytes expected, got a string holding a zero byte");
+    return text;
+}
 
 int tolua_isnull(lua_State* L)
 {
@@ -194,6 +238,10 @@ int guardedEvent(lua_State* L)
 // guardedEvent. Same upvalues as guardedEvent.
 int guardedLookup(lua_State* L)
 {
+    if (lua_type(L, 2) == LUA_TSTRING && tolua_ext_is_runtime_field(lua_tostring(L, 2))) {
+        lua_pushnil(L);
+        return 1;
+    }
     if (ownObject(L, 1) && isFieldName(L, 2))
         return lua_tocfunction(L, lua_upvalueindex(1))(L);
     return guardedEvent(L);
@@ -259,4 +307,9 @@ void tolua_ext_guard_events(lua_State* L)
         }
     }
     lua_settop(L, top);
+}
+
+engine::CCArray* tolua_ext_copy_array(engine::CCArray* owned)
+{
+    return owned ? engine::CCArray::createWithElementsOf(owned) : nullptr;
 }

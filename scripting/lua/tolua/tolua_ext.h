@@ -11,6 +11,13 @@
 
 void tolua_ext_open(lua_State* L);
 
+namespace engine {
+class CCArray;
+}
+// A new autoreleased array holding the objects of an array that an engine
+// object owns (null for null): what scripts get in its place.
+engine::CCArray* tolua_ext_copy_array(engine::CCArray* owned);
+
 // tolua.isnull(u): true when u is no userdata or its object pointer is null.
 int tolua_isnull(lua_State* L);
 
@@ -25,3 +32,21 @@ void tolua_ext_keep_owner(lua_State* L, int ownerIndex);
 // versions follow what they are given as one of its objects. Run after the
 // bindings are open; running it again wraps only what is new.
 void tolua_ext_guard_events(lua_State* L);
+
+// True for the name of one of the runtime's own fields of a class (".get",
+// ".set", ".collector", "tolua_ubox", ...): scripts read them as nil, from
+// objects and classes alike, so none of them reaches a script.
+bool tolua_ext_is_runtime_field(const char* name);
+
+// Texts cross into C as the bytes up to their first zero byte. Every text a
+// script hands to C is checked here, so that what a check sees is what C
+// uses: a string holding a zero byte is refused. The checks of generated
+// bindings for string arguments (char* and std::string) are this one, with
+// the type text "string without zero bytes"; hand-written functions take
+// names through tolua_ext_checkname.
+bool tolua_ext_is_whole_cstring(lua_State* L, int index);
+int tolua_ext_isstring(lua_State* L, int lo, int def, tolua_Error* err);
+// The string argument at the index as C will see it; raises an argument
+// error ("... without zero bytes expected") for a string holding a zero
+// byte or a value that is no string.
+const char* tolua_ext_checkname(lua_State* L, int index);

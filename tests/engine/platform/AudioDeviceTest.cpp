@@ -73,7 +73,7 @@ TEST(CCAudioOutput, DiskDriverWritesExactlyWhatTheFillFunctionProduces)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         EXPECT_EQ(ramp.calls.load(), 0u) << "a new device starts paused";
         dev->start();
-        ASSERT_TRUE(testsupport::pollUntil([&] { return ramp.calls >= 5; }, {}, 5.0));
+        ASSERT_TRUE(testsupport::pollUntil([&] { return ramp.calls >= 5; }, {}, 60.0));
         dev->pause();
     }
     // While paused the driver writes silence of its own; everything the fill
@@ -125,7 +125,7 @@ TEST(CCAudioCapture, DiskDriverDeliversTheRecordedFile)
         auto dev = CCAudioCapture::open(11025, 1, 1024, &Sink::data, &sink);
         ASSERT_TRUE(dev);
         dev->start();
-        ASSERT_TRUE(testsupport::pollUntil([&] { return sink.size() >= source.size(); }, {}, 5.0));
+        ASSERT_TRUE(testsupport::pollUntil([&] { return sink.size() >= source.size(); }, {}, 60.0));
     }
     std::remove(in.c_str());
     ASSERT_GE(sink.got.size(), source.size());

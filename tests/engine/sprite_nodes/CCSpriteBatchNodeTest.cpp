@@ -1,6 +1,7 @@
 // The sprite batch node: thousands of sprites in one draw call, the atlas
 // growing, atlas indices kept in drawing order through adds, removals and
 // reordering, and dispose and restore of the batch's texture.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -203,6 +204,43 @@ TEST_F(BatchTest, AtlasIndicesFollowTheTreeThroughAddsAndRemovals)
     batch->addChild(CCNode::create());
     EXPECT_EQ(batch->getDescendants()->count(), 0u);
     EXPECT_EQ(log.count("only free sprites"), 2);
+}
+
+// The ways the engine itself puts a sprite in a batch (tile layers and the
+// like) refuse a sprite with a node under it that the batch can not draw as
+// a sprite of its texture, as adding it does; nothing of it enters the batch.
+TEST_F(BatchTest, EveryWayIntoTheBatchRefusesASpriteWithANodeItCanNotDraw)
+{
+    CCSpriteBatchNode* batch = CCSpriteBatchNode::createWithTexture(texture, 0);
+    CCImage* image = texturetest::makeImage(2, 2, 0xFFFFFFFF);
+    CCTexture2D* other = CCTextureCache::sharedTextureCache()->addUIImage(image, "other");
+    image->release();
+    struct Case {
+        const char* way;
+        std::function<void(CCSprite*)> put;
+    } cases[] = {
+        {"setBatchNode", [&](CCSprite* s) { s->setBatchNode(batch); }},
+        {"addSpriteWithoutQuad", [&](CCSprite* s) { batch->addSpriteWithoutQuad(s, 0, 1); }},
+        {"insertQuadFromSprite", [&](CCSprite* s) { batch->insertQuadFromSprite(s, 0); }},
+        {"addChild", [&](CCSprite* s) { batch->addChild(s); }},
+    };
+    for (const Case& c : cases) {
+        for (bool plainNode : {true, false}) {
+            SCOPED_TRACE(std::string(c.way) + (plainNode ? " with a plain node" : " with another texture"));
+            CCSprite* sprite = piece();
+            CCSprite* middle = piece();
+            middle->addChild(plainNode ? CCNode::create() : CCSprite::createWithTexture(other));
+            sprite->addChild(middle);
+            testsupport::LogCapture log;
+            c.put(sprite);
+            EXPECT_EQ(sprite->getBatchNode(), nullptr);
+            EXPECT_EQ(sprite->getParent(), nullptr);
+            EXPECT_EQ(batch->getDescendants()->count(), 0u);
+            EXPECT_EQ(batch->getTextureAtlas()->getTotalQuads(), 0u);
+            EXPECT_EQ(log.count("with only such sprites under them") + log.count("that are not sprites of the batch"),
+                      1);
+        }
+    }
 }
 
 TEST_F(BatchTest, SortingPutsNegativeChildrenBeforeTheirParentAndSwapsTheirQuads)

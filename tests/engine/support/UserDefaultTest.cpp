@@ -1,4 +1,5 @@
 #include <csignal>
+#include <filesystem>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -116,9 +117,36 @@ TEST_F(UserDefaults, ValuesSurviveARestartAfterFlushKeepingTheirKinds)
     EXPECT_NE(file.find("<real>0.1</real>"), std::string::npos) << file;
     EXPECT_NE(file.find("<string>名字 &amp; &lt;x&gt;</string>"), std::string::npos) << file;
 
-    // A purge forgets only the instance.
+    // After a purge the values are read again from the file.
     CCUserDefault::purgeSharedUserDefault();
     EXPECT_EQ(CCUserDefault::sharedUserDefault()->getIntegerForKey("123_guide"), -42);
+}
+
+// A purge ends the store's use: what is unsaved is saved, and the next use
+// starts from the data folder in use then, so nothing of the first folder
+// (its writer, its path, its values) reaches the second, even once the
+// first is gone.
+TEST_F(UserDefaults, APurgeSavesAndTheNextUseFollowsTheDataFolder)
+{
+    CCUserDefault::sharedUserDefault()->setIntegerForKey("level", 7);
+    CCUserDefault::purgeSharedUserDefault();
+    EXPECT_NE(filetest::readFile(m_store).find("<integer>7</integer>"), std::string::npos)
+        << "the purge saved the change";
+
+    filetest::TempDir other;
+    CCFileUtilsLinux::setDataDirectory(other.path() + "data");
+    std::filesystem::remove_all(m_dir.path() + "data");
+    testsupport::LogCapture log;
+    CCUserDefault* ud = CCUserDefault::sharedUserDefault();
+    EXPECT_EQ(CCUserDefault::getXMLFilePath(), other.path() + "data/Caches/UserDefault.xml");
+    EXPECT_EQ(ud->getIntegerForKey("level", 1), 1);
+    ud->setIntegerForKey("level", 9);
+    ud->flush();
+    CCUserDefault::purgeSharedUserDefault();
+    EXPECT_NE(filetest::readFile(other.path() + "data/UserDefaults.plist").find("<integer>9</integer>"),
+              std::string::npos);
+    EXPECT_FALSE(filetest::exists(m_store)) << "nothing was written into the first folder";
+    EXPECT_TRUE(log.lines().empty()) << log.lines().front();
 }
 
 TEST_F(UserDefaults, LegacyValueMovesIntoTheStoreOnFirstRead)
@@ -216,6 +244,61 @@ TEST_F(UserDefaults, UnreadableStoreIsSetAsideNotOverwritten)
     ud->setIntegerForKey("a", 1);
     ud->flush();
     EXPECT_EQ(filetest::readFile(m_store + ".bad"), "<plist><dict><key>a</key></dict></plist>");
+}
+
+// The settings are small: an entry or a store past its limit is refused
+// with one line, and the key keeps what it held.
+TEST_F(UserDefaults, OversizedSettingsAreRefusedAndTheStoreStaysSmall)
+{
+    CCUserDefault* ud = CCUserDefault::sharedUserDefault();
+    ud->setStringForKey("kept", "before");
+    const std::string entryLimit = "not stored: a key and its value take";
+    const std::string storeLimit = "not stored: the settings would take";
+    struct Case {
+        std::string key;
+        size_t bytes;
+        const std::string* refusal;
+    } cases[] = {
+        {"kept", size_t(32) << 20, &entryLimit},
+        {"kept", CCUserDefault::kMaxEntryBytes, &entryLimit},
+        {std::string(CCUserDefault::kMaxEntryBytes, 'k'), 1, &entryLimit},
+        {"kept", CCUserDefault::kMaxEntryBytes - 4, nullptr},
+        {"kept", 6, nullptr},
+    };
+    for (const Case& c : cases) {
+        testsupport::LogCapture log;
+        ud->setStringForKey(c.key.c_str(), std::string(c.bytes, 'x'));
+        EXPECT_EQ(c.refusal ? 1 : 0, log.count(c.refusal ? *c.refusal : "not stored")) << c.bytes;
+        EXPECT_EQ(c.refusal ? "before" : std::string(c.bytes, 'x'), ud->getStringForKey("kept")) << c.bytes;
+        ud->setStringForKey("kept", "before");
+    }
+    // Many entries each within the limit: the store stops at its own.
+    testsupport::LogCapture log;
+    for (int i = 0; i < 40; ++i)
+        ud->setStringForKey(("many" + std::to_string(i)).c_str(), std::string(60 * 1024, 'x'));
+    EXPECT_EQ(log.count(storeLimit), 40 - int(CCUserDefault::kMaxStoreBytes / (60 * 1024 + 6)));
+    EXPECT_EQ(ud->getStringForKey("many39", "none"), "none");
+    // Replacing an entry by a smaller one is always room.
+    ud->setStringForKey("many0", "");
+    ud->setStringForKey("many39", std::string(60 * 1024, 'x'));
+    EXPECT_EQ(ud->getStringForKey("many39").size(), size_t(60 * 1024));
+    ud->flush();
+    EXPECT_LT(filetest::readFile(m_store).size(), CCUserDefault::kMaxFileBytes);
+}
+
+TEST_F(UserDefaults, AnOversizedStoreFileIsNotRead)
+{
+    filetest::writeFile(m_store, "<plist><dict><key>a</key><string>" +
+                                     std::string(CCUserDefault::kMaxFileBytes, 'x') + "</string></dict></plist>");
+    testsupport::LogCapture log;
+    CCUserDefault* ud = CCUserDefault::sharedUserDefault();
+    EXPECT_EQ(ud->getStringForKey("a", "none"), "none");
+    EXPECT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.count("more than the 4194304 that settings may take; starting empty, the file kept aside"), 1);
+    ud->setIntegerForKey("b", 1);
+    ud->flush();
+    EXPECT_GT(filetest::readFile(m_store + ".bad").size(), CCUserDefault::kMaxFileBytes);
+    EXPECT_LT(filetest::readFile(m_store).size(), size_t(4096));
 }
 
 TEST_F(UserDefaults, FlushKilledBeforeRenameKeepsThePreviousSettings)

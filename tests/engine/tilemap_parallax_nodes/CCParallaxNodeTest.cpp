@@ -103,7 +103,8 @@ TEST_F(ParallaxNodeTest, AChildNeedsARatioAndAnOffsetAndNoOtherParent)
     parallax->addChild(nullptr, 0u, CCPoint(1, 1), CCPoint(0, 0));
     EXPECT_EQ(parallax->getChildrenCount(), 0u);
     EXPECT_EQ(parallax->getParallaxArray()->num, 0u);
-    EXPECT_EQ(log.count("it is not added"), 4);
+    EXPECT_EQ(log.count("it is not added"), 2);
+    EXPECT_EQ(log.count("CCParallaxNode::addChild: the child"), 2);
 }
 
 TEST_F(ParallaxNodeTest, RemovingChildrenDropsTheirRecords)

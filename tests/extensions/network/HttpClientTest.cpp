@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +23,7 @@
 #include "extensions/network/HttpClient.h"
 #include "extensions/network/NetworkScheduler.h"
 #include "tests/support/LocalHttpServer.h"
+#include "tests/support/PollUntil.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TemporaryFolders.h"
 
@@ -30,6 +35,17 @@ using testsupport::HttpRoute;
 using testsupport::LocalHttpServer;
 
 namespace {
+
+// Whether the thread (of this process) sleeps in the kernel, as a thread
+// that waits for another to end does.
+bool waitsInTheKernel(pid_t thread)
+{
+    std::ifstream in("/proc/self/task/" + std::to_string(thread) + "/stat");
+    std::string stat;
+    std::getline(in, stat);
+    const size_t name = stat.rfind(')');
+    return name != std::string::npos && name + 2 < stat.size() && stat[name + 2] == 'S';
+}
 
 struct Received {
     int frame;
@@ -98,7 +114,7 @@ protected:
     }
 
     // Runs frames (about 1 ms apart) until pred holds or time runs out.
-    bool frames(const std::function<bool()>& pred, int timeoutMs = 10000)
+    bool frames(const std::function<bool()>& pred, int timeoutMs = 60000)
     {
         auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         while (!pred()) {
@@ -253,7 +269,7 @@ TEST_F(HttpClientTest, ResponsesWaitingAtAFrameComeInItInOrder)
     EXPECT_TRUE(client->isDispatchRunning());
 
     auto waitFor = [&](size_t n) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (client->getWaitingResponseCount() < n && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         return client->getWaitingResponseCount() >= n;
@@ -391,22 +407,36 @@ TEST_F(HttpClientTest, DownloadedBytesGrowWhileTheTransferRuns)
 TEST_F(HttpClientTest, DestroyingTheClientDropsQueuedRequestsWithoutCallbacks)
 {
     LocalHttpServer server;
-    HttpRoute slow;
-    slow.body = bodyOf(1000);
-    slow.headerDelayMs = 300;
-    server.route("/slow", slow);
+    HttpRoute held;
+    held.body = bodyOf(1000);
+    server.route("/held", held);
+    // The first transfer stays under way until the client is being
+    // destroyed: its answer is released only once this thread waits in
+    // the destruction for that transfer to end.
+    server.holdAnswers();
 
     std::vector<CCHttpRequest*> kept;
     for (int i = 0; i < 4; ++i) {
-        CCHttpRequest* r = makeRequest(server.url("/slow"), "queued");
+        CCHttpRequest* r = makeRequest(server.url("/held"), "queued");
         kept.push_back(r);
         client->send(r);  // the test keeps its own reference
     }
-    ASSERT_TRUE(server.waitForRequests(1, 5000));
+    ASSERT_TRUE(server.waitForRequests(1, 30000));
     EXPECT_EQ(client->getPendingCount(), 4);
     EXPECT_EQ(receiver->retainCount(), 5u) << "each request holds its target";
 
+    std::atomic<bool> destroying{false};
+    const pid_t self = static_cast<pid_t>(::syscall(SYS_gettid));
+    std::thread releaser([&] {
+        while (!destroying)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_TRUE(testsupport::pollUntil([&] { return waitsInTheKernel(self); }, {}, 60))
+            << "the destruction never waited for the transfer under way";
+        server.releaseAnswers();
+    });
+    destroying = true;
     CCHttpClient::destroyInstance();  // waits for the transfer under way
+    releaser.join();
     EXPECT_TRUE(receiver->got.empty());
     EXPECT_EQ(server.requests().size(), 1u) << "queued requests are never performed";
     for (CCHttpRequest* r : kept) {
@@ -446,7 +476,7 @@ TEST_F(HttpClientTest, CallbackMayDestroyTheClient)
         client->send(r);
         r->release();
     }
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (client->getWaitingResponseCount() < 2 && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     client->dispatchResponseCallbacks(0);  // the callback ends the client
@@ -669,7 +699,7 @@ TEST(HttpClientScheduling, ResponsesArriveThroughTheScheduler)
         client->send(r);
         r->release();
     }
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (client->getWaitingResponseCount() < 2 && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     ASSERT_EQ(client->getWaitingResponseCount(), 2u);

@@ -115,6 +115,9 @@ void Layout::addChild(CCNode* child, int zOrder)
 
 void Layout::addChild(CCNode* child, int zOrder, int tag)
 {
+    if (!canAdopt(child, "Layout::addChild")) {
+        return;
+    }
     if (Widget* widget = dynamic_cast<Widget*>(child)) {
         supplyTheLayoutParameterLackedByChild(widget);
     }

@@ -91,6 +91,10 @@ void CCDisplayManager::addDisplay(CCNode* display, int index)
         CCLog("CCDisplayManager: no display node to add to bone \"%s\"", m_pBone ? m_pBone->getName().c_str() : "");
         return;
     }
+    // Refused before an entry is made: the list stays as it was.
+    if (!CCArmature::mayShowInBone(display, m_pBone)) {
+        return;
+    }
     const bool existing = index >= 0 && static_cast<unsigned int>(index) < m_pDecoDisplayList->count();
     CCDecorativeDisplay* decoDisplay = entryForIndex(index);
     const int at = static_cast<int>(m_pDecoDisplayList->indexOfObject(decoDisplay));
@@ -192,6 +196,12 @@ void CCDisplayManager::setCurrentDecorativeDisplay(CCDecorativeDisplay* decoDisp
     }
 
     CCNode* displayRenderNode = m_pCurrentDecoDisplay ? m_pCurrentDecoDisplay->getDisplay() : nullptr;
+    // Skins are drawn through the atlas alone; any other node is drawn and
+    // updated down its own tree, which must not lead back to this bone.
+    if (displayRenderNode && !dynamic_cast<CCSkin*>(displayRenderNode) &&
+        !CCArmature::mayShowInBone(displayRenderNode, m_pBone)) {
+        displayRenderNode = nullptr;
+    }
     if (m_pDisplayRenderNode) {
         if (dynamic_cast<CCArmature*>(m_pDisplayRenderNode) && m_pBone) {
             m_pBone->setChildArmature(nullptr);

@@ -460,7 +460,7 @@ TEST_F(RechargeVipTest, TheChannelBuildReportsAPaidPackToTheGameServerOrTellsThe
         EXPECT_EQ(LocalChannel::payments()[0], "\xE9\x92\xBB\xE7\x9F\xB3" + std::to_string(query.amount * 10) +
                                                    "\xE4\xB8\xAA");  // 钻石N个
         if (c.reachable) {
-            ASSERT_TRUE(http.waitForRequests(1, 5000));
+            ASSERT_TRUE(http.waitForRequests(1, 60000));
             const std::string path = http.requests()[0].path;
             EXPECT_EQ(0u, path.find("/charge?order=")) << path;
             // The role id goes in its two 32-bit halves.

@@ -6,7 +6,6 @@
 #include "Classes/scene/battle/BattelStatistics.h"
 #include "extensions/studio/GUI/UIWidgets/UICheckBox.h"
 #include "tests/support/MainSceneHarness.h"
-#include "tests/support/AddressSanitizerBuild.h"
 
 namespace battle_statistics_test {
 
@@ -120,12 +119,6 @@ TEST_F(BattleStatisticsTest, AnswerOpensThePopupOnlyWhenTheQueryAskedForIt)
 
 TEST_F(BattleStatisticsTest, SettingsShowTheMaskAndSendTheBoxesAsOne)
 {
-#if TEST_UNDER_ASAN
-    // LeakSanitizer's exit-time tracer crashes on a stale dynamic-TLS entry at
-    // the end of this test's process (after it has passed); the optimised
-    // suite runs it.
-    GTEST_SKIP() << "the leak checker's tracer crashes at the end of this process";
-#endif
     pgs::S2C_CharacterData character = chartest::sampleCharacter();
     character.playerFullData.playerBaseData.battleSet = 0x22; // equip2, chat
     startMainScene(nullptr, character);

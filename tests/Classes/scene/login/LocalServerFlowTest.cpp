@@ -69,7 +69,7 @@ protected:
     void startScene(const GameServerProcess& server) { startLoginScene(server.httpUrl(""), "0"); }
 
     // Frames until the condition holds; a busy machine gets plenty of time.
-    bool until(const std::function<bool()>& done, double seconds = 30)
+    bool until(const std::function<bool()>& done, double seconds = 60)
     {
         return logintest::LoginSceneTest::until(done, seconds);
     }

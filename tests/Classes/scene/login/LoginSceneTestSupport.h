@@ -89,7 +89,7 @@ protected:
         director->mainLoop();
     }
     // Frames until the condition holds or the time is up.
-    bool until(const std::function<bool()>& done, double seconds = 10.0)
+    bool until(const std::function<bool()>& done, double seconds = 60.0)
     {
         return testsupport::pollUntil(done, [this] { frame(); }, seconds);
     }

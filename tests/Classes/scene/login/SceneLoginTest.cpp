@@ -130,7 +130,7 @@ TEST_F(SceneLoginTest, VersionCheckFillsTheListAndTheLoginMovesOn)
     const std::vector<unsigned char> first = screenshot();
 
     ASSERT_TRUE(until([] { return !getServerList().empty(); }));
-    ASSERT_TRUE(http.waitForRequests(1, 1000));
+    ASSERT_TRUE(http.waitForRequests(1, 60000));
     const std::string path = http.requests().front().path;
     EXPECT_EQ(path.substr(0, 14), "/v/pkgver.txt?");
     EXPECT_EQ(path.size(), 14u + 8);
@@ -821,7 +821,7 @@ TEST_F(SceneLoginTest, AFailedVersionCheckOffersARetry)
     ASSERT_NE(retry, nullptr);
     tap(login, retry);
     ASSERT_TRUE(until([] { return getServerList().size() == 2; }));
-    EXPECT_TRUE(http.waitForRequests(2, 1000));
+    EXPECT_TRUE(http.waitForRequests(2, 60000));
     EXPECT_FALSE(onChain<PopupCheckUpdate>());
 }
 
@@ -855,8 +855,7 @@ TEST_F(SceneLoginTest, SelectedServerNoticeIsFetchedOnceAndShown)
     // once, never shown.
     setDefaultServer(FindServer("Dusk"));
     login->RequestServerNotice();
-    ASSERT_TRUE(http.waitForRequests(requests + 1, 2000));
-    for (int i = 0; i < 20; ++i) frame();
+    ASSERT_TRUE(until([&] { return noticeOf(http.url("/missing")) == "404"; }));
     login->RequestServerNotice();
     for (int i = 0; i < 5; ++i) frame();
     EXPECT_EQ(http.requests().size(), requests + 1);

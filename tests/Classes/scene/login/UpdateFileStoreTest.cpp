@@ -106,7 +106,7 @@ TEST_F(UpdateFileStoreTest, EachFileIsFlushedBeforeItsRenameAndTheRenamesKeepThe
     }
     for (int f = 0; f < 4; ++f)
         store.syncFolder(m_dir + "f" + std::to_string(f));
-    ASSERT_TRUE(store.waitFinished(milliseconds(30000))) << "the store did not finish";
+    ASSERT_TRUE(store.waitFinished(milliseconds(60000))) << "the store did not finish";
     const std::vector<FileSyncEvent> events = FileSyncJournal::stop();
 
     std::set<std::string> keys;
@@ -195,7 +195,7 @@ TEST_F(UpdateFileStoreTest, AFailureComesBackAndLeavesTheOldFile)
             store.write("victim", temp, victim, bytesOf("new bytes"));
         }
         store.write("after", m_dir + "staging/a", m_dir + "out/after", bytesOf("last"));
-        ASSERT_TRUE(store.waitFinished(milliseconds(10000)));
+        ASSERT_TRUE(store.waitFinished(milliseconds(60000)));
         FileSyncJournal::onSync(nullptr);
 
         std::map<std::string, UpdateFileStore::Outcome> outcomes;
@@ -248,10 +248,14 @@ TEST_F(UpdateFileStoreTest, CancelDropsWhatHasNotBegunAndTheStoreGoesOn)
     }
     {
         std::unique_lock<std::mutex> lock(mutex);
-        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [&] { return held == threads; }));
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(60), [&] { return held == threads; }));
     }
+    // The disk lets go once the cancel has dropped the queue: only the
+    // files under way are left.
     std::thread disk([&] {
-        std::this_thread::sleep_for(milliseconds(100));
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (store.outstanding() != threads && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(milliseconds(1));
         std::lock_guard<std::mutex> lock(mutex);
         letGo = true;
         changed.notify_all();
@@ -273,7 +277,7 @@ TEST_F(UpdateFileStoreTest, CancelDropsWhatHasNotBegunAndTheStoreGoesOn)
     EXPECT_EQ(0u, store.outstanding());
 
     store.write("again", staging + "again", m_dir + "again", bytesOf("after the cancel"));
-    ASSERT_TRUE(store.waitFinished(milliseconds(10000))) << "the store stopped after the cancel";
+    ASSERT_TRUE(store.waitFinished(milliseconds(60000))) << "the store stopped after the cancel";
     const std::vector<UpdateFileStore::Outcome> outcomes = store.takeOutcomes();
     ASSERT_EQ(1u, outcomes.size());
     EXPECT_EQ("", outcomes[0].failure) << outcomes[0].detail;

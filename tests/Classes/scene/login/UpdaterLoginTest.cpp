@@ -8,7 +8,6 @@
 #include "extensions/studio/GUI/UIWidgets/UILabel.h"
 #include "tests/Classes/scene/login/LoginSceneTestSupport.h"
 #include "tests/support/NginxServer.h"
-#include "tests/support/AddressSanitizerBuild.h"
 
 namespace updater_login_test {
 
@@ -58,12 +57,6 @@ protected:
 
 TEST_F(UpdaterLoginTest, TheLoginScreensVersionFollowsTheUpdate)
 {
-#if TEST_UNDER_ASAN
-    // LeakSanitizer's tracer crashes on a stale dynamic-TLS entry at the end
-    // of this test's process when ctest runs it (after it has passed); the
-    // optimised suite runs it.
-    GTEST_SKIP() << "the leak checker's tracer crashes at the end of this process";
-#endif
     buildVersion({}, {{"a.txt", "one"}}, 1, false);
     buildVersion({{"a.txt", "one"}}, {{"a.txt", "two"}}, 2, false);
     setLocal({}, 0);

@@ -958,6 +958,258 @@ TEST_F(UpdaterNginxTest, ALargeStreamedFileIsCheckedAsItArrivesAndNeverReadBack)
     }
 }
 
+// The bytes of one file that nginx sent, by the access log.
+uint64_t bytesSentOf(const std::string& log, const std::string& path)
+{
+    uint64_t total = 0;
+    std::stringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+        std::stringstream fields(line);
+        std::string method, requested, protocol, status, range, bytes;
+        fields >> method >> requested >> protocol >> status >> range >> bytes;
+        if (requested == path) total += std::stoull(bytes);
+    }
+    return total;
+}
+
+// The access log's lines for one file.
+std::vector<std::string> linesOf(const std::string& log, const std::string& path)
+{
+    std::vector<std::string> out;
+    std::stringstream lines(log);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find(" " + path + " ") != std::string::npos) out.push_back(line);
+    return out;
+}
+
+// Twelve short sessions on a slow link, each killed or closed after a
+// moment, none long enough for the whole file: each goes on from the bytes
+// the ones before kept, so the file lands and its bytes cross the link
+// about once.
+TEST_F(UpdaterNginxTest, ShortSessionsFetchALargeFileAboutOnce)
+{
+    startNginx("limit_rate 512k;");
+    if (IsSkipped()) return;
+    const size_t size = 3u << 20;
+    const std::string big = randomBytes(size, 61);
+    buildVersion({}, {{"big.bin", big}}, 1, false);
+    setLocal({}, 0);
+    const std::string url = nginx.url("/");
+    const double session = 1.5; // seconds: some 768 KiB at the link's rate
+    const int sessions = 12;
+    for (int k = 0; k < sessions; ++k) {
+        const bool killed = k % 2 == 0;
+        const pid_t pid = fork();
+        if (pid == 0) {
+            loadLocalVersion();
+            if (!open(url, 1)) _exit(3);
+            settle(killed ? 60 : session);
+            // Closed: the dialog goes as when the player leaves, then the
+            // process ends.
+            owner->ClearPopup();
+            _exit(0);
+        }
+        if (killed) {
+            std::this_thread::sleep_for(std::chrono::duration<double>(session));
+            kill(pid, SIGKILL);
+        }
+        int status = 0;
+        ASSERT_EQ(pid, waitpid(pid, &status, 0));
+    }
+    const std::string log = nginx.accessLog();
+    const uint64_t sent = bytesSentOf(log, "/assets_v000001/big.bin");
+    std::printf("[ figures  ] %d sessions of %.1f s (killed and closed by turns) at 512 KiB/s: %llu bytes sent "
+                "for a file of %zu (%.3f times), in %zu requests\n",
+                sessions, session, static_cast<unsigned long long>(sent), size, static_cast<double>(sent) / size,
+                linesOf(log, "/assets_v000001/big.bin").size());
+    EXPECT_TRUE(readFile(m_assets + "big.bin") == big) << "the file did not land in " << sessions << " sessions\n"
+                                                       << log;
+    EXPECT_EQ("1", versionMark());
+    // Each session may lose what was on its way when it ended.
+    EXPECT_LT(sent, size + sessions * (64u << 10)) << log;
+    EXPECT_FALSE(fs::exists(m_assets + "downloadCache/parts/big.bin")) << "the part outlived the file";
+}
+
+// A part kept by a killed session goes on only while it can still be of
+// the file listed: the server's validator is sent back (If-Range), so a
+// file changed on the server comes whole, and a part fetched from another
+// address is not continued at all.
+TEST_F(UpdaterNginxTest, AKeptPartGoesOnOnlyWhileItIsOfTheSameFile)
+{
+    startNginx("limit_rate 1m;");
+    if (IsSkipped()) return;
+    const size_t size = 4u << 20;
+    const std::string big = randomBytes(size, 62);
+    const struct {
+        const char* name;
+        bool touch;     // the served file changes its date (and so its validator)
+        bool otherUrl;  // the next run fetches from another address
+        const char* status;
+        bool ranged;
+    } cases[] = {
+        {"the same file", false, false, "206", true},
+        {"changed on the server", true, false, "200", true},
+        {"from another address", false, true, "200", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        buildVersion({}, {{"big.bin", big}}, 1, false);
+        setLocal({}, 0);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            loadLocalVersion();
+            open(nginx.url("/"), 1);
+            settle(60);
+            _exit(0);
+        }
+        // Killed once a part has come and the server's validator (nginx's
+        // quoted ETag) is noted beside it.
+        const std::string part = m_assets + "downloadCache/parts/big.bin";
+        const std::string noted = m_assets + "downloadCache/parts-info/big.bin";
+        auto ready = [&] {
+            std::error_code sizeError;
+            const auto bytes = fs::file_size(part, sizeError);
+            const std::string info = readFile(noted);
+            return !sizeError && bytes >= (512u << 10) && info.size() > 2 && info.compare(info.size() - 2, 2, "\"\n") == 0;
+        };
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!ready() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(pid, waitpid(pid, &status, 0));
+        std::error_code ec;
+        const auto kept = fs::file_size(m_assets + "downloadCache/parts/big.bin", ec);
+        ASSERT_FALSE(ec) << "no part was kept";
+        ASSERT_GT(kept, 0u);
+        ASSERT_LT(kept, size);
+        if (c.touch) {
+            const std::string served = m_root + "/www/assets_v000001/big.bin";
+            fs::last_write_time(served, fs::last_write_time(served) - std::chrono::hours(1));
+        }
+        loadLocalVersion();
+        open(c.otherUrl ? nginx.noRangeUrl("/") : nginx.url("/"), 1);
+        ASSERT_TRUE(settle(60));
+        EXPECT_EQ(State::Closed, m_updater->state()) << "step " << m_updater->step();
+        EXPECT_TRUE(readFile(m_assets + "big.bin") == big) << "the stored bytes differ from the served file";
+        // The killed session's request is logged when its connection has
+        // gone, which may come after the next has begun: each case adds two
+        // requests of the file, the last the one looked at.
+        const std::vector<std::string> all = linesOf(nginx.accessLog(), "/assets_v000001/big.bin");
+        ASSERT_EQ(2 * (&c - cases + 1), static_cast<long>(all.size())) << nginx.accessLog();
+        const std::vector<std::string> lines = {all.back()};
+        std::stringstream fields(lines[0]);
+        std::string method, path, protocol, answered, range, bytes, connection, ifRange;
+        fields >> method >> path >> protocol >> answered >> range >> bytes >> connection >> ifRange;
+        EXPECT_EQ(c.status, answered) << lines[0];
+        if (c.ranged) {
+            EXPECT_EQ("bytes=" + std::to_string(kept) + "-", range) << lines[0];
+            // nginx writes the ETag's quotes as \x22.
+            EXPECT_EQ(0u, ifRange.rfind("\\x22", 0)) << "the validator is sent back: " << lines[0];
+        } else {
+            EXPECT_EQ("-", range) << lines[0];
+        }
+        // The next child starts its own HTTP client.
+        engine::extension::CCHttpClient::destroyInstance();
+    }
+}
+
+// A small file system that fills during the update: the player is told
+// that the disk is full and how much room the rest of the update needs,
+// instead of being asked to fetch again what can never be stored; with
+// room made, the same box's button finishes the update. A large file
+// written as it arrives and small files held in memory alike.
+TEST_F(UpdaterNginxTest, AFullDiskSaysSoAndHowMuchRoomTheUpdateNeeds)
+{
+    Tree large = {{"a.txt", "alpha"}, {"big.bin", randomBytes(3u << 20, 63)}};
+    Tree smalls = {{"a.txt", "alpha"}};
+    for (int i = 0; i < 12; ++i)
+        smalls["s/" + std::to_string(i) + ".bin"] = randomBytes(256u << 10, 64 + i);
+    const struct {
+        const char* name;
+        const Tree* tree;
+    } cases[] = {{"a large file", &large}, {"small files", &smalls}};
+    strings["SD_UpdateDiskFull"] = "full: %d MB needed, %d MB free";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        buildVersion({}, *c.tree, 1, false);
+        setLocal({}, 0);
+        // The assets folder on a file system of 2 MiB.
+        const std::string mount = fs::path(m_assets).lexically_normal().string();
+        if (::system(("mount -t tmpfs -o size=2m tmpfs '" + mount + "' 2>/dev/null").c_str()) != 0)
+            GTEST_SKIP() << "no small file system can be mounted here (needs root): the full disk is not tested";
+        struct Unmount {
+            std::string path;
+            ~Unmount() { (void)::system(("umount -l '" + path + "'").c_str()); }
+        } unmount{mount};
+        writeFile(m_assets + "pkgVersion", "0");
+        mkdirExForget();
+        loadLocalVersion();
+        testsupport::LogCapture log;
+        const size_t logBefore = nginx.accessLog().size();
+        open(nginx.url("/"), 1);
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(State::Failed, m_updater->state());
+        EXPECT_EQ("0", versionMark());
+        const std::vector<Message> shown = boxes();
+        ASSERT_EQ(1u, shown.size());
+        // The listed bytes not stored, less those kept in a part, in MiB
+        // rounded up; the room left, rounded down.
+        std::error_code ec;
+        uint64_t missing = 0;
+        for (const auto& [path, bytes] : *c.tree)
+            if (readFile(m_assets + path) != bytes) missing += bytes.size();
+        const uint64_t kept = fs::file_size(m_assets + "downloadCache/parts/big.bin", ec);
+        if (!ec) missing -= std::min<uint64_t>(missing, kept);
+        const fs::space_info space = fs::space(m_assets);
+        EXPECT_EQ("full: " + std::to_string((missing + (1u << 20) - 1) >> 20) + " MB needed, " +
+                      std::to_string(space.available >> 20) + " MB free",
+                  shown[0].text);
+        EXPECT_EQ(1, log.count("is full")) << "the full disk is logged once";
+        // Nothing is fetched again in vain.
+        for (const auto& [path, bytes] : *c.tree)
+            EXPECT_LE(linesOf(nginx.accessLog().substr(logBefore), "/assets_v000001/" + path).size(), 1u) << path;
+
+        ASSERT_EQ(0, ::system(("mount -o remount,size=16m '" + mount + "'").c_str()));
+        press(shown[0], "btn_close");
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(State::Closed, m_updater->state()) << "step " << m_updater->step();
+        EXPECT_EQ(*c.tree, readTree(m_assets));
+        EXPECT_EQ("1", versionMark());
+        if (c.tree == &large) {
+            EXPECT_NE(std::string::npos, nginx.accessLog().find("big.bin HTTP/1.1 206 bytes=" + std::to_string(kept) + "-"))
+                << "the part kept on the full disk goes on";
+        }
+        m_updater->release();
+        m_updater = nullptr;
+    }
+}
+
+// A version mark made a folder is a damaged mark: read as version 0 with
+// one line, and replaced by the next update's mark, rather than failing
+// every update to come before the login.
+TEST_F(UpdaterNginxTest, AVersionMarkMadeAFolderIsReadAsDamagedAndReplaced)
+{
+    buildVersion({}, {{"a.txt", "one"}}, 1, false);
+    setLocal({}, 0);
+    fs::remove(m_assets + "pkgVersion");
+    fs::create_directories(m_assets + "pkgVersion/inside");
+    writeFile(m_root + "/Resources/pkgVersion", "0");
+    engine::CCFileUtils::sharedFileUtils()->purgeCachedEntries();
+    {
+        testsupport::LogCapture log;
+        loadLocalVersion();
+        EXPECT_EQ(0, getGPkgVersion());
+        EXPECT_EQ(1, log.count("is a folder, not a file")) << "said once";
+    }
+    open(nginx.url("/"), 1);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(State::Closed, m_updater->state()) << "step " << m_updater->step();
+    EXPECT_EQ("1", versionMark());
+    EXPECT_EQ((Tree{{"a.txt", "one"}}), readTree(m_assets));
+    EXPECT_EQ(1, getGPkgVersion());
+}
+
 // The test's own server for what nginx will not do: break a transfer off
 // half way, and answer a range with bytes from elsewhere.
 class UpdaterCutTransferTest : public UpdaterRig {};
@@ -1072,6 +1324,58 @@ TEST_F(UpdaterCutTransferTest, LinkThatBreaksEveryTransferStillFinishes)
         }
         std::printf("[ figures  ] %s: %zu MiB in %zu attempts of %zu MiB, %.1f s\n", link.name, size >> 20,
                     requests.size() - 1, part >> 20, seconds);
+        engine::extension::CCHttpClient::destroyInstance();
+    }
+}
+
+// A server that now and then answers with nothing (the status and headers,
+// then the connection closed): empty attempts give up on a file only when
+// several come in a row, and one that brings bytes starts the count again.
+// Each attempt asks for exactly the bytes not held yet. A file written to
+// its part as it arrives and one held in memory alike.
+TEST_F(UpdaterCutTransferTest, EmptyAnswersFailAFileOnlyWhenSeveralComeInARow)
+{
+    const struct {
+        const char* name;
+        size_t size;
+        std::vector<size_t> cuts; // body bytes of each answer, by turns
+        bool finishes;
+    } cases[] = {
+        {"3 MiB, parts and empty answers by turns", 3u << 20, {256u << 10, 0}, true},
+        {"in memory, parts and empty answers by turns", 300000, {40000, 0}, true},
+        {"3 MiB, four empty answers after each part", 3u << 20, {768u << 10, 0, 0, 0, 0}, true},
+        {"3 MiB, five empty answers after a part", 3u << 20, {768u << 10, 0, 0, 0, 0, 0}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::LocalHttpServer server;
+        const std::string big = randomBytes(c.size, 71);
+        serveListOf(server, "big.bin", big);
+        testsupport::HttpRoute file;
+        file.body = big;
+        file.ranged = true;
+        file.cutSequence = c.cuts;
+        file.chunkSize = 64u << 10;
+        server.route("/assets_v000001/big.bin", file);
+        setLocal({}, 0);
+        open(server.url("/"), 1); // four retries after attempts without bytes
+        ASSERT_TRUE(settle());
+        const auto requests = server.requests();
+        ASSERT_GE(requests.size(), 2u);
+        size_t held = 0;
+        for (size_t i = 1; i < requests.size(); ++i) {
+            EXPECT_EQ(held == 0 ? "" : "bytes=" + std::to_string(held) + "-", requests[i].header("Range"))
+                << "request " << i;
+            held += std::min(c.cuts[(i - 1) % c.cuts.size()], c.size - held);
+        }
+        if (c.finishes) {
+            EXPECT_EQ(State::Closed, m_updater->state()) << "step " << m_updater->step();
+            EXPECT_TRUE(readFile(m_assets + "big.bin") == big) << "the stored bytes differ from the served file";
+        } else {
+            EXPECT_EQ(State::Failed, m_updater->state());
+            EXPECT_EQ(1u + c.cuts.size(), requests.size()) << "the list, the part, then five empty answers";
+            EXPECT_EQ(1u, m_updater->pendingFiles().count("big.bin"));
+        }
         engine::extension::CCHttpClient::destroyInstance();
     }
 }

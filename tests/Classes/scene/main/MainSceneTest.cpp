@@ -22,7 +22,11 @@
 #include "tests/support/MainSceneHarness.h"
 #include "engine/label_nodes/CCLabelTTF.h"
 #include "extensions/studio/GUI/UIWidgets/UIButton.h"
-#include "tests/support/AddressSanitizerBuild.h"
+#include "Classes/AppDelegate.h"
+#include "Classes/GameDataServices.h"
+#include "Classes/network/NetServices.h"
+#include "Classes/scene/login/SceneLogin.h"
+#include "proj.linux/LocalPackages.h"
 
 namespace main_scene_test {
 
@@ -31,14 +35,19 @@ using protocol::game_server::S2C_SyncPlayerStatus;
 
 namespace {
 
-S2C_SyncPlayerStatus moneySync(int64_t money)
+S2C_SyncPlayerStatus propSync(protocol::game_server::SYNC_PROP_TYPE type, int64_t value)
 {
     S2C_SyncPlayerStatus m;
     protocol::game_server::PropModify p;
-    p.propType = protocol::game_server::SYNC_PROP_TYPE_money;
-    p.value = money;
+    p.propType = type;
+    p.value = value;
     m.props.push_back(p);
     return m;
+}
+
+S2C_SyncPlayerStatus moneySync(int64_t money)
+{
+    return propSync(protocol::game_server::SYNC_PROP_TYPE_money, money);
 }
 
 } // namespace
@@ -130,12 +139,6 @@ TEST_F(MainSceneTest, HudAsksForTheVipGiftStateWhenItsLayoutIsBuilt)
 
 TEST_F(MainSceneTest, HudFloatsEveryChangeOfAShownValue)
 {
-#if TEST_UNDER_ASAN
-    // LeakSanitizer's exit-time tracer crashes on a stale dynamic-TLS entry at
-    // the end of this test's process (after it has passed); the optimised
-    // suite runs it.
-    GTEST_SKIP() << "the leak checker's tracer crashes at the end of this process";
-#endif
     // The notices are given by the test itself and the queue is read before
     // the next second empties it.
     strings({{"SYNC_PROP_TYPE_CRISTAL", "Diamonds"}, {"SYNC_PROP_TYPE_LEVEL", "Level %u"},
@@ -175,6 +178,36 @@ TEST_F(MainSceneTest, HudFloatsEveryChangeOfAShownValue)
             EXPECT_EQ(queue.back(), c.floated);
         }
     }
+}
+
+// A level the server raises reaches the analytics package as the client's
+// launch wires it: the device as the account, then the new level.
+TEST_F(MainSceneTest, ALevelRaisedByTheServerIsReportedToAnalytics)
+{
+    // Taken back when the test ends, however it ends.
+    struct Wiring {
+        Wiring() { installLoginScene(); }
+        ~Wiring()
+        {
+            resetGameDataServices();
+            resetNetServices();
+            AppDelegate::hooks() = AppDelegate::Hooks();
+        }
+    } wiring;
+    LocalAnalytics::reset();
+    startMainScene([](testsupport::FakeGameServer& s) {
+        s.send(propSync(protocol::game_server::SYNC_PROP_TYPE_level, 26));
+    });
+    const std::string device = DeviceIdentifier::get();
+    ASSERT_EQ(device.size(), 32u);
+    const std::vector<std::string> levelUp = {"setAccount|" + device, "setLevel|26"};
+    EXPECT_TRUE(testsupport::pollUntil(
+        [&] {
+            const std::vector<std::string>& events = LocalAnalytics::events();
+            return events.size() >= 2 && std::vector<std::string>(events.end() - 2, events.end()) == levelUp;
+        },
+        frame()))
+        << "analytics saw: " << testing::PrintToString(LocalAnalytics::events());
 }
 
 TEST_F(MainSceneTest, TheHireHandAppearsFromLevelTenOncePerDevice)

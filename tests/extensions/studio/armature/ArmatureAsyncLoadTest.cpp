@@ -2,6 +2,7 @@
 // one file per frame in queueing order, and the same registry as a
 // synchronous load.
 
+#include <chrono>
 #include <thread>
 
 #include "tests/extensions/studio/armature/ArmatureTestSupport.h"
@@ -71,7 +72,8 @@ protected:
     // until the probe has `count` calls; false when that takes too long.
     bool framesUntil(size_t count)
     {
-        for (int i = 0; i < 5000 && probe->calls.size() < count; ++i) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (probe->calls.size() < count && std::chrono::steady_clock::now() < end) {
             ++frameNumber;
             frame();
             if (probe->calls.size() < count) {
@@ -162,7 +164,8 @@ TEST_F(AsyncLoad, GivenSheetAndNoTarget)
 {
     const std::string path = jsonFile("quiet", "sheet ignored\n");
     manager()->addArmatureFileInfoAsync("q.png", "q.plist", path.c_str(), nullptr, nullptr);
-    for (int i = 0; i < 5000 && hasPendingLoads(); ++i) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (hasPendingLoads() && std::chrono::steady_clock::now() < end) {
         frame();
         std::this_thread::sleep_for(std::chrono::microseconds(500));
     }

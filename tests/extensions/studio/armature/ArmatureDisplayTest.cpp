@@ -268,6 +268,78 @@ TEST_F(BoneDisplays, ArmaturesShownInsideThemselvesOrTooDeepAreLeftOut)
     EXPECT_EQ(log.count("armatures nest deeper than 32 at \"c32\""), 1);
 }
 
+// An armature file in which armature dN shows d(N+1) in each of its two
+// bones, down to the last level's armature, which shows nothing: building
+// d0 makes 2^(levels + 1) - 1 armatures.
+std::string doublingFile(int levels)
+{
+    std::vector<std::pair<std::string, std::string>> armatures;
+    std::string data, animations;
+    for (int i = 0; i <= levels; ++i) {
+        const std::string name = "d" + std::to_string(i);
+        std::string bones;
+        for (const char* bone : {"l", "r"}) {
+            const std::string display =
+                i < levels ? "{\"name\":\"d" + std::to_string(i + 1) + "\",\"displayType\":1}" : "";
+            bones += std::string(bones.empty() ? "" : ",") + "{\"name\":\"" + bone + "\",\"display_data\":[" +
+                     display + "]}";
+        }
+        data += (data.empty() ? "" : ",") + std::string("{\"name\":\"") + name + "\",\"bone_data\":[" + bones + "]}";
+        animations += (animations.empty() ? "" : ",") + std::string("{\"name\":\"") + name + "\",\"mov_data\":[]}";
+    }
+    return "{\"armature_data\":[" + data + "],\"animation_data\":[" + animations + "]}";
+}
+
+// The armatures an armature holds through its bones' displays, itself
+// included.
+size_t armaturesIn(CCArmature* armature)
+{
+    size_t count = 1;
+    CCDictElement* element = nullptr;
+    CCDICT_FOREACH(armature->getBoneDic(), element)
+    {
+        CCObject* object = nullptr;
+        CCARRAY_FOREACH(static_cast<CCBone*>(element->getObject())->getDisplayManager()->getDecorativeDisplayList(),
+                        object)
+        {
+            if (CCArmature* shown = dynamic_cast<CCArmature*>(static_cast<CCDecorativeDisplay*>(object)->getDisplay())) {
+                count += armaturesIn(shown);
+            }
+        }
+    }
+    return count;
+}
+
+// However small the file, one build makes no more than 512 armatures: a
+// file whose armatures double at each level is refused whole, before any
+// of it is built, with one line.
+TEST_F(BoneDisplays, AFileWhoseArmaturesDoubleAtEachLevelBuildsAtMostFiveHundredTwelve)
+{
+    struct Case {
+        int levels;
+        size_t built; // 0: refused
+    } cases[] = {{8, 511}, {9, 0}, {24, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.levels);
+        armaturetest::TempFolder dir;
+        const std::string file = dir.write("doubling.ExportJson", doublingFile(c.levels));
+        CCArmatureDataManager* manager = CCArmatureDataManager::sharedArmatureDataManager();
+        manager->addArmatureFileInfo(file.c_str());
+        testsupport::LogCapture log;
+        CCArmature* armature = CCArmature::create("d0");
+        if (c.built) {
+            ASSERT_NE(armature, nullptr);
+            EXPECT_EQ(armaturesIn(armature), c.built);
+            EXPECT_EQ(log.count("CCArmature"), 0);
+        } else {
+            EXPECT_EQ(armature, nullptr);
+            EXPECT_EQ(log.count("CCArmature"), 1);
+            EXPECT_EQ(log.count("armature \"d0\" would make more than 512 armatures"), 1);
+        }
+        manager->removeArmatureFileInfo(file.c_str());
+    }
+}
+
 // Draws the armature's contours in the scene, after the armature.
 class ContourDrawer : public CCNode {
 public:

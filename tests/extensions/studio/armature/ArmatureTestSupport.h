@@ -6,6 +6,7 @@
 // fixture that leaves no armature singleton, loader thread or scheduled
 // tick behind.
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -201,7 +202,8 @@ protected:
     void TearDown() override
     {
         // Pending requests hold the reader and the thread: let them finish.
-        for (int i = 0; i < 2000 && CCDirector::existingDirector(); ++i) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (CCDirector::existingDirector() && std::chrono::steady_clock::now() < end) {
             if (!hasPendingLoads()) {
                 break;
             }

@@ -106,11 +106,7 @@ void ListView::insertDefaultItem(int index)
 
 void ListView::pushBackCustomItem(Widget* item)
 {
-    if (!item) {
-        return;
-    }
-    if (item->getParent()) {
-        CCLog("ListView::pushBackCustomItem: the item already has a parent; remove it from there first");
+    if (!canAdopt(item, "ListView::pushBackCustomItem")) {
         return;
     }
     insertItem(item, m_pItems->count());
@@ -126,8 +122,7 @@ void ListView::insertCustomItem(Widget* item, int index)
               m_pItems->count());
         return;
     }
-    if (item->getParent()) {
-        CCLog("ListView::insertCustomItem: the item already has a parent; remove it from there first");
+    if (!canAdopt(item, "ListView::insertCustomItem")) {
         return;
     }
     insertItem(item, static_cast<unsigned int>(index));

@@ -102,11 +102,7 @@ bool PageView::acceptsPage(Layout* page) const
     if (!page || page->getWidgetType() != WidgetTypeContainer || m_pages->containsObject(page)) {
         return false;
     }
-    if (page->getParent()) {
-        CCLog("PageView: the page already has a parent; remove it from there first");
-        return false;
-    }
-    return true;
+    return canAdopt(page, "PageView");
 }
 
 void PageView::addPage(Layout* page)
