@@ -159,6 +159,34 @@ TEST_F(GameWorldTest, LoginAnswers)
     EXPECT_NE(nullptr, store.find("carol"));
 }
 
+TEST_F(GameWorldTest, TheKeepaliveIsAnsweredWheneverItComes)
+{
+    // The client pings from its first frame: on the server list, after the
+    // login while it creates its character, and in the game.
+    GameWorld world(store, config);
+    Session s;
+    const char* const stages[] = {"before the login", "before the character", "in the game"};
+    for (int stage = 0; stage < 3; ++stage) {
+        if (stage == 1) send(world, s, loginOf("pinger", "vexal&linux&aaaa", 3));
+        if (stage == 2) {
+            C2S_CreateChar create;
+            create.name = "Pinger";
+            ASSERT_EQ(kEnteredGame, ids(send(world, s, create)));
+        }
+        S2C_CharacterData before = s.character;
+        C2S_Ping ping;
+        ping.counter = static_cast<uint32_t>(stage);
+        std::string received;
+        const std::vector<Reply> replies = world.handle(s, gameserver::packed(ping), &received);
+        ASSERT_EQ(std::vector<uint32_t>{S2C_SyncPlayerStatus::kMsgId}, ids(replies)) << stages[stage];
+        const S2C_SyncPlayerStatus pong = decode<S2C_SyncPlayerStatus>(replies[0]);
+        EXPECT_EQ(1u, pong.syncFlags) << stages[stage];
+        EXPECT_TRUE(pong.props.empty() && pong.items.empty() && pong.abilities.empty()) << stages[stage];
+        EXPECT_EQ(gameserver::packed(before), gameserver::packed(s.character)) << stages[stage] << ": nothing changes";
+        EXPECT_EQ("C2S_Ping(1) counter=" + std::to_string(stage), received) << stages[stage];
+    }
+}
+
 TEST_F(GameWorldTest, CharacterNamesAreCheckedAndKept)
 {
     GameWorld world(store, config);

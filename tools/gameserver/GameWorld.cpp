@@ -740,11 +740,9 @@ std::vector<Reply> GameWorld::dispatch(Session& s, const std::string& bytes, std
         if (!decodeBody(bytes, pos, m))
             return undecodable("C2S_Ping", id, received);
         *received = "C2S_Ping(1) counter=" + std::to_string(m.counter);
-        if (!s.inGame) {
-            *received += " (no character yet; no answer)";
-            return {};
-        }
-        // The keepalive's answer: a quiet status update that changes nothing.
+        // The keepalive's answer, whenever it comes (the client pings from
+        // its first frame, before any login): a quiet status update that
+        // changes nothing; before a character nothing on the client takes it.
         S2C_SyncPlayerStatus sync;
         sync.syncFlags = 1;
         return {reply(sync, "S2C_SyncPlayerStatus(13) quiet, no change (keepalive answer)")};
