@@ -5,6 +5,7 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -168,6 +169,43 @@ TEST_F(Bundle, EveryTextKeyTheClientNamesIsInTheStringTable)
     strings->release();
     EXPECT_GT(named, 100u) << "the scan found the client's keys";
     for (const auto& m : missing) ADD_FAILURE() << "\"" << m.first << "\" (named in " << m.second << ") is not in the bundle";
+}
+
+TEST_F(Bundle, EveryHelpPageTheClientOpensHasItsTitleAndText)
+{
+    // A "btn_help" shows the page of its tag: "SD_HELP_TITLE_<tag>" and
+    // "SD_HELP_<tag>". The tags come from the code (a help-page constant,
+    // setHelpPage, or a setTag on the button) and from the layouts.
+    engine::CCDictionary* strings =
+        engine::CCFileUtils::sharedFileUtils()->createCCDictionaryWithContentsOfFile("config/stringdefine.plist");
+    ASSERT_NE(strings, nullptr);
+    const std::regex inCode("HelpPage\\s*=\\s*(\\d+)|setHelpPage\\((\\d+)\\)|btn_help.*setTag\\((\\d+)\\)");
+    const std::regex inLayout("btn_help[^\\n]*\\btag=(\\d+)");
+    std::map<int, std::string> pages;  // page -> first file naming it
+    auto scan = [&](const std::string& folder, const std::regex& pattern, const std::string& suffix) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+            const std::string path = entry.path().string();
+            if (!entry.is_regular_file() || path.size() < suffix.size() ||
+                path.compare(path.size() - suffix.size(), suffix.size(), suffix) != 0)
+                continue;
+            const std::string text = fileText(path);
+            for (std::sregex_iterator it(text.begin(), text.end(), pattern), end; it != end; ++it)
+                for (size_t g = 1; g < it->size(); ++g)
+                    if ((*it)[g].matched)
+                        pages.emplace(std::stoi((*it)[g].str()), path.substr(std::string(TEST_SOURCE_DIR).size() + 1));
+        }
+    };
+    scan(std::string(TEST_SOURCE_DIR) + "/Classes", inCode, ".cpp");
+    scan(std::string(TEST_SOURCE_DIR) + "/tools/layout/samples", inLayout, ".txt");
+    EXPECT_GT(pages.size(), 10u) << "the scan found the client's help pages";
+    for (const auto& page : pages) {
+        for (const std::string& key : {"SD_HELP_TITLE_" + std::to_string(page.first), "SD_HELP_" + std::to_string(page.first)}) {
+            const engine::CCString* text = dynamic_cast<engine::CCString*>(strings->objectForKey(key));
+            EXPECT_TRUE(text && text->length() > 0) << "the help page " << page.first << " (" << page.second
+                                                    << ") has no \"" << key << "\"";
+        }
+    }
+    strings->release();
 }
 
 TEST_F(Bundle, TheFirstScriptCompilesAndEveryPictureDecodes)
@@ -432,6 +470,122 @@ void frameNames(const rapidjson::Value& value, std::set<std::string>* names)
         for (const auto& item : value.GetArray())
             frameNames(item, names);
     }
+}
+
+// The contrast ratio of two colours, 1 (the same brightness) to 21 (black
+// on white), by their relative luminance.
+double contrastRatio(const unsigned char* a, const unsigned char* b)
+{
+    auto luminance = [](const unsigned char* c) {
+        double total = 0;
+        const double weights[] = {0.2126, 0.7152, 0.0722};
+        for (int i = 0; i < 3; ++i) {
+            const double v = c[i] / 255.0;
+            total += weights[i] * (v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4));
+        }
+        return total;
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The frame name of an image option of a layout widget ("resourceType" 1),
+// or "" for a file, none, or a missing option.
+std::string optionFrame(const rapidjson::Value& options, const char* key)
+{
+    if (!options.HasMember(key) || !options[key].IsObject()) return "";
+    const rapidjson::Value& image = options[key];
+    if (!image.HasMember("resourceType") || !image["resourceType"].IsInt() || image["resourceType"].GetInt() != 1 ||
+        !image.HasMember("path") || !image["path"].IsString())
+        return "";
+    return image["path"].GetString();
+}
+
+// Each text widget of a layout tree with the background frame it is drawn
+// on: the frame of the closest panel above it that draws one, when nothing
+// else that draws (a picture, a button, a coloured panel) lies between.
+void textsOnFrames(const rapidjson::Value& widget, const std::string& ground, const std::string& path,
+                   std::vector<std::pair<std::string, std::string>>* out, std::vector<const rapidjson::Value*>* widgets)
+{
+    if (!widget.IsObject() || !widget.HasMember("options") || !widget["options"].IsObject()) return;
+    const rapidjson::Value& options = widget["options"];
+    const std::string kind = widget.HasMember("classname") && widget["classname"].IsString()
+                                 ? widget["classname"].GetString() : "";
+    const std::string name = options.HasMember("name") && options["name"].IsString() ? options["name"].GetString() : "?";
+    const std::string here = path.empty() ? name : path + ":" + name;
+    std::string under = ground;
+    if (kind == "Label" || kind == "TextField") {
+        if (!ground.empty()) {
+            out->emplace_back(here, ground);
+            widgets->push_back(&options);
+        }
+        return;
+    }
+    const std::string background = optionFrame(options, "backGroundImageData");
+    const bool coloured = options.HasMember("colorType") && options["colorType"].IsInt() &&
+                          options["colorType"].GetInt() != 0;
+    if (!background.empty())
+        under = background;
+    else if (coloured || (kind != "Panel" && kind != "Layout" && kind != "ScrollView" && kind != "ListView" &&
+                          kind != "PageView" && kind != "Widget"))
+        under.clear();  // something else is drawn under the texts below
+    if (widget.HasMember("children") && widget["children"].IsArray())
+        for (const auto& child : widget["children"].GetArray())
+            textsOnFrames(child, under, here, out, widgets);
+}
+
+TEST_F(Bundle, EveryTextReadsOnTheFrameItIsWrittenOn)
+{
+    // A label's colour (white unless the layout gives one) against the
+    // colour of the opaque frame of the panel it stands on, at least 3:1:
+    // white on the cream dialog frame reads at 1.35:1.
+    int judged = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(kBundle)) {
+        const std::string stem = entry.path().stem().string();
+        if (entry.path().extension() != ".json" || (stem.size() > 4 && stem.compare(stem.size() - 4, 4, "_old") == 0))
+            continue;
+        rapidjson::Document layout;
+        layout.Parse(fileText(entry.path().string()).c_str());
+        if (layout.HasParseError() || !layout.IsObject() || !layout.HasMember("widgetTree")) continue;
+        const std::string name = entry.path().lexically_relative(kBundle).string();
+        std::vector<std::pair<std::string, std::string>> texts;
+        std::vector<const rapidjson::Value*> options;
+        textsOnFrames(layout["widgetTree"], "", "", &texts, &options);
+        std::map<std::string, std::vector<unsigned char>> grounds;  // frame -> its centre's RGBA
+        for (size_t i = 0; i < texts.size(); ++i) {
+            const std::string& frame = texts[i].second;
+            if (!grounds.count(frame)) {
+                std::vector<unsigned char> centre;
+                if (layout.HasMember("textures") && layout["textures"].IsArray())
+                    for (const auto& texture : layout["textures"].GetArray()) {
+                        const FramePixels p = framePixels(
+                            (entry.path().parent_path().lexically_relative(kBundle) / texture.GetString()).string(),
+                            frame);
+                        if (p.rgba.empty()) continue;
+                        const size_t at = (size_t(p.height / 2) * p.width + p.width / 2) * 4;
+                        centre.assign(p.rgba.begin() + at, p.rgba.begin() + at + 4);
+                        break;
+                    }
+                grounds[frame] = centre;
+            }
+            const std::vector<unsigned char>& ground = grounds[frame];
+            if (ground.size() != 4 || ground[3] != 255) continue;  // a veil: what shows through is not known here
+            const rapidjson::Value& o = *options[i];
+            auto channel = [&o](const char* key) {
+                return static_cast<unsigned char>(o.HasMember(key) && o[key].IsInt() ? o[key].GetInt() : 255);
+            };
+            const unsigned char colour[3] = {channel("colorR"), channel("colorG"), channel("colorB")};
+            const double ratio = contrastRatio(colour, ground.data());
+            ++judged;
+            if (ratio < 3.0) {
+                char line[160];
+                std::snprintf(line, sizeof line, "reads at %.2f:1 (#%02x%02x%02x on the frame %s, #%02x%02x%02x)",
+                              ratio, colour[0], colour[1], colour[2], frame.c_str(), ground[0], ground[1], ground[2]);
+                ADD_FAILURE() << name << ": the text " << texts[i].first << " " << line;
+            }
+        }
+    }
+    EXPECT_GT(judged, 50) << "texts on opaque frames were found";
 }
 
 TEST_F(Bundle, EveryFrameALayoutUsesIsInASheetItLists)
