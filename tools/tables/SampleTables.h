@@ -507,6 +507,30 @@ inline std::map<std::string, std::string> sampleTables(const SampleOptions& opti
         "\t<key>SD_HELP_11</key>\n\t<string>Smelt the equipment you do not need into smelting points. Auto fills the six slots with the weakest pieces of your bag; touch a slot to empty it or to choose a piece. The forge builds new equipment from the points.</string>\n"
         "\t<key>SD_HELP_TITLE_12</key>\n\t<string>Forging</string>\n"
         "\t<key>SD_HELP_12</key>\n\t<string>The forge offers one piece built from smelting points. Build it, or refresh for another offer: a few refreshes a day are free, then they cost diamonds.</string>\n"
+        "\t<key>SD_HELP_TITLE_4</key>\n\t<string>Honour shop</string>\n"
+        "\t<key>SD_HELP_4</key>\n\t<string>Exchange the honour points won in battlegrounds and guild fights for goods. Each good names its price in honour points.</string>\n"
+        "\t<key>SD_HELP_TITLE_5</key>\n\t<string>Gems</string>\n"
+        "\t<key>SD_HELP_5</key>\n\t<string>Set gems into the sockets of a piece of equipment; each gem adds its attribute. Gems of the same kind on all your pieces make a set with a bonus.</string>\n"
+        "\t<key>SD_HELP_TITLE_6</key>\n\t<string>Devour</string>\n"
+        "\t<key>SD_HELP_6</key>\n\t<string>Feed other artifacts to a piece: their experience raises the levels of the piece's special properties. Devouring costs gold.</string>\n"
+        "\t<key>SD_HELP_TITLE_7</key>\n\t<string>Inherit</string>\n"
+        "\t<key>SD_HELP_7</key>\n\t<string>Pass the special properties of an artifact to another piece of the same type. The price in gold grows with the properties' levels.</string>\n"
+        "\t<key>SD_HELP_TITLE_8</key>\n\t<string>Refresh</string>\n"
+        "\t<key>SD_HELP_8</key>\n\t<string>Reroll the random properties of a piece of equipment, plainly or for diamonds.</string>\n"
+        "\t<key>SD_HELP_TITLE_9</key>\n\t<string>Enhance</string>\n"
+        "\t<key>SD_HELP_9</key>\n\t<string>Enhancing raises a piece's base attributes one level at a time, for gold.</string>\n"
+        "\t<key>SD_HELP_TITLE_10</key>\n\t<string>Gem upgrade</string>\n"
+        "\t<key>SD_HELP_10</key>\n\t<string>Combine gems of one level into a gem of the next level.</string>\n"
+        "\t<key>SD_HELP_TITLE_13</key>\n\t<string>Artifact forge</string>\n"
+        "\t<key>SD_HELP_13</key>\n\t<string>Forge artifacts with honour points and smelting points. Each offer names the points it needs.</string>\n"
+        "\t<key>SD_HELP_TITLE_14</key>\n\t<string>Artifact fusion</string>\n"
+        "\t<key>SD_HELP_14</key>\n\t<string>Fuse two artifacts of the same equipment type, each with one special property of a different kind, into one piece that carries both. Fusion costs gold and honour points.</string>\n"
+        "\t<key>SD_HELP_TITLE_15</key>\n\t<string>Battleground sign-up</string>\n"
+        "\t<key>SD_HELP_15</key>\n\t<string>Sign up before the battleground opens. The fight starts when the timer runs out.</string>\n"
+        "\t<key>SD_HELP_TITLE_16</key>\n\t<string>Battleground</string>\n"
+        "\t<key>SD_HELP_16</key>\n\t<string>Wait here for the battleground to start. Inspiring raises your health and damage in the fight.</string>\n"
+        "\t<key>SD_HELP_TITLE_18</key>\n\t<string>Elite dungeons</string>\n"
+        "\t<key>SD_HELP_18</key>\n\t<string>Elite dungeons are harder maps with better drops. Each map opens after the one before it.</string>\n"
         "\t<key>SD_HELP_TITLE_17</key>\n\t<string>PvP</string>\n"
         "\t<key>SD_HELP_17</key>\n\t<string>Challenge other players. A win raises your rank; the ranks give rewards every day.</string>\n"
         "\t<key>SD_RACE_REQUER</key>\n\t<string>For the %s</string>\n"
@@ -643,13 +667,13 @@ inline std::map<std::string, std::string> sampleTables(const SampleOptions& opti
             for (unsigned int level : kEquipLevels)
                 equipmentRow(equipmentId(type, race, level), type, race, level,
                              std::string(detail::kRaceNames[race]) + " " + detail::kSlotNames[type] + " " + n(level));
-    items.comment("supplements and materials");
+    items.comment("supplements and materials, for any class (race 3)");
     for (unsigned int i = 1; i <= 10; ++i) {
         items.row({n(kSupplementBase + i), i == 1 ? "#{item_potion}" : "Potion " + n(i),
-                   i == 1 ? "#{item_potion_desc}" : "Heals " + n(i * 50), "potion.png", "1", "0", n(i * 5), "0",
+                   i == 1 ? "#{item_potion_desc}" : "Heals " + n(i * 50), "potion.png", "1", "0", n(i * 5), "3",
                    "", "", "", "", "", "", "", "", "", "", "", n(i * 50), "", "", "", "", n(i * 3)});
         items.row({n(kMiscBase + i), "Material " + n(i), "Material", "misc.png", "2", "0",
-                   n(i * 5), "0", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", n(i)});
+                   n(i * 5), "3", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", n(i)});
     }
     items.comment("usable items: the special templates the item icons treat apart");
     const std::vector<std::vector<std::string>> usable = {
@@ -661,13 +685,13 @@ inline std::map<std::string, std::string> sampleTables(const SampleOptions& opti
         {"901", "Small ruby", "A small gem", "2"},           {"902", "Ruby", "A gem", "2"},
     };
     for (const std::vector<std::string>& u : usable)
-        items.row({u[0], u[1], u[2], "misc.png", u[3], "0", "1", "0", "", "", "", "", "", "", "", "", "", "", "",
+        items.row({u[0], u[1], u[2], "misc.png", u[3], "0", "1", "3", "", "", "", "", "", "", "", "", "", "", "",
                    "", "", "", "", "", "1"});
     items.comment("gems: four kinds, five levels");
     for (unsigned int type = 0; type < 4; ++type)
         for (unsigned int level = 1; level <= 5; ++level)
             items.row({n(gemId(type, level)), type == 0 && level == 1 ? "#{gem_power}" : "Gem " + n(type) + "." + n(level),
-                       "A gem", "item_gem.png", "2", "0", n(level), "0", "", "", "", "", "", "", "", "", "", "", "", "",
+                       "A gem", "item_gem.png", "2", "0", n(level), "3", "", "", "", "", "", "", "", "", "", "", "", "",
                        "", "", "", "", n(level * 100)});
     for (unsigned int i = 0; i < options.extraItems; ++i) {
         const unsigned int type = i % 10, race = (i / 10) % 3, level = 1 + (i / 30) % kMaxPlayerLevel;
@@ -812,9 +836,10 @@ inline std::map<std::string, std::string> sampleTables(const SampleOptions& opti
     files["friendlimit.txt"] = friends.text();
     Table scenes({"id", "name", "dec"});
     // Map n has the scene id 1000000 + n.
-    scenes.row({"1000001", "Starter Village", "Where every journey begins"});
-    scenes.row({"1000002", "Dark Forest", "Dim and quiet"});
-    scenes.row({"1000003", "Fire Keep", "Hot"});
+    // The battle map writes a map's name and then its "dec" on one line.
+    scenes.row({"1000001", "Starter Village", ": where every journey begins"});
+    scenes.row({"1000002", "Dark Forest", ": dim and quiet woods"});
+    scenes.row({"1000003", "Fire Keep", ": a black fortress over embers"});
     files["scene.txt"] = scenes.text();
     Table guides({"name", "type", "level", "fight", "needact", "nextactname", "bora", "describe", "btn_name1",
                   "pos1", "btn_name2", "pos2", "btn_name3", "pos3"});
