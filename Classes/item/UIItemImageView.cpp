@@ -241,11 +241,11 @@ void UIItemImageView::UpdateUI(ItemPtr item)
                 sprite->setColor(equipment->getColor());
         }
         if (m_tipsKind != 10) {
-            // The level and the class that may use the item, the class on a
-            // line of its own, shrunk to the icon's width when it is wider.
+            // The level and the class that may use the item, shrunk to the
+            // icon's width (or its slot's) when it is wider.
             char text[128];
             if (row->requireRace != 3 && m_detailValue != 1 && m_detailValue != 3)
-                std::snprintf(text, sizeof text, "Lv%u\n%s", row->level,
+                std::snprintf(text, sizeof text, "Lv%u(%s)", row->level,
                               mainscene::getRaceStr(row->requireRace).c_str());
             else
                 std::snprintf(text, sizeof text, "Lv%u", row->level);

@@ -3,6 +3,7 @@
 // tip (its sections in order and the values scaled by enhancement).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -19,6 +20,7 @@
 #include "Classes/scene/hoverlayer/MainSceneHooks.h"
 #include "Classes/ui_custom/CCStaticRichText.h"
 #include "engine/label_nodes/CCLabelAtlas.h"
+#include "extensions/studio/GUI/Layouts/UILayout.h"
 #include "engine/platform/CCFileUtils.h"
 #include "engine/sprite_nodes/CCSprite.h"
 #include "engine/sprite_nodes/CCSpriteFrame.h"
@@ -254,6 +256,43 @@ TEST_F(ItemIconTest, ShowsEachItemsDecorations)
         ASSERT_NE(view, nullptr) << c.what;
         EXPECT_EQ(describe(view), c.expected) << c.what;
         EXPECT_EQ(view->getUniqueId(), c.item->uniqueId) << c.what;
+    }
+}
+
+TEST_F(ItemIconTest, TheLevelCaptionFitsTheIconAndTheSlotItStandsIn)
+{
+    // Lists put icons, often scaled down, into slots narrower than the
+    // icon; the caption under it must not run into the next slot.
+    struct Case {
+        float slot, scale;
+    } cases[] = {{300, 1}, {48, 1}, {48, 0.5f}, {80, 0.75f}};
+    for (const Case& c : cases) {
+        const std::string what = "slot " + std::to_string(static_cast<int>(c.slot)) + " at scale " +
+                                 std::to_string(c.scale);
+        gui::Layout* slot = place(gui::Layout::create(), 100, 100);
+        slot->setSize(CCSize(c.slot, c.slot));
+        UIItemImageView* view = UIItemImageView::create(equipment(equipmentId(2, 0, 10)), 0, 4);
+        ASSERT_NE(view, nullptr) << what;
+        view->setScale(c.scale);
+        slot->addChild(view);
+        UIStaticRichText* caption = nullptr;
+        CCObject* obj = nullptr;
+        CCARRAY_FOREACH(view->getChildren(), obj)
+        {
+            auto* rich = dynamic_cast<UIStaticRichText*>(obj);
+            if (rich && rich->getTag() == UIItemImageView::TAGID_decoration) caption = rich;
+        }
+        ASSERT_NE(caption, nullptr) << what;
+        EXPECT_STREQ("Lv10(Warrior)", caption->getStringValue()) << what;
+        const float natural = caption->getSize().width;
+        const float icon = view->getIconHolder()->getSize().width;
+        ASSERT_GT(natural, 0) << what;
+        const float room = std::min(icon, c.slot / c.scale);
+        const float drawn = natural * caption->getScaleX();
+        EXPECT_LE(drawn, room + 0.5f) << what;
+        // Shrunk only as far as it must be.
+        EXPECT_GE(drawn, std::min(natural, room) - 0.5f) << what;
+        slot->removeFromParent();
     }
 }
 
