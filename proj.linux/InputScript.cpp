@@ -317,6 +317,7 @@ bool InputScript::closeTop(bool forced)
 namespace {
 
 // What a press of the walk is judged by.
+const int kBeforeFrames = 2;      // between the two pictures before a press
 const float kJudgeFor = 0.7f;     // a press without another effect: its pixels are compared then
 // Frames drawn after a press before it is judged, whatever the time: on a
 // busy machine a second may pass in a few frames.
@@ -566,7 +567,13 @@ bool InputScript::judge(float dt)
     const int width = window ? window->getWidth() : 0, height = window ? window->getHeight() : 0;
     switch (t.phase) {
     case 0:
-        // The picture before the press, drawn at the end of this frame.
+        // Two pictures before the press, a few frames apart: what changes
+        // between them (a panel still sliding in) moves by itself.
+        readFrame(&t.before0);
+        m_settleFrames = kBeforeFrames;
+        t.phase = 1;
+        return false;
+    case 1:
         readFrame(&t.before);
         t.phase = 2;
         return false;
@@ -577,6 +584,7 @@ bool InputScript::judge(float dt)
             ScreenCheck::fault(t.target.label, "could not be pressed: it went away before its turn");
             return true;
         }
+        if (t.moving && t.before0) addMotion(*t.before0, *t.before, width, height, t.moving);
         t.sent = g_SentMessageCount();
         t.received = g_ReceivedMessageCount();
         t.scene = scene;

@@ -45,8 +45,9 @@
 //                               scene, the button itself gone or disabled,
 //                               a check box turned, or pixels changed inside
 //                               the dialog's box (else the window) away
-//                               from the button and from what still moves
-//                               by itself in pictures taken after. A press
+//                               from the button and from what moved by
+//                               itself in two pictures taken just before
+//                               and in pictures taken after. A press
 //                               without one is a fault; each verdict is
 //                               logged as a note. Once an effect is seen,
 //                               the walk goes on when what it set going
@@ -194,7 +195,7 @@ private:
         Target target;
         float waited = 0;
         int frames = 0;                  // drawn since the press
-        std::shared_ptr<std::vector<unsigned char>> before, after, motion[2];
+        std::shared_ptr<std::vector<unsigned char>> before0, before, after, motion[2];
         int pictures = 0;                // taken after the press, for what moves by itself
         unsigned long sent = 0;
         bool sentByPress = false;        // a message went out while the touch was handled

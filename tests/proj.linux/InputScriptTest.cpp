@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/actions/CCActionInterval.h"
+#include "engine/actions/CCActionTransform.h"
 #include "engine/base_nodes/CCNode.h"
 #include "engine/layers_scenes_transitions_nodes/CCLayer.h"
 #include "extensions/studio/GUI/BaseClasses/UIWidget.h"
@@ -206,6 +208,13 @@ TEST_F(PressEachTest, JudgesEachPressByItsEffectAndNamesTheDeadOnesClosingButton
     handlers.square = engine::CCLayerColor::create(engine::ccc4(250, 250, 250, 255), 200, 200);
     handlers.square->setPosition(engine::CCPoint(600, 300));
     scene->addChild(handlers.square);
+    // A block that slides to and fro by itself all along, as a fight does:
+    // no press may take the credit for it.
+    engine::CCNode* slider = engine::CCLayerColor::create(engine::ccc4(240, 200, 40, 255), 80, 80);
+    slider->setPosition(engine::CCPoint(300, 60));
+    scene->addChild(slider);
+    slider->runAction(engine::CCRepeatForever::create(engine::CCSequence::createWithTwoActions(
+        engine::CCMoveBy::create(0.4f, engine::CCPoint(200, 0)), engine::CCMoveBy::create(0.4f, engine::CCPoint(-200, 0)))));
     // The touch hub logs a click before any handler runs: no log line, only
     // what the press changed, counts.
     button("btn_show", 150, 500)->addTouchEventListener(&handlers, toucheventselector(Handlers::toggle));
