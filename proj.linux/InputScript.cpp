@@ -32,9 +32,11 @@ bool g_expectFailed = false;
 unsigned long g_framesAfter = 0;
 
 const float kPressTimeout = 30.0f;
-const float kSettle = 0.5f;
 // A platform finger id no real input uses.
 const int kFinger = 9001;
+// Frames drawn after a "shot" before the next step: the picture is taken
+// at the end of the next one.
+const int kShotFrames = 2;
 
 bool parseSeconds(const std::string& text, float* seconds)
 {
@@ -81,9 +83,6 @@ void collect(engine::CCNode* node, const std::vector<std::string>& parts, std::v
     for (unsigned i = 0; i < children->count(); ++i)
         collect(static_cast<engine::CCNode*>(children->objectAtIndex(i)), parts, found);
 }
-
-// The time a press of the walk waits for the screen to settle and answer.
-const float kJudgeAfter = 1.0f;
 
 } // namespace
 
@@ -318,22 +317,36 @@ bool InputScript::closeTop(bool forced)
 namespace {
 
 // What a press of the walk is judged by.
-const float kBeforeGap = 0.25f;   // between the two pictures before a press: what moves by itself
-const float kEffectSettle = 0.3f; // after an effect is seen, before the walk goes on
+const int kBeforeFrames = 2;      // between the two pictures before a press
 const float kJudgeFor = 0.7f;     // a press without another effect: its pixels are compared then
-const float kSampleGap = 0.25f;   // between the pictures a screen's walk begins with
-const int kSamples = 4;
-const int kSceneSamples = 6;
-const float kSceneSampleGap = 0.4f;
 // Frames drawn after a press before it is judged, whatever the time: on a
 // busy machine a second may pass in a few frames.
 const int kEffectFrames = 4;
 const int kJudgeFrames = 20;
 const int kSendFrames = 2;
-// A dialog a press opens is pictured and walked once it has settled.
+// A press whose pixels changed is judged against what moves by itself:
+// pictures taken after it, this far apart, on a screen of the scene (the
+// fight moves more, and less often) and over a dialog.
+const int kScenePictures = 6;
+const float kScenePictureGap = 0.3f;
+const int kDialogPictures = 3;
+const float kDialogPictureGap = 0.25f;
+// After a press sent a message, the walk waits for a message from the
+// server (its answer may open a dialog), at most this long.
+const float kAnswerWait = 2.0f;
+// Waits for the screen to come to rest (a dialog's fade in or out, a
+// scene's transition) are bounded: the walk goes on after this long. A
+// pace, never a verdict.
+const float kRestWait = 1.2f;
+// A dialog a press opens is pictured and walked once it has settled; one
+// still coming in shows its close button a moment later.
 const float kDialogSettle = 0.8f;
-// Between the steps of the way back to a screen.
-const float kWaySettle = 0.45f;
+// Frames drawn after a step of the way back to a screen, and after a
+// route's step, before the next (then the screen's rest is waited for).
+const int kWayFrames = 3;
+// The route's presses that are not judged wait this long after the touch
+// (a panel's tap answers without a dialog to wait for).
+const float kSettle = 0.5f;
 // A pixel changed when a channel moved by more than this; a press changed
 // its screen when at least kChangedPixels such pixels lie in the screen's
 // box, away from the button and from what moves by itself (grown by
@@ -370,6 +383,19 @@ std::vector<engine::CCNode*> shownDialogs(engine::CCNode* scene)
 bool contains(const std::vector<engine::CCNode*>& list, engine::CCNode* node)
 {
     return std::find(list.begin(), list.end(), node) != list.end();
+}
+
+// Whether the screen is at rest: no scene turning into the next, no shown
+// dialog fading in or out.
+bool atRest(engine::CCNode* scene)
+{
+    if (!scene || dynamic_cast<engine::CCTransitionScene*>(scene)) return false;
+    for (engine::CCNode* d : shownDialogs(scene)) {
+        if (d->numberOfRunningActions() > 0) return false;
+        auto* popup = dynamic_cast<UILayerEx::UIPopupLayer*>(d);
+        if (popup && popup->isClosing()) return false;
+    }
+    return true;
 }
 
 // What tells the dialog on top from others: its kind and its layout's
@@ -541,14 +567,10 @@ bool InputScript::judge(float dt)
     const int width = window ? window->getWidth() : 0, height = window ? window->getHeight() : 0;
     switch (t.phase) {
     case 0:
-        if (t.skipBefore) {
-            // Over a dialog the pictures its walk began with are enough.
-            readFrame(&t.before);
-            t.phase = 2;
-            return false;
-        }
+        // Two pictures before the press, a few frames apart: what changes
+        // between them (a panel still sliding in) moves by itself.
         readFrame(&t.before0);
-        m_settle = kBeforeGap;
+        m_settleFrames = kBeforeFrames;
         t.phase = 1;
         return false;
     case 1:
@@ -564,6 +586,7 @@ bool InputScript::judge(float dt)
         }
         if (t.moving && t.before0) addMotion(*t.before0, *t.before, width, height, t.moving);
         t.sent = g_SentMessageCount();
+        t.received = g_ReceivedMessageCount();
         t.scene = scene;
         t.dialog = dialogPath(scene);
         // The box judged: the dialog on top, else the whole window (a screen
@@ -600,6 +623,7 @@ bool InputScript::judge(float dt)
         // the touch is handled in): the screens' requests and answers go on
         // by themselves meanwhile.
         if (t.frames <= kSendFrames && g_SentMessageCount() != t.sent) t.sentByPress = true;
+        if (t.answeredAt < 0 && g_ReceivedMessageCount() != t.received) t.answeredAt = t.frames;
         if (t.sentByPress) {
             effect = "sends a message to the server";
         } else if (scene != t.scene) {
@@ -622,12 +646,23 @@ bool InputScript::judge(float dt)
                 effect = check->getSelectedState() ? "is checked" : "is unchecked";
         }
         if (!effect.empty()) {
-            // A message's answer may open a dialog; a dialog is pictured once
-            // it has come to rest.
-            const bool waitsForDialog = effect == "sends a message to the server" || effect.compare(0, 7, "changes") == 0 ||
-                                        effect == "closes its dialog" || (top && !contains(m_trialDialogs, top));
-            if (t.waited < (waitsForDialog ? kDialogSettle : kEffectSettle) || t.frames < kEffectFrames) return false;
-            if (top && !contains(m_trialDialogs, top)) t.opened = dialogPath(scene);
+            // The verdict is in; the walk goes on once what the press set
+            // going has come to rest: a message's answer (which may open a
+            // dialog) has come in, and no dialog or scene is still coming in
+            // or going. These waits are bounded, and pace the walk only.
+            if (t.frames < kEffectFrames) return false;
+            if (t.sentByPress && t.answeredAt < 0 && t.waited < kAnswerWait) return false;
+            if (t.answeredAt >= 0 && t.frames < t.answeredAt + kEffectFrames) return false;
+            if (!atRest(scene) && (t.settled += dt) < kRestWait) return false;
+            top = ScreenCheck::topDialog(scene);
+            if (top && !contains(m_trialDialogs, top)) {
+                // A dialog just opened shows its close button a moment
+                // later.
+                bool closer = false;
+                for (engine::gui::Widget* w : ScreenCheck::buttons(top)) closer = closer || ScreenCheck::closes(w);
+                if (!closer && (t.settled += dt) < kDialogSettle) return false;
+                t.opened = dialogPath(scene);
+            }
             ScreenCheck::note(t.target.label, "pressed: " + effect);
             return true;
         }
@@ -637,19 +672,35 @@ bool InputScript::judge(float dt)
         return false;
     }
     default: {
+        // Pixels changed inside the screen's box, away from the button and
+        // from what moves by itself: learnt from pictures taken after the
+        // press, one after another (the press changed nothing else, so
+        // what still changes among them moves by itself). What is below
+        // the bound is a dead press at once; what stays above it through
+        // every picture is the press's change.
         static const std::vector<unsigned char> none;
-        const int changed =
-            changedPixels(*t.before, *t.after, width, height, t.region, t.own, t.moving ? *t.moving : none);
-        // What moves by itself and was not caught in the pictures before is
-        // small beside what a press changes: a five-hundredth of the box.
+        std::vector<unsigned char>& moving = t.moving ? *t.moving : m_routeMoving;
+        const auto& latest = t.pictures == 0 ? t.after : t.motion[(t.pictures - 1) & 1];
+        const auto& earlier = t.pictures <= 1 ? t.after : t.motion[t.pictures & 1];
+        if (t.pictures > 0) addMotion(*earlier, *latest, width, height, &moving);
+        const int changed = changedPixels(*t.before, *t.after, width, height, t.region, t.own, moving);
+        // What moves by itself and was not caught in the pictures is small
+        // beside what a press changes: a five-hundredth of the box.
         const long area = static_cast<long>(t.region[2] - t.region[0]) * (t.region[3] - t.region[1]);
-        if (changed >= std::max<long>(kChangedPixels, area / 500)) {
-            ScreenCheck::note(t.target.label, "pressed: changes " + std::to_string(changed) + " pixels of its screen");
-        } else {
+        if (changed < std::max<long>(kChangedPixels, area / 500)) {
             ScreenCheck::fault(t.target.label, "does nothing when pressed (no message to the server, no dialog opened "
                                                "or closed, no other scene, nothing changed on its screen)");
+            return true;
         }
-        return true;
+        const bool overDialog = t.region[2] - t.region[0] < width || t.region[3] - t.region[1] < height;
+        if (t.pictures >= (overDialog ? kDialogPictures : kScenePictures)) {
+            ScreenCheck::note(t.target.label, "pressed: changes " + std::to_string(changed) + " pixels of its screen");
+            return true;
+        }
+        readFrame(&t.motion[t.pictures & 1]);
+        ++t.pictures;
+        m_settle = overDialog ? kDialogPictureGap : kScenePictureGap;
+        return false;
     }
     }
 }
@@ -667,21 +718,6 @@ bool InputScript::atHome(const Frame& frame, const Target* target)
         if (findTouchable(scene, t.path, t.nth)) return true;
     }
     return frame.targets.empty();
-}
-
-// One frame of the pictures a walk takes before it presses on a screen,
-// kSampleGap apart: what changes among them moves by itself. True when done.
-bool InputScript::sample(std::vector<unsigned char>* moving, int pictures, float gap)
-{
-    engine::CCGLWindow* window = engine::CCGLWindow::sharedGLWindow();
-    if (!window) return true;
-    // The last two pictures, whichever is the later.
-    if (m_count >= 2) addMotion(*m_sample[0], *m_sample[1], window->getWidth(), window->getHeight(), moving);
-    if (m_count >= pictures) return true;
-    readFrame(&m_sample[m_count & 1]);
-    ++m_count;
-    m_settle = gap;
-    return false;
 }
 
 bool InputScript::pressEach(float dt)
@@ -745,18 +781,10 @@ bool InputScript::pressEach(float dt)
         }
         // The closing buttons last: each of them ends the screen.
         frame.targets.insert(frame.targets.end(), closing.begin(), closing.end());
-        m_phase = kSample;
+        m_phase = kFind;
         m_count = 0;
         return false;
     }
-    case kSample:
-        // A dialog over the screen moves less than a screen of the scene.
-        // A screen of the scene (the fight, its log) moves more, and less often,
-        // than a dialog.
-        if (frame.dialog.empty() ? sample(&frame.moving, kSceneSamples, kSceneSampleGap)
-                                 : sample(&frame.moving, frame.depth > 0 ? 2 : kSamples, kSampleGap))
-            m_phase = kFind;
-        return false;
     case kFind: {
         ScreenCheck::setScreen(frame.screen);
         if (frame.next >= frame.targets.size()) {
@@ -774,7 +802,6 @@ bool InputScript::pressEach(float dt)
         if (atHome(frame, &target)) {
             beginTrial(target.path, target.nth, target.label);
             m_trial.moving = &frame.moving;
-            m_trial.skipBefore = frame.depth > 0;
             m_phase = kTrial;
         } else {
             m_phase = kReturn;
@@ -807,42 +834,47 @@ bool InputScript::pressEach(float dt)
             }
             m_closing = top;
             ++m_count;
-            m_settle = kWaySettle;
+            settle(kWayFrames);
             return false;
         }
         m_phase = kReplay;
         m_count = 0;
         m_waited = 0;
+        if (!frame.fullWay) {
+            // The way is played from its last press that can be done now
+            // (the steps before it led to where the walk already is); when
+            // that does not bring the screen back, from its start.
+            for (size_t i = frame.way.size(); i-- > 0;) {
+                const Way& way = frame.way[i];
+                if ((way.kind == Step::Press || way.kind == Step::PressIfShown) && findTouchable(scene, way.path, way.nth)) {
+                    m_count = static_cast<int>(i);
+                    break;
+                }
+            }
+        }
         return false;
     }
     case kReplay: {
         const Target& target = frame.targets[frame.next];
         if (static_cast<size_t>(m_count) >= frame.way.size()) {
-            if (!atHome(frame, &target)) {
-                if (atHome(frame, nullptr))
-                    ScreenCheck::note(target.label, "not pressed: no longer there when the walk came back to its "
-                                                    "screen (an earlier press took it away)");
-                else
-                    ScreenCheck::fault(target.label, "could not be pressed: the walk could not come back to its "
-                                                     "screen after an earlier press");
-                ++frame.next;
-            }
-            m_phase = kFind;
+            m_phase = kArrive;
+            m_waited = 0;
             return false;
         }
         const Way& way = frame.way[m_count];
         if (way.kind == Step::Back) {
             engine::CCDesktopInput::postKey(engine::kCCDesktopKeyEscape);
             ++m_count;
-            m_settle = kWaySettle;
+            settle(kWayFrames);
         } else if (way.kind == Step::Wait) {
+            // The next press waits for its widget, the arrival for the
+            // screen: the route's waits need not be played.
             ++m_count;
-            m_settle = std::min(way.seconds, kWaySettle);
         } else if (press(way.path, way.nth)) {
             engine::CCLog("input script: pressed \"%s\" (on the way back to %s)", way.path.c_str(), frame.screen.c_str());
             ++m_count;
             m_waited = 0;
-            m_settle = kWaySettle;
+            settle(kWayFrames);
         } else if (way.kind == Step::PressIfShown && (m_waited += dt) >= std::min(way.seconds, kWayWait)) {
             ++m_count; // not needed this time
             m_waited = 0;
@@ -850,8 +882,39 @@ bool InputScript::pressEach(float dt)
             ScreenCheck::fault(target.label, "could not be pressed: on the way back to its screen, \"" + way.path +
                                                  "\" was not there to press");
             ++frame.next;
+            frame.fullWay = false;
             m_phase = kFind;
         }
+        return false;
+    }
+    case kArrive: {
+        // The way played: the screen is back once its dialog is on top and
+        // the button there to press (a dialog opened by a message's answer
+        // comes a moment later).
+        const Target& target = frame.targets[frame.next];
+        if (atHome(frame, &target) && atRest(scene)) {
+            frame.fullWay = false;
+            m_phase = kFind;
+            return false;
+        }
+        if ((m_waited += dt) < kWayWait) return false;
+        if (!frame.fullWay) {
+            frame.fullWay = true;
+            m_phase = kReturn;
+            m_count = 0;
+            m_waited = 0;
+            m_closing = nullptr;
+            return false;
+        }
+        if (atHome(frame, nullptr))
+            ScreenCheck::note(target.label, "not pressed: no longer there when the walk came back to its "
+                                            "screen (an earlier press took it away)");
+        else
+            ScreenCheck::fault(target.label, "could not be pressed: the walk could not come back to its "
+                                             "screen after an earlier press");
+        ++frame.next;
+        frame.fullWay = false;
+        m_phase = kFind;
         return false;
     }
     case kTrial: {
@@ -861,9 +924,20 @@ bool InputScript::pressEach(float dt)
         const std::string opened = m_trial.opened;
         scene = director->getRunningScene();
         if (!opened.empty() && dialogPath(scene) == opened && frame.depth < kMaxDepth) {
-            // A dialog opened: walked as a screen of its own.
+            // A dialog opened: walked as a screen of its own, unless the
+            // same button opened it on another screen, where it was walked.
+            const std::string key = m_trial.target.path + " " + opened;
+            const std::string screen = frame.screen + "." + lastName(m_trial.target.path);
+            auto walked = std::find_if(m_walked.begin(), m_walked.end(),
+                                       [&](const std::pair<std::string, std::string>& w) { return w.first == key; });
+            if (walked != m_walked.end() && walked->second != frame.screen) {
+                ScreenCheck::note(m_trial.target.label, "its dialog is the one walked as " + walked->second + "." +
+                                                            lastName(m_trial.target.path));
+                return false;
+            }
+            if (walked == m_walked.end()) m_walked.emplace_back(key, frame.screen);
             Frame child;
-            child.screen = frame.screen + "." + lastName(m_trial.target.path);
+            child.screen = screen;
             child.depth = frame.depth + 1;
             child.way = frame.way;
             Way press;
@@ -874,7 +948,7 @@ bool InputScript::pressEach(float dt)
             shoot(child.screen);
             m_frames.push_back(child);
             m_phase = kList;
-            m_settle = 0.1f;
+            m_settleFrames = kShotFrames;
         }
         return false;
     }
@@ -894,7 +968,7 @@ bool InputScript::pressEach(float dt)
             }
             m_closing = top;
             ++m_count;
-            m_settle = kWaySettle;
+            settle(kWayFrames);
             return false;
         }
         ScreenCheck::setScreen(frame.screen);
@@ -904,6 +978,12 @@ bool InputScript::pressEach(float dt)
         return true;
     }
     }
+}
+
+void InputScript::settle(int frames)
+{
+    m_settleFrames = frames;
+    m_restWait = kRestWait;
 }
 
 // Keeps a step of the route as a step of the way to the screen the next
@@ -925,6 +1005,17 @@ void InputScript::update(float dt)
         m_settle -= dt;
         return;
     }
+    if (m_settleFrames > 0) {
+        --m_settleFrames;
+        return;
+    }
+    if (m_restWait > 0) {
+        if (!atRest(engine::CCDirector::sharedDirector()->getRunningScene())) {
+            m_restWait -= dt;
+            return;
+        }
+        m_restWait = 0;
+    }
     const Step& step = m_steps[m_next];
     m_waited += dt;
     switch (step.kind) {
@@ -933,15 +1024,11 @@ void InputScript::update(float dt)
         const unsigned nth = step.kind == Step::Press ? step.count : 0;
         if (m_judging > 0) {
             // A button of the walk's route: judged by its effect too.
-            if (m_judging == 1) {
-                const bool overDialog = ScreenCheck::topDialog(engine::CCDirector::sharedDirector()->getRunningScene());
-                if (overDialog ? sample(&m_routeMoving, kSamples, kSampleGap)
-                               : sample(&m_routeMoving, kSceneSamples, kSceneSampleGap))
-                    m_judging = 2;
-            } else if (judge(dt)) {
+            if (judge(dt)) {
                 m_judging = 0;
                 recordWay(step);
-                advance(kSettle);
+                advance(0);
+                settle(kWayFrames);
             }
             break;
         }
@@ -954,7 +1041,6 @@ void InputScript::update(float dt)
             m_routeMoving.clear();
             m_trial.moving = &m_routeMoving;
             m_judging = 1;
-            m_count = 0;
             break;
         }
         if (press(step.name, nth)) {
@@ -1015,8 +1101,8 @@ void InputScript::update(float dt)
         break;
     case Step::Shot:
         shoot(step.name);
-        // The picture is taken at the end of the frame drawn next.
-        advance(0.1f);
+        advance(0);
+        m_settleFrames = kShotFrames;
         break;
     case Step::NoAction:
         m_noAction.emplace_back(step.name, step.text);
@@ -1028,7 +1114,8 @@ void InputScript::update(float dt)
     case Step::Close:
         closeTop(false);
         m_way.clear();
-        advance(kJudgeAfter);
+        advance(0);
+        settle(kWayFrames);
         break;
     case Step::Leave:
         m_leave.push_back(step.name);

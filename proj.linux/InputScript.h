@@ -46,21 +46,32 @@
 //                               a check box turned, or pixels changed inside
 //                               the dialog's box (else the window) away
 //                               from the button and from what moved by
-//                               itself in pictures taken before. A press
+//                               itself in two pictures taken just before
+//                               and in pictures taken after. A press
 //                               without one is a fault; each verdict is
-//                               logged as a note. When a press leaves the
-//                               screen, the walk closes the dialogs above
-//                               and plays again the steps that opened it
-//                               (the route's presses, back keys and waits
-//                               since the last press-each or close), then
-//                               goes on with the next button; one it cannot
-//                               come back to is a fault. A dialog a press
-//                               opens is pictured and walked the same way
-//                               as the screen SCREEN.BUTTON (two levels
-//                               deep). A button under a touchable widget
-//                               drawn above it (a locked row's cover) is
-//                               noted, not pressed. At the end the dialogs
-//                               left above the screen are closed
+//                               logged as a note. Once an effect is seen,
+//                               the walk goes on when what it set going
+//                               has come to rest (a message's answer in, no
+//                               dialog or scene coming or going; bounded
+//                               waits that pace the walk, never judge).
+//                               When a press leaves the screen, the walk
+//                               closes the dialogs above and plays again
+//                               the steps that opened it (the route's
+//                               presses and back keys since the last
+//                               press-each or close), from the last of
+//                               them that can be pressed now, else from
+//                               the first, then goes on with the next
+//                               button; one it cannot come back to is a
+//                               fault. A dialog a press opens is pictured
+//                               and walked the same way as the screen
+//                               SCREEN.BUTTON (two levels deep), once a
+//                               run: the same button opening the same
+//                               dialog on another screen is judged, and
+//                               noted as opening the dialog walked there.
+//                               A button under a touchable widget drawn
+//                               above it (a locked row's cover) is noted,
+//                               not pressed. At the end the dialogs left
+//                               above the screen are closed
 //   no-action NAME REASON       the next press-each (with the dialogs it
 //                               opens) leaves the buttons whose path, or
 //                               path with "[N]", ends in NAME unpressed and
@@ -77,7 +88,8 @@
 // Touches go through the GL view as a finger's would, text through the
 // window's text input; a step that cannot be done (its widget never shows)
 // is logged once and ends the script. After each touch the script waits
-// half a second for the screen to settle. "press-if-shown" is not judged:
+// for the screen to settle: half a second, or for a button the walk judges,
+// until what the press set going has come to rest. "press-if-shown" is not judged:
 // the route uses it for a press that may find its screen shown already.
 //
 // Main thread only.
@@ -143,13 +155,14 @@ private:
     bool pressEach(float dt);
     // One frame of the judging of a press; true once the verdict is logged.
     bool judge(float dt);
-    // Starts judging a press of the widget (its before-pictures first).
+    // Starts judging a press of the widget (its before-picture first).
     void beginTrial(const std::string& path, unsigned nth, const std::string& label);
     bool closeTop(bool forced);
-    // One frame of the pictures taken before pressing on a screen, apart:
-    // what changes among them moves by itself. True when done.
-    bool sample(std::vector<unsigned char>* moving, int pictures, float gap);
     void recordWay(const Step& step);
+    // The next step waits frames drawn, then until the screen is at rest
+    // (no dialog coming or going, no scene turning into the next), for at
+    // most a bound: a pace, never a verdict.
+    void settle(int frames);
 
     // A button to press: its path from the scene and, of several with that
     // path, which one in drawing order (1 the first).
@@ -174,6 +187,7 @@ private:
         size_t next = 0;
         int depth = 0;
         std::vector<unsigned char> moving; // one byte a pixel: moves by itself
+        bool fullWay = false;              // the way back played from its start
     };
     // The press being judged.
     struct Trial {
@@ -181,9 +195,13 @@ private:
         Target target;
         float waited = 0;
         int frames = 0;                  // drawn since the press
-        std::shared_ptr<std::vector<unsigned char>> before0, before, after;
+        std::shared_ptr<std::vector<unsigned char>> before0, before, after, motion[2];
+        int pictures = 0;                // taken after the press, for what moves by itself
         unsigned long sent = 0;
         bool sentByPress = false;        // a message went out while the touch was handled
+        unsigned long received = 0;      // messages from the server before the press
+        int answeredAt = -1;             // the frame an answer came in after the press
+        float settled = 0;               // waited, once the effect was seen, for the screen to rest
         engine::CCNode* scene = nullptr;
         std::string dialog;              // the top dialog's path before the press
         int region[4] = {0, 0, 0, 0};    // pixels judged: left, bottom, right, top
@@ -191,15 +209,16 @@ private:
         std::vector<unsigned char>* moving = nullptr;
         std::string opened;              // the dialog the press opened, if any
         bool checked = false;            // a check box's state before the press
-        bool skipBefore = false;         // one picture before the press, not two
     };
     bool atHome(const Frame& frame, const Target* target);
-    enum Phase { kList, kSample, kFind, kReturn, kReplay, kBack, kTrial, kDone };
+    enum Phase { kList, kFind, kReturn, kReplay, kArrive, kTrial, kDone };
 
     std::vector<Step> m_steps;
     size_t m_next = 0;
     float m_waited = 0; // on the current step
     float m_settle = 0; // still to wait before the next step
+    int m_settleFrames = 0; // frames still to draw before the next step
+    float m_restWait = 0;   // at most this long still waiting for the screen to rest
     float m_pressTimeout;
     bool m_skipMisses = false; // a press that cannot be done is a fault, not the end
     std::vector<std::pair<std::string, std::string>> m_noAction; // name, reason
@@ -209,8 +228,11 @@ private:
     int m_phase = kList;
     int m_count = 0;      // within a phase: pictures taken, dialogs closed, way steps played
     void* m_closing = nullptr; // the dialog whose close button was pressed last
-    std::shared_ptr<std::vector<unsigned char>> m_sample[2];
-    int m_judging = 0; // a route press being judged: 1 its screen pictured, 2 pressed
+    int m_judging = 0; // a route press being judged
+    // The dialogs walked, by the button's path and the dialog's kind, with
+    // the screen they were walked from: the same dialog opened by the same
+    // button on another screen is not walked again.
+    std::vector<std::pair<std::string, std::string>> m_walked;
     std::vector<unsigned char> m_routeMoving;
     Trial m_trial;
     std::vector<engine::CCNode*> m_trialDialogs; // shown before the press

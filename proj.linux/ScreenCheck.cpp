@@ -291,11 +291,25 @@ void textRecord(CCNode* node, const std::string& widget, const char* text, const
                   rich && rich->isBorderEnabled() ? " outlined" : "", shown.c_str());
 }
 
+// The text on one line: a line break in it (a text of two lines quoted in
+// a reason) would cut the log line that the report reads.
+std::string oneLine(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        if (c == '\n') out += "\\n";
+        else if (c == '\r') out += "\\r";
+        else out += c;
+    }
+    return out;
+}
+
 void logOnce(const char* kind, const std::string& widget, const std::string& reason)
 {
     static std::set<std::tuple<std::string, std::string, std::string>> seen;
     if (!seen.emplace(g_screen, widget, reason).second) return;
-    engine::CCLog("walk: %s %s %s: %s", kind, g_screen.c_str(), widget.empty() ? "-" : widget.c_str(), reason.c_str());
+    engine::CCLog("walk: %s %s %s: %s", kind, g_screen.c_str(), widget.empty() ? "-" : widget.c_str(),
+                  oneLine(reason).c_str());
 }
 
 } // namespace

@@ -59,6 +59,8 @@ void reportReconnectResult(int result)
         (target->*callback)(result);
 }
 
+// Messages from the server handed to the dispatcher (main thread only).
+unsigned long g_receivedMessages = 0;
 } // namespace
 
 // --- CCWebSocket -----------------------------------------------------------------------
@@ -269,6 +271,7 @@ void ServerLink::onMessage(WebSocket*, const WebSocket::Data& data)
     BusyMark busy(m_socket);
     char* frame = data.bytes;
     data.bytes = nullptr; // the dispatcher owns it now
+    ++g_receivedMessages;
     OnMessage(frame, static_cast<unsigned long>(data.len));
 }
 
@@ -408,6 +411,11 @@ int sendPacked(mp_packer* packer)
 unsigned long g_SentMessageCount()
 {
     return g_sentMessages;
+}
+
+unsigned long g_ReceivedMessageCount()
+{
+    return g_receivedMessages;
 }
 
 int g_SendMsg(protocol::ProtocolBase* msg)

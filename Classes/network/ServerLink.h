@@ -150,6 +150,9 @@ bool g_Connect(const char* host, unsigned short port);
 int g_SendMsg(protocol::ProtocolBase* msg);
 // Messages handed to the socket since the program started.
 unsigned long g_SentMessageCount();
+// Messages from the server handed to the dispatcher since the program
+// started.
+unsigned long g_ReceivedMessageCount();
 // Sends the bytes of a packer that a script filled.
 int g_SendMsgMP(mp_packer* packer);
 mp_packer* g_GetNetPacker();

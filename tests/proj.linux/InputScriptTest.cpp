@@ -1,13 +1,23 @@
-// The input script player: what a script may say, and which widget a
-// "press" step would touch.
+// The input script player: what a script may say, which widget a "press"
+// step would touch, and how the walk's "press-each" judges a press by its
+// effect.
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/actions/CCActionInterval.h"
+#include "engine/actions/CCActionTransform.h"
 #include "engine/base_nodes/CCNode.h"
+#include "engine/layers_scenes_transitions_nodes/CCLayer.h"
 #include "extensions/studio/GUI/BaseClasses/UIWidget.h"
+#include "extensions/studio/GUI/System/UITouchGroup.h"
+#include "extensions/studio/GUI/UIWidgets/UIButton.h"
 #include "proj.linux/InputScript.h"
+#include "proj.linux/ScreenCheck.h"
+#include "tests/engine/SceneTestSupport.h"
+#include "tests/support/LogCapture.h"
 
 namespace input_script_test {
 
@@ -146,6 +156,93 @@ TEST(InputScriptTest, PressFindsTheShownEnabledTouchableWidgetDrawnLast)
     inPanel->setTouchEnabled(false);
     EXPECT_EQ(InputScript::findTouchable(root, "ok"), nullptr);
     EXPECT_EQ(InputScript::findTouchable(nullptr, "ok"), nullptr);
+}
+
+// Buttons on a running scene: what a press of each sets going.
+class PressEachTest : public scenetest::RunningSceneTest {
+protected:
+    engine::gui::Button* button(const char* name, float x, float y)
+    {
+        engine::gui::Button* b = engine::gui::Button::create();
+        b->setName(name);
+        b->setTouchEnabled(true);
+        b->ignoreContentAdaptWithSize(false);
+        b->setSize(engine::CCSize(120, 60));
+        b->setPosition(engine::CCPoint(x, y));
+        group->addWidget(b);
+        return b;
+    }
+    // Frames drawn until the script has ended, for at most a minute.
+    bool played(const testsupport::LogCapture& log)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!log.contains("input script: done")) {
+            if (std::chrono::steady_clock::now() > until) return false;
+            director->mainLoop();
+        }
+        return true;
+    }
+
+    engine::gui::TouchGroup* group = nullptr;
+};
+
+// Shows or hides a square beside the buttons, and hides a button.
+class Handlers : public engine::CCObject {
+public:
+    void toggle(engine::CCObject*, engine::gui::TouchEventType type)
+    {
+        if (type == engine::gui::TOUCH_EVENT_ENDED) square->setVisible(!square->isVisible());
+    }
+    void hide(engine::CCObject* sender, engine::gui::TouchEventType type)
+    {
+        if (type == engine::gui::TOUCH_EVENT_ENDED) static_cast<engine::gui::Widget*>(sender)->setVisible(false);
+    }
+    engine::CCNode* square = nullptr;
+};
+
+TEST_F(PressEachTest, JudgesEachPressByItsEffectAndNamesTheDeadOnesClosingButtonsIncluded)
+{
+    group = engine::gui::TouchGroup::create();
+    scene->addChild(group);
+    Handlers handlers;
+    handlers.square = engine::CCLayerColor::create(engine::ccc4(250, 250, 250, 255), 200, 200);
+    handlers.square->setPosition(engine::CCPoint(600, 300));
+    scene->addChild(handlers.square);
+    // A block that slides to and fro by itself all along, as a fight does:
+    // no press may take the credit for it.
+    engine::CCNode* slider = engine::CCLayerColor::create(engine::ccc4(240, 200, 40, 255), 80, 80);
+    slider->setPosition(engine::CCPoint(300, 60));
+    scene->addChild(slider);
+    slider->runAction(engine::CCRepeatForever::create(engine::CCSequence::createWithTwoActions(
+        engine::CCMoveBy::create(0.4f, engine::CCPoint(200, 0)), engine::CCMoveBy::create(0.4f, engine::CCPoint(-200, 0)))));
+    // The touch hub logs a click before any handler runs: no log line, only
+    // what the press changed, counts.
+    button("btn_show", 150, 500)->addTouchEventListener(&handlers, toucheventselector(Handlers::toggle));
+    button("btn_dead", 150, 400);
+    button("btn_away", 150, 300)->addTouchEventListener(&handlers, toucheventselector(Handlers::hide));
+    button("btn_cancel", 150, 200);
+    director->mainLoop();
+
+    testsupport::LogCapture log;
+    std::vector<InputScript::Step> steps;
+    std::string error;
+    ASSERT_TRUE(InputScript::parse("timeout 5\npress-each\n", &steps, &error)) << error;
+    ScreenCheck::setScreen("fixture");
+    InputScript::play(steps);
+    ASSERT_TRUE(played(log)) << "the script did not end within a minute";
+
+    const struct {
+        const char* line;
+    } verdicts[] = {
+        {"walk: note fixture btn_show: pressed: changes "},
+        {"walk: fault fixture btn_dead: does nothing when pressed"},
+        {"walk: note fixture btn_away: pressed: changes its screen"},
+        {"walk: fault fixture btn_cancel: does nothing when pressed"},
+    };
+    std::string all;
+    for (const std::string& line : log.lines()) all += line + "\n";
+    for (const auto& v : verdicts) EXPECT_EQ(log.count(v.line), 1) << v.line << "\n" << all;
+    EXPECT_EQ(log.count("walk: fault"), 2) << all;
 }
 
 } // namespace

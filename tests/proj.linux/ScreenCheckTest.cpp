@@ -142,6 +142,15 @@ TEST(ScreenCheckTest, ADialogHostingAScreenIsJudgedAloneAndItsRichTextsAreRead)
     EXPECT_EQ(log.count("walk: fault hosting below_cut: lies outside the design area"), 1);
 }
 
+TEST(ScreenCheckTest, AFaultQuotingATextOfTwoLinesIsLoggedOnOneLine)
+{
+    testsupport::LogCapture log;
+    ScreenCheck::setScreen("two-lines");
+    ScreenCheck::fault("lbl_caption", "its text \"Lv5\nWarrior\" is wider than its box (67 in 48)");
+    EXPECT_EQ(log.count("walk: fault two-lines lbl_caption: its text \"Lv5\\nWarrior\" is wider than its box (67 in 48)"), 1)
+        << "the report reads the fault, reason and all, from one line";
+}
+
 TEST(ScreenCheckTest, AMissingNameIsLoggedOnceInItsFixedForm)
 {
     testsupport::LogCapture log;
