@@ -999,7 +999,6 @@ TEST_F(UpdaterNginxTest, ShortSessionsFetchALargeFileAboutOnce)
     const std::string url = nginx.url("/");
     const uintmax_t step = 384u << 10; // three quarters of a second at the link's rate
     const std::string part = m_assets + "downloadCache/parts/big.bin";
-    const std::string landed = m_assets + "big.bin";
     auto partSize = [&] {
         std::error_code ec;
         const uintmax_t bytes = fs::file_size(part, ec);
@@ -1008,8 +1007,13 @@ TEST_F(UpdaterNginxTest, ShortSessionsFetchALargeFileAboutOnce)
     const int sessions = 12;
     for (int k = 0; k < sessions; ++k) {
         const bool killed = k % 2 == 0;
+        // A session that has the last bytes goes on until the update is
+        // done, so that none ends just as the file is put in its place.
         const uintmax_t from = partSize();
-        auto sessionDone = [&] { return fs::exists(landed) || partSize() >= from + step; };
+        auto sessionDone = [&] {
+            const uintmax_t now = partSize();
+            return versionMark() == "1" || (now >= from + step && now < size);
+        };
         const pid_t pid = fork();
         if (pid == 0) {
             loadLocalVersion();
