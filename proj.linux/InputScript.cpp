@@ -123,6 +123,12 @@ bool InputScript::parse(const std::string& text, std::vector<Step>* steps, std::
             std::string seconds;
             if (!(words >> step.name >> seconds) || !parseSeconds(seconds, &step.seconds))
                 return fail("press-if-shown needs a widget name and seconds");
+            std::string word;
+            if (words >> word) {
+                if (word != "until") return fail("unexpected \"" + word + "\" after the step");
+                while (words >> word) step.until.push_back(word);
+                if (step.until.empty()) return fail("press-if-shown ... until needs the names of the widgets");
+            }
         } else if (command == "expect") {
             step.kind = Step::Expect;
             std::string seconds;
@@ -253,6 +259,14 @@ bool InputScript::pressWidget(engine::gui::Widget* widget)
     view->handleTouchesBegin(1, &kFinger, &x, &y);
     view->handleTouchesEnd(1, &kFinger, &x, &y);
     return true;
+}
+
+const std::string* InputScript::shownInstead(const std::vector<std::string>& names)
+{
+    engine::CCNode* scene = engine::CCDirector::sharedDirector()->getRunningScene();
+    for (const std::string& name : names)
+        if (ScreenCheck::findShown(scene, name)) return &name;
+    return nullptr;
 }
 
 void InputScript::advance(float settle)
@@ -1048,6 +1062,9 @@ void InputScript::update(float dt)
             recordWay(step);
             advance(kSettle);
         } else if (step.kind == Step::PressIfShown && m_waited >= step.seconds) {
+            advance(0);
+        } else if (const std::string* other = shownInstead(step.until)) {
+            engine::CCLog("input script: \"%s\" is shown; \"%s\" is not pressed", other->c_str(), step.name.c_str());
             advance(0);
         } else if (step.kind == Step::Press && m_waited >= m_pressTimeout) {
             if (m_skipMisses) {

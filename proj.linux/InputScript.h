@@ -11,8 +11,13 @@
 //                               several such widgets the one drawn last,
 //                               or with N the N-th drawn (1 is the first:
 //                               the top row of a list)
-//   press-if-shown NAME SECS    the same, but go on without touching when
-//                               the widget is not there within SECS seconds
+//   press-if-shown NAME SECS [until OTHER...]
+//                               the same, but go on without touching when
+//                               the widget is not there within SECS seconds,
+//                               or as soon as one of the OTHER widgets is
+//                               shown (what comes instead of NAME: the step
+//                               waits for whichever comes, however long the
+//                               machine takes, up to SECS)
 //   expect NAME SECS            go on once the widget NAME is shown; when it
 //                               is not within SECS seconds, say so in one
 //                               line and end the run with status 1 (a login
@@ -114,6 +119,7 @@ public:
         Kind kind = Press;
         std::string name;    // press, expect, press-each: the widget's path
         std::string text;    // type: the text; no-action: the reason
+        std::vector<std::string> until; // press-if-shown: the widgets that end the wait
         float seconds = 0;   // press-if-shown, expect, wait, timeout
         unsigned count = 0;  // erase: the presses; press: which match (0 the last)
         int line = 0;        // in the script, for the log
@@ -146,6 +152,8 @@ public:
 
 private:
     bool press(const std::string& path, unsigned nth = 0);
+    // The first of the names whose widget is shown, or null.
+    static const std::string* shownInstead(const std::vector<std::string>& names);
     bool pressWidget(engine::gui::Widget* widget);
     void advance(float settle);
     void stop();

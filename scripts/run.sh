@@ -152,10 +152,12 @@ if [ "${RPG_OFFER_UPDATE:-0}" = 1 ]; then
     updates+=(--slow-updates "$RPG_UPDATE_RATE")
   fi
   if [ ${#login[@]} -gt 0 ]; then
-    # The update ends with a message box; the login goes on once it is
-    # confirmed.
+    # The update ends with a message box, which comes before or after the
+    # server's notice, as the machine's pace has it: the login goes on once
+    # both are closed (a run that finds nothing to fetch waits here in vain).
+    # The splash takes the touches of the first three seconds.
     update_login="$state/autologin-update.txt"
-    { echo "press-if-shown btn_close 6"; cat "$autologin_file"; } >"$update_login"
+    { printf 'wait 3\npress-if-shown btn_close 60\n'; cat "$autologin_file"; } >"$update_login"
     login=(--input "$update_login")
   fi
 fi

@@ -22,8 +22,6 @@ PACKAGES=(
   nginx-light
   # the report of the walk through the screens
   python3
-  # reading ctest's description of a failed test to run it again alone
-  jq
 )
 
 missing=()

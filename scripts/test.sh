@@ -45,22 +45,6 @@ if [ "$dir" = build-asan ]; then
   jobs=$((jobs + 1))
 fi
 # ctest runs each test program as a few shards (see tests/CMakeLists.txt). A
-# failed shard's output is kept whole, so the failed tests can be told apart.
-if ! ctest --output-on-failure --test-output-size-failed 100000000 -j "$jobs"; then
-  # The output of a failed test is far up in a long log; it is shown again
-  # at the end, each failed test run once more on its own, by name.
-  echo "test: the failed tests once more, one at a time, with their output"
-  if [ "$dir" = build-asan ]; then
-    # Should LeakSanitizer's exit-time scan itself crash another way, a test
-    # that fails is run up to three times. Under the sanitizers a test that
-    # failed only in the crowd and passes on its own is named, not counted;
-    # one that fails three times on its own fails the run.
-    if ../scripts/test-failed-alone.sh 3; then
-      echo "test: the tests above failed only beside others and passed on their own"
-      exit 0
-    fi
-    exit 8
-  fi
-  ../scripts/test-failed-alone.sh 1 || true
-  exit 8
-fi
+# failed shard's output is kept whole, so that each failed test shows with
+# what it logged. A test that fails fails the run: nothing is run again.
+ctest --output-on-failure --test-output-size-failed 100000000 -j "$jobs"

@@ -238,6 +238,15 @@ void ServerLink::reconnect()
         onAttemptFailed();
 }
 
+void ServerLink::disconnect()
+{
+    // The close that follows within 0.2 s is the expected result of this.
+    g_appState->disconnectTime = netGameTime();
+    m_disconnecting = true;
+    releaseSocketWrapper();
+    m_disconnecting = false;
+}
+
 void ServerLink::dropConnectionForBackground()
 {
     g_appState->fastReconnect = true;
@@ -282,7 +291,10 @@ void ServerLink::onClose(WebSocket* ws)
     BusyMark busy(m_socket);
     if (isCurrent(ws)) {
         const double now = netGameTime();
-        if (now - g_appState->disconnectTime > kExpectedCloseWindow) {
+        // A close that g_Disconnect's own release reports is its result even
+        // when stopping the socket took longer than the window (its service
+        // thread's end is waited for, which on a busy machine takes a while).
+        if (!m_disconnecting && now - g_appState->disconnectTime > kExpectedCloseWindow) {
             // A reconnection the popup reported but has not logged in on yet
             // is not over: this drop is one more failed attempt of it.
             if (!g_appState->reconnectTarget)
@@ -457,10 +469,10 @@ bool g_IsConnected()
 
 void g_Disconnect()
 {
-    // The close that follows within 0.2 s is the expected result of this.
-    g_appState->disconnectTime = netGameTime();
     if (g_link)
-        g_link->releaseSocketWrapper();
+        g_link->disconnect();
+    else
+        g_appState->disconnectTime = netGameTime();
 }
 
 void g_ReConnect(unsigned int seconds, engine::CCObject* target, ServerLink::ReconnectCallback callback)

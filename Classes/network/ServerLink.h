@@ -6,8 +6,9 @@
 //   g_SendMsg(msg)          packs a message with the shared packer and sends
 //                           it as one binary frame (nothing while the
 //                           demo-map flag is set or when not connected)
-//   g_Disconnect()          closes the connection; the close that follows
-//                           within 0.2 s is expected and shows nothing
+//   g_Disconnect()          closes the connection; the close it reports at
+//                           once, and one that follows within 0.2 s, are
+//                           expected and show nothing
 //   g_ReConnect(s, t, cb)   arms a reconnection window of s seconds driven
 //                           by t, whose callback cb receives 0 (connected),
 //                           -1 (closed after the deadline) or -2 (failed
@@ -107,6 +108,10 @@ public:
     // open reports its close before this returns (unless the wrapper is
     // busy: then it closes at the end of the frame).
     void releaseSocketWrapper();
+    // g_Disconnect: notes the disconnect time and releases the wrapper. The
+    // close the release reports before it returns is expected, however long
+    // the socket took to stop.
+    void disconnect();
 
     mp_packer* getPacker() const { return m_packer; }
     CCWebSocket* getSocketWrapper() const { return m_socket; }
@@ -144,6 +149,7 @@ private:
     RetryTimer* m_retryTimer = nullptr;
     bool m_closing = false; // the destructor is closing the connection
     bool m_droppingForBackground = false; // the close under way is the background drop
+    bool m_disconnecting = false; // the close under way is g_Disconnect's own
 };
 
 bool g_Connect(const char* host, unsigned short port);

@@ -30,10 +30,11 @@ TEST(InputScriptTest, ReadsEveryStepAndSkipsCommentsAndBlankLines)
     std::vector<Step> steps;
     std::string error;
     ASSERT_TRUE(InputScript::parse("# log in\n\npress LoginPanel\r\n  press-if-shown a:b 2.5\n"
-                                   "type Player One  \nerase 3\nwait 0.25\npress list:btn_get 2\nexpect btn_battle 20\n",
+                                   "type Player One  \nerase 3\nwait 0.25\npress list:btn_get 2\nexpect btn_battle 20\n"
+                                   "press-if-shown btn_05 60 until btn_battle pnl_message\n",
                                    &steps, &error))
         << error;
-    ASSERT_EQ(steps.size(), 7u);
+    ASSERT_EQ(steps.size(), 8u);
     EXPECT_EQ(steps[0].kind, Step::Press);
     EXPECT_EQ(steps[0].name, "LoginPanel");
     EXPECT_EQ(steps[0].line, 3);
@@ -41,6 +42,7 @@ TEST(InputScriptTest, ReadsEveryStepAndSkipsCommentsAndBlankLines)
     EXPECT_EQ(steps[1].kind, Step::PressIfShown);
     EXPECT_EQ(steps[1].name, "a:b");
     EXPECT_FLOAT_EQ(steps[1].seconds, 2.5f);
+    EXPECT_TRUE(steps[1].until.empty());
     EXPECT_EQ(steps[2].kind, Step::Type);
     EXPECT_EQ(steps[2].text, "Player One  ") << "the rest of the line is typed as it stands";
     EXPECT_EQ(steps[3].kind, Step::Erase);
@@ -53,6 +55,10 @@ TEST(InputScriptTest, ReadsEveryStepAndSkipsCommentsAndBlankLines)
     EXPECT_EQ(steps[6].kind, Step::Expect);
     EXPECT_EQ(steps[6].name, "btn_battle");
     EXPECT_FLOAT_EQ(steps[6].seconds, 20.0f);
+    EXPECT_EQ(steps[7].kind, Step::PressIfShown);
+    EXPECT_EQ(steps[7].name, "btn_05");
+    EXPECT_FLOAT_EQ(steps[7].seconds, 60.0f);
+    EXPECT_EQ((std::vector<std::string>{"btn_battle", "pnl_message"}), steps[7].until);
 }
 
 TEST(InputScriptTest, ReadsTheStepsOfAWalkThroughTheScreens)
@@ -98,6 +104,8 @@ TEST(InputScriptTest, ALineItDoesNotUnderstandIsRefusedWithItsNumberAndNothingIs
         {"press a 1 2\n", "line 1: unexpected \"2\" after the step"},
         {"press-if-shown a\n", "line 1: press-if-shown needs a widget name and seconds"},
         {"press-if-shown a -1\n", "line 1: press-if-shown needs a widget name and seconds"},
+        {"press-if-shown a 2 b\n", "line 1: unexpected \"b\" after the step"},
+        {"press-if-shown a 2 until\n", "line 1: press-if-shown ... until needs the names of the widgets"},
         {"expect btn_battle\n", "line 1: expect needs a widget name and seconds"},
         {"expect btn_battle soon\n", "line 1: expect needs a widget name and seconds"},
         {"wait soon\n", "line 1: wait needs seconds"},

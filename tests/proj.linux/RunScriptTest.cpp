@@ -257,14 +257,18 @@ size_t occurrences(const std::string& text, const std::string& what)
 TEST_F(RunScriptTest, LoggingOutAndInAgainWorksEveryTime)
 {
     // Each login scene's splash takes the touches for its first three seconds.
+    // Each step waits for what it needs, however long that takes: the new
+    // character's dialog or the main bar after the login, then the mail
+    // box, which opens after each login.
     const std::string login = "wait 3\npress btn_tjfwq\npress pnl_username\nerase 64\ntype player\n"
                               "press pnl_password\nerase 64\ntype player\npress btn_login\n"
-                              "press-if-shown btn_05 5\npress-if-shown btn_start 2\n"
-                              "wait 4\nclose\n"; // the mail box opens after each login
+                              "press-if-shown btn_05 60 until btn_battle\n"
+                              "press-if-shown btn_start 60 until btn_battle\n"
+                              "expect maillist 60\nclose\n";
     const std::string logout = "press btn_userdetail\nwait 1\npress btn_logout\nwait 2\n";
     {
         std::ofstream route(dir + "/route.txt");
-        route << "timeout 10\nwait 3\npress-if-shown btn_close 10\npress LoginPanel\n" << login << logout << login
+        route << "timeout 60\nwait 3\npress-if-shown btn_close 60\npress LoginPanel\n" << login << logout << login
               << logout << login << "back\nwait 1\npress btn_yes\nwait 2\n" << login << "quit\n";
     }
     ASSERT_EQ(run(kSmall + " --input '" + dir + "/route.txt'"), 0) << output();
@@ -301,7 +305,7 @@ TEST_F(RunScriptTest, ARefusedAutomaticLoginEndsTheRunWithOneLineAndStatus1)
     const std::string out = output();
     EXPECT_NE(serverLog().find("S2C_Login(2) result=1 (wrong password)"), std::string::npos) << serverLog();
     EXPECT_EQ(occurrences(out, "did not show within"), 1u) << out;
-    EXPECT_NE(out.find("\"btn_battle\" did not show within 45 s; the run ends with status 1"), std::string::npos)
+    EXPECT_NE(out.find("\"btn_battle\" did not show within 90 s; the run ends with status 1"), std::string::npos)
         << out;
     EXPECT_NE(serverLog().find("gameserver: stopped"), std::string::npos) << serverLog();
 }

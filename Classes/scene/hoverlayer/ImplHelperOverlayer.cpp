@@ -315,15 +315,19 @@ std::function<long long()>& ImplHelperOverlayer::wallClock()
 
 ImplHelperOverlayer::~ImplHelperOverlayer()
 {
-    if (OverlayGlobals* g = existingOverlayGlobals()) {
+    OverlayGlobals* g = existingOverlayGlobals();
+    if (g) {
         if (g->overlay == this)
             g->overlay = nullptr;
+        g->closing = true;
     }
     if (m_registered) {
         if (ServerLink* link = ServerLink::instance())
             link->UnregAllMsgDelegate(this);
     }
-    // The UI goes with the overlay.
+    // The UI goes with the overlay. The close notice that the disconnect
+    // dispatches, and any popup or box its handlers ask for, find no
+    // overlay: nothing is made that the teardown below would not free.
     g_Disconnect();
     FuncAssemble::purge();
     ClearCPObjectPool();
@@ -333,6 +337,8 @@ ImplHelperOverlayer::~ImplHelperOverlayer()
     CCTTFTextureManager::releaseTTFTextureManager();
     extension::ObjectFactory::destroyInstance();
     DisconnectPopupView::s_open = nullptr;
+    if (g)
+        g->closing = false;
 }
 
 ImplHelperOverlayer* ImplHelperOverlayer::sharedImplOverlayer()

@@ -62,6 +62,10 @@ OverlayGlobals* existingOverlayGlobals()
 UIHelperOverlayer* UIHelperOverlayer::sharedOverlayer()
 {
     OverlayGlobals& g = overlayGlobals();
+    if (!g.overlay && g.closing) {
+        CCLog("overlay: asked for while it is being destroyed; nothing is shown on it");
+        return nullptr;
+    }
     if (!g.overlay) {
         ImplHelperOverlayer* overlay = new ImplHelperOverlayer();
         g.overlay = overlay;

@@ -31,7 +31,8 @@ public:
     virtual void OnUISpecialNotify(const std::string& key, const std::string& value) = 0;
 
     // The overlay, created on first use (autoreleased: the scene it is
-    // attached to keeps it); null when it can not be initialised.
+    // attached to keeps it); null when it can not be initialised, and while
+    // the overlay is being destroyed.
     static UIHelperOverlayer* sharedOverlayer();
     // The overlay as a layer: the owner of message boxes and of dialogs
     // without a screen of their own. Null without an overlay.
@@ -84,6 +85,9 @@ struct OverlayGlobals {
     OverlayGlobals();
 
     ImplHelperOverlayer* overlay = nullptr;
+    // The overlay's destructor is running: what its last disconnect reports
+    // finds no overlay, and none is made anew under it.
+    bool closing = false;
     ScreenOrientation currentOrientation = SCREENT_INIT;
     ScreenOrientation requestedOrientation = SCREENT_INIT;
     bool rotationEnabled = true;

@@ -285,17 +285,28 @@ TEST_F(ServerLinkTest, DisconnectingClosesAtOnceOrAtTheEndOfAHandlersFrame)
     EXPECT_EQ((std::vector<std::string>{"2", "script 2", "2", "script 2", "0", "script 0"}), handlers.trace);
     EXPECT_TRUE(pollUntil([&] { return server.openConnectionCount() == 0; }));
 
-    // Outside a callback: the close is reported before g_Disconnect returns.
-    server.expect<C2S_Login>();
-    ASSERT_TRUE(g_Connect("127.0.0.1", server.port()));
-    ASSERT_TRUE(pollUntil([&] { return server.done(); }, still()));
-    frame(1.0);
-    g_Disconnect();
-    EXPECT_EQ(2, count("0"));
-    EXPECT_EQ(nullptr, link.getSocketWrapper());
-    frame(1.0);
-    EXPECT_TRUE(popup.empty());
-    EXPECT_EQ(nullptr, PopupDisconnectNotify::current());
+    // Outside a callback: the close is reported before g_Disconnect returns,
+    // and it is expected even when stopping the socket took longer than the
+    // window (the clock moves a second at every reading, as it may on a
+    // busy machine while the socket's thread ends).
+    for (const bool slowStop : {false, true}) {
+        SCOPED_TRACE(slowStop ? "the clock moves while the socket stops" : "a still clock");
+        server.expect<C2S_Login>();
+        ASSERT_TRUE(g_Connect("127.0.0.1", server.port()));
+        ASSERT_TRUE(pollUntil([&] { return server.done(); }, still()));
+        frame(1.0);
+        const int closes = count("0");
+        if (slowStop)
+            netServices().gameTime = [this] { return now += 1.0; };
+        g_Disconnect();
+        netServices().gameTime = [this] { return now; };
+        EXPECT_EQ(closes + 1, count("0"));
+        EXPECT_EQ(nullptr, link.getSocketWrapper());
+        frame(1.0);
+        EXPECT_TRUE(popup.empty()) << popup.front();
+        EXPECT_EQ(nullptr, PopupDisconnectNotify::current());
+        EXPECT_TRUE(pollUntil([&] { return server.openConnectionCount() == 0; }));
+    }
 }
 
 TEST_F(ServerLinkTest, AFailedConnectionWithNothingArmedShowsTheErrorBox)

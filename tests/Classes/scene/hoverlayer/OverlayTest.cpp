@@ -4,6 +4,7 @@
 // gives the server link.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,8 +41,14 @@ namespace {
 // Records the messages that reach the handlers after the overlay's.
 class LaterHandler : public CCObject {
 public:
-    void OnRecv(MsgDispatcher::MsgData& msg) { seen.push_back(msg.GetMsgId()); }
+    void OnRecv(MsgDispatcher::MsgData& msg)
+    {
+        seen.push_back(msg.GetMsgId());
+        if (msg.GetMsgId() == 0 && onClose)
+            onClose();
+    }
     std::vector<unsigned int> seen;
+    std::function<void()> onClose; // at the close notice (id 0)
 };
 
 // A screen that counts the rotations it is told about.
@@ -325,6 +332,38 @@ TEST_F(OverlayTest, ServesTheGameClockAndTheDisconnectPopupsLook)
     netServices().closeDisconnectPopup();
     EXPECT_EQ(overlay->GetPopupStack(), nullptr);
     ASSERT_TRUE(AppDelegate::hooks().reloadFontTexture);
+    AppDelegate::hooks() = AppDelegate::Hooks();
+}
+
+// The overlay goes with its scene (the client's end) while the link is
+// up: its own disconnect's close is no drop, and what the close notice's
+// handlers ask for (a box, the disconnect popup) finds no overlay instead
+// of making a new one, with its popup, that nothing would free.
+TEST_F(OverlayTest, AnOverlayBeingDestroyedMakesNoNewOneForWhatItsDisconnectReports)
+{
+    InstallOverlayServices();
+    FakeGameServer server;
+    ASSERT_TRUE(g_Connect("127.0.0.1", server.port()));
+    ASSERT_TRUE(testsupport::pollUntil([] { return g_IsConnected(); }, loop.pump()));
+    std::vector<std::string> calls;
+    later.onClose = [&] {
+        calls.push_back(UIHelperOverlayer::isInitialized() ? "overlay" : "none");
+        ShowMessage("the server is gone");
+        netServices().openDisconnectPopup("lost: closed");
+    };
+    link.RegMsgDelegate(0, &later, msgdispatch_selector(LaterHandler::OnRecv));
+    testsupport::LogCapture log;
+    scene->removeAllChildren(); // the overlay's last holder
+    drain();
+    EXPECT_EQ(std::vector<std::string>{"none"}, calls);
+    EXPECT_FALSE(UIHelperOverlayer::isInitialized()) << "an overlay was made during the old one's end";
+    EXPECT_EQ(OverlayDisconnectPopupText(), "");
+    EXPECT_TRUE(log.contains("overlay: asked for while it is being destroyed")) << ::testing::PrintToString(log.lines());
+    // After its end, an overlay is made anew when asked for.
+    EXPECT_NE(UIHelperOverlayer::sharedLayerEx(), nullptr);
+    UIHelperOverlayer::attachToScene(scene);
+    impl = ImplHelperOverlayer::sharedImplOverlayer();
+    overlay = UIHelperOverlayer::sharedLayerEx();
     AppDelegate::hooks() = AppDelegate::Hooks();
 }
 

@@ -12,6 +12,7 @@
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/NginxServer.h"
+#include "tests/support/PollUntil.h"
 
 namespace updater_server_test {
 
@@ -982,10 +983,11 @@ std::vector<std::string> linesOf(const std::string& log, const std::string& path
     return out;
 }
 
-// Twelve short sessions on a slow link, each killed or closed after a
-// moment, none long enough for the whole file: each goes on from the bytes
-// the ones before kept, so the file lands and its bytes cross the link
-// about once.
+// Twelve short sessions on a slow link, each killed or closed once 384 KiB
+// more have come, none long enough for the whole file: each goes on from
+// the bytes the ones before kept, so the file lands and its bytes cross the
+// link about once. A session ends on what it fetched, not after a time, so
+// that a busy machine's slow start of a session costs it nothing.
 TEST_F(UpdaterNginxTest, ShortSessionsFetchALargeFileAboutOnce)
 {
     startNginx("limit_rate 512k;");
@@ -995,22 +997,43 @@ TEST_F(UpdaterNginxTest, ShortSessionsFetchALargeFileAboutOnce)
     buildVersion({}, {{"big.bin", big}}, 1, false);
     setLocal({}, 0);
     const std::string url = nginx.url("/");
-    const double session = 1.5; // seconds: some 768 KiB at the link's rate
+    const uintmax_t step = 384u << 10; // three quarters of a second at the link's rate
+    const std::string part = m_assets + "downloadCache/parts/big.bin";
+    auto partSize = [&] {
+        std::error_code ec;
+        const uintmax_t bytes = fs::file_size(part, ec);
+        return ec ? uintmax_t(0) : bytes;
+    };
     const int sessions = 12;
     for (int k = 0; k < sessions; ++k) {
         const bool killed = k % 2 == 0;
+        // A session that has the last bytes goes on until the update is
+        // done, so that none ends just as the file is put in its place.
+        const uintmax_t from = partSize();
+        auto sessionDone = [&] {
+            const uintmax_t now = partSize();
+            return versionMark() == "1" || (now >= from + step && now < size);
+        };
         const pid_t pid = fork();
         if (pid == 0) {
             loadLocalVersion();
             if (!open(url, 1)) _exit(3);
-            settle(killed ? 60 : session);
+            if (killed) {
+                settle(600);
+            } else {
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+                while (!sessionDone() && std::chrono::steady_clock::now() < deadline) {
+                    director->mainLoop();
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+            }
             // Closed: the dialog goes as when the player leaves, then the
             // process ends.
             owner->ClearPopup();
             _exit(0);
         }
         if (killed) {
-            std::this_thread::sleep_for(std::chrono::duration<double>(session));
+            EXPECT_TRUE(testsupport::pollUntil(sessionDone)) << "session " << k << " fetched nothing more";
             kill(pid, SIGKILL);
         }
         int status = 0;
@@ -1018,9 +1041,9 @@ TEST_F(UpdaterNginxTest, ShortSessionsFetchALargeFileAboutOnce)
     }
     const std::string log = nginx.accessLog();
     const uint64_t sent = bytesSentOf(log, "/assets_v000001/big.bin");
-    std::printf("[ figures  ] %d sessions of %.1f s (killed and closed by turns) at 512 KiB/s: %llu bytes sent "
-                "for a file of %zu (%.3f times), in %zu requests\n",
-                sessions, session, static_cast<unsigned long long>(sent), size, static_cast<double>(sent) / size,
+    std::printf("[ figures  ] %d sessions of %ju KiB each (killed and closed by turns) at 512 KiB/s: %llu bytes "
+                "sent for a file of %zu (%.3f times), in %zu requests\n",
+                sessions, step >> 10, static_cast<unsigned long long>(sent), size, static_cast<double>(sent) / size,
                 linesOf(log, "/assets_v000001/big.bin").size());
     EXPECT_TRUE(readFile(m_assets + "big.bin") == big) << "the file did not land in " << sessions << " sessions\n"
                                                        << log;
