@@ -1,5 +1,6 @@
 #include "Classes/LuaSupportManual.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "engine/platform/CCCommon.h"
 #include "engine/platform/CCFileUtils.h"
 #include "libmp/mp_packer.h"
+#include "scripting/lua/engine_support/LuaScriptLimits.h"
 #include "scripting/lua/engine_support/LuaSandbox.h"
 #include "scripting/lua/tolua/tolua_ext.h"
 
@@ -97,6 +99,9 @@ int gameDofile(lua_State* L)
 // print(...): tostring of each argument, joined by one TAB. The pieces are
 // joined on the script stack: tostring may raise an error, which must not
 // skip a C++ destructor.
+// What one print may put in the log: a line is cut there anyway.
+const size_t kMaxPrintedLine = 16 * 1024;
+
 int gamePrint(lua_State* L)
 {
     int count = lua_gettop(L);
@@ -120,6 +125,9 @@ int gamePrint(lua_State* L)
         lua_pushliteral(L, "");
     else
         lua_concat(L, pieces);
+    engine::LuaScriptLimits* limits = engine::LuaScriptLimits::of(L);
+    if (limits && !limits->admitPrint(std::min<size_t>(lua_objlen(L, -1), kMaxPrintedLine)))
+        return 0;
     engine::CCLog("%s", lua_tostring(L, -1));
     return 0;
 }
@@ -165,8 +173,12 @@ int gameSendJsonMsg(lua_State* L)
 {
     if (lua_type(L, 1) != LUA_TSTRING && lua_type(L, 1) != LUA_TNUMBER)
         return 0;
+    if (!tolua_ext_is_whole_cstring(L, 1)) {
+        engine::CCLog("SendJsonMsg: a text holding a zero byte is refused; nothing is sent");
+        return 0;
+    }
     protocol::game_server::C2S_JsonMsg msg;
-    msg.json = lua_tostring(L, 1); // up to the first zero byte
+    msg.json = lua_tostring(L, 1);
     g_SendMsg(&msg);
     return 0;
 }

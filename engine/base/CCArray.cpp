@@ -1,5 +1,7 @@
 #include "engine/base/CCArray.h"
 
+#include "engine/base/CCDeepCopy.h"
+
 #include <cstdarg>
 #include <cstdlib>
 
@@ -88,7 +90,14 @@ CCArray* CCArray::createWithElementsOf(CCArray* otherArray)
 
 CCArray* CCArray::createWithArray(CCArray* otherArray)
 {
+    if (!otherArray) {
+        CCLog("CCArray::createWithArray: no array to copy");
+        return nullptr;
+    }
     CCObject* pCopy = otherArray->copy();
+    if (!pCopy) {
+        return nullptr;
+    }
     pCopy->autorelease();
     return static_cast<CCArray*>(pCopy);
 }
@@ -300,10 +309,21 @@ void CCArray::reduceMemoryFootprint()
 CCObject* CCArray::copyWithZone(CCZone* pZone)
 {
     CC_UNUSED_PARAM(pZone);
+    CCDeepCopy scope("CCArray");
+    if (!scope.holds()) {
+        return nullptr;
+    }
     CCArray* pArray = new CCArray(data->num > 0 ? data->num : 1);
     for (unsigned int i = 0, n = data->num; i < n && i < data->num && data->arr[i]; i++) {
         CCObject* pObj = data->arr[i];
+        if (!scope.countElement()) {
+            break;
+        }
         CCObject* pCopy = pObj->copy();
+        if (!scope.holds()) {
+            CC_SAFE_RELEASE(pCopy);
+            break;
+        }
         if (pCopy) {
             pArray->addObject(pCopy);
             pCopy->release();
@@ -312,6 +332,11 @@ CCObject* CCArray::copyWithZone(CCZone* pZone)
             // objects) are shared rather than lost.
             pArray->addObject(pObj);
         }
+    }
+    if (!scope.holds()) {
+        pArray->release();
+        scope.giveUp();
+        return nullptr;
     }
     return pArray;
 }

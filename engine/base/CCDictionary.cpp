@@ -1,5 +1,6 @@
 #include "engine/base/CCDictionary.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "engine/base/CCDataVisitor.h"
@@ -9,6 +10,9 @@
 namespace engine {
 
 namespace {
+
+// What every dictionary's entries hold (see CCDictionary::heldBytes).
+std::atomic<size_t> s_entryBytes{0};
 
 // Game code looks strings up through dictionary pointers that may be null
 // and expects a logged null answer. The compiler may assume `this` is never
@@ -35,6 +39,7 @@ CCDictElement::CCDictElement(const std::string& key, CCObject* pObject)
     , m_pObject(pObject)
 {
     std::memset(&hh, 0, sizeof(hh));
+    s_entryBytes += heldBytesOf(m_strKey.capacity());
 }
 
 CCDictElement::CCDictElement(intptr_t iKey, CCObject* pObject)
@@ -42,6 +47,28 @@ CCDictElement::CCDictElement(intptr_t iKey, CCObject* pObject)
     , m_pObject(pObject)
 {
     std::memset(&hh, 0, sizeof(hh));
+    s_entryBytes += heldBytesOf(m_strKey.capacity());
+}
+
+CCDictElement::~CCDictElement()
+{
+    s_entryBytes -= heldBytesOf(m_strKey.capacity());
+}
+
+size_t CCDictElement::heldBytesOf(size_t keyCapacity)
+{
+    // The entry, its key's text and its share of the hash's buckets.
+    return sizeof(CCDictElement) + keyCapacity + 2 * sizeof(void*);
+}
+
+size_t CCDictionary::heldBytes()
+{
+    return s_entryBytes.load();
+}
+
+size_t CCDictionary::bytesToAdd(size_t keyLength)
+{
+    return CCDictElement::heldBytesOf(keyLength + 1);
 }
 
 CCDictionary::CCDictionary()
@@ -64,7 +91,14 @@ CCDictionary* CCDictionary::create()
 
 CCDictionary* CCDictionary::createWithDictionary(CCDictionary* srcDict)
 {
+    if (!srcDict) {
+        CCLog("CCDictionary::createWithDictionary: no dictionary to copy");
+        return nullptr;
+    }
     CCObject* pCopy = srcDict->copy();
+    if (!pCopy) {
+        return nullptr;
+    }
     pCopy->autorelease();
     return static_cast<CCDictionary*>(pCopy);
 }
@@ -355,10 +389,21 @@ void CCDictionary::removeAllObjects()
 CCObject* CCDictionary::copyWithZone(CCZone* pZone)
 {
     CC_UNUSED_PARAM(pZone);
+    CCDeepCopy scope("CCDictionary");
+    if (!scope.holds()) {
+        return nullptr;
+    }
     CCDictionary* pNewDict = new CCDictionary();
     for (CCDictElement* pElement = m_pElements; pElement; pElement = pElement->nextElement()) {
         CCObject* pValue = pElement->m_pObject;
+        if (!scope.countElement()) {
+            break;
+        }
         CCObject* pCopy = pValue->copy();
+        if (!scope.holds()) {
+            CC_SAFE_RELEASE(pCopy);
+            break;
+        }
         // Values that do not copy themselves (boxed values, plain objects)
         // are shared rather than lost.
         CCObject* pStored = pCopy ? pCopy : pValue;
@@ -368,6 +413,11 @@ CCObject* CCDictionary::copyWithZone(CCZone* pZone)
             pNewDict->setObject(pStored, pElement->m_iKey);
         }
         CC_SAFE_RELEASE(pCopy);
+    }
+    if (!scope.holds()) {
+        pNewDict->release();
+        scope.giveUp();
+        return nullptr;
     }
     return pNewDict;
 }

@@ -34,7 +34,8 @@ public:
 private:
     CCDictElement(const std::string& key, CCObject* pObject);
     CCDictElement(intptr_t iKey, CCObject* pObject);
-    ~CCDictElement() = default;
+    ~CCDictElement();
+    static size_t heldBytesOf(size_t keyCapacity);
     CCDictElement(const CCDictElement&) = delete;
     CCDictElement& operator=(const CCDictElement&) = delete;
 
@@ -78,6 +79,12 @@ public:
     static CCDictionary* createWithContentsOfFile(const char* pFileName);
     // The same without touching the autorelease pool: the caller owns it.
     static CCDictionary* createWithContentsOfFileThreadSafe(const char* pFileName);
+
+    // The memory that the entries of all dictionaries hold (scripts' memory
+    // counts it), and what one more entry of a string key of that length
+    // would hold.
+    static size_t heldBytes();
+    static size_t bytesToAdd(size_t keyLength);
 
     unsigned int count();
     // New CCString (string keys) or CCInteger (integer keys) per key, in

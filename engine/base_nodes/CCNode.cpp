@@ -1,6 +1,8 @@
 #include "engine/base_nodes/CCNode.h"
 
+#include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "engine/CCCamera.h"
 #include "engine/CCDirector.h"
@@ -558,14 +560,70 @@ bool CCNode::isOrDescendsFrom(const CCNode* node) const
     return false;
 }
 
+void CCNode::addDrawingOwner(CCNode* owner)
+{
+    if (owner) {
+        m_drawingOwners.push_back(owner);
+    }
+}
+
+void CCNode::removeDrawingOwner(CCNode* owner)
+{
+    auto it = std::find(m_drawingOwners.begin(), m_drawingOwners.end(), owner);
+    if (it != m_drawingOwners.end()) {
+        m_drawingOwners.erase(it);
+    }
+}
+
+bool CCNode::isDrawnUnder(const CCNode* node) const
+{
+    // Up the parents alone first: most nodes have no drawing owner.
+    bool owned = false;
+    for (const CCNode* n = this; n; n = n->m_pParent) {
+        if (n == node) {
+            return true;
+        }
+        owned = owned || !n->m_drawingOwners.empty();
+    }
+    if (!owned) {
+        return false;
+    }
+    std::vector<const CCNode*> pending{this};
+    std::unordered_set<const CCNode*> seen{this};
+    while (!pending.empty()) {
+        const CCNode* n = pending.back();
+        pending.pop_back();
+        if (n == node) {
+            return true;
+        }
+        if (n->m_pParent && seen.insert(n->m_pParent).second) {
+            pending.push_back(n->m_pParent);
+        }
+        for (const CCNode* owner : n->m_drawingOwners) {
+            if (seen.insert(owner).second) {
+                pending.push_back(owner);
+            }
+        }
+    }
+    return false;
+}
+
+bool CCNode::mayDraw(const CCNode* node, const char* caller) const
+{
+    if (node && isDrawnUnder(node)) {
+        CCLog("%s: a node cannot be a child of itself or of a node under it; not added", caller);
+        return false;
+    }
+    return true;
+}
+
 bool CCNode::canAdopt(CCNode* child, const char* caller) const
 {
     if (!child) {
         CCLog("%s: the child is null", caller);
         return false;
     }
-    if (isOrDescendsFrom(child)) {
-        CCLog("%s: a node cannot be a child of itself or of a node under it; not added", caller);
+    if (!mayDraw(child, caller)) {
         return false;
     }
     if (child->m_pParent) {

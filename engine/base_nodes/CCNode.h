@@ -16,6 +16,8 @@
 //
 // Main thread only.
 
+#include <vector>
+
 #include "engine/CCProtocols.h"
 #include "engine/base/CCAffineTransform.h"
 #include "engine/base/CCGeometry.h"
@@ -132,6 +134,20 @@ public:
     bool canAdopt(CCNode* child, const char* caller) const;
     // Whether this node is the node or lies under it.
     bool isOrDescendsFrom(const CCNode* node) const;
+    // Nodes that draw this one without being its parent: a bone that shows
+    // it as its display, a render texture that draws it as its sprite. An
+    // owner adds itself when it starts to draw the node and removes itself
+    // when it stops or goes, so the node tree with these links has no cycle
+    // either: canAdopt and mayDraw follow them.
+    void addDrawingOwner(CCNode* owner);
+    void removeDrawingOwner(CCNode* owner);
+    // Whether this node is the node, or is drawn under it through parents
+    // and drawing owners.
+    bool isDrawnUnder(const CCNode* node) const;
+    // Whether this node may draw the node, as a child or otherwise: the
+    // node is neither this one nor anything this one is drawn under. When
+    // not, logs one line naming the caller.
+    bool mayDraw(const CCNode* node, const char* caller) const;
     // The first child with the tag, in child order; null when none.
     virtual CCNode* getChildByTag(int tag);
     // Null until the first child is added.
@@ -300,6 +316,7 @@ protected:
     int m_nZOrder;
     CCArray* m_pChildren;
     CCNode* m_pParent;
+    std::vector<CCNode*> m_drawingOwners;
     int m_nTag;
     void* m_pUserData;
     CCObject* m_pUserObject;

@@ -176,6 +176,10 @@ bool CCMenuItemLabel::initWithLabel(CCNode* label, CCObject* target, SEL_MenuHan
 
 void CCMenuItemLabel::setLabel(CCNode* label)
 {
+    // A label the item can not take leaves the item as it was.
+    if (label == m_pLabel || (label && !canAdopt(label, "CCMenuItemLabel::setLabel"))) {
+        return;
+    }
     if (label) {
         addChild(label);
         label->setAnchorPoint(CCPoint(0, 0));
@@ -397,7 +401,7 @@ bool CCMenuItemSprite::initWithNormalSprite(CCNode* normalSprite, CCNode* select
 
 void CCMenuItemSprite::replaceImage(CCNode** slot, CCNode* image, int tag)
 {
-    if (image == m_pNormalImage) {
+    if (image == m_pNormalImage || image == *slot || (image && !canAdopt(image, "CCMenuItemSprite"))) {
         return;
     }
     if (image) {
@@ -413,6 +417,9 @@ void CCMenuItemSprite::replaceImage(CCNode** slot, CCNode* image, int tag)
 void CCMenuItemSprite::setNormalImage(CCNode* image)
 {
     if (image == m_pNormalImage) {
+        return;
+    }
+    if (image && !canAdopt(image, "CCMenuItemSprite::setNormalImage")) {
         return;
     }
     if (image) {

@@ -38,6 +38,9 @@ CCRenderTexture::CCRenderTexture()
 
 CCRenderTexture::~CCRenderTexture()
 {
+    if (m_pSprite) {
+        m_pSprite->removeDrawingOwner(this);
+    }
     CC_SAFE_RELEASE(m_pSprite);
     CC_SAFE_RELEASE(m_pTexture);
     CC_SAFE_RELEASE(m_pTextureCopy);
@@ -180,9 +183,19 @@ bool CCRenderTexture::initWithWidthAndHeight(int w, int h, CCTexture2DPixelForma
 
 void CCRenderTexture::setSprite(CCSprite* sprite)
 {
+    // The sprite is drawn from this node's visit.
+    if (sprite == m_pSprite || !mayDraw(sprite, "CCRenderTexture::setSprite")) {
+        return;
+    }
     CC_SAFE_RETAIN(sprite);
+    if (m_pSprite) {
+        m_pSprite->removeDrawingOwner(this);
+    }
     CC_SAFE_RELEASE(m_pSprite);
     m_pSprite = sprite;
+    if (m_pSprite) {
+        m_pSprite->addDrawingOwner(this);
+    }
 }
 
 void CCRenderTexture::begin()

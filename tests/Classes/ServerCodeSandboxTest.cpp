@@ -319,6 +319,74 @@ TEST_F(ServerCodeSandboxTest, LibraryCallsStayWithinTheBudget)
         false);
 }
 
+// Library calls that work long within one instruction (a sort, a shift of
+// every element, a long string made again and again) are stopped inside the
+// call with the budget's one line, not after it: the next message finds the
+// work unfinished.
+TEST_F(ServerCodeSandboxTest, LongLibraryWorkIsStoppedInsideTheCall)
+{
+    const char* const stopped = "script stopped: it ran for more than 0.5 seconds in one call";
+    // Two million numbers, made over messages that each fit the budget.
+    const std::vector<std::string> numbers(
+        8, "t = t or {} local b = #t for i = b + 1, b + 250000 do t[i] = (i * 7919) % 1000003 end");
+    const std::string sortedOrNot = "local ok = true for i = 1, #t - 1, 997 do ok = ok and t[i] <= t[i + 1] end "
+                                    "print(ok and 'sorted' or 'left unsorted')";
+    const std::string howFar = "print(N < 100 and 'stopped early' or ('ran on to ' .. N))";
+    struct Case {
+        std::vector<std::string> setup;
+        std::string attack;
+        std::string check; // prints what the attack left
+        const char* printed;
+    } cases[] = {
+        {numbers, "table.sort(t)", sortedOrNot, "left unsorted"},
+        {numbers, "table.sort(t, function(a, b) return a < b end)", sortedOrNot, "left unsorted"},
+        {numbers, "for i = 1, 1e9 do N = i table.insert(t, 1, i) end", howFar, "stopped early"},
+        {numbers, "for i = 1, 1e9 do N = i table.remove(t, 1) end", howFar, "stopped early"},
+        {{"s = string.rep('x', 2^25)"}, "for i = 1, 1e9 do N = i s:upper() end", howFar, "stopped early"},
+    };
+    for (const Case& c : cases) {
+        serve("t, s, N = nil, nil, 0");
+        for (const std::string& code : c.setup)
+            EXPECT_EQ(serve(code), std::vector<std::string>{}) << code;
+        std::vector<std::string> lines = serve(c.attack);
+        ASSERT_EQ(lines.size(), 1u) << c.attack << "\n" << testing::PrintToString(lines);
+        EXPECT_NE(lines[0].find(stopped), std::string::npos) << c.attack << "\n" << lines[0];
+        lines = serve(c.check);
+        ASSERT_EQ(lines.size(), 1u) << c.attack;
+        EXPECT_NE(lines[0].find(c.printed), std::string::npos) << c.attack << "\n" << lines[0];
+        expectTheClientGoesOn(c.attack);
+    }
+    serve("t, s = nil, nil");
+}
+
+// What server code prints and sends is bounded as well: a text holding a
+// zero byte is not sent cut short, and one call prints at most 256 KiB.
+TEST_F(ServerCodeSandboxTest, WhatServerCodePrintsAndSendsIsBounded)
+{
+    expectEachRefusedOnce({{"SendJsonMsg('{\"ptype\":\"x\"}\\0, \"more\":1}')",
+                           "SendJsonMsg: a text holding a zero byte is refused"}},
+                          true);
+    // 1000 lines of 1000 bytes, and lines of 200 KB (cut to 16 KiB in the log):
+    // is dropped, said once.
+    for (const char* code : {"local line = string.rep('x', 1000) for i = 1, 1000 do print(line) end",
+                             "local line = string.rep('y', 100000) for i = 1, 100 do print(line, line) end"}) {
+        const std::vector<std::string> lines = serve(code);
+        size_t printed = 0;
+        int refusals = 0;
+        for (const std::string& line : lines) {
+            if (line.find("more than 256 KiB printed in one call; the rest of its output is dropped") !=
+                std::string::npos)
+                ++refusals;
+            else
+                printed += line.size();
+        }
+        EXPECT_LE(printed, size_t(300) << 10) << code;
+        EXPECT_GE(printed, size_t(200) << 10) << code;
+        EXPECT_EQ(refusals, 1) << code;
+        expectTheClientGoesOn(code);
+    }
+}
+
 } // namespace
 
 } // namespace server_code_sandbox_test

@@ -114,6 +114,20 @@ TEST(BoundedLibrariesTest, AnswersAsTheStandardLibraryDoes)
         "table.concat({'a', {}, 'c'})",
         "table.concat({})",
         "('%d'):rep(2)",
+        // sort, insert and remove.
+        "(function() local t = {5, 3, 9, 1, 7, 3} table.sort(t) return table.concat(t, ',') end)()",
+        "(function() local t = {'pear', 'apple', 'fig', 'Apple'} table.sort(t) return table.concat(t, ',') end)()",
+        ("(function() local t = {5, 3, 9, 1, 7} table.sort(t, function(a, b) return a > b end) "
+         "return table.concat(t, ',') end)()"),
+        "(function() local t = {} table.sort(t) return #t end)()",
+        "(function() local t = {2, 1} table.sort(t, nil) return table.concat(t, ',') end)()",
+        "table.sort({1, 2}, 3)",
+        "table.sort(nil)",
+        "(function() table.sort({3, 1, 2}, function(a, b) error('no order') end) end)()",
+        "(function() local t = {1, 2, 3} table.insert(t, 1, 0) table.insert(t, 9) return table.concat(t, ',') end)()",
+        "(function() local t = {1, 2, 3} local r = table.remove(t, 1) return r .. ':' .. table.concat(t, ',') end)()",
+        "(function() local t = {1, 2, 3} return table.remove(t) .. ':' .. #t end)()",
+        "(function() local t = {} return tostring(table.remove(t)) end)()",
     };
     for (const char* expression : expressions)
         EXPECT_EQ(answer(standard, expression), answer(bounded, expression)) << expression;

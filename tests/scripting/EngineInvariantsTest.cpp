@@ -82,14 +82,41 @@ TEST_F(EngineInvariantsTest, NoScriptMakesACycleInTheNodeTree)
         {"root = Layout:create() group = TouchGroup:create() root:addNode(group) group:addWidget(root) "
          "scene:addChild(root)",
          cycle, "root:getParent() == scene", "true"},
+        // Links other than a parent's draw a node too: a bone's display, a
+        // render texture's sprite. A node drawn so is under what draws it.
+        {"a = CCArmature:create() b = CCBone:create('b') a:addBone(b, '') holder = CCNode:create() "
+         "scene:addChild(holder) b:addDisplay(holder, 0) b:changeDisplayWithIndex(0, true) holder:addChild(a) "
+         "kept = a",
+         cycle, "tostring(a:getParent()) .. ' ' .. tostring(rawequal(b:getDisplayRenderNode(), holder))", "nil true"},
+        {"a = CCArmature:create() b = CCBone:create('b') a:addBone(b, '') holder = CCNode:create() "
+         "scene:addChild(holder) inner = CCNode:create() holder:addChild(inner) b:addDisplay(holder, 0) "
+         "b:changeDisplayWithIndex(0, true) inner:addChild(a) kept = a",
+         cycle, "tostring(a:getParent())", "nil"},
+        {"s = CCSprite:create() scene:addChild(s) rt = CCRenderTexture:create(4, 4) s:addChild(rt) rt:setSprite(s)",
+         cycle, "tostring(rawequal(rt:getSprite(), s))", "false"},
+        {"s = CCSprite:create() rt = CCRenderTexture:create(4, 4) rt:setSprite(s) scene:addChild(s) s:addChild(rt) "
+         "kept = rt",
+         cycle, "tostring(rt:getParent())", "nil"},
+        {"image = CCSprite:create() item = CCMenuItemSprite:create(image, nil) scene:addChild(item) "
+         "item:setNormalImage(scene)",
+         cycle, "tostring(rawequal(item:getNormalImage(), image)) .. ' ' .. tostring(scene:getParent())", "true nil"},
+        {"label = CCLabelTTF:create('x', 'sans', 12) item = CCMenuItemLabel:create(label) scene:addChild(item) "
+         "item:setLabel(scene)",
+         cycle, "tostring(rawequal(item:getLabel(), label))", "true"},
+        {"outer = CCNode:create() scene:addChild(outer) view = CCScrollView:create() outer:addChild(view) "
+         "view:setContainer(outer)",
+         cycle, "tostring(rawequal(view:getContainer(), outer)) .. ' ' .. tostring(outer:getParent() == scene)",
+         "false true"},
     };
     for (const Attack& a : attacks) {
         LogCapture log;
+        // What the attack keeps in "kept" lives until it is checked.
         run(a.code);
+        run("if kept then kept:retain() end");
         frame();
         EXPECT_EQ(a.expected, eval(a.check)) << a.code;
         EXPECT_EQ(1, log.count(a.refusal)) << a.code;
-        run("scene:removeAllChildren()");
+        run("scene:removeAllChildren() if kept then kept:release() kept = nil end");
         frame();
     }
 }

@@ -255,6 +255,11 @@ TEST_F(ScriptEntryPointsTest, RunawayServerCodeIsStoppedAndTheClientGoesOn)
          stopped},
         {{"local t = {} while true do t[#t + 1] = string.rep('x', 65536) .. #t end"}, refused},
         {{"local big = string.rep('x', 2^24) local big2 = string.rep('y', 2^24)"}, refused},
+        // What a refused call made is gone before the next message: that
+        // one's few MiB fit.
+        {{"local t = {} while true do t[#t + 1] = string.rep('x', 65536) .. #t end",
+          "local s = string.rep('y', 2^22) .. 'z'"},
+         refused},
         // An erroring metatable on the globals table, then another message:
         // the client's own lookups do not run it.
         // A message handler that runs away itself.
@@ -397,11 +402,17 @@ TEST_F(ScriptEntryPointsTest, ServerCodeCannotBreakTheEnginesRules)
     // A bundle that hands server code these parts of the engine: the engine
     // itself keeps its rules, whoever calls in.
     run("ServerApi = {note = note, CreateAnimationOnly = CreateAnimationOnly, CCArray = CCArray, CCNode = CCNode, "
-        "CCPoint = CCPoint, CCString = CCString, CCSequence = CCSequence, CCUserDefault = CCUserDefault}");
+        "CCPoint = CCPoint, CCString = CCString, CCSequence = CCSequence, CCUserDefault = CCUserDefault, "
+        "CCDictionary = CCDictionary, CCSprite = CCSprite, "
+        "CCArmature = CCArmature, CCBone = CCBone, CCMenuItemSprite = CCMenuItemSprite, "
+        "CCScrollView = CCScrollView}");
+    const char* const cycle = "a node cannot be a child of itself or of a node under it";
+    const char* const capped = "script refused memory: the scripts may hold 64 MiB";
     struct Case {
         const char* code;
         const char* refusal;
-        int times; // how often it is logged
+        int times;            // how often it is logged
+        const char* noted = nullptr; // what the code notes, when it says
     } cases[] = {
         {"note(tostring(CreateAnimationOnly('%s%s%s%s%n', nil, 0.1, 3)))", "is no frame name with one number", 1},
         {"note(tostring(CreateAnimationOnly('%p', nil, 0.1, 3)))", "is no frame name with one number", 1},
@@ -420,11 +431,47 @@ TEST_F(ScriptEntryPointsTest, ServerCodeCannotBreakTheEnginesRules)
          "  CCUserDefault:sharedUserDefault():setStringForKey('big' .. i, string.rep('x', 4 * 1024 * 1024)) "
          "end",
          "not stored: a key and its value take", 8},
+        // Slots and entries the engine holds for scripts count against the
+        // cap: an array doubled into itself, a dictionary of many keys.
+        {"local a = CCArray:create() a:addObject(CCNode:create()) "
+         "for i = 1, 40 do a:addObjectsFromArray(a) end note(tostring(a:count() <= 8 * 1024 * 1024))",
+         capped, 1, "true"},
+        {"local d, v, k = CCDictionary:create(), CCNode:create(), string.rep('k', 4000) "
+         "for i = 1, 1e7 do d:setObject(v, k .. i) end",
+         capped, 1},
+        // Deep copies of containers that nest without bound.
+        {"local a = CCArray:create() for i = 1, 100 do local b = CCArray:create() b:addObject(a) a = b end "
+         "note(tostring(CCArray:createWithArray(a)))",
+         "CCArray: not copied: its containers nest deeper than 64", 1, "nil"},
+        {"local a = CCArray:create() a:addObject(CCNode:create()) "
+         "for i = 1, 40 do local b = CCArray:create() b:addObject(a) b:addObject(a) a = b end "
+         "note(tostring(CCArray:createWithArray(a)))",
+         "CCArray: not copied: a copy would make more than 1048576 objects", 1, "nil"},
+        {"local d = CCDictionary:create() for i = 1, 100 do local e = CCDictionary:create() e:setObject(d, 'x') d = e end "
+         "note(tostring(CCDictionary:createWithDictionary(d)))",
+         "CCDictionary: not copied: its containers nest deeper than 64", 1, "nil"},
+        {"note(tostring(CCArray:createWithArray(nil)))", "CCArray::createWithArray: no array to copy", 1, "nil"},
+        {"note(tostring(CCDictionary:createWithDictionary(nil)))", "no dictionary to copy", 1, "nil"},
+        // Cycles through links other than a parent's: a bone's display, a
+        // menu item's image, a scroll view's container.
+        {"local a, b, holder = CCArmature:create(), CCBone:create('b'), CCNode:create() a:addBone(b, '') "
+         "b:addDisplay(holder, 0) b:changeDisplayWithIndex(0, true) holder:addChild(a) "
+         "note(tostring(a:getParent()))",
+         cycle, 1, "nil"},
+        {"local outer, image = CCNode:create(), CCSprite:create() local item = CCMenuItemSprite:create(image, nil) "
+         "outer:addChild(item) item:setNormalImage(outer) note(tostring(rawequal(item:getNormalImage(), image)))",
+         cycle, 1, "true"},
+        {"local outer, view = CCNode:create(), CCScrollView:create() outer:addChild(view) view:setContainer(outer) "
+         "note(tostring(rawequal(view:getContainer(), outer)))",
+         cycle, 1, "false"},
     };
     for (const Case& c : cases) {
         LogCapture log;
         const std::string seen = serve({c.code});
         EXPECT_EQ("after", seen.substr(seen.size() < 5 ? 0 : seen.size() - 5)) << c.code;
+        if (c.noted) {
+            EXPECT_EQ(std::string(c.noted) + ";after", seen) << c.code;
+        }
         EXPECT_EQ(c.times, log.count(c.refusal)) << c.code;
         for (const std::string& line : log.lines())
             EXPECT_FALSE(std::regex_search(line, std::regex("0x[0-9a-f]{6,}"))) << c.code << ": " << line;

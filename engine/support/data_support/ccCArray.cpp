@@ -1,5 +1,6 @@
 #include "engine/support/data_support/ccCArray.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -8,6 +9,14 @@
 namespace engine {
 
 namespace {
+
+// The slots of every ccArray (see ccArrayHeldBytes).
+std::atomic<size_t> s_arraySlotBytes{0};
+
+size_t arraySlotBytes(unsigned int slots)
+{
+    return static_cast<size_t>(slots) * sizeof(CCObject*);
+}
 
 // Growing or shrinking the slot vector. Running out of memory here leaves no
 // sound way on (the caller is about to store into the new slot), so the
@@ -44,6 +53,7 @@ ccArray* ccArrayNew(unsigned int capacity)
         CCLog("ccArrayNew: out of memory for %u slots", capacity);
         std::abort();
     }
+    s_arraySlotBytes += arraySlotBytes(capacity);
     return arr;
 }
 
@@ -53,6 +63,7 @@ void ccArrayFree(ccArray*& arr)
         return;
     }
     ccArrayRemoveAllObjects(arr);
+    s_arraySlotBytes -= arraySlotBytes(arr->max);
     std::free(arr->arr);
     std::free(arr);
     arr = nullptr;
@@ -74,6 +85,7 @@ void ccArrayDoubleCapacity(ccArray* arr)
     unsigned int newMax = arr->max * 2;
     arr->arr = static_cast<CCObject**>(reallocSlots(arr->arr, newMax, "ccArrayDoubleCapacity"));
     std::memset(arr->arr + arr->max, 0, (newMax - arr->max) * sizeof(CCObject*));
+    s_arraySlotBytes += arraySlotBytes(newMax - arr->max);
     arr->max = newMax;
 }
 
@@ -84,11 +96,26 @@ void ccArrayEnsureExtraCapacity(ccArray* arr, unsigned int extra)
     }
 }
 
+size_t ccArrayHeldBytes()
+{
+    return s_arraySlotBytes.load();
+}
+
+size_t ccArrayBytesToAdd(const ccArray* arr, size_t extra)
+{
+    size_t max = arr->max;
+    while (max < arr->num + extra) {
+        max *= 2;
+    }
+    return (max - arr->max) * sizeof(CCObject*);
+}
+
 void ccArrayShrink(ccArray* arr)
 {
     if (arr->num < arr->max && !(arr->num == 0 && arr->max == 1)) {
         unsigned int newMax = arr->num > 0 ? arr->num : 1;
         arr->arr = static_cast<CCObject**>(reallocSlots(arr->arr, newMax, "ccArrayShrink"));
+        s_arraySlotBytes -= arraySlotBytes(arr->max - newMax);
         arr->max = newMax;
         if (arr->num == 0) {
             arr->arr[0] = nullptr;

@@ -8,6 +8,7 @@
 // rather than reading or writing outside the vector.
 
 #include <climits>
+#include <cstddef>
 
 namespace engine {
 
@@ -37,6 +38,10 @@ void ccArrayRemoveAllObjects(ccArray* arr);
 void ccArrayDoubleCapacity(ccArray* arr);
 // Doubles the capacity until num + extra fits.
 void ccArrayEnsureExtraCapacity(ccArray* arr, unsigned int extra);
+// The slots that every ccArray holds, in bytes (scripts' memory counts
+// them), and the bytes that arr would take more to hold extra elements more.
+size_t ccArrayHeldBytes();
+size_t ccArrayBytesToAdd(const ccArray* arr, size_t extra);
 // Fits the capacity to max(num, 1).
 void ccArrayShrink(ccArray* arr);
 

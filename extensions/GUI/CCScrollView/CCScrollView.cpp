@@ -387,6 +387,14 @@ void CCScrollView::setContainer(CCNode* pContainer)
     if (!pContainer) {
         return;
     }
+    // Checked before anything changes: the container becomes a child.
+    if (!mayDraw(pContainer, "CCScrollView::setContainer")) {
+        return;
+    }
+    if (pContainer->getParent() && pContainer->getParent() != this) {
+        CCLog("CCScrollView::setContainer: the container already has a parent; remove it from there first");
+        return;
+    }
     // Held across the removal of the children, in case it is one of them.
     pContainer->retain();
     removeAllChildrenWithCleanup(true);

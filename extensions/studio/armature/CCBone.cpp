@@ -65,6 +65,10 @@ CCBone::~CCBone()
     }
     CC_SAFE_RELEASE(m_pTweenData);
     CC_SAFE_RELEASE(m_pTween);
+    // A script may keep the manager: it no longer names this bone.
+    if (m_pDisplayManager) {
+        m_pDisplayManager->forgetBone();
+    }
     CC_SAFE_RELEASE(m_pDisplayManager);
     CC_SAFE_RELEASE(m_pWorldInfo);
     CC_SAFE_RELEASE(m_pBoneData);

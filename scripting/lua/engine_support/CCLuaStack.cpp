@@ -34,6 +34,9 @@ namespace engine {
 namespace {
 
 // The engine's print: the arguments as text, joined by one TAB.
+// A log line holds at most this much of what print is given.
+const size_t kMaxPrintLine = 16 * 1024;
+
 int luaEnginePrint(lua_State* L)
 {
     int count = lua_gettop(L);
@@ -55,7 +58,7 @@ int luaEnginePrint(lua_State* L)
         case LUA_TSTRING: {
             size_t length = 0;
             const char* text = lua_tolstring(L, i, &length);
-            line.append(text, length);
+            line.append(text, std::min(length, kMaxPrintLine - std::min(line.size(), kMaxPrintLine)));
             break;
         }
         case LUA_TTABLE:
@@ -75,6 +78,9 @@ int luaEnginePrint(lua_State* L)
             break;
         }
     }
+    LuaScriptLimits* limits = LuaScriptLimits::of(L);
+    if (limits && !limits->admitPrint(line.size()))
+        return 0;
     CCLog("[LUA-print] %s", line.c_str());
     return 0;
 }
@@ -370,8 +376,9 @@ bool stoppedForBudget(lua_State* L)
     const char* text = lua_tostring(L, -1);
     if (!text)
         return false;
+    // A stop found where memory is made is raised as a memory error.
     return (limits->stopLogged() && std::strstr(text, LuaScriptLimits::kStopMessage)) ||
-           (limits->capLogged() && std::strcmp(text, "not enough memory") == 0);
+           ((limits->capLogged() || limits->stopLogged()) && std::strcmp(text, "not enough memory") == 0);
 }
 
 // The message handler of the engine's calls when the scripts define

@@ -1,5 +1,6 @@
 #include "scripting/lua/engine_support/LuaBoundedLibraries.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstddef>
@@ -606,6 +607,114 @@ int boundedConcat(lua_State* L)
     return 1;
 }
 
+// Whether t[i] < t[j] for table.sort: by the script's comparator (at index
+// 2) or by the language's order. Each comparison is a step, and a
+// comparison of two strings a step more for each 256 bytes it may read.
+bool sortLess(lua_State* L, lua_Integer i, lua_Integer j)
+{
+    const bool byFunction = !lua_isnil(L, 2);
+    if (byFunction)
+        lua_pushvalue(L, 2);
+    lua_rawgeti(L, 1, static_cast<int>(i));
+    lua_rawgeti(L, 1, static_cast<int>(j));
+    unsigned long steps = 1;
+    if (lua_type(L, -1) == LUA_TSTRING && lua_type(L, -2) == LUA_TSTRING) {
+        const size_t shorter = std::min(lua_objlen(L, -1), lua_objlen(L, -2));
+        steps += static_cast<unsigned long>(shorter / 256);
+    }
+    LuaScriptLimits::chargeSteps(L, steps);
+    bool less;
+    if (byFunction) {
+        lua_call(L, 2, 1);
+        less = lua_toboolean(L, -1) != 0;
+        lua_pop(L, 1);
+    } else {
+        less = lua_lessthan(L, -2, -1) != 0;
+        lua_pop(L, 2);
+    }
+    return less;
+}
+
+void sortSwap(lua_State* L, lua_Integer i, lua_Integer j)
+{
+    lua_rawgeti(L, 1, static_cast<int>(i));
+    lua_rawgeti(L, 1, static_cast<int>(j));
+    lua_rawseti(L, 1, static_cast<int>(i));
+    lua_rawseti(L, 1, static_cast<int>(j));
+}
+
+// Moves t[root] down the heap t[1..last] to its place.
+void siftDown(lua_State* L, lua_Integer root, lua_Integer last)
+{
+    while (2 * root <= last) {
+        lua_Integer child = 2 * root;
+        if (child < last && sortLess(L, child, child + 1))
+            child++;
+        if (!sortLess(L, root, child))
+            return;
+        sortSwap(L, root, child);
+        root = child;
+    }
+}
+
+// table.sort(t [, comp]) as a heap sort: n log n comparisons whatever the
+// order of the elements (a quick sort can be driven to n^2 by a table made
+// for it), each counted against the budget.
+int boundedSort(lua_State* L)
+{
+    luaL_checktype(L, 1, LUA_TTABLE);
+    const lua_Integer n = static_cast<lua_Integer>(lua_objlen(L, 1));
+    luaL_checkstack(L, 40, "");
+    if (!lua_isnoneornil(L, 2))
+        luaL_checktype(L, 2, LUA_TFUNCTION);
+    lua_settop(L, 2);
+    for (lua_Integer start = n / 2; start >= 1; --start)
+        siftDown(L, start, n);
+    for (lua_Integer last = n; last > 1; --last) {
+        sortSwap(L, 1, last);
+        siftDown(L, 1, last - 1);
+    }
+    return 0;
+}
+
+// table.insert and table.remove (upvalue 1 the library's own, upvalue 2
+// true for insert): the elements they move to make or close a gap count as
+// steps, before they are moved.
+int chargedShift(lua_State* L)
+{
+    if (lua_istable(L, 1)) {
+        const lua_Integer n = static_cast<lua_Integer>(lua_objlen(L, 1));
+        const bool insert = lua_toboolean(L, lua_upvalueindex(2)) != 0;
+        lua_Integer from = n + 1;
+        if (insert && lua_gettop(L) == 3 && lua_isnumber(L, 2))
+            from = lua_tointeger(L, 2);
+        else if (!insert)
+            from = lua_gettop(L) >= 2 && lua_isnumber(L, 2) ? lua_tointeger(L, 2) : n;
+        if (from >= 1 && from <= n)
+            LuaScriptLimits::chargeSteps(L, static_cast<unsigned long>(n - from + 1));
+    }
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    return lua_gettop(L);
+}
+
+void chargeShifts(lua_State* L, const char* name, bool insert)
+{
+    lua_getglobal(L, "table");
+    if (lua_istable(L, -1)) {
+        lua_getfield(L, -1, name);
+        if (lua_iscfunction(L, -1)) {
+            lua_pushboolean(L, insert);
+            lua_pushcclosure(L, chargedShift, 2);
+            lua_setfield(L, -2, name);
+        } else {
+            lua_pop(L, 1);
+        }
+    }
+    lua_pop(L, 1);
+}
+
 void setLibraryFunction(lua_State* L, const char* library, const char* name, lua_CFunction function)
 {
     lua_getglobal(L, library);
@@ -626,6 +735,9 @@ void LuaBoundedLibraries::open(lua_State* L)
     setLibraryFunction(L, "string", "gsub", boundedGsub);
     setLibraryFunction(L, "string", "rep", boundedRep);
     setLibraryFunction(L, "table", "concat", boundedConcat);
+    setLibraryFunction(L, "table", "sort", boundedSort);
+    chargeShifts(L, "insert", true);
+    chargeShifts(L, "remove", false);
     // gfind is the old name of gmatch.
     setLibraryFunction(L, "string", "gfind", boundedGmatch);
 }

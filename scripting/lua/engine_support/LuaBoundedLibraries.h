@@ -14,7 +14,10 @@
 // - string.rep: the size of the result is known before it is built; a
 //   count that would go past the scripts' memory cap is refused at once,
 //   and an empty piece makes an empty result whatever the count;
-// - table.concat: counts each element and byte it joins.
+// - table.concat: counts each element and byte it joins;
+// - table.sort: a heap sort, n log n comparisons for any order of the
+//   elements, each counted (and each byte of compared strings);
+// - table.insert and table.remove: each element moved is counted.
 // The string metatable's lookups reach the same functions, so method calls
 // ("x"):rep(n) are bounded too.
 

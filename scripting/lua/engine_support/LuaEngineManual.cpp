@@ -1,8 +1,11 @@
 #include "scripting/lua/engine_support/LuaEngineManual.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/actions/CCActionGrid3D.h"
+#include "engine/base/CCArray.h"
+#include "engine/base/CCDictionary.h"
 #include "engine/base/CCString.h"
 #include "engine/base_nodes/CCNode.h"
 #include "engine/platform/CCCommon.h"
@@ -163,6 +166,109 @@ int lua_CCString_create(lua_State* L)
     return 1;
 }
 
+// Functions through which scripts make the engine hold more memory: array
+// slots and dictionary entries count with the scripts' own memory (as the
+// texts of CCString:create do), and a call whose growth would pass the cap is
+// refused before it runs (one log line, nil returned, nothing changed). Each
+// estimate reads the call's arguments; arguments of the wrong kind estimate
+// nothing, and the function refuses them itself.
+CCArray* arrayArgument(lua_State* L, int index)
+{
+    tolua_Error err;
+    if (lua_type(L, index) != LUA_TUSERDATA || !tolua_isusertype(L, index, "CCArray", 0, &err))
+        return nullptr;
+    return static_cast<CCArray*>(tolua_tousertype(L, index, nullptr));
+}
+
+CCDictionary* dictionaryArgument(lua_State* L, int index)
+{
+    tolua_Error err;
+    if (lua_type(L, index) != LUA_TUSERDATA || !tolua_isusertype(L, index, "CCDictionary", 0, &err))
+        return nullptr;
+    return static_cast<CCDictionary*>(tolua_tousertype(L, index, nullptr));
+}
+
+size_t bytesToAddOne(lua_State* L)
+{
+    CCArray* array = arrayArgument(L, 1);
+    return array && array->data ? ccArrayBytesToAdd(array->data, 1) : 0;
+}
+
+size_t bytesToAddAll(lua_State* L)
+{
+    CCArray* array = arrayArgument(L, 1);
+    CCArray* other = arrayArgument(L, 2);
+    return array && array->data && other ? ccArrayBytesToAdd(array->data, other->count()) : 0;
+}
+
+size_t bytesToCopyArray(lua_State* L)
+{
+    CCArray* other = arrayArgument(L, 2);
+    return other ? static_cast<size_t>(other->count()) * sizeof(CCObject*) : 0;
+}
+
+size_t bytesToReserve(lua_State* L)
+{
+    const lua_Number capacity = lua_tonumber(L, 2);
+    return capacity > 0 ? static_cast<size_t>(std::min<lua_Number>(capacity, kCCArrayMaxReserve)) * sizeof(CCObject*)
+                        : 0;
+}
+
+size_t bytesToSetEntry(lua_State* L)
+{
+    CCDictionary* dictionary = dictionaryArgument(L, 1);
+    size_t length = 0;
+    if (!dictionary || !lua_isstring(L, 3))
+        return 0;
+    if (lua_type(L, 3) == LUA_TSTRING)
+        lua_tolstring(L, 3, &length);
+    return CCDictionary::bytesToAdd(length);
+}
+
+size_t bytesToCopyDictionary(lua_State* L)
+{
+    CCDictionary* other = dictionaryArgument(L, 2);
+    return other ? other->count() * CCDictionary::bytesToAdd(0) : 0;
+}
+
+using GrowthEstimate = size_t (*)(lua_State*);
+const GrowthEstimate kGrowthEstimates[] = {bytesToAddOne, bytesToAddAll, bytesToCopyArray, bytesToReserve,
+                                           bytesToSetEntry, bytesToCopyDictionary};
+
+// Upvalue 1 the binding's function, upvalue 2 the index of its estimate.
+int admittedByTheCap(lua_State* L)
+{
+    const size_t bytes = kGrowthEstimates[lua_tointeger(L, lua_upvalueindex(2))](L);
+    LuaScriptLimits* limits = LuaScriptLimits::of(L);
+    if (bytes > 0 && limits && !limits->admitEngineMemory(bytes)) {
+        lua_pushnil(L);
+        return 1;
+    }
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    return lua_gettop(L);
+}
+
+void admitGrowthThroughTheCap(lua_State* L, const char* type, const char* function, int estimate)
+{
+    luaL_getmetatable(L, type);
+    if (lua_istable(L, -1)) {
+        lua_pushstring(L, function);
+        lua_rawget(L, -2);
+        if (lua_iscfunction(L, -1)) {
+            lua_pushinteger(L, estimate);
+            lua_pushcclosure(L, admittedByTheCap, 2);
+            lua_pushstring(L, function);
+            lua_insert(L, -2);
+            lua_rawset(L, -3);
+        } else {
+            lua_pop(L, 1);
+        }
+    }
+    lua_pop(L, 1);
+}
+
 } // namespace
 
 } // namespace engine
@@ -189,5 +295,12 @@ int register_all_engine_manual(lua_State* L)
     luamanual::registerInto(L, "CCTwirl", twirl);
     static const luaL_Reg files[] = {{"isFileExist", lua_CCFileUtils_isFileExist}, {nullptr, nullptr}};
     luamanual::registerInto(L, "CCFileUtils", files);
+    admitGrowthThroughTheCap(L, "CCArray", "addObject", 0);
+    admitGrowthThroughTheCap(L, "CCArray", "insertObject", 0);
+    admitGrowthThroughTheCap(L, "CCArray", "addObjectsFromArray", 1);
+    admitGrowthThroughTheCap(L, "CCArray", "createWithArray", 2);
+    admitGrowthThroughTheCap(L, "CCArray", "createWithCapacity", 3);
+    admitGrowthThroughTheCap(L, "CCDictionary", "setObject", 4);
+    admitGrowthThroughTheCap(L, "CCDictionary", "createWithDictionary", 5);
     return 0;
 }

@@ -2,7 +2,9 @@
 
 #include <cstdlib>
 
+#include "engine/base/CCDictionary.h"
 #include "engine/base/CCString.h"
+#include "engine/support/data_support/ccCArray.h"
 #include "engine/platform/CCCommon.h"
 
 namespace engine {
@@ -52,6 +54,12 @@ int xpcallPassingBudget(lua_State* L)
     lua_pushboolean(L, status == 0);
     lua_replace(L, 1);
     return lua_gettop(L);
+}
+
+int collectEverything(lua_State* L)
+{
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    return 0;
 }
 
 } // namespace
@@ -107,11 +115,31 @@ void LuaScriptLimits::chargeSteps(lua_State* L, unsigned long steps)
     limits->stopWhenOverTime(L);
 }
 
+bool LuaScriptLimits::overTime() const
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - m_started).count() > m_timeBudget;
+}
+
+bool LuaScriptLimits::admitPrint(size_t bytes)
+{
+    if (m_depth == 0)
+        return true;
+    if (m_printed <= kPrintBytesPerCall && bytes <= kPrintBytesPerCall - m_printed) {
+        m_printed += bytes;
+        return true;
+    }
+    if (!m_printLogged) {
+        m_printLogged = true;
+        CCLog("[LUA ERROR] script print: more than %zu KiB printed in one call; the rest of its output is dropped",
+              kPrintBytesPerCall >> 10);
+    }
+    return false;
+}
+
 void LuaScriptLimits::stopWhenOverTime(lua_State* L)
 {
     if (!m_spent) {
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_started).count();
-        if (seconds <= m_timeBudget)
+        if (!overTime())
             return;
         m_spent = true;
         m_stopLogged = true;
@@ -130,14 +158,24 @@ void LuaScriptLimits::enterCall()
         m_started = std::chrono::steady_clock::now();
         m_spent = false;
         m_capLogged = false;
+        m_grownSinceLook = 0;
+        m_printed = 0;
+        m_printLogged = false;
     }
 }
 
 void LuaScriptLimits::leaveCall(lua_State* L)
 {
-    if (m_depth > 0 && --m_depth == 0 && m_spent) {
-        m_spent = false;
-        lua_sethook(L, countInstructions, LUA_MASKCOUNT, kSlice);
+    if (m_depth > 0 && --m_depth == 0) {
+        if (m_spent) {
+            m_spent = false;
+            lua_sethook(L, countInstructions, LUA_MASKCOUNT, kSlice);
+        }
+        // A call refused by the cap leaves what it made lying up to the cap:
+        // collected now, or the next call (whatever it is, however soon the
+        // collector would have come) starts at the cap and is refused too.
+        if (m_capLogged && lua_cpcall(L, collectEverything, nullptr) != 0)
+            lua_pop(L, 1);
     }
 }
 
@@ -149,8 +187,24 @@ void* LuaScriptLimits::allocate(void* ud, void* block, size_t oldSize, size_t ne
         limits->m_inUse -= oldSize;
         return nullptr;
     }
-    if (newSize > oldSize && limits->m_depth > 0 && !limits->fits(limits->m_inUse - oldSize + newSize)) {
-        return nullptr;
+    if (newSize > oldSize && limits->m_depth > 0) {
+        if (!limits->fits(limits->m_inUse - oldSize + newSize))
+            return nullptr;
+        // Making a long string or table takes long for one instruction
+        // (string.upper of many MiB, a concatenation): the clock is looked
+        // at for every kBytesPerLook bytes made, so such instructions can
+        // not run on for a whole slice.
+        limits->m_grownSinceLook += newSize - oldSize;
+        if (limits->m_grownSinceLook >= kBytesPerLook) {
+            limits->m_grownSinceLook = 0;
+            if (!limits->m_spent && limits->overTime()) {
+                limits->m_spent = true;
+                limits->m_stopLogged = true;
+                CCLog("[LUA ERROR] script stopped: it ran for more than %.1f seconds in one call",
+                      limits->m_timeBudget);
+                return nullptr;
+            }
+        }
     }
     void* resized = std::realloc(block, newSize);
     if (resized)
@@ -158,9 +212,16 @@ void* LuaScriptLimits::allocate(void* ud, void* block, size_t oldSize, size_t ne
     return resized;
 }
 
+// What scripts may have made the engine hold: the texts of strings, the
+// slots of arrays and the entries of dictionaries.
+static size_t engineHeldBytes()
+{
+    return CCString::heldBytes() + ccArrayHeldBytes() + CCDictionary::heldBytes();
+}
+
 bool LuaScriptLimits::fits(size_t inUse)
 {
-    const size_t held = CCString::heldBytes();
+    const size_t held = engineHeldBytes();
     if (inUse <= m_memoryCap && held <= m_memoryCap - inUse) {
         return true;
     }

@@ -33,6 +33,10 @@ public:
     // Steps of library work (LuaBoundedLibraries) between two looks at the
     // clock.
     static constexpr unsigned long kStepsPerLook = 1ul << 14;
+    // Bytes of script memory made between two looks at the clock.
+    static constexpr size_t kBytesPerLook = size_t(1) << 20;
+    // What print may write to the log in one call.
+    static constexpr size_t kPrintBytesPerCall = size_t(256) << 10;
 
     // A new state whose memory and instructions these limits count; the
     // limits live as long as the state (closeState frees both).
@@ -56,6 +60,8 @@ public:
     static void chargeSteps(lua_State* L, unsigned long steps);
 
     void enterCall();
+    // Ends a call; after an outermost call that the cap refused, collects
+    // what it left, so the next call starts where this one did.
     void leaveCall(lua_State* L);
     int depth() const { return m_depth; }
     bool budgetSpent() const { return m_spent; }
@@ -67,10 +73,16 @@ public:
     static constexpr const char* kStopMessage = "script stopped: it ran too long";
 
     // Whether the scripts may make the engine hold bytes more (the text of
-    // a string object): outside a call always, inside one when the cap
-    // still holds, counting the texts the engine holds with the scripts'
-    // own memory. When not, logs as a refused allocation does.
+    // a string object, array slots, dictionary entries): outside a call
+    // always, inside one when the cap still holds, counting what the engine
+    // holds so with the scripts' own memory. When not, logs as a refused
+    // allocation does.
     bool admitEngineMemory(size_t bytes);
+
+    // Whether a call may print that many bytes more: outside a call always,
+    // inside one while it has printed less than kPrintBytesPerCall. The
+    // first refusal of a call is logged.
+    bool admitPrint(size_t bytes);
 
     void setMemoryCap(size_t bytes) { m_memoryCap = bytes; }
     size_t memoryCap() const { return m_memoryCap; }
@@ -84,6 +96,7 @@ private:
     static void countInstructions(lua_State* L, lua_Debug* ar);
     // Raises the stop when the time budget is spent (logs it the first time).
     void stopWhenOverTime(lua_State* L);
+    bool overTime() const;
     // Whether inUse bytes of scripts' memory, with the engine's held texts,
     // fit the cap; logs the first refusal of a call.
     bool fits(size_t inUse);
@@ -98,6 +111,9 @@ private:
     bool m_spent = false;
     bool m_stopLogged = false;
     unsigned long m_steps = 0;
+    size_t m_grownSinceLook = 0;
+    size_t m_printed = 0;
+    bool m_printLogged = false;
     int m_depth = 0;
 };
 

@@ -25,9 +25,18 @@ CCDisplayManager::~CCDisplayManager()
 {
     CC_SAFE_RELEASE(m_pDecoDisplayList);
     if (m_pDisplayRenderNode) {
+        m_pDisplayRenderNode->removeDrawingOwner(m_pBone);
         m_pDisplayRenderNode->removeFromParentAndCleanup(true);
         m_pDisplayRenderNode->release();
     }
+}
+
+void CCDisplayManager::forgetBone()
+{
+    if (m_pDisplayRenderNode) {
+        m_pDisplayRenderNode->removeDrawingOwner(m_pBone);
+    }
+    m_pBone = nullptr;
 }
 
 bool CCDisplayManager::init(CCBone* bone)
@@ -199,10 +208,12 @@ void CCDisplayManager::setCurrentDecorativeDisplay(CCDecorativeDisplay* decoDisp
     // Skins are drawn through the atlas alone; any other node is drawn and
     // updated down its own tree, which must not lead back to this bone.
     if (displayRenderNode && !dynamic_cast<CCSkin*>(displayRenderNode) &&
-        !CCArmature::mayShowInBone(displayRenderNode, m_pBone)) {
+        (!CCArmature::mayShowInBone(displayRenderNode, m_pBone) ||
+         (m_pBone && !m_pBone->mayDraw(displayRenderNode, "CCDisplayManager")))) {
         displayRenderNode = nullptr;
     }
     if (m_pDisplayRenderNode) {
+        m_pDisplayRenderNode->removeDrawingOwner(m_pBone);
         if (dynamic_cast<CCArmature*>(m_pDisplayRenderNode) && m_pBone) {
             m_pBone->setChildArmature(nullptr);
         }
@@ -230,6 +241,7 @@ void CCDisplayManager::setCurrentDecorativeDisplay(CCDecorativeDisplay* decoDisp
             }
         }
         m_pDisplayRenderNode->retain();
+        m_pDisplayRenderNode->addDrawingOwner(m_pBone);
         m_pDisplayRenderNode->setVisible(m_bVisible);
         CCDisplayData* data = m_pCurrentDecoDisplay->getDisplayData();
         m_nDisplayType = data ? data->displayType : DISPLAY_NONE;

@@ -23,6 +23,9 @@ public:
     ~CCDisplayManager() override;
 
     virtual bool init(CCBone* bone);
+    // For the bone's end: the manager no longer names it (a script may hold
+    // the manager on), and the shown node is no longer drawn by it.
+    void forgetBone();
 
     // One entry per display of the data, in order (none without data).
     virtual void initDisplayList(CCBoneData* boneData);
