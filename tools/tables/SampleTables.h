@@ -50,6 +50,38 @@ inline unsigned int levelExperience(unsigned int race, unsigned int level)
 {
     return level * 100 + race * 10;
 }
+// The attribute columns of a sample equipment template of a slot type, race
+// and level: the bundle's item table and the local server's hero abilities
+// read the same values.
+struct EquipmentAttributes {
+    unsigned int power, agile, intelligence, endurance, damageMin, damageMax, armor, accuracy, dodge,
+        physicalResistance, magicResistance, hp, mp, critical, decCritical;
+};
+inline EquipmentAttributes equipmentAttributes(unsigned int type, unsigned int race, unsigned int level)
+{
+    const unsigned int k = level + type;
+    return {k * 2,          k + race,  k * (race == 1 ? 3 : 1),    k,         type == 0 ? level * 3 : 0,
+            type == 0 ? level * 5 : 0, type >= 2 ? level * 2 : 0, level,     level / 2,
+            level,          level,     level * 10,                  level * 4, level / 5,
+            level / 6};
+}
+// The base attribute of the star table at a number of stars, in hundredths
+// of a percent.
+inline unsigned int starBaseAttribute(unsigned int stars)
+{
+    return stars * 1500;
+}
+// The parts of a base equipment template id (type, race, level); false for
+// any other id.
+inline bool equipmentParts(unsigned int templateId, unsigned int* type, unsigned int* race, unsigned int* level)
+{
+    if (templateId < kEquipmentBase || templateId >= kEquipmentBase + 10000) return false;
+    const unsigned int rest = templateId - kEquipmentBase;
+    *type = rest / 1000;
+    *race = rest / 100 % 10;
+    *level = rest % 100;
+    return true;
+}
 // The VIP charge threshold of a level.
 inline unsigned int vipCharge(unsigned int level)
 {
@@ -630,12 +662,12 @@ inline std::map<std::string, std::string> sampleTables(const SampleOptions& opti
                  "decCritical", "price"});
     auto equipmentRow = [&](unsigned int id, unsigned int type, unsigned int race, unsigned int level,
                             const std::string& name) {
-        const unsigned int k = level + type;
+        const sample::EquipmentAttributes a = sample::equipmentAttributes(type, race, level);
         items.row({n(id), name, "A " + std::string(detail::kSlotNames[type]) + " for " + detail::kRaceNames[race],
-                   "equip_" + n(type) + "_" + n(race) + ".png", "0", n(type), n(level), n(race), n(k * 2),
-                   n(k + race), n(k * (race == 1 ? 3 : 1)), n(k), n(type == 0 ? level * 3 : 0),
-                   n(type == 0 ? level * 5 : 0), n(type >= 2 ? level * 2 : 0), n(level), n(level / 2), n(level),
-                   n(level), n(level * 10), n(level * 4), "1.5", n(level / 5), n(level / 6), n(level * 20)});
+                   "equip_" + n(type) + "_" + n(race) + ".png", "0", n(type), n(level), n(race), n(a.power),
+                   n(a.agile), n(a.intelligence), n(a.endurance), n(a.damageMin), n(a.damageMax), n(a.armor),
+                   n(a.accuracy), n(a.dodge), n(a.physicalResistance), n(a.magicResistance), n(a.hp), n(a.mp),
+                   "1.5", n(a.critical), n(a.decCritical), n(level * 20)});
     };
     items.comment("equipment: every slot, race and level band");
     for (unsigned int type = 0; type < 10; ++type)
@@ -653,7 +685,7 @@ inline std::map<std::string, std::string> sampleTables(const SampleOptions& opti
     }
     items.comment("usable items: the special templates the item icons treat apart");
     const std::vector<std::vector<std::string>> usable = {
-        {"2", "Rename scroll", "Renames the hero", "2"},     {"6", "Artifact fragment", "Ten make an artifact", "2"},
+        {"1", "Essence", "Enhances equipment", "2"},        {"2", "Rename scroll", "Renames the hero", "2"},     {"6", "Artifact fragment", "Ten make an artifact", "2"},
         {"50", "Copper box", "A copper box", "2"},           {"51", "Silver box", "A silver box", "2"},
         {"52", "Gold box", "A gold box", "2"},               {"58", "Boss card", "Calls a boss", "2"},
         {"59", "Artifact box", "Holds an artifact", "2"},    {"60", "Experience scroll", "Gives experience", "1"},
@@ -676,7 +708,7 @@ inline std::map<std::string, std::string> sampleTables(const SampleOptions& opti
     files["item.txt"] = items.text();
 
     Table stars({"star", "BASE_ATTR"});
-    for (unsigned int s = 0; s <= 10; ++s) stars.row({n(s), n(s * 1500)});
+    for (unsigned int s = 0; s <= 10; ++s) stars.row({n(s), n(sample::starBaseAttribute(s))});
     files["equip_star_config.txt"] = stars.text();
 
     Table prompts({"id", "key", "message", "showMode", "itemId", "aeffect"});
