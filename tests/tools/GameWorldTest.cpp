@@ -451,6 +451,13 @@ TEST_F(GameWorldTest, BagRequestsLockSellTakeOffAndBuyCapacity)
     ASSERT_EQ(2u, bought.props.size());
     EXPECT_EQ(capacity + 5, b.packageCapacity);
     EXPECT_EQ(10u, b.cristal);
+    // The bundle's confirmation names what the purchase gives and takes.
+    const std::string strings = tables::sampleTables().at("stringdefine.plist");
+    const size_t key = strings.find("<key>SD_BuyBagCapacity</key>");
+    ASSERT_NE(std::string::npos, key);
+    const std::string asked = strings.substr(key, strings.find("</string>", key) - key);
+    EXPECT_NE(std::string::npos, asked.find(" 5 more")) << asked;
+    EXPECT_NE(std::string::npos, asked.find(" 20 diamonds")) << asked;
     EXPECT_EQ(std::vector<uint32_t>{prompt}, ids(send(world, s, C2S_BuyPackageCapacity())));
 
     // The refresh of the worn equipment's attributes answers with them.

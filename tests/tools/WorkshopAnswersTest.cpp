@@ -178,7 +178,16 @@ TEST_F(WorkshopAnswersTest, SocketsAreMadeInOrderAndGemsGoInAndOut)
     make.slotIndex = 1;
     EXPECT_TRUE(refused(send(make)));
     make.slotIndex = 0;
+    const uint32_t money = player().money;
     S2C_SyncPlayerStatus sync = syncOf(send(make));
+    {
+        // The bundle's confirmation names the gold the first socket takes.
+        const std::string strings = tables::sampleTables().at("stringdefine.plist");
+        const size_t key = strings.find("<key>SD_EMBED_TIP_0</key>");
+        ASSERT_NE(std::string::npos, key);
+        const std::string asked = strings.substr(key, strings.find("</string>", key) - key);
+        EXPECT_NE(std::string::npos, asked.find(" " + std::to_string(money - player().money) + " gold")) << asked;
+    }
     ASSERT_NE(syncedEquipment(sync, 701), nullptr);
     EXPECT_EQ(syncedEquipment(sync, 701)->m_jewelProperty[0], 0xFFFFFFFFu);
     make.slotIndex = 1;

@@ -221,8 +221,8 @@ std::vector<Reply> mercenaryEquip(S2C_CharacterData& c, bool putOn, uint32_t mer
 }
 
 // Bag slots bought by one capacity purchase, and their price in crystals.
-const uint32_t kCapacityStep = 5;
-const uint32_t kCapacityPrice = 20;
+const uint32_t kCapacityStep = tables::sample::kCapacityStep;
+const uint32_t kCapacityPrice = tables::sample::kCapacityPrice;
 
 std::vector<MailEntry> welcomeMails()
 {

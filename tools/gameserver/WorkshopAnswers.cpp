@@ -282,7 +282,7 @@ bool answerWorkshop(Session& s, uint64_t id, const std::string& bytes, uint32_t 
             out->push_back(prompt("This socket cannot be opened"));
             return true;
         }
-        const uint32_t price = 500 * (m.slotIndex + 1);
+        const uint32_t price = tables::sample::socketPrice(m.slotIndex);
         if (b.money < price) {
             out->push_back(prompt("Not enough gold"));
             return true;

@@ -82,6 +82,15 @@ inline bool equipmentParts(unsigned int templateId, unsigned int* type, unsigned
     *level = rest % 100;
     return true;
 }
+// Bag room as the local server sells it: this many slots for this many
+// diamonds; and the gold price of making a gem socket (0 to 3), which the
+// texts of the confirmations name.
+constexpr unsigned int kCapacityStep = 5;
+constexpr unsigned int kCapacityPrice = 20;
+inline unsigned int socketPrice(unsigned int socket)
+{
+    return 500 * (socket + 1);
+}
 // The VIP charge threshold of a level.
 inline unsigned int vipCharge(unsigned int level)
 {
@@ -216,10 +225,14 @@ inline std::map<std::string, std::string> sampleTables(const SampleOptions& opti
         "\t<key>SD_ENHANCE_TIP_1</key>\n\t<string>Essence %u (you have %u)</string>\n"
         "\t<key>SD_MONEY_NEED</key>\n\t<string>Gold %u (you have %u)</string>\n"
         "\t<key>SD_EMBED_TIP</key>\n\t<string>Touch to make a socket</string>\n"
-        "\t<key>SD_EMBED_TIP_0</key>\n\t<string>Make the first socket?</string>\n"
-        "\t<key>SD_EMBED_TIP_1</key>\n\t<string>Make the second socket?</string>\n"
-        "\t<key>SD_EMBED_TIP_2</key>\n\t<string>Make the third socket?</string>\n"
-        "\t<key>SD_EMBED_TIP_3</key>\n\t<string>Make the fourth socket?</string>\n"
+        "\t<key>SD_EMBED_TIP_0</key>\n\t<string>Make the first socket for " +
+        std::to_string(sample::socketPrice(0)) + " gold?</string>\n"
+        "\t<key>SD_EMBED_TIP_1</key>\n\t<string>Make the second socket for " +
+        std::to_string(sample::socketPrice(1)) + " gold?</string>\n"
+        "\t<key>SD_EMBED_TIP_2</key>\n\t<string>Make the third socket for " +
+        std::to_string(sample::socketPrice(2)) + " gold?</string>\n"
+        "\t<key>SD_EMBED_TIP_3</key>\n\t<string>Make the fourth socket for " +
+        std::to_string(sample::socketPrice(3)) + " gold?</string>\n"
         "\t<key>SD_SPLIT_POINT</key>\n\t<string>,;\xEF\xBC\x8C</string>\n"
         "\t<key>SD_UNEMBED</key>\n\t<string>Take out</string>\n"
         "\t<key>SD_GEM_EQUIP</key>\n\t<string>Set bonus: %s</string>\n"
@@ -521,7 +534,8 @@ inline std::map<std::string, std::string> sampleTables(const SampleOptions& opti
         "\t<key>SD_UpdateDiskFull</key>\n\t<string>The disk is full. The update needs %d MB free (%d MB free now). Free some space, then try again.</string>\n"
         "\t<key>SD_UpgradeWithoutWIFI</key>\n\t<string>The update is %d files, %d KB, and you are not on Wi-Fi. Fetch it now?</string>\n"
         "\t<key>SD_CheckingUpdateListFail</key>\n\t<string>The list of updates could not be read from %s</string>\n"
-        "\t<key>SD_BuyBagCapacity</key>\n\t<string>Buy more room in the bag?</string>\n"
+        "\t<key>SD_BuyBagCapacity</key>\n\t<string>Buy " + std::to_string(sample::kCapacityStep) +
+        " more bag slots for " + std::to_string(sample::kCapacityPrice) + " diamonds?</string>\n"
         "\t<key>SD_CHAT_CLUB_ERR</key>\n\t<string>Join a guild to talk in the guild channel</string>\n"
         "\t<key>SD_Barrage_Msg_Null</key>\n\t<string>Write what the horn should call out first</string>\n"
         "\t<key>SD_DAMAGE_VALUE</key>\n\t<string>damage %s, hit %s</string>\n"
