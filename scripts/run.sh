@@ -14,7 +14,8 @@
 # for a picture (--frames N) logs in by itself: it plays
 # scripts/autologin.txt (door, recommended server, account "player" with
 # password "player", and on the first run a new character with the name the
-# server offers), so that the picture is of the main scene: the N frames are
+# server offers), so that the picture is of the main scene (with the mail
+# box that the answer to the login's mail request opens): the N frames are
 # counted from the end of the login, however long it took. RPG_AUTOLOGIN=1
 # logs in by itself on any run, RPG_AUTOLOGIN=0 never; an --input script of
 # the arguments' own replaces it.

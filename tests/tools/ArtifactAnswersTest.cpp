@@ -14,6 +14,7 @@
 #include "Classes/protocol/AccountMessages.h"
 #include "Classes/protocol/ItemMessages.h"
 #include "tests/support/TemporaryFolders.h"
+#include "tools/gameserver/Experience.h"
 #include "tools/gameserver/GameWorld.h"
 #include "tools/gameserver/SmeltingAnswers.h"
 #include "tools/tables/SampleTables.h"
@@ -149,6 +150,7 @@ protected:
         if (package == PACKAGE_TYPE_INVENTORY) {
             s.character.playerPackage.inventory.push_back(e);
             s.character.playerFullData.packageData.equipment[type] = uid;
+            gameserver::refreshHeroAbilities(s.character);
         } else {
             s.character.playerPackage.backpack.push_back(e);
         }
@@ -378,7 +380,7 @@ TEST_F(ArtifactAnswersTest, FusionJoinsOnePieceOfEachKindForGoldAndHonour)
     player().money = gold;
     s.artifacts.credit = ArtifactPrices::kFusionCredit + 7;
     const std::vector<Reply> replies = fuse("\"1001\"", "\"1002\"");
-    ASSERT_EQ(replies.size(), 3u);
+    ASSERT_EQ(replies.size(), 4u) << "the fusion, its notices, then the abilities without the worn partner";
     S2C_SyncPlayerStatus sync;
     ASSERT_TRUE(syncOf(replies[0], sync));
     EXPECT_EQ(changes(sync), (std::vector<std::string>{"1:1002-", "0:1001+"}));
@@ -392,6 +394,9 @@ TEST_F(ArtifactAnswersTest, FusionJoinsOnePieceOfEachKindForGoldAndHonour)
     EXPECT_STREQ(points["data"]["type"].GetString(), "credit");
     EXPECT_EQ(points["data"]["value"].GetUint(), 7u);
     EXPECT_EQ(ptypeOf(replies[2]), "sqcombin");
+    S2C_SyncPlayerStatus abilities;
+    ASSERT_TRUE(syncOf(replies[3], abilities));
+    EXPECT_FALSE(abilities.abilities.empty());
 }
 
 TEST_F(ArtifactAnswersTest, HonourForgingListsOffersAndForgesSecondKindArtifacts)

@@ -12,6 +12,7 @@
 #include "Classes/protocol/AccountMessages.h"
 #include "Classes/protocol/FightMessages.h"
 #include "tests/support/TemporaryFolders.h"
+#include "tools/gameserver/Experience.h"
 #include "tools/gameserver/GameWorld.h"
 #include "tools/gameserver/ServerFrame.h"
 #include "tools/tables/SampleTables.h"
@@ -152,6 +153,7 @@ TEST_F(BattleAnswersTest, AFightThatFillsTheLevelMovesTheHeroUp)
         SCOPED_TRACE(c.what);
         b.level = c.level;
         b.exp = c.exp;
+        gameserver::refreshHeroAbilities(s.character);
         b.quickFightTimes = 0;
         b.totalCharge = 0;
         const std::vector<Reply> replies = send(quick);
@@ -171,11 +173,14 @@ TEST_F(BattleAnswersTest, AFightThatFillsTheLevelMovesTheHeroUp)
         if (moved) {
             EXPECT_EQ(sync.props[1].value, c.levelAfter);
             EXPECT_EQ(sync.props[2].value, static_cast<int64_t>(c.expAfter));
-            bool hp = false;
+            // The level's health and the worn level-1 blade's and mail's.
+            const uint32_t hp = 100 + c.levelAfter * 20 + tables::sample::equipmentAttributes(0, race, 1).hp +
+                                tables::sample::equipmentAttributes(3, race, 1).hp;
+            bool sent = false;
             for (const AbilityModify& a : sync.abilities)
-                if (a.abilityType == ABILITY_TYPE_HP_MAX) hp = a.value == 100 + c.levelAfter * 20;
-            EXPECT_TRUE(hp) << "the hero's health follows the level";
-            EXPECT_EQ(s.character.playerStatus.abilityData[ABILITY_TYPE_HP_MAX], 100 + c.levelAfter * 20);
+                if (a.abilityType == ABILITY_TYPE_HP_MAX) sent = a.value == hp;
+            EXPECT_TRUE(sent) << "the hero's health follows the level";
+            EXPECT_EQ(s.character.playerStatus.abilityData[ABILITY_TYPE_HP_MAX], hp);
         } else {
             EXPECT_TRUE(sync.abilities.empty());
         }

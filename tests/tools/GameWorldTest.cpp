@@ -7,6 +7,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 
 #include "Classes/protocol/AccountMessages.h"
 #include "Classes/protocol/ArenaMessages.h"
+#include "Classes/protocol/FightMessages.h"
 #include "Classes/protocol/ItemMessages.h"
 #include "Classes/protocol/MercenaryMessages.h"
 #include "tests/support/TemporaryFolders.h"
@@ -289,7 +292,7 @@ TEST_F(GameWorldTest, ItemsMoveAndStacksRunOut)
     C2S_PutOnEquipment put;
     put.uniqueId = bagWeapon;
     std::vector<Reply> replies = send(world, s, put);
-    ASSERT_EQ(1u, replies.size());
+    ASSERT_EQ(2u, replies.size()) << "the move, then the abilities it changed";
     const S2C_SyncPlayerStatus moved = decode<S2C_SyncPlayerStatus>(replies[0]);
     std::vector<std::string> changes;
     for (const ItemModify& m : moved.items)
@@ -476,12 +479,142 @@ TEST_F(GameWorldTest, BagRequestsLockSellTakeOffAndBuyCapacity)
     ASSERT_EQ(2u, bought.props.size());
     EXPECT_EQ(capacity + 5, b.packageCapacity);
     EXPECT_EQ(10u, b.cristal);
+    // The bundle's confirmation names what the purchase gives and takes.
+    const std::string strings = tables::sampleTables().at("stringdefine.plist");
+    const size_t key = strings.find("<key>SD_BuyBagCapacity</key>");
+    ASSERT_NE(std::string::npos, key);
+    const std::string asked = strings.substr(key, strings.find("</string>", key) - key);
+    EXPECT_NE(std::string::npos, asked.find(" 5 more")) << asked;
+    EXPECT_NE(std::string::npos, asked.find(" 20 diamonds")) << asked;
     EXPECT_EQ(std::vector<uint32_t>{prompt}, ids(send(world, s, C2S_BuyPackageCapacity())));
 
     // The refresh of the worn equipment's attributes answers with them.
     C2S_RefreshEquipProperty refresh;
     S2C_SyncPlayerStatus attributes = decode<S2C_SyncPlayerStatus>(send(world, s, refresh).at(0));
     EXPECT_FALSE(attributes.abilities.empty());
+}
+
+// The hero's numbers follow what it wears: putting a piece on, taking it
+// off and enhancing a worn piece each bring a status with the abilities that
+// changed, after the item changes; a level gained keeps what the equipment
+// adds; and a hero of level 10 in a full set of level-10 pieces has the
+// battle power the arena asks for.
+TEST_F(GameWorldTest, WornEquipmentMakesTheHerosNumbers)
+{
+    GameWorld world(store, config);
+    Session s;
+    enterGame(world, s);
+    S2C_CharacterData& c = s.character;
+    const uint32_t* a = c.playerStatus.abilityData;
+    // A level-1 mage in a level-1 blade and mail: the level's base and the
+    // two pieces (blade: damage 3-5, power 2, score 12; mail: armour 2,
+    // power 8, score 6).
+    EXPECT_EQ(8u + 2 + 8, a[ABILITY_TYPE_POWER]);
+    EXPECT_EQ(6u + 3, a[ABILITY_TYPE_DAMAGE_MIN]);
+    EXPECT_EQ(10u + 5, a[ABILITY_TYPE_DAMAGE_MAX]);
+    EXPECT_EQ(6u + 2, a[ABILITY_TYPE_ARMOR]);
+    EXPECT_EQ(120u + 10 + 10, a[ABILITY_TYPE_HP_MAX]);
+    EXPECT_EQ(150u + 12 + 6, a[ABILITY_TYPE_BATTLE_POWER]);
+
+    auto abilitiesOf = [](const std::vector<Reply>& replies) {
+        std::map<uint32_t, uint32_t> out;
+        for (const Reply& r : replies)
+            if (idOf(r) == S2C_SyncPlayerStatus::kMsgId)
+                for (const AbilityModify& m : decode<S2C_SyncPlayerStatus>(r).abilities) out[m.abilityType] = m.value;
+        return out;
+    };
+    const uint64_t blade = c.playerFullData.packageData.equipment[EQUIPMENT_TYPE_MAIN_WEAPON];
+    auto& better = static_cast<ItemEquipment&>(*c.playerPackage.backpack.at(2));
+    ASSERT_EQ(tables::sample::equipmentId(EQUIPMENT_TYPE_MAIN_WEAPON, RACE_TYPE_MAGE, 10), better.templateId);
+    // Two random properties: power 3 and agility 4, and enhancing counts.
+    better.m_randomProperty[0] = 3;
+    better.m_randomProperty[1] = 4;
+    better.m_randomPropertyCount = 2;
+    c.playerFullData.playerBaseData.money = 1000000;
+    ItemPtr essence(new ItemMisc);
+    essence->uniqueId = 800000;
+    essence->templateId = 1;
+    essence->stackCount = 100;
+    c.playerPackage.warehouse.push_back(essence);
+    auto putOn = [&](uint64_t uid) {
+        C2S_PutOnEquipment m;
+        m.uniqueId = uid;
+        return send(world, s, m);
+    };
+    struct Step {
+        const char* what;
+        std::function<std::vector<Reply>()> request;
+        uint32_t power, damageMax, battlePower;
+    };
+    const Step steps[] = {
+        {"the level-10 blade put on: damage 30-50, power 20 + 3, score 132 + 7",
+         [&] { return putOn(better.uniqueId); }, 8 + 23 + 8, 10 + 50, 150 + 139 + 6},
+        {"the blade enhanced to +1: four percent more (power 20.8, score 135 + 7)",
+         [&] {
+             C2S_EnhanceEquip m;
+             m.uniqueId = better.uniqueId;
+             return send(world, s, m);
+         },
+         8 + 23 + 8, 10 + 52, 150 + 142 + 6},
+        {"the blade taken off",
+         [&] {
+             C2S_TakeOffEquipment m;
+             m.uniqueId = better.uniqueId;
+             return send(world, s, m);
+         },
+         8 + 8, 10, 150 + 6},
+        {"the level-1 blade back on", [&] { return putOn(blade); }, 8 + 2 + 8, 10 + 5, 150 + 12 + 6},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const uint32_t before[3] = {a[ABILITY_TYPE_POWER], a[ABILITY_TYPE_DAMAGE_MAX], a[ABILITY_TYPE_BATTLE_POWER]};
+        const std::vector<Reply> replies = step.request();
+        ASSERT_GE(replies.size(), 2u);
+        // The item changes first, the abilities after them.
+        EXPECT_FALSE(decode<S2C_SyncPlayerStatus>(replies.front()).items.empty());
+        const S2C_SyncPlayerStatus last = decode<S2C_SyncPlayerStatus>(replies.back());
+        EXPECT_TRUE(last.items.empty());
+        EXPECT_EQ(0u, last.syncFlags) << "the player sees the change";
+        std::map<uint32_t, uint32_t> sent = abilitiesOf(replies);
+        const struct {
+            uint32_t type, expected, before;
+        } held[] = {{ABILITY_TYPE_POWER, step.power, before[0]},
+                    {ABILITY_TYPE_DAMAGE_MAX, step.damageMax, before[1]},
+                    {ABILITY_TYPE_BATTLE_POWER, step.battlePower, before[2]}};
+        for (const auto& h : held) {
+            SCOPED_TRACE(h.type);
+            EXPECT_EQ(h.expected, a[h.type]);
+            // Only what changed is sent.
+            if (h.expected != h.before)
+                EXPECT_EQ(h.expected, sent[h.type]);
+            else
+                EXPECT_EQ(0u, sent.count(h.type));
+        }
+    }
+
+    // A level gained keeps the equipment's share.
+    SPlayerBaseData& b = c.playerFullData.playerBaseData;
+    b.exp = tables::sample::levelExperience(RACE_TYPE_MAGE, 1) - 1;
+    b.quickFightTimes = 0;
+    C2S_RequestFight quick;
+    quick.fightType = FIGHT_BATTLE_TYPE_FBT_QUICKFIGHT;
+    std::map<uint32_t, uint32_t> levelled = abilitiesOf(send(world, s, quick));
+    ASSERT_EQ(2u, b.level);
+    EXPECT_EQ(140u + 10 + 10, levelled[ABILITY_TYPE_HP_MAX]);
+    EXPECT_EQ(200u + 12 + 6, levelled[ABILITY_TYPE_BATTLE_POWER]);
+
+    // Level 10 in a full level-10 set: the arena's 1,000 is reached.
+    b.level = 10;
+    for (uint32_t type = 0; type < EQUIPMENT_TYPE_MAX_SIZE; ++type) {
+        auto piece = boost::shared_ptr<ItemEquipment>(new ItemEquipment);
+        piece->uniqueId = 900000 + type;
+        piece->templateId = tables::sample::equipmentId(type, RACE_TYPE_MAGE, 10);
+        piece->stackCount = 1;
+        c.playerPackage.backpack.push_back(piece);
+        putOn(piece->uniqueId);
+    }
+    EXPECT_EQ(600u + 132 + 52 + 8 * 72, a[ABILITY_TYPE_BATTLE_POWER]);
+    EXPECT_GE(a[ABILITY_TYPE_BATTLE_POWER], 1000u);
 }
 
 TEST_F(GameWorldTest, ABuffItemRequestIsAnsweredWithTheItemOrARefusal)

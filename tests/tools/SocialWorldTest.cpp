@@ -13,6 +13,7 @@
 #include "Classes/protocol/GuildMessages.h"
 #include "Classes/protocol/ItemMessages.h"
 #include "tests/support/TemporaryFolders.h"
+#include "tools/gameserver/Experience.h"
 #include "tools/gameserver/GameWorld.h"
 #include "tools/gameserver/SocialWorld.h"
 
@@ -114,7 +115,18 @@ protected:
         ASSERT_EQ(kEnteredGame, ids(send(s, create)));
         s.character.playerFullData.playerBaseData.level = level;
         s.character.playerFullData.playerBaseData.cristal = 1000;
-        s.character.playerStatus.abilityData[ABILITY_TYPE_BATTLE_POWER] = power;
+        // The battle power asked for, as the server's own rule makes it: a
+        // random property of the worn blade adds what the level lacks.
+        gameserver::refreshHeroAbilities(s.character);
+        const uint32_t held = s.character.playerStatus.abilityData[ABILITY_TYPE_BATTLE_POWER];
+        if (power > held) {
+            auto* blade = dynamic_cast<ItemEquipment*>(s.character.playerPackage.inventory.at(0).get());
+            ASSERT_NE(blade, nullptr);
+            blade->m_randomProperty[0] = power - held;
+            blade->m_randomPropertyCount = 1;
+            gameserver::refreshHeroAbilities(s.character);
+            ASSERT_EQ(s.character.playerStatus.abilityData[ABILITY_TYPE_BATTLE_POWER], power);
+        }
     }
     uint64_t role(const Session& s) const { return s.character.playerFullData.playerBaseData.roleId; }
 

@@ -11,6 +11,7 @@
 #include "Classes/protocol/AccountMessages.h"
 #include "Classes/protocol/ItemMessages.h"
 #include "tests/support/TemporaryFolders.h"
+#include "tools/gameserver/Experience.h"
 #include "tools/gameserver/GameWorld.h"
 #include "tools/tables/SampleTables.h"
 
@@ -55,6 +56,7 @@ protected:
         weapon->m_randomProperty[0] = 3;
         weapon->m_randomProperty[1] = 4;
         weapon->m_randomPropertyCount = 2;
+        gameserver::refreshHeroAbilities(s.character);
     }
     void TearDown() override
     {
@@ -73,12 +75,19 @@ protected:
         m.json = text;
         return send(m);
     }
-    // The sync of a single answer (fails the test when it is something else).
+    // The sync of a single answer (fails the test when it is something
+    // else); a change to the worn weapon may bring the hero's abilities
+    // after it, in a status of their own.
     S2C_SyncPlayerStatus syncOf(const std::vector<Reply>& replies)
     {
         S2C_SyncPlayerStatus sync;
-        EXPECT_EQ(replies.size(), 1u);
+        EXPECT_TRUE(replies.size() == 1u || replies.size() == 2u) << replies.size();
         EXPECT_TRUE(!replies.empty() && decodeAs(replies[0], sync)) << (replies.empty() ? "" : replies[0].description);
+        S2C_SyncPlayerStatus abilities;
+        if (replies.size() == 2u) {
+            EXPECT_TRUE(decodeAs(replies[1], abilities)) << replies[1].description;
+            EXPECT_TRUE(abilities.items.empty() && abilities.props.empty() && !abilities.abilities.empty());
+        }
         return sync;
     }
     static bool refused(const std::vector<Reply>& replies)
@@ -129,13 +138,25 @@ TEST_F(WorkshopAnswersTest, RerollAndEnhanceAreChargedAndSentBackAsTheChangedIte
     sync = syncOf(json("{\"ptype\":\"xilian_cristal\",\"uniqueId\":\"701\"}"));
     EXPECT_EQ(player().cristal, 90u);
 
+    // Enhancing takes gold and essence; without the essence it names,
+    // nothing is taken.
     C2S_EnhanceEquip enhance;
     enhance.uniqueId = 701;
+    ItemPtr essence = addGem(950, 1, 2);
+    EXPECT_TRUE(refused(send(enhance)));
+    EXPECT_EQ(weapon->m_enhancedLevel, 0u);
+    EXPECT_EQ(essence->stackCount, 2u);
+    EXPECT_EQ(player().money, 100000u - 200);
+    addGem(951, 1, 3);
     sync = syncOf(send(enhance));
     ASSERT_NE(syncedEquipment(sync, 701), nullptr);
     EXPECT_EQ(syncedEquipment(sync, 701)->m_enhancedLevel, 1u);
-    // (2 * 200 + 1000) * level 1
+    // (2 * 200 + 1000) * level 1, and 2 + 0 + 1 essence
     EXPECT_EQ(player().money, 100000u - 200 - 1400);
+    uint32_t essenceLeft = 0;
+    for (const ItemPtr& item : s.character.playerPackage.warehouse)
+        if (item->templateId == 1) essenceLeft += item->stackCount;
+    EXPECT_EQ(essenceLeft, 2u);
 
     // A piece without random properties is neither rerolled nor enhanced,
     // and gold that does not suffice enhances nothing.
@@ -157,7 +178,16 @@ TEST_F(WorkshopAnswersTest, SocketsAreMadeInOrderAndGemsGoInAndOut)
     make.slotIndex = 1;
     EXPECT_TRUE(refused(send(make)));
     make.slotIndex = 0;
+    const uint32_t money = player().money;
     S2C_SyncPlayerStatus sync = syncOf(send(make));
+    {
+        // The bundle's confirmation names the gold the first socket takes.
+        const std::string strings = tables::sampleTables().at("stringdefine.plist");
+        const size_t key = strings.find("<key>SD_EMBED_TIP_0</key>");
+        ASSERT_NE(std::string::npos, key);
+        const std::string asked = strings.substr(key, strings.find("</string>", key) - key);
+        EXPECT_NE(std::string::npos, asked.find(" " + std::to_string(money - player().money) + " gold")) << asked;
+    }
     ASSERT_NE(syncedEquipment(sync, 701), nullptr);
     EXPECT_EQ(syncedEquipment(sync, 701)->m_jewelProperty[0], 0xFFFFFFFFu);
     make.slotIndex = 1;

@@ -1,5 +1,7 @@
 #include "tools/gameserver/Experience.h"
 
+#include <algorithm>
+
 #include "tools/tables/SampleTables.h"
 
 namespace gameserver {
@@ -25,6 +27,86 @@ void setLevelAbilities(uint32_t race, uint32_t level, SPlayerStatus& status)
     a[ABILITY_TYPE_BATTLE_POWER] = 100 + level * 50;
 }
 
+namespace {
+
+// One worn piece's share of the hero's abilities.
+void addWornPiece(const ItemEquipment& e, uint32_t* a)
+{
+    unsigned int type = 0, race = 0, level = 0;
+    if (!tables::sample::equipmentParts(e.templateId, &type, &race, &level)) return;
+    const tables::sample::EquipmentAttributes t = tables::sample::equipmentAttributes(type, race, level);
+    // The same growth the item tip shows: the stars' base attribute, then
+    // two percent a level of enhancement for each random property.
+    const double stars = 1.0 + tables::sample::starBaseAttribute(std::min<uint32_t>(e.m_starNum, 10)) / 10000.0;
+    const double f = stars * (1.0 + 0.02 * std::min<uint32_t>(e.m_enhancedLevel, 100) *
+                                        std::min<uint32_t>(e.m_randomPropertyCount, 4));
+    auto grown = [f](unsigned int v) { return static_cast<uint32_t>(f * v); };
+    const uint32_t random[4] = {std::min<uint32_t>(e.m_randomProperty[0], 100000),
+                                std::min<uint32_t>(e.m_randomProperty[1], 100000),
+                                std::min<uint32_t>(e.m_randomProperty[2], 100000),
+                                std::min<uint32_t>(e.m_randomProperty[3], 100000)};
+    a[ABILITY_TYPE_POWER] += grown(t.power) + random[0];
+    a[ABILITY_TYPE_AGILITY] += grown(t.agile) + random[1];
+    a[ABILITY_TYPE_INTELLIGENCE] += grown(t.intelligence) + random[2];
+    a[ABILITY_TYPE_ENDURANCE] += grown(t.endurance) + random[3];
+    const uint32_t damageMin = grown(t.damageMin), damageMax = grown(t.damageMax), armor = grown(t.armor),
+                   accuracy = grown(t.accuracy), dodge = grown(t.dodge), physical = grown(t.physicalResistance),
+                   magic = grown(t.magicResistance), critical = grown(t.critical), tenacity = grown(t.decCritical),
+                   hp = grown(t.hp), mp = grown(t.mp);
+    a[ABILITY_TYPE_DAMAGE_MIN] += damageMin;
+    a[ABILITY_TYPE_DAMAGE_MAX] += damageMax;
+    a[ABILITY_TYPE_ARMOR] += armor;
+    a[ABILITY_TYPE_ACCURACY] += accuracy;
+    a[ABILITY_TYPE_DODGE] += dodge;
+    a[ABILITY_TYPE_PHYSICS_DEF] += physical;
+    a[ABILITY_TYPE_MAGIC_DEF] += magic;
+    a[ABILITY_TYPE_CRITICAL] += critical;
+    a[ABILITY_TYPE_TENACITY] += tenacity;
+    a[ABILITY_TYPE_HP_MAX] += hp;
+    a[ABILITY_TYPE_MP_MAX] += mp;
+    // The piece's score, as the item tip counts it, is what it adds to the
+    // battle power.
+    a[ABILITY_TYPE_BATTLE_POWER] += damageMin + damageMax + armor + accuracy + dodge + physical + magic + critical +
+                                    tenacity + hp / 10 + mp / 10 + random[0] + random[1] + random[2] + random[3];
+}
+
+} // namespace
+
+void heroAbilities(const S2C_CharacterData& character, SPlayerStatus& status)
+{
+    const SPlayerBaseData& b = character.playerFullData.playerBaseData;
+    status = SPlayerStatus();
+    setLevelAbilities(b.race, b.level, status);
+    // What the hero wears: the pieces of the worn package that fill one of
+    // the ten slots.
+    for (const ItemPtr& item : character.playerPackage.inventory) {
+        if (!item || item->GetTypeId() != 0) continue;
+        bool worn = false;
+        for (uint64_t id : character.playerFullData.packageData.equipment) worn = worn || id == item->uniqueId;
+        if (worn) addWornPiece(static_cast<const ItemEquipment&>(*item), status.abilityData);
+    }
+}
+
+bool refreshHeroAbilities(S2C_CharacterData& character, std::vector<AbilityModify>* changes)
+{
+    SPlayerStatus fresh;
+    heroAbilities(character, fresh);
+    bool changed = false;
+    for (uint32_t type = 0; type < ABILITY_TYPE_ABILITY_COUNT; ++type) {
+        uint32_t& held = character.playerStatus.abilityData[type];
+        if (held == fresh.abilityData[type]) continue;
+        held = fresh.abilityData[type];
+        changed = true;
+        if (changes) {
+            AbilityModify m;
+            m.abilityType = type;
+            m.value = held;
+            changes->push_back(m);
+        }
+    }
+    return changed;
+}
+
 uint32_t gainExperience(S2C_CharacterData& character, uint64_t experience)
 {
     SPlayerBaseData& b = character.playerFullData.playerBaseData;
@@ -38,7 +120,7 @@ uint32_t gainExperience(S2C_CharacterData& character, uint64_t experience)
         ++b.level;
         ++gained;
     }
-    if (gained) setLevelAbilities(b.race, b.level, character.playerStatus);
+    if (gained) refreshHeroAbilities(character);
     return gained;
 }
 

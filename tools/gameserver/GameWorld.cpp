@@ -221,8 +221,8 @@ std::vector<Reply> mercenaryEquip(S2C_CharacterData& c, bool putOn, uint32_t mer
 }
 
 // Bag slots bought by one capacity purchase, and their price in crystals.
-const uint32_t kCapacityStep = 5;
-const uint32_t kCapacityPrice = 20;
+const uint32_t kCapacityStep = tables::sample::kCapacityStep;
+const uint32_t kCapacityPrice = tables::sample::kCapacityPrice;
 
 std::vector<MailEntry> welcomeMails()
 {
@@ -362,9 +362,6 @@ S2C_CharacterData GameWorld::buildCharacter(const CharacterRecord& r)
         b.mallItems[i].useCoin = i < 3 ? 1 : 0;
     }
 
-    // Abilities of a fresh character: a base by race, growing with level.
-    setLevelAbilities(r.race, r.level, c.playerStatus);
-
     // The starter kit, from the sample item table: a weapon and a body
     // armour of the race worn, a helm, boots and a better weapon in the bag,
     // potions, a material, a buff item and a box in the warehouse.
@@ -385,6 +382,9 @@ S2C_CharacterData GameWorld::buildCharacter(const CharacterRecord& r)
     c.playerPackage.warehouse.push_back(stack(base + 9, 51, 1, true));
     c.hasNewMail = true;
     giveMercenaries(c);
+    // Abilities of a fresh character: a base by race and level, and what
+    // it wears.
+    refreshHeroAbilities(c);
     return c;
 }
 
@@ -401,6 +401,9 @@ std::vector<Reply> GameWorld::enterGame(Session& s, const CharacterRecord& recor
         s.mails = welcomeMails();
     }
     m_social.fillCharacter(s.character);
+    // A kept character's abilities are those of its level and equipment
+    // now, whatever the account file holds.
+    refreshHeroAbilities(s.character);
     s.inGame = true;
     std::vector<Reply> out{reply(s.character, "S2C_CharacterData(7) role=" + std::to_string(record.roleId) + " name=" +
                                                   record.name + " race=" + std::to_string(record.race) +
@@ -706,6 +709,16 @@ std::vector<Reply> GameWorld::handle(Session& s, const std::string& bytes, std::
 {
     const bool wasInGame = s.inGame;
     std::vector<Reply> out = dispatch(s, bytes, received);
+    // Whatever the request changed of the worn equipment (putting on,
+    // taking off, enhancing, gems, rerolls), the hero's abilities follow it
+    // in a status of their own after the request's answers.
+    if (s.inGame) {
+        S2C_SyncPlayerStatus sync;
+        if (refreshHeroAbilities(s.character, &sync.abilities))
+            out.push_back(syncReply(sync, std::to_string(sync.abilities.size()) + " abilities follow the worn "
+                                          "equipment, battle power " +
+                                          std::to_string(s.character.playerStatus.abilityData[ABILITY_TYPE_BATTLE_POWER])));
+    }
     // A character that has just come into the game is kept again at its
     // next change; one in the game gets nothing the account file cannot
     // take: the change is refused and the player told.

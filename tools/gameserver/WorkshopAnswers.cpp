@@ -20,6 +20,8 @@ namespace {
 
 const uint32_t kSocketEmpty = 0xFFFFFFFFu;
 const uint32_t kMaxEnhancement = 20;
+// The template of the enhancing essence, as the enhance popup counts it.
+const uint32_t kEssenceTemplate = 1;
 const uint32_t kRerollCristal = 10;
 
 // A piece of equipment of the character (bag, hero, mercenaries).
@@ -244,10 +246,25 @@ bool answerWorkshop(Session& s, uint64_t id, const std::string& bytes, uint32_t 
             out->push_back(prompt("Not enough gold"));
             return true;
         }
+        // The essence the popup names, from the warehouse's stacks of it;
+        // nothing is taken unless both the gold and the essence are there.
+        if (warehouseCount(c, kEssenceTemplate) < price.essence) {
+            out->push_back(prompt("Not enough essence: " + std::to_string(price.essence) + " needed, " +
+                                  std::to_string(warehouseCount(c, kEssenceTemplate)) + " held"));
+            return true;
+        }
         b.money -= static_cast<uint32_t>(price.money);
         ++e->m_enhancedLevel;
         S2C_SyncPlayerStatus sync;
         sync.props.push_back(prop(SYNC_PROP_TYPE_money, b.money));
+        for (uint64_t left = price.essence; left > 0;) {
+            ItemPtr stack;
+            for (const ItemPtr& item : c.playerPackage.warehouse)
+                if (item && item->templateId == kEssenceTemplate && item->stackCount > 0) stack = item;
+            const uint32_t take = static_cast<uint32_t>(std::min<uint64_t>(left, stack->stackCount));
+            takeStack(c, stack, take, sync);
+            left -= take;
+        }
         sync.items.push_back(change(package, m.uniqueId, findShared(c, package, m.uniqueId)));
         out->push_back(syncReply(sync, "item " + std::to_string(m.uniqueId) + " enhanced to +" +
                                            std::to_string(e->m_enhancedLevel)));
@@ -265,7 +282,7 @@ bool answerWorkshop(Session& s, uint64_t id, const std::string& bytes, uint32_t 
             out->push_back(prompt("This socket cannot be opened"));
             return true;
         }
-        const uint32_t price = 500 * (m.slotIndex + 1);
+        const uint32_t price = tables::sample::socketPrice(m.slotIndex);
         if (b.money < price) {
             out->push_back(prompt("Not enough gold"));
             return true;

@@ -50,6 +50,47 @@ inline unsigned int levelExperience(unsigned int race, unsigned int level)
 {
     return level * 100 + race * 10;
 }
+// The attribute columns of a sample equipment template of a slot type, race
+// and level: the bundle's item table and the local server's hero abilities
+// read the same values.
+struct EquipmentAttributes {
+    unsigned int power, agile, intelligence, endurance, damageMin, damageMax, armor, accuracy, dodge,
+        physicalResistance, magicResistance, hp, mp, critical, decCritical;
+};
+inline EquipmentAttributes equipmentAttributes(unsigned int type, unsigned int race, unsigned int level)
+{
+    const unsigned int k = level + type;
+    return {k * 2,          k + race,  k * (race == 1 ? 3 : 1),    k,         type == 0 ? level * 3 : 0,
+            type == 0 ? level * 5 : 0, type >= 2 ? level * 2 : 0, level,     level / 2,
+            level,          level,     level * 10,                  level * 4, level / 5,
+            level / 6};
+}
+// The base attribute of the star table at a number of stars, in hundredths
+// of a percent.
+inline unsigned int starBaseAttribute(unsigned int stars)
+{
+    return stars * 1500;
+}
+// The parts of a base equipment template id (type, race, level); false for
+// any other id.
+inline bool equipmentParts(unsigned int templateId, unsigned int* type, unsigned int* race, unsigned int* level)
+{
+    if (templateId < kEquipmentBase || templateId >= kEquipmentBase + 10000) return false;
+    const unsigned int rest = templateId - kEquipmentBase;
+    *type = rest / 1000;
+    *race = rest / 100 % 10;
+    *level = rest % 100;
+    return true;
+}
+// Bag room as the local server sells it: this many slots for this many
+// diamonds; and the gold price of making a gem socket (0 to 3), which the
+// texts of the confirmations name.
+constexpr unsigned int kCapacityStep = 5;
+constexpr unsigned int kCapacityPrice = 20;
+inline unsigned int socketPrice(unsigned int socket)
+{
+    return 500 * (socket + 1);
+}
 // The VIP charge threshold of a level.
 inline unsigned int vipCharge(unsigned int level)
 {
@@ -184,10 +225,14 @@ inline std::map<std::string, std::string> sampleTables(const SampleOptions& opti
         "\t<key>SD_ENHANCE_TIP_1</key>\n\t<string>Essence %u (you have %u)</string>\n"
         "\t<key>SD_MONEY_NEED</key>\n\t<string>Gold %u (you have %u)</string>\n"
         "\t<key>SD_EMBED_TIP</key>\n\t<string>Touch to make a socket</string>\n"
-        "\t<key>SD_EMBED_TIP_0</key>\n\t<string>Make the first socket?</string>\n"
-        "\t<key>SD_EMBED_TIP_1</key>\n\t<string>Make the second socket?</string>\n"
-        "\t<key>SD_EMBED_TIP_2</key>\n\t<string>Make the third socket?</string>\n"
-        "\t<key>SD_EMBED_TIP_3</key>\n\t<string>Make the fourth socket?</string>\n"
+        "\t<key>SD_EMBED_TIP_0</key>\n\t<string>Make the first socket for " +
+        std::to_string(sample::socketPrice(0)) + " gold?</string>\n"
+        "\t<key>SD_EMBED_TIP_1</key>\n\t<string>Make the second socket for " +
+        std::to_string(sample::socketPrice(1)) + " gold?</string>\n"
+        "\t<key>SD_EMBED_TIP_2</key>\n\t<string>Make the third socket for " +
+        std::to_string(sample::socketPrice(2)) + " gold?</string>\n"
+        "\t<key>SD_EMBED_TIP_3</key>\n\t<string>Make the fourth socket for " +
+        std::to_string(sample::socketPrice(3)) + " gold?</string>\n"
         "\t<key>SD_SPLIT_POINT</key>\n\t<string>,;\xEF\xBC\x8C</string>\n"
         "\t<key>SD_UNEMBED</key>\n\t<string>Take out</string>\n"
         "\t<key>SD_GEM_EQUIP</key>\n\t<string>Set bonus: %s</string>\n"
@@ -489,7 +534,8 @@ inline std::map<std::string, std::string> sampleTables(const SampleOptions& opti
         "\t<key>SD_UpdateDiskFull</key>\n\t<string>The disk is full. The update needs %d MB free (%d MB free now). Free some space, then try again.</string>\n"
         "\t<key>SD_UpgradeWithoutWIFI</key>\n\t<string>The update is %d files, %d KB, and you are not on Wi-Fi. Fetch it now?</string>\n"
         "\t<key>SD_CheckingUpdateListFail</key>\n\t<string>The list of updates could not be read from %s</string>\n"
-        "\t<key>SD_BuyBagCapacity</key>\n\t<string>Buy more room in the bag?</string>\n"
+        "\t<key>SD_BuyBagCapacity</key>\n\t<string>Buy " + std::to_string(sample::kCapacityStep) +
+        " more bag slots for " + std::to_string(sample::kCapacityPrice) + " diamonds?</string>\n"
         "\t<key>SD_CHAT_CLUB_ERR</key>\n\t<string>Join a guild to talk in the guild channel</string>\n"
         "\t<key>SD_Barrage_Msg_Null</key>\n\t<string>Write what the horn should call out first</string>\n"
         "\t<key>SD_DAMAGE_VALUE</key>\n\t<string>damage %s, hit %s</string>\n"
@@ -654,12 +700,12 @@ inline std::map<std::string, std::string> sampleTables(const SampleOptions& opti
                  "decCritical", "price"});
     auto equipmentRow = [&](unsigned int id, unsigned int type, unsigned int race, unsigned int level,
                             const std::string& name) {
-        const unsigned int k = level + type;
+        const sample::EquipmentAttributes a = sample::equipmentAttributes(type, race, level);
         items.row({n(id), name, "A " + std::string(detail::kSlotNames[type]) + " for " + detail::kRaceNames[race],
-                   "equip_" + n(type) + "_" + n(race) + ".png", "0", n(type), n(level), n(race), n(k * 2),
-                   n(k + race), n(k * (race == 1 ? 3 : 1)), n(k), n(type == 0 ? level * 3 : 0),
-                   n(type == 0 ? level * 5 : 0), n(type >= 2 ? level * 2 : 0), n(level), n(level / 2), n(level),
-                   n(level), n(level * 10), n(level * 4), "1.5", n(level / 5), n(level / 6), n(level * 20)});
+                   "equip_" + n(type) + "_" + n(race) + ".png", "0", n(type), n(level), n(race), n(a.power),
+                   n(a.agile), n(a.intelligence), n(a.endurance), n(a.damageMin), n(a.damageMax), n(a.armor),
+                   n(a.accuracy), n(a.dodge), n(a.physicalResistance), n(a.magicResistance), n(a.hp), n(a.mp),
+                   "1.5", n(a.critical), n(a.decCritical), n(level * 20)});
     };
     items.comment("equipment: every slot, race and level band");
     for (unsigned int type = 0; type < 10; ++type)
@@ -677,7 +723,7 @@ inline std::map<std::string, std::string> sampleTables(const SampleOptions& opti
     }
     items.comment("usable items: the special templates the item icons treat apart");
     const std::vector<std::vector<std::string>> usable = {
-        {"2", "Rename scroll", "Renames the hero", "2"},     {"6", "Artifact fragment", "Ten make an artifact", "2"},
+        {"1", "Essence", "Enhances equipment", "2"},        {"2", "Rename scroll", "Renames the hero", "2"},     {"6", "Artifact fragment", "Ten make an artifact", "2"},
         {"50", "Copper box", "A copper box", "2"},           {"51", "Silver box", "A silver box", "2"},
         {"52", "Gold box", "A gold box", "2"},               {"58", "Boss card", "Calls a boss", "2"},
         {"59", "Artifact box", "Holds an artifact", "2"},    {"60", "Experience scroll", "Gives experience", "1"},
@@ -700,7 +746,7 @@ inline std::map<std::string, std::string> sampleTables(const SampleOptions& opti
     files["item.txt"] = items.text();
 
     Table stars({"star", "BASE_ATTR"});
-    for (unsigned int s = 0; s <= 10; ++s) stars.row({n(s), n(s * 1500)});
+    for (unsigned int s = 0; s <= 10; ++s) stars.row({n(s), n(sample::starBaseAttribute(s))});
     files["equip_star_config.txt"] = stars.text();
 
     Table prompts({"id", "key", "message", "showMode", "itemId", "aeffect"});

@@ -173,8 +173,17 @@ void Chat_Widget::SetChatMode(bool on)
         showTouchable(panel, on);
         panel->setTouchEnabled(on);
     }
-    showTouchable(find("btn_chat"), !on);
-    showTouchable(find("btn_zdrz"), on);
+    // The fight-log and chat buttons both stay where they are, so the row of
+    // buttons never shifts under the finger; the one of the shown view is
+    // the one that cannot be pressed.
+    if (gui::Widget* chat = find("btn_chat")) {
+        chat->setVisible(true);
+        chat->setEnabled(!on);
+    }
+    if (gui::Widget* log = find("btn_zdrz")) {
+        log->setVisible(true);
+        log->setEnabled(on);
+    }
 }
 
 bool SetHostChatMode(UILayerEx* host, bool on)

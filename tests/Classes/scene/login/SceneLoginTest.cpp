@@ -411,9 +411,23 @@ TEST_F(SceneLoginTest, WholeFlowByTouchesAndTypedText)
     ASSERT_NE(create->root(), nullptr);
     EXPECT_EQ(fieldText(seek(create->root(), "txt_srjsmc")), "Offered");
     EXPECT_NE(create->selected(), seek(create->root(), "btn_05")); // never the last role at first
+    // The chosen role is bright, every other one dimmed alike, however many
+    // were chosen before.
+    auto onlyTheChosenIsBright = [&] {
+        for (int i = 0; i < 6; ++i) {
+            engine::gui::Widget* button = seek(create->root(), ("btn_0" + std::to_string(i)).c_str());
+            auto* panel = dynamic_cast<engine::CCNodeRGBA*>(button->getParent());
+            ASSERT_NE(panel, nullptr);
+            EXPECT_EQ(panel->getOpacity(), button == create->selected() ? 255 : 100) << i;
+        }
+    };
+    onlyTheChosenIsBright();
     shots.push_back(screenshot());
-    tap(login, seek(create->root(), "btn_05"));
-    step(0.5f);
+    for (const char* role : {"btn_02", "btn_03", "btn_05"}) {
+        tap(login, seek(create->root(), role));
+        step(0.5f);
+        onlyTheChosenIsBright();
+    }
     EXPECT_EQ(create->sex(), 1u);
     EXPECT_EQ(create->race(), 2u);
     // The highlights sit on the role picked, and the job icon, which slid

@@ -38,6 +38,7 @@
 #include "tests/Classes/utility/AudioTestSupport.h"
 #include "tests/support/EnvironmentGuard.h"
 #include "tests/support/MainSceneHarness.h"
+#include "tools/tables/SampleTables.h"
 
 namespace chat_screen_test {
 
@@ -584,11 +585,23 @@ TEST_F(ChatTest, ChatWidgetIsLentToABattleScreenAndReturned)
         EXPECT_FLOAT_EQ(w->find("img_parivate_bg")->getPositionY(), c.privateBarY);
         // The fight log button hands the host back its fight log, and the chat
         // button the chat.
+        // Both stay shown where they are, so the row never shifts under the
+        // finger; the button of the shown view is the one that is off.
+        const engine::CCPoint logAt = w->find("btn_zdrz")->getPosition(), chatAt = w->find("btn_chat")->getPosition();
+        auto rowHolds = [&](bool chatShown) {
+            for (const char* name : {"btn_zdrz", "btn_chat"}) EXPECT_TRUE(w->find(name)->isVisible()) << name;
+            EXPECT_TRUE(w->find("btn_zdrz")->getPosition().equals(logAt));
+            EXPECT_TRUE(w->find("btn_chat")->getPosition().equals(chatAt));
+            EXPECT_EQ(w->find("btn_zdrz")->isEnabled(), chatShown);
+            EXPECT_EQ(w->find("btn_chat")->isEnabled(), !chatShown);
+        };
         pressIn(w->find("btn_zdrz"));
         EXPECT_FALSE(host->chat);
         EXPECT_FALSE(w->find("pan_chat")->isEnabled());
+        rowHolds(false);
         pressIn(w->find("btn_chat"));
         EXPECT_TRUE(host->chat);
+        rowHolds(true);
         root()->SetChatWidgetFather(nullptr, 0);
         EXPECT_EQ(w->getParent(), nullptr);
         EXPECT_EQ(w->GetHost(), nullptr);
@@ -670,6 +683,67 @@ TEST_F(ChatTest, ChatWidgetSendsWorldFactionPrivateAndGmLines)
     ASSERT_TRUE(toServer(gm));
     EXPECT_EQ(gm.command, "/additem 5");
     EXPECT_EQ(gm.gmType, 3u);
+}
+
+// With the bundle's own texts: a line sent from each channel goes out with
+// that channel's kind, and the line the server sends back shows in that
+// channel's log. The channel button's face names where a press leads.
+TEST_F(ChatTest, TheBundlesTextsShowTheLinesSentOnEachChannel)
+{
+    startMainScene();
+    ASSERT_TRUE(TemplateData::Instance()->stringDefines().LoadDataFromFile(
+        write("bundle-strings.plist", tables::sampleTables().at("stringdefine.plist")).c_str()));
+    DPlayerData::GetInstance()->m_PlayerData.factionId = 7;
+    lend(MSS_BATTLE);
+    Chat_Widget* w = chat();
+    auto* txt = dynamic_cast<engine::gui::TextField*>(w->find("txt"));
+    auto* channel = dynamic_cast<engine::gui::Button*>(w->find("btn_club_chat"));
+    ASSERT_TRUE(txt && channel);
+    auto shown = [&] {
+        std::string lines;
+        engine::CCArray* children = w->find("chat_log")->getChildren();
+        for (unsigned int i = 0; children && i < children->count(); ++i)
+            if (auto* t = dynamic_cast<UIStaticRichText*>(children->objectAtIndex(i))) lines += t->getStringValue();
+        return lines;
+    };
+    const int missing = log->count("missing text");
+    struct Step {
+        const char* what;
+        std::function<void()> choose;
+        const char* face; // the channel button's face after the choice
+        const char* typed;
+        std::string sent;
+        int kind; // of the line the server sends back
+    };
+    const Step steps[] = {
+        {"the world channel", [] {}, "btn_ghlt.png", "hello all", "hello all", 0},
+        {"the guild channel", [&] { pressIn(channel); }, "btn_sjlt.png", "guild hi", "\x05guild hi", 5},
+        {"back to the world", [&] { pressIn(channel); }, "btn_ghlt.png", "world again", "world again", 0},
+        {"a private partner, then the channel button", [&] {
+             root()->SetPrivateChatChat(900, "Dee", true);
+             EXPECT_STREQ(channel->getNormalFile(), "btn_sjlt.png") << "in a private chat the face says World";
+             pressIn(channel);
+         },
+         "btn_ghlt.png", "to all", "to all", 0},
+    };
+    size_t sentBefore = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.choose();
+        EXPECT_STREQ(channel->getNormalFile(), step.face);
+        txt->setText(step.typed);
+        pressIn(w->find("btn_do_send"));
+        const std::vector<pgs::C2S_Chat> sent = waitSent([&] { return sentChats(); }, sentBefore + 1);
+        ASSERT_EQ(sent.size(), sentBefore + 1);
+        EXPECT_EQ(sent.back().content, step.sent);
+        sentBefore = sent.size();
+        deliverJson(chatJson(kSelf, step.kind, "Hero", step.typed));
+        const std::string lines = shown();
+        const size_t line = lines.rfind(step.typed);
+        EXPECT_NE(line, std::string::npos) << lines;
+        EXPECT_NE(lines.rfind("Hero", line), std::string::npos) << lines;
+    }
+    EXPECT_EQ(log->count("missing text"), missing);
 }
 
 TEST_F(ChatTest, ChatLogDrawsMalformedMarkupAsFarAsItParses)

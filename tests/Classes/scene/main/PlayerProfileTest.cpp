@@ -1,6 +1,7 @@
 // The player's profile, its title list and the self-introduction editor,
 // opened from the HUD in the running main scene against the fake server.
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,8 @@
 #include "Classes/protocol/MercenaryMessages.h"
 #include "Classes/scene/main/PlayerInfo.h"
 #include "Classes/scene/activities/VIPDetail.h"
+#include "engine/platform/linux/CCDesktopInput.h"
+#include "engine/text_input_node/CCIMEDispatcher.h"
 #include "extensions/studio/GUI/UIWidgets/ScrollWidget/UIListView.h"
 #include "extensions/studio/GUI/UIWidgets/UICheckBox.h"
 #include "tests/support/MainSceneHarness.h"
@@ -204,6 +207,60 @@ TEST_F(PlayerProfileTest, TheSignatureIsSentAsTypedEvenEmptyAndStoredOnlyWithThe
     fromServer(answer);
     ASSERT_TRUE(waitUntil([&] { return b.selfIntroduce.empty(); }));
     EXPECT_EQ(text(info, "Panel_29:Panel_20_0:lbl_sig"), " ") << "a cleared signature no longer shows the old words";
+}
+
+// The signature as a player changes it: a touch on its panel or on the
+// words already there, then the keyboard, which goes on from those words.
+TEST_F(PlayerProfileTest, TheSignatureFieldTakesTheKeyboardOverTheWordsAlreadyThere)
+{
+    ASSERT_NO_FATAL_FAILURE(startMainScene());
+    SPlayerBaseData& b = DPlayerData::GetInstance()->m_PlayerData.playerFullData.playerBaseData;
+    struct Case {
+        const char* what;
+        const char* before;
+        bool onTheWords; // the finger on the words, else on the panel's right end
+        const char* typed;
+        int erased;
+        const char* sent;
+    };
+    const Case cases[] = {
+        {"added to the words, touched on them", "old words", true, " and more", 0, "old words and more"},
+        {"added to the words, touched beside them", "old words", false, "!", 0, "old words!"},
+        {"the words erased and new ones typed", "old", true, "new", 3, "new"},
+        {"an empty signature typed into", "", false, "first", 0, "first"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        b.selfIntroduce = c.before;
+        press("btn_userdetail");
+        PlayerInfo* info = head<PlayerInfo>();
+        ASSERT_NE(info, nullptr);
+        pressIn(info->seekWidgetByName("btn_changesig").get());
+        PlayerInfo_ChangeSI* editor = head<PlayerInfo_ChangeSI>();
+        ASSERT_NE(editor, nullptr);
+        advance(0.5f);
+        director->mainLoop();
+        engine::gui::Widget* target =
+            editor->seekWidgetByName(c.onTheWords ? "txt_sr" : "pnl_sig").get();
+        ASSERT_NE(target, nullptr);
+        const engine::CCRect box = screenBox(target);
+        if (c.onTheWords)
+            tapAt(editor->GetRootLayer(), box.getMidX(), box.getMidY());
+        else
+            tapAt(editor->GetRootLayer(), box.getMaxX() - 8, box.getMidY());
+        advance(0.2f);
+        EXPECT_TRUE(engine::CCDesktopInput::isKeyboardShown()) << "the keyboard is there to type on";
+        for (int i = 0; i < c.erased; ++i) engine::CCIMEDispatcher::sharedDispatcher()->dispatchDeleteBackward();
+        engine::CCIMEDispatcher::sharedDispatcher()->dispatchInsertText(c.typed, static_cast<int>(std::strlen(c.typed)));
+        advance(0.2f);
+        pressIn(editor->seekWidgetByName("btn_yes").get());
+        C2S_UpdateSelfIntroduce sent;
+        ASSERT_TRUE(toServer(sent));
+        EXPECT_EQ(sent.text, c.sent);
+        advance(0.5f);
+        info->close(false, false);
+        advance(0.5f);
+    }
 }
 
 TEST_F(PlayerProfileTest, TheVipButtonClosesTheProfileBeforeTheDetailsOpen)

@@ -164,6 +164,40 @@ TEST_F(WidgetTextFieldTest, TypingKeepsTheWeightedMaximumLength)
     }
 }
 
+// Text put in by the program is the player's to change: a touch on the
+// field, keys that erase it, and typing that shows what was typed.
+TEST_F(WidgetTextFieldTest, TextSetByTheProgramIsErasedAndTypedOver)
+{
+    struct Case {
+        const char* what;
+        const char* set;
+        int erased;
+        std::vector<std::string> typed;
+        std::string want;
+    };
+    const Case cases[] = {
+        {"typed after the words", "Offered", 0, {"X"}, "OfferedX"},
+        {"erased whole, then typed", "Offered", 7, {"Quill"}, "Quill"},
+        {"erased whole, then typed a letter at a time", "Offered", 7, {"Q", "u"}, "Qu"},
+        {"erased in part, then typed", "Offered", 3, {"r"}, "Offer"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        field->setMaxLengthEnabled(true);
+        field->setMaxLength(10);
+        field->setText(c.set);
+        drawFrame();
+        openKeyboard();
+        for (int i = 0; i < c.erased; ++i) key(kCCDesktopKeyBackspace);
+        for (const std::string& piece : c.typed) type({piece});
+        EXPECT_EQ(text(), c.want);
+        EXPECT_EQ(shown(), c.want);
+        EXPECT_EQ(renderer->getCharCount(), static_cast<int>(c.want.size()));
+        field->didNotSelectSelf();
+        drawFrame();
+    }
+}
+
 TEST_F(WidgetTextFieldTest, CuttingToTheByteBudgetNeverSplitsACharacter)
 {
     struct Case {
