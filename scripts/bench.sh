@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs every benchmark in bench/, in the optimised tree the tests
-# use (build/), pinned to two cores (0 and 1) and repeated, and writes each
-# benchmark's results as JSON into build/bench-results/<name>.json. With
+# use (build/), pinned to two cores and repeated, and writes each
+# benchmark's results as JSON into build/bench-results/<name>.json. The cores
+# come from BENCH_CORES, a taskset core list (default 0,1); on a shared
+# machine choose two that others leave alone, e.g. BENCH_CORES=6,7. With
 # --quick each runs once and only briefly, to show that it works; numbers
 # worth comparing need the full run.
 set -euo pipefail
@@ -15,9 +17,14 @@ if [ "${1:-}" = "--quick" ]; then
   min_time=0.01
   repetitions=1
 fi
+cores="${BENCH_CORES:-0,1}"
 pin=()
-if command -v taskset >/dev/null && taskset -c 0,1 true 2>/dev/null; then
-  pin=(taskset -c 0,1)
+if command -v taskset >/dev/null; then
+  if taskset -c "$cores" true 2>/dev/null; then
+    pin=(taskset -c "$cores")
+  else
+    echo "bench.sh: cannot pin to cores '$cores' (BENCH_CORES); running unpinned" >&2
+  fi
 fi
 out=build/bench-results
 mkdir -p "$out"
