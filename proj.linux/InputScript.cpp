@@ -321,10 +321,11 @@ bool InputScript::closeTop(bool forced)
         engine::CCLog("input script: pressed \"%s\"", ScreenCheck::path(closer).c_str());
         return pressWidget(closer);
     }
-    ScreenCheck::fault(ScreenCheck::path(top), "has no visible way to close it");
-    if (forced) {
-        if (auto* popup = dynamic_cast<UILayerEx::UIPopupLayer*>(top)) popup->close(true, true);
-    }
+    // A dialog is named by its layout (the dialog itself has no name).
+    auto* popup = dynamic_cast<UILayerEx::UIPopupLayer*>(top);
+    ScreenCheck::fault(ScreenCheck::path(popup && popup->GetRootWidget() ? popup->GetRootWidget() : top),
+                       "has no visible way to close it");
+    if (forced && popup) popup->close(true, true);
     return false;
 }
 
@@ -802,6 +803,14 @@ bool InputScript::pressEach(float dt)
     case kFind: {
         ScreenCheck::setScreen(frame.screen);
         if (frame.next >= frame.targets.size()) {
+            if (m_frames.size() > 1 && !frame.closed && dialogPath(scene) == frame.dialog) {
+                // A dialog its walk left open (it has no close button, or
+                // that did nothing) is closed here, under its own name.
+                frame.closed = true;
+                closeTop(true);
+                settle(kWayFrames);
+                return false;
+            }
             if (m_frames.size() > 1) {
                 m_frames.pop_back();
                 ScreenCheck::setScreen(m_frames.back().screen);

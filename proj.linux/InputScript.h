@@ -196,6 +196,7 @@ private:
         int depth = 0;
         std::vector<unsigned char> moving; // one byte a pixel: moves by itself
         bool fullWay = false;              // the way back played from its start
+        bool closed = false;               // closed by the walk at its end
     };
     // The press being judged.
     struct Trial {

@@ -247,6 +247,9 @@ TEST_F(WalkReportTest, NamesEachPlantedFaultUnderItsScreenAndWidget)
     walk.shoot("w-keys", screen(), &quarters);
     walk.logged([] { engine::CCLogMissing("file", "map/town.png"); });
     walk.shoot("w-map", screen(), &quarters);
+    // A widget a screen binds by name that its layout lacks.
+    walk.logged([] { engine::CCLog("layout \"signature\" has no widget \"btn_cancel\" (under \"signature\")"); });
+    walk.shoot("w-layout", screen(), &quarters);
 
     // A placeholder left in a layout's label.
     engine::CCNode* items = screen();
@@ -329,7 +332,7 @@ TEST_F(WalkReportTest, NamesEachPlantedFaultUnderItsScreenAndWidget)
     walk.shoot("w-upright", screen(), &quarters);
     walk.logged([] { engine::CCLog("input script: quit"); });
 
-    walk.route("route-first.txt", {"w-clean", "w-keys", "w-map", "w-items", "w-script", "w-handled", "w-offscreen",
+    walk.route("route-first.txt", {"w-clean", "w-keys", "w-map", "w-layout", "w-items", "w-script", "w-handled", "w-offscreen",
                                    "w-skill", "w-recharge", "w-bag", "w-settings", "w-notice", "w-shop", "w-never",
                                    "w-pvp", "w-guild", "w-unpictured"});
     walk.route("route-later.txt", {"w-later-main", "w-later-bag"});
@@ -349,6 +352,7 @@ TEST_F(WalkReportTest, NamesEachPlantedFaultUnderItsScreenAndWidget)
     } planted[] = {
         {"w-keys", "-", "the bundle lacks the text \"SD_GONE\""},
         {"w-map", "-", "the bundle lacks the file \"map/town.png\""},
+        {"w-layout", "-", "layout \"signature\" has no widget \"btn_cancel\""},
         {"w-items", "lbl_use", "shows a placeholder: \"Restores #{race_0} health\""},
         {"w-script", "-", "script error: "},
         {"w-handled", "-", "the caught one (handed to __G__TRACKBACK__)"},

@@ -21,7 +21,8 @@ and the widget at fault ("-" where no widget is known):
   the design area or covered, texts wider than their box, dead buttons,
   dialogs without a way to close them;
 - every "missing KIND" line (a text, prompt, file or sprite frame the client
-  asked for and the bundle lacks) and every script error, also those the
+  asked for and the bundle lacks), every widget a screen asks its layout for
+  by name and the layout lacks, and every script error, also those the
   scripts' own error handler caught;
 - a text that reads at less than 3:1 against the pixels behind it in the
   screen's picture (the client's "walk: text" records say where each text
@@ -48,6 +49,7 @@ import sys
 STAMP = re.compile(r"^\S+ (\d\d:\d\d:\d\d\.\d\d\d) rpgclient\[\d+\] Engine: (.*)$")
 SERVER_STAMP = re.compile(r"^(\d\d:\d\d:\d\d\.\d\d\d) (.*)$")
 RUN = re.compile(r"^walk\.sh: run (\S+)$")
+LAYOUT_LACKS = re.compile(r'^layout ".*" has no widget ".*"')
 TEXT = re.compile(r'^at (-?\d+),(-?\d+) (\d+)x(\d+) in (\d+)x(\d+) colours (#[0-9a-f]{6}(?:,#[0-9a-f]{6})*)'
                   r'( outlined)? "(.*)"$')
 MIN_CONTRAST = 3.0
@@ -211,6 +213,7 @@ def main():
     # What the client asks for while it opens a screen is logged before the
     # screen is pictured: such lines belong to the screen named next.
     pending = []
+    lacking = set()
     with open(client_log, encoding="utf-8", errors="replace") as f:
         for line in f:
             line = line.rstrip("\n")
@@ -248,6 +251,14 @@ def main():
             elif text.startswith("missing "):
                 kind, _, name = text[len("missing "):].partition(": ")
                 pending.append("the bundle lacks the %s %s" % (kind, name))
+            elif LAYOUT_LACKS.match(text):
+                # A widget a screen binds by name that its layout lacks: its
+                # handler or text goes nowhere. Logged each time the screen
+                # opens (the walk opens some again on its way back), filed
+                # once, where it first showed.
+                if text not in lacking:
+                    lacking.add(text)
+                    pending.append(text)
             elif text.startswith("[LUA ERROR]"):
                 pending.append("script error: " + text[len("[LUA ERROR] "):])
             elif re.match(r"value at stack \[-?\d+\] is not function$", text):
