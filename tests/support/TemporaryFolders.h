@@ -33,15 +33,19 @@ inline std::string temporaryPath(const std::string& name)
 
 // Makes a fresh folder in that folder, named `prefix` and six random
 // characters, open to the user alone; answers its path without a trailing
-// "/", or "" (with one line on stderr saying why) when it could not be
-// made. The caller removes it.
+// "/". The caller removes it. When the folder can not be made (the
+// temporary folder is gone, say, because the run was stopped), the test
+// program ends at once with status 2 and one line on stderr saying why:
+// no test ever gets an empty path, which its files and its clean-up would
+// take from the root of the file system.
 inline std::string makeTemporaryFolder(const std::string& prefix)
 {
     std::string pattern = temporaryPath(prefix + "XXXXXX");
     if (::mkdtemp(pattern.data()) == nullptr) {
-        std::fprintf(stderr, "can not make a temporary folder %s: %s (TMPDIR says where they go)\n", pattern.c_str(),
-                     std::strerror(errno));
-        return "";
+        std::fprintf(stderr, "can not make a temporary folder %s: %s (TMPDIR says where they go); the tests end\n",
+                     pattern.c_str(), std::strerror(errno));
+        std::fflush(stderr);
+        std::_Exit(2);
     }
     return pattern;
 }
