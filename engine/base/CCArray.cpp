@@ -217,6 +217,10 @@ void CCArray::addObject(CCObject* object)
 
 void CCArray::addObjectsFromArray(CCArray* otherArray)
 {
+    if (!otherArray) {
+        CCLog("CCArray::addObjectsFromArray: no array to add; nothing added");
+        return;
+    }
     ccArrayAppendArrayWithResize(data, otherArray->data);
 }
 

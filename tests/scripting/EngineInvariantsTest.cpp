@@ -150,6 +150,9 @@ TEST_F(EngineInvariantsTest, ArraysReachTheEngineOnlyWithTheClassItCasts)
         {"t = CCMenuItemToggle:create() t:retain() t:setSubItems(strings)",
          "CCMenuItemToggle::setSubItems: every element of the array must be a menu item",
          "t:selectedItem() == nil", "true"},
+        {"d = CCColliderDetector:create() d:addContourDataList(strings)",
+         "CCColliderDetector::addContourDataList: every element of the array must be contour data",
+         "tostring(d:getColliderBodyList() == nil or d:getColliderBodyList():count() == 0)", "true"},
         // A sequence made right still plays.
         {"good = CCArray:create() good:addObject(CCDelayTime:create(0.01)) good:addObject(CCDelayTime:create(0.01)) "
          "n = CCNode:create() scene:addChild(n) n:runAction(CCSequence:create(good))",

@@ -436,6 +436,7 @@ TEST_F(ScriptEntryPointsTest, ServerCodeCannotBreakTheEnginesRules)
         {"local a = CCArray:create() a:addObject(CCNode:create()) "
          "for i = 1, 40 do a:addObjectsFromArray(a) end note(tostring(a:count() <= 8 * 1024 * 1024))",
          capped, 1, "true"},
+        {"local kept = {} for i = 1, 1e5 do kept[i] = CCArray:createWithCapacity(4096) end", capped, 1},
         {"local d, v, k = CCDictionary:create(), CCNode:create(), string.rep('k', 4000) "
          "for i = 1, 1e7 do d:setObject(v, k .. i) end",
          capped, 1},
@@ -451,6 +452,7 @@ TEST_F(ScriptEntryPointsTest, ServerCodeCannotBreakTheEnginesRules)
          "note(tostring(CCDictionary:createWithDictionary(d)))",
          "CCDictionary: not copied: its containers nest deeper than 64", 1, "nil"},
         {"note(tostring(CCArray:createWithArray(nil)))", "CCArray::createWithArray: no array to copy", 1, "nil"},
+        {"CCArray:create():addObjectsFromArray(nil)", "CCArray::addObjectsFromArray: no array to add", 1},
         {"note(tostring(CCDictionary:createWithDictionary(nil)))", "no dictionary to copy", 1, "nil"},
         // Cycles through links other than a parent's: a bone's display, a
         // menu item's image, a scroll view's container.

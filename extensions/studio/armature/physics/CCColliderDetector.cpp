@@ -79,6 +79,10 @@ void CCColliderDetector::addContourDataList(CCArray* contourDataList)
     if (!contourDataList) {
         return;
     }
+    if (!contourDataList->holdsOnly<CCContourData>()) {
+        CCLog("CCColliderDetector::addContourDataList: every element of the array must be contour data; none added");
+        return;
+    }
     CCObject* object = nullptr;
     CCARRAY_FOREACH(contourDataList, object)
     {
