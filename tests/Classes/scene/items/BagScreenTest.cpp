@@ -351,6 +351,14 @@ TEST_F(BagScreenTest, TabsSwitchAndAFilterShowsTheGridAgain)
     press("btn_equip");
     EXPECT_FALSE(widget("btn_equip")->isBright());
     EXPECT_TRUE(widget("btn_item")->isBright());
+    // Both tabs draw a picture: the chosen one its own, the other the plain
+    // tab.
+    for (const char* tab : {"btn_equip", "btn_item"}) {
+        engine::CCNode* face = widget(tab)->getVirtualRenderer();
+        ASSERT_NE(face, nullptr) << tab;
+        EXPECT_TRUE(face->isVisible()) << tab;
+        EXPECT_GT(face->getContentSize().width, 0) << tab << " shows no picture";
+    }
 
     // A cell hands its icon to the main scene's item router.
     struct Router : engine::CCObject {
