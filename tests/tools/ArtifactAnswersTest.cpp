@@ -417,7 +417,7 @@ TEST_F(ArtifactAnswersTest, HonourForgingListsOffersAndForgesSecondKindArtifacts
     const std::string make = R"({"ptype":"cremake","data":")" + std::to_string(sword) + R"("})";
     player().remakeValue = remark;
     expectRefusals({
-        {"a template not offered", {}, [&] { return json(R"({"ptype":"cremake","data":"200001"})"); }, {}},
+        {"a template not offered", {}, [&] { return json(R"({"ptype":"cremake","data":"2001"})"); }, {}},
         {"no template", {}, [&] { return json(R"({"ptype":"cremake"})"); }, {}},
         {"a template that is no number", {}, [&] { return json(R"({"ptype":"cremake","data":"sword"})"); }, {}},
         {"too little honour", [&] { s.artifacts.credit = credit - 1; }, [&] { return json(make); },

@@ -84,7 +84,7 @@ bool forTheFirstMercenary(const ItemPtr& item)
 {
     const uint32_t t = item->templateId;
     const uint32_t type = (t - tables::sample::kEquipmentBase) / 1000, race = t % 1000 / 100;
-    return isEquipment(item) && t < tables::sample::kSupplementBase && race == 0 &&
+    return isEquipment(item) && t < tables::sample::kEquipmentEnd && race == 0 &&
            (type == 0 || type == 1 || type == 3 || type == 4);
 }
 

@@ -162,7 +162,7 @@ Reply pay(ActivityState& st, S2C_CharacterData& c, const std::vector<TierAward>&
             b.cristal += static_cast<uint32_t>(a.value);
             prop(SYNC_PROP_TYPE_cristal, b.cristal);
         } else {
-            const bool equipment = static_cast<uint32_t>(a.value) < tables::sample::kSupplementBase;
+            const bool equipment = static_cast<uint32_t>(a.value) >= tables::sample::kEquipmentBase;
             ItemPtr item;
             if (equipment) {
                 ItemEquipment* e = new ItemEquipment;

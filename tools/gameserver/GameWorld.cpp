@@ -110,7 +110,7 @@ ItemPtr stack(uint64_t uid, uint32_t templateId, uint32_t count, bool misc)
 int slotOf(uint32_t templateId)
 {
     using namespace tables::sample;
-    if (templateId >= kEquipmentBase && templateId < kSupplementBase)
+    if (templateId >= kEquipmentBase && templateId < kEquipmentEnd)
         return static_cast<int>((templateId - kEquipmentBase) / 1000);
     if (templateId >= kExtraBase)
         return static_cast<int>((templateId - kExtraBase) % 10);

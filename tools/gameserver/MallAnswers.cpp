@@ -109,7 +109,7 @@ bool buySlot(S2C_CharacterData& c, uint32_t slot, S2C_SyncPlayerStatus& sync, st
         return false;
     }
     const bool equipment = o.itemTemplateId >= tables::sample::kEquipmentBase &&
-                           o.itemTemplateId < tables::sample::kSupplementBase;
+                           o.itemTemplateId < tables::sample::kEquipmentEnd;
     ItemModify change;
     change.source = ITEM_SOURCE_NOT_CARE;
     if (equipment) {

@@ -27,10 +27,14 @@ struct SampleOptions {
 
 // Ids the set uses, for tests that check lookups against it.
 namespace sample {
-constexpr unsigned int kEquipmentBase = 100000;  // + type * 1000 + race * 100 + level
-constexpr unsigned int kSupplementBase = 200000; // + 1..10
-constexpr unsigned int kMiscBase = 300000;       // + 1..10
-constexpr unsigned int kGemBase = 400000;        // + gem type * 10 + gem level (1..5)
+// The client counts what the player holds of a template among the stacked
+// items when its id is below 10000 and among the equipment otherwise: every
+// item that is not equipment has an id below 10000.
+constexpr unsigned int kEquipmentBase = 100000; // + type * 1000 + race * 100 + level
+constexpr unsigned int kEquipmentEnd = kEquipmentBase + 10000;
+constexpr unsigned int kSupplementBase = 2000;  // + 1..10
+constexpr unsigned int kMiscBase = 3000;        // + 1..10
+constexpr unsigned int kGemBase = 4000;         // + gem type * 10 + gem level (1..5)
 constexpr unsigned int kExtraBase = 1000000;
 constexpr unsigned int kEquipLevels[] = {1, 10, 20, 30, 40};
 constexpr unsigned int kVipLevels = 15;

@@ -404,11 +404,11 @@ TEST_F(ActivityPagesTest, RankingsShowPlacesOwnRankAndTheClaimState)
     // 1 to 3; an item without a count takes no slot; equipment follows
     // the items.
     const std::string items =
-        R"([{"name":"Ann","rank":1,"charge":900,"money":50000,"crystal":30,"item_id0":200001,"item_count0":2},)"
-        R"({"name":"Bo","rank":2,"charge":700,"item_id1":200002,"item_count1":0,"item_id2":200003,"item_count2":1},)"
+        R"([{"name":"Ann","rank":1,"charge":900,"money":50000,"crystal":30,"item_id0":2001,"item_count0":2},)"
+        R"({"name":"Bo","rank":2,"charge":700,"item_id1":2002,"item_count1":0,"item_id2":2003,"item_count2":1},)"
         R"({"name":"","rank":3,"charge":0,"crystal":5},)"
-        R"({"name":"Cy","rank":4,"charge":300,"money":10000,"crystal":1,"item_id0":200001,"item_count0":1,)"
-        R"("item_id3":200002,"item_count3":1,"equip_id0":100001,"equip_lv0":305},)"
+        R"({"name":"Cy","rank":4,"charge":300,"money":10000,"crystal":1,"item_id0":2001,"item_count0":1,)"
+        R"("item_id3":2002,"item_count3":1,"equip_id0":100001,"equip_lv0":305},)"
         R"({"name":"","rank":5,"charge":150,"crystal":2}])";
     for (const Twin& t : twins) {
         SCOPED_TRACE(t.list);
@@ -585,13 +585,13 @@ TEST_F(ActivityPagesTest, LevelRewardsPlaceTheirAwardsAndClaimByIndex)
         bool touch;
     } tiers[] = {
         // Gold and crystals first; the second item finds no slot.
-        {R"("money":50000,"crystal":20,"item_id":"200001,200002","item_count":"2,3","state":3)", "111",
+        {R"("money":50000,"crystal":20,"item_id":"2001,2002","item_count":"2,3","state":3)", "111",
          "btn_lqjl_1.png", true},
         // One equipment alone takes slot 1.
         {R"("equip_id":"100001","equip_lv":"305","state":3)", "100", "btn_lqjl_1.png", true},
         // A trailing comma's 0 takes no slot, and neither does an id
         // without a count; any state but 3 cannot claim.
-        {R"("item_id":"200001,","item_count":"4,5","equip_id":"100001,100010","equip_lv":"305","state":1)", "110",
+        {R"("item_id":"2001,","item_count":"4,5","equip_id":"100001,100010","equip_lv":"305","state":1)", "110",
          "btn_lqjl_2.png", false},
         {R"("state":4)", "000", "btn_lqjl_2.png", false},
     };
@@ -633,7 +633,7 @@ TEST(LevelActivityItemList, CutsAtEveryCommaAsAtoiReads)
     } cases[] = {
         {"", {}},
         {"7", {7}},
-        {"200001,200002", {200001, 200002}},
+        {"2001,2002", {2001, 2002}},
         {"5,", {5, 0}},
         {",,3", {0, 0, 3}},
         {"12abc,x", {12, 0}},

@@ -181,6 +181,17 @@ TEST_F(BagScreenTest, TheItemsListLeadsWithRankedTemplatesThenGemsByLevel)
     EXPECT_TRUE(cellBadge(6));
     EXPECT_FALSE(cellBadge(2));
     EXPECT_EQ(cellText(7, "labname"), "Gem 0.5");
+    // Every row of the sample set says what its stack holds (the count is
+    // looked up among the stacked items, where those templates are).
+    const struct {
+        unsigned int row;
+        char held;
+    } held[] = {{7, '1'}, {8, '1'}, {9, '2'}, {10, '1'}};
+    for (const auto& h : held) {
+        const std::string text = cellText(h.row, "labnum");
+        ASSERT_FALSE(text.empty()) << h.row;
+        EXPECT_EQ(text.back(), h.held) << h.row << ": " << text;
+    }
     // The rebuild leaves the list disabled and the grid enabled.
     EXPECT_FALSE(list()->isEnabled());
     EXPECT_TRUE(grid()->isEnabled());
@@ -340,6 +351,14 @@ TEST_F(BagScreenTest, TabsSwitchAndAFilterShowsTheGridAgain)
     press("btn_equip");
     EXPECT_FALSE(widget("btn_equip")->isBright());
     EXPECT_TRUE(widget("btn_item")->isBright());
+    // Both tabs draw a picture: the chosen one its own, the other the plain
+    // tab.
+    for (const char* tab : {"btn_equip", "btn_item"}) {
+        engine::CCNode* face = widget(tab)->getVirtualRenderer();
+        ASSERT_NE(face, nullptr) << tab;
+        EXPECT_TRUE(face->isVisible()) << tab;
+        EXPECT_GT(face->getContentSize().width, 0) << tab << " shows no picture";
+    }
 
     // A cell hands its icon to the main scene's item router.
     struct Router : engine::CCObject {

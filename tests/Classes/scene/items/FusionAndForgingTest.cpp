@@ -174,7 +174,7 @@ TEST_F(FusionAndForgingTest, ForgingListsTheServersOffersRefusesWithoutPointsAnd
     const uint32_t sword = equipmentId(0, 0, 10), ring = equipmentId(6, 0, 1);
     json(R"({"ptype":"cremklist","data":[{"itemid":)" + std::to_string(sword) +
          R"(,"credit":100,"remark":50},{"itemid":999999,"credit":1,"remark":1},)"
-         R"({"itemid":200001,"credit":1,"remark":1},{"itemid":"x","credit":1,"remark":1},{"itemid":)" +
+         R"({"itemid":2001,"credit":1,"remark":1},{"itemid":"x","credit":1,"remark":1},{"itemid":)" +
          std::to_string(ring) + R"(,"credit":-5,"remark":1},7,{"itemid":)" + std::to_string(ring) +
          R"(,"credit":30,"remark":60}]})");
     auto* list = dynamic_cast<engine::gui::ListView*>(in(forge, "pvp_list"));

@@ -279,6 +279,13 @@ TEST_F(MallScreenTest, TheCoinExchangeTabAndBackAsksAgainWithTheSameCells)
     ASSERT_EQ(sceneMain()->GetCurrentState(), MSS_MALL_BUY_COIN);
     ASSERT_NE(dynamic_cast<LayerMallBuyCoin*>(sceneMain()->GetCurrentLayer()), nullptr);
     EXPECT_FALSE(dynamic_cast<engine::gui::Button*>(widget("btn_buycoin"))->isBright());
+    // The chosen tab draws a picture of its own, the other the plain tab.
+    for (const char* tab : {"btn_buycoin", "btn_goblin"}) {
+        engine::CCNode* face = widget(tab)->getVirtualRenderer();
+        ASSERT_NE(face, nullptr) << tab;
+        EXPECT_TRUE(face->isVisible()) << tab;
+        EXPECT_GT(face->getContentSize().width, 0) << tab << " shows no picture";
+    }
     press("btn_goblin");
     ASSERT_EQ(sceneMain()->GetCurrentState(), MSS_MALL);
     EXPECT_EQ(sceneMain()->GetCurrentLayer(), mall);
