@@ -1,11 +1,15 @@
 // The full table load of a generated sample set scaled to a real game's
 // size (20,000 item rows), beside a bare read-and-split of the same files:
 // read each file whole, then split it into lines and TAB-separated cells
-// (cell pointers into one array sized beforehand). Measured twice: on plain
-// tables, and on tables packed in the "tpk" container as the bundle ships
-// them, where the bare baseline also inflates each file with zlib into one
-// reused buffer before splitting. The ratio load/split is the figure to
-// watch in both; it should stay below 2.
+// (cell pointers into one array sized beforehand). Measured on plain tables
+// and on tables packed in the "tpk" container as the bundle ships them,
+// where the bare baseline also inflates each file with zlib into one reused
+// buffer before splitting. The process takes the client's allocator
+// settings at start, as the client does, and the two cases alternate
+// within one run (each iteration loads both, the first of the pair
+// changing each time), so that neither is timed on a heap the other has
+// just warmed. The ratios plain_load_per_split and packed_load_per_split
+// are the figures to watch; both should stay below 2.
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +24,7 @@
 #include "engine/platform/CCCommon.h"
 #include "engine/platform/CCFileUtils.h"
 #include "engine/platform/linux/CCFileUtilsLinux.h"
+#include "engine/platform/linux/CCHeapSettings.h"
 #include "Classes/utility/TpkContainer.h"
 #include "tools/tables/SampleTables.h"
 
@@ -130,46 +135,87 @@ size_t readAndSplit(const std::vector<std::string>& files, bool packed, std::vec
 
 void quietLog(const char*) {}
 
-// range(0): 0 for plain tables, 1 for packed ones.
+// The time of one case's baseline and of its full load, summed over the run.
+struct CaseTimes {
+    double splitSeconds = 0;
+    double loadSeconds = 0;
+};
+
+// Times one read-and-split and one full load of a set; false when the
+// load did not take.
+bool timeCase(bool packed, std::vector<char>& buffer, std::vector<char>& unpacked, std::vector<char*>& cells,
+              CaseTimes& times)
+{
+    using Clock = std::chrono::steady_clock;
+    const Bundle& b = bundle(packed);
+    b.use();
+    const Clock::time_point t0 = Clock::now();
+    benchmark::DoNotOptimize(readAndSplit(b.files, packed, buffer, unpacked, cells));
+    const Clock::time_point t1 = Clock::now();
+    {
+        ConfigSearchPathScope paths;
+        TemplateData::Instance()->LoadTemplateDatas();
+    }
+    const Clock::time_point t2 = Clock::now();
+    const bool loaded = TemplateData::Instance()->GetItemData(tables::sample::kExtraBase + kItemRows - 201) != nullptr;
+    TemplateData::purge();
+    times.splitSeconds += std::chrono::duration<double>(t1 - t0).count();
+    times.loadSeconds += std::chrono::duration<double>(t2 - t1).count();
+    return loaded;
+}
+
+void report(benchmark::State& state, const char* name, const CaseTimes& times)
+{
+    const double iterations = static_cast<double>(state.iterations());
+    const std::string prefix(name);
+    state.counters[prefix + "_MB"] = static_cast<double>(bundle(prefix == "packed").bytes) / 1e6;
+    if (times.splitSeconds > 0 && times.loadSeconds > 0) {
+        state.counters[prefix + "_split_ms"] = times.splitSeconds * 1e3 / iterations;
+        state.counters[prefix + "_load_ms"] = times.loadSeconds * 1e3 / iterations;
+        state.counters[prefix + "_load_per_split"] = times.loadSeconds / times.splitSeconds;
+    }
+}
+
+// One iteration loads the plain set and the packed set, in turn, the first
+// of the two alternating from one iteration to the next. The time per
+// iteration is that of both; the counters give each case apart.
 void BM_FullLoadVsReadAndSplit(benchmark::State& state)
 {
-    const bool packed = state.range(0) != 0;
-    Bundle& b = bundle(packed);
-    b.use();
+    bundle(false);
+    bundle(true);
     std::vector<char> buffer, unpacked;
     std::vector<char*> cells(static_cast<size_t>(kItemRows) * 30);
-    using Clock = std::chrono::steady_clock;
-    double splitSeconds = 0, loadSeconds = 0;
+    CaseTimes plain, packed;
     // The loaders log one line per table; keep the standard error quiet.
     FILE* quiet = std::freopen("/dev/null", "w", stderr);
     (void)quiet;
     engine::CCLogSetHook(quietLog);
+    bool packedFirst = false;
     for (auto _ : state) {
-        const Clock::time_point t0 = Clock::now();
-        benchmark::DoNotOptimize(readAndSplit(b.files, packed, buffer, unpacked, cells));
-        const Clock::time_point t1 = Clock::now();
-        {
-            ConfigSearchPathScope paths;
-            TemplateData::Instance()->LoadTemplateDatas();
+        for (int i = 0; i < 2; ++i) {
+            const bool packedCase = (i == 0) == packedFirst;
+            if (!timeCase(packedCase, buffer, unpacked, cells, packedCase ? packed : plain)) {
+                state.SkipWithError(packedCase ? "the packed item table did not load"
+                                               : "the plain item table did not load");
+                return;
+            }
         }
-        const Clock::time_point t2 = Clock::now();
-        if (!TemplateData::Instance()->GetItemData(tables::sample::kExtraBase + kItemRows - 201)) {
-            state.SkipWithError("the item table did not load");
-            return;
-        }
-        TemplateData::purge();
-        splitSeconds += std::chrono::duration<double>(t1 - t0).count();
-        loadSeconds += std::chrono::duration<double>(t2 - t1).count();
+        packedFirst = !packedFirst;
     }
-    state.counters["MB"] = static_cast<double>(b.bytes) / 1e6;
-    if (splitSeconds > 0 && loadSeconds > 0) {
-        state.counters["split_ms"] = splitSeconds * 1e3 / static_cast<double>(state.iterations());
-        state.counters["load_ms"] = loadSeconds * 1e3 / static_cast<double>(state.iterations());
-        state.counters["load_per_split"] = loadSeconds / splitSeconds;
-    }
+    report(state, "plain", plain);
+    report(state, "packed", packed);
 }
-BENCHMARK(BM_FullLoadVsReadAndSplit)->ArgName("packed")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullLoadVsReadAndSplit)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // The client's first act, before anything is allocated.
+    engine::keepHeapBetweenFrames();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -2,11 +2,15 @@
 // empty "assets/" to a version of 2,000 small files, and to a version of
 // one large file (100 MB; 8 MB in quick runs), each beside a bare libcurl
 // download of the same files to disk over one reused connection, which is
-// the floor. The updater runs at the client's frame pacing (24 frames a
-// second, sleeping between frames as the application loop does), so its
-// figure includes what the bare download leaves out: the answers reaching
-// the main thread at frames, the CRC checks and the atomic, synced store of
-// every file. Skips when nginx is not installed or will not start.
+// the floor. The updater runs as in the client: its dialog (and, at its
+// end, the closing message box) on a running scene that the director draws
+// into a hidden GL window at the client's frame rate, the application
+// loop's display link calling the director every second refresh of a 60 Hz
+// screen (the client's animation interval of 1/24 s) and sleeping between
+// refreshes. So its figure includes what the bare download leaves out: the
+// frames drawn, the answers reaching the main thread at frames, the CRC
+// checks and the atomic, synced store of every file. Skips when nginx is
+// not installed or will not start.
 #include <unistd.h>
 
 #include <chrono>
@@ -29,9 +33,12 @@
 #include "Classes/scene/login/PopupGameUpdater.h"
 #include "Classes/scene/login/SceneLogin.h"
 #include "Classes/scene/hoverlayer/Crc32AndDirectories.h"
+#include "Classes/scene/hoverlayer/UIHelperOverlayer.h"
 #include "engine/CCDirector.h"
 #include "engine/base/CCAutoreleasePool.h"
+#include "engine/layers_scenes_transitions_nodes/CCScene.h"
 #include "engine/platform/CCCommon.h"
+#include "engine/platform/CCDirectorCaller.h"
 #include "engine/platform/CCEGLView.h"
 #include "engine/platform/CCFileUtils.h"
 #include "engine/platform/CCImage.h"
@@ -48,8 +55,8 @@ namespace {
 bool g_quick = false;
 constexpr int kSmallFiles = 2000;
 constexpr size_t kSmallFileSize = 1024;
-// The client's frame interval (the application delegate's).
-constexpr float kFrameSeconds = 1.0f / 24;
+// The client's animation interval (the application delegate's).
+constexpr double kAnimationInterval = 1.0 / 24;
 
 void quietLog(const char*) {}
 
@@ -63,6 +70,7 @@ struct Fixture {
     std::string largeUrl;
     size_t largeSize = 0;
     UILayerEx* owner = nullptr;
+    engine::CCScene* scene = nullptr;
 
     Fixture()
     {
@@ -113,9 +121,9 @@ struct Fixture {
         updaterServices().getString = [](const char* key) { return std::string(key); };
 
         // The real dialog: a hidden GL window for its texts and images, its
-        // layout written from the sample description into the bundle, and
-        // a layer to open on (not on stage: the loop below plays the
-        // frames without drawing them).
+        // layout and the message box's written from the sample descriptions
+        // into the bundle, and a layer to open on, on a running scene with
+        // the overlay that holds the message boxes, as on the login screen.
         if (!engine::CCGLWindow::create("bench updater", 960, 640, false)) {
             error = "no GL ES 2.0 context";
             return;
@@ -123,23 +131,35 @@ struct Fixture {
         engine::CCEGLView* view = engine::CCEGLView::sharedOpenGLView();
         view->setFrameSize(960, 640);
         view->setDesignResolutionSize(960, 640, engine::kResolutionShowAll);
-        engine::CCDirector::sharedDirector()->setOpenGLView(view);
-        error = writeLayout(root + "/Resources/");
-        if (!error.empty()) return;
+        engine::CCDirector* director = engine::CCDirector::sharedDirector();
+        director->setOpenGLView(view);
+        director->setAnimationInterval(kAnimationInterval);
+        for (const char* layout : {"UILayerLoading.txt", "alert-yesnook.txt"}) {
+            error = writeLayout(root + "/Resources/", layout);
+            if (!error.empty()) return;
+        }
         owner = UILayerEx::create();
         owner->retain();
+        scene = engine::CCScene::create();
+        scene->retain();
+        scene->addChild(owner);
+        UIHelperOverlayer::attachToScene(scene);
+        director->runWithScene(scene);
+        director->mainLoop();
     }
     ~Fixture()
     {
+        if (UIHelperOverlayer::isInitialized()) UIHelperOverlayer::sharedLayerEx()->ClearPopup();
         if (owner) owner->release();
+        if (scene) scene->release();
         nginx.stop();
         std::error_code ec;
         if (!root.empty()) fs::remove_all(root, ec);
     }
 
-    static std::string writeLayout(const std::string& dir)
+    static std::string writeLayout(const std::string& dir, const char* description)
     {
-        const fs::path source = fs::path(__FILE__).parent_path().parent_path() / "tools/layout/samples/UILayerLoading.txt";
+        const fs::path source = fs::path(__FILE__).parent_path().parent_path() / "tools/layout/samples" / description;
         std::ifstream in(source);
         std::stringstream text;
         text << in.rdbuf();
@@ -187,8 +207,9 @@ Fixture& fixture()
     return f;
 }
 
-// Runs one update from version 0 to the target; false when it did not end
-// with the dialog closed. longestFrame gets the longest frame's work in
+// Runs one update from version 0 to the target, the director drawing
+// frames as the client's application loop calls it; false when it did not
+// end with the dialog closed and the closing message box up. longestFrame gets the longest frame's work in
 // milliseconds (the sleep left out).
 bool runUpdate(const Fixture& f, unsigned target, double* longestFrame = nullptr)
 {
@@ -196,25 +217,36 @@ bool runUpdate(const Fixture& f, unsigned target, double* longestFrame = nullptr
     if (!u) return false;
     u->retain();
     auto* client = engine::extension::CCHttpClient::getInstance();
-    auto frame = std::chrono::steady_clock::now();
+    engine::CCDirectorCaller* caller = engine::CCDirectorCaller::sharedDirectorCaller();
+    // The application loop: sleeps to the next refresh of the 60 Hz screen
+    // and reports the refreshes passed to the display link, which calls the
+    // director at its interval.
+    using Clock = std::chrono::steady_clock;
+    const std::chrono::duration<double> period(1.0 / engine::CCDirectorCaller::kRefreshRate);
+    const Clock::time_point start = Clock::now();
+    long long refresh = 0;
     double longest = 0;
     while (u->busy() || client->getPendingCount() > 0) {
-        const auto work = std::chrono::steady_clock::now();
-        client->dispatchResponseCallbacks(kFrameSeconds);
-        u->update(kFrameSeconds);
-        engine::CCPoolManager::sharedPoolManager()->pop();
-        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - work;
-        longest = std::max(longest, took.count());
-        // The rest of the frame is the application loop's sleep.
-        frame += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-            std::chrono::duration<double>(kFrameSeconds));
-        std::this_thread::sleep_until(frame);
+        std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(period * (refresh + 1)));
+        const long long now = static_cast<long long>((Clock::now() - start) / period);
+        if (now <= refresh) continue;
+        const unsigned elapsed = static_cast<unsigned>(now - refresh);
+        refresh = now;
+        const Clock::time_point work = Clock::now();
+        if (caller->onRefresh(elapsed)) {
+            const std::chrono::duration<double, std::milli> took = Clock::now() - work;
+            longest = std::max(longest, took.count());
+        }
     }
-    const bool closed = u->state() == PopupGameUpdater::State::Closed;
+    // The dialog closed, and the message box that says so is up (built from
+    // its layout in the last frame of the update).
+    const bool closed = u->state() == PopupGameUpdater::State::Closed &&
+                        UIHelperOverlayer::sharedLayerEx()->GetPopupStack() != nullptr;
     if (longestFrame) *longestFrame = longest;
-    // Its closing fade is never played here: take it away at once.
+    // The player's tap on the closing message box, and the dialog's closing
+    // fade, are left out: both go at once.
+    UIHelperOverlayer::sharedLayerEx()->ClearPopup();
     f.owner->ClearPopup();
-    f.owner->removeAllChildrenWithCleanup(true);
     u->release();
     return closed;
 }
@@ -268,7 +300,7 @@ void BM_UpdateSmallFiles(benchmark::State& state)
         f.resetAssets();
         state.ResumeTiming();
         if (!runUpdate(f, 1)) {
-            state.SkipWithError("the update did not finish");
+            state.SkipWithError("the update did not finish with its closing message box");
             return;
         }
     }
@@ -306,7 +338,7 @@ void BM_UpdateLargeFile(benchmark::State& state)
         state.ResumeTiming();
         double longest = 0;
         if (!runUpdate(f, 2, &longest)) {
-            state.SkipWithError("the update did not finish");
+            state.SkipWithError("the update did not finish with its closing message box");
             return;
         }
         longestFrames += longest;

@@ -1,10 +1,13 @@
 #include "Classes/TemplateData/ItemDataManager.h"
 
+#include <algorithm>
+
 std::map<unsigned short, SEquipStarConfig> SEquipStarConfig::s_equipStarConfig;
 
 bool ItemDataManager::LoadDataFromFile(const char* path)
 {
     m_items.clear();
+    m_index.clear();
     TFReader r;
     r.create(path);
     if (!r.valid()) return false;
@@ -24,9 +27,14 @@ bool ItemDataManager::LoadDataFromFile(const char* path)
     std::vector<unsigned int>* dropList = nullptr;
     unsigned int dropLevel = 0;
     const unsigned int rows = r.GetItemCount();
+    m_items.reserve(rows);
+    m_index.reserve(rows);
+    bool ordered = true; // the ids so far rise strictly
     for (unsigned int row = 0; row < rows; ++row) {
-        ItemDataStruct d;
-        r.Read(row, templateId, d.templateId);
+        unsigned int id = 0;
+        r.Read(row, templateId, id);
+        ItemDataStruct& d = id != 0 ? m_items.emplace_back() : m_spare;
+        d.templateId = id;
         r.Read(row, name, d.name);
         r.Read(row, itemDescription, d.itemDescription);
         r.Read(row, textureImage, d.textureImage);
@@ -51,21 +59,32 @@ bool ItemDataManager::LoadDataFromFile(const char* path)
         r.Read(row, critical, d.critical);
         r.Read(row, decCritical, d.decCritical);
         r.Read(row, price, d.price);
-        const unsigned int id = d.templateId;
         if (!dropList || d.level != dropLevel) {
             dropLevel = d.level;
             dropList = &m_dropLists[dropLevel];
         }
-        if (id != 0) m_items.emplace_hint(m_items.end(), id, std::move(d));
         dropList->push_back(id);
+        if (id == 0) continue;
+        if (!m_index.empty() && id <= m_index.back().id) ordered = false;
+        m_index.push_back({id, static_cast<unsigned int>(m_items.size() - 1)});
+    }
+    m_spare = ItemDataStruct();
+    if (!ordered) {
+        // Tables list their items by id; for one that does not, the index
+        // is put in order, and of rows with the same id the first counts.
+        std::stable_sort(m_index.begin(), m_index.end(), [](const Entry& a, const Entry& b) { return a.id < b.id; });
+        m_index.erase(std::unique(m_index.begin(), m_index.end(),
+                                  [](const Entry& a, const Entry& b) { return a.id == b.id; }),
+                      m_index.end());
     }
     return true;
 }
 
 const ItemDataStruct* ItemDataManager::FindItemData(unsigned int templateId) const
 {
-    auto it = m_items.find(templateId);
-    return it == m_items.end() ? nullptr : &it->second;
+    auto it = std::lower_bound(m_index.begin(), m_index.end(), templateId,
+                               [](const Entry& entry, unsigned int id) { return entry.id < id; });
+    return it == m_index.end() || it->id != templateId ? nullptr : &m_items[it->item];
 }
 
 const std::vector<unsigned int>* ItemDataManager::FindDropLvList(unsigned int level) const

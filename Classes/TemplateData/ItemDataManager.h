@@ -43,10 +43,19 @@ public:
     bool LoadDataFromFile(const char* path);
     const ItemDataStruct* FindItemData(unsigned int templateId) const;
     const std::vector<unsigned int>* FindDropLvList(unsigned int level) const;
-    unsigned int size() const { return static_cast<unsigned int>(m_items.size()); }
+    unsigned int size() const { return static_cast<unsigned int>(m_index.size()); }
 
 private:
-    std::map<unsigned int, ItemDataStruct> m_items;
+    // The items in the file's order, and an index of them sorted by
+    // template id with one entry per id: a table of twenty thousand items
+    // loads as two arrays rather than as as many tree nodes.
+    struct Entry {
+        unsigned int id;
+        unsigned int item; // in m_items
+    };
+    std::vector<ItemDataStruct> m_items;
+    std::vector<Entry> m_index;
+    ItemDataStruct m_spare; // what a row without an id is read into
     std::map<unsigned int, std::vector<unsigned int>> m_dropLists;
 };
 

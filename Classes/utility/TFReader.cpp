@@ -6,6 +6,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "Classes/TemplateData/GlobalStringDefineTableManager.h"
 #include "Classes/utility/TpkContainer.h"
 #include "engine/base/CCGeometry.h"
@@ -34,6 +38,16 @@ inline char* lineEnd(char* p, char* end, bool hasCR)
 inline size_t countByte(const char* p, const char* end, char c)
 {
     size_t n = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes a compare; one call for the whole text rather than one a
+    // line.
+    const __m128i wanted = _mm_set1_epi8(c);
+    for (; end - p >= 16; p += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        n += static_cast<size_t>(__builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)))));
+    }
+    if (p == end) return n;
+#endif
     while ((p = static_cast<const char*>(std::memchr(p, c, static_cast<size_t>(end - p))))) {
         ++n;
         ++p;
@@ -46,9 +60,10 @@ inline size_t countByte(const char* p, const char* end, char c)
 // like the others, and what follows it is ignored; a TAB just before the
 // line end opens no cell.
 // Cells are a few bytes long, so rather than search for each TAB, the line
-// is taken 64 bytes at a time: each eight-byte word gives a bit per TAB
-// byte, gathered into one 64-bit mask that is then walked. Bytes up to
-// limit may be read (never written) past the line end.
+// is taken 64 bytes at a time into one 64-bit mask with a bit per TAB byte,
+// which is then walked: four 16-byte compares with SSE2, else (and near the
+// text's end) a bit per byte gathered from each eight-byte word. Bytes up
+// to limit may be read (never written) past the line end.
 inline size_t splitCells(char* p, char* e, const char* limit, char** row, size_t fields)
 {
     constexpr uint64_t kLow = 0x7F7F7F7F7F7F7F7Full;
@@ -61,6 +76,17 @@ inline size_t splitCells(char* p, char* e, const char* limit, char** row, size_t
         const size_t n = static_cast<size_t>(e - q);
         const size_t words = n >= 64 ? 8 : (n + 7) / 8;
         uint64_t mask = 0;
+#if defined(__SSE2__)
+        if (q + 64 <= limit) {
+            // Sixteen bytes a compare where the vector unit is there.
+            const __m128i tabs = _mm_set1_epi8('\t');
+            for (int k = 0; k < 4; ++k) {
+                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16 * k));
+                mask |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, tabs))))
+                        << (16 * k);
+            }
+        } else
+#endif
         for (size_t w = 0; w < words; ++w) {
             const char* at = q + 8 * w;
             uint64_t word = 0;
@@ -567,7 +593,7 @@ bool TFReader::readCell(const CellRef& c, std::string& out)
     return true;
 }
 
-int TFReader::cellInt(const char* cell)
+int TFReader::cellIntInFull(const char* cell)
 {
     return parseInt(cell);
 }

@@ -10,6 +10,7 @@
 // create(path) unpacks without the caller noticing.
 //
 // Main thread only: the reference count is a plain integer.
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -98,7 +99,7 @@ public:
         char* GetItem(unsigned long row, const char* field);
         // The same for a resolved column. Loaders read every cell of a large
         // table this way, so the found cell costs no call.
-        char* GetItemAt(unsigned long row, const Column& column)
+        [[gnu::always_inline]] char* GetItemAt(unsigned long row, const Column& column)
         {
             if (column.index >= 0 && static_cast<unsigned int>(column.index) < m_fieldCount && row < m_rowCount)
                 return m_cells[row * m_fieldCount + static_cast<unsigned int>(column.index)];
@@ -180,8 +181,9 @@ public:
     {
         return readCell(ref(row, field), out);
     }
+    // Inlined: a loader reads every cell of a large table this way.
     template <class T>
-    bool Read(unsigned long row, const Column& column, T& out) const
+    [[gnu::always_inline]] bool Read(unsigned long row, const Column& column, T& out) const
     {
         return readCell(ref(row, column), out);
     }
@@ -195,29 +197,43 @@ private:
         char* cell;
     };
     CellRef ref(unsigned long row, const char* field) const;
-    CellRef ref(unsigned long row, const Column& column) const
+    [[gnu::always_inline]] CellRef ref(unsigned long row, const Column& column) const
     {
         return {m_table, row, column.name, m_table ? m_table->GetItemAt(row, column) : nullptr};
     }
     static bool readCell(const CellRef& c, std::string& out);
     // The numbers are most of the cells a load reads: their reads are
-    // inline, around atoi's conversion.
-    static int cellInt(const char* cell);
-    static bool readCell(const CellRef& c, int& out)
+    // inline, and so is the conversion of the common cell, a short
+    // unsigned number (up to nine digits cannot overflow); any other goes
+    // to atoi's full conversion.
+    [[gnu::always_inline]] static int cellInt(const char* cell)
+    {
+        unsigned d = static_cast<unsigned char>(*cell - '0');
+        if (d >= 10) return cellIntInFull(cell);
+        uint32_t v = d;
+        for (int digits = 1; digits < 9; ++digits) {
+            d = static_cast<unsigned char>(cell[digits] - '0');
+            if (d >= 10) return static_cast<int>(v);
+            v = v * 10 + d;
+        }
+        return static_cast<unsigned char>(cell[9] - '0') >= 10 ? static_cast<int>(v) : cellIntInFull(cell);
+    }
+    static int cellIntInFull(const char* cell);
+    [[gnu::always_inline]] static bool readCell(const CellRef& c, int& out)
     {
         out = 0;
         if (!c.cell || !*c.cell) return false;
         out = cellInt(c.cell);
         return true;
     }
-    static bool readCell(const CellRef& c, unsigned int& out)
+    [[gnu::always_inline]] static bool readCell(const CellRef& c, unsigned int& out)
     {
         int value = 0;
         const bool ok = readCell(c, value);
         out = static_cast<unsigned int>(value);
         return ok;
     }
-    static bool readCell(const CellRef& c, unsigned short& out)
+    [[gnu::always_inline]] static bool readCell(const CellRef& c, unsigned short& out)
     {
         int value = 0;
         const bool ok = readCell(c, value);

@@ -38,6 +38,27 @@ TEST(ItemTable, DuplicateAndEmptyIdsAndDropLists)
     EXPECT_EQ(items.FindDropLvList(5), nullptr);
     EXPECT_EQ(items.size(), 2u);
 
+    // Ids out of order, the repeated one apart: each id still finds its
+    // first row, and a reload forgets the items of the last file.
+    ASSERT_TRUE(items.LoadDataFromFile(dir.table("unordered.txt",
+                                                 "$templateId\tname\tlevel\n"
+                                                 "9\tnine\t1\n"
+                                                 "5\tfive\t1\n"
+                                                 "12\ttwelve\t2\n"
+                                                 "9\tlater nine\t2\n"
+                                                 "7\tseven\t2\n")
+                                           .c_str()));
+    const std::pair<unsigned, const char*> found[] = {{5, "five"}, {7, "seven"}, {9, "nine"}, {12, "twelve"}};
+    for (const auto& [id, name] : found) {
+        ASSERT_NE(items.FindItemData(id), nullptr) << id;
+        EXPECT_STREQ(items.FindItemData(id)->name.c_str(), name) << id;
+        EXPECT_EQ(items.FindItemData(id)->templateId, id);
+    }
+    for (const unsigned missing : {4u, 6u, 8u, 13u})
+        EXPECT_EQ(items.FindItemData(missing), nullptr) << missing;
+    EXPECT_EQ(items.size(), 4u);
+    EXPECT_EQ(*items.FindDropLvList(2), (std::vector<unsigned int>{12, 9, 7}));
+
     ASSERT_TRUE(SEquipStarConfig::LoadFromFile(dir.table("star.txt", "$star\tBASE_ATTR\n2\t100\n2\t300\n").c_str()));
     EXPECT_EQ(SEquipStarConfig::GetConfig(2)->BASE_ATTR, 300u);
 }
