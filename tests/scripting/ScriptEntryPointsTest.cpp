@@ -398,6 +398,8 @@ TEST_F(ScriptEntryPointsTest, ServerCodeCannotBreakTheEnginesRules)
     engine::LuaScriptLimits* limits = engine::LuaScriptLimits::of(L);
     ASSERT_NE(nullptr, limits);
     limits->setMemoryCap(size_t(64) << 20);
+    // Time to spare on a busy machine: no case here is stopped for time.
+    limits->setTimeBudget(60);
     run("function onMsgComing() end; errors = {}");
     // A bundle that hands server code these parts of the engine: the engine
     // itself keeps its rules, whoever calls in.
@@ -437,7 +439,7 @@ TEST_F(ScriptEntryPointsTest, ServerCodeCannotBreakTheEnginesRules)
          "for i = 1, 40 do a:addObjectsFromArray(a) end note(tostring(a:count() <= 8 * 1024 * 1024))",
          capped, 1, "true"},
         {"local kept = {} for i = 1, 1e5 do kept[i] = CCArray:createWithCapacity(4096) end", capped, 1},
-        {"local d, v, k = CCDictionary:create(), CCNode:create(), string.rep('k', 4000) "
+        {"local d, v, k = CCDictionary:create(), CCNode:create(), string.rep('k', 16000) "
          "for i = 1, 1e7 do d:setObject(v, k .. i) end",
          capped, 1},
         // Deep copies of containers that nest without bound.
