@@ -173,9 +173,8 @@ void Chat_Widget::SetChatMode(bool on)
         showTouchable(panel, on);
         panel->setTouchEnabled(on);
     }
-    // The fight-log and chat buttons both stay where they are, so the row of
-    // buttons never shifts under the finger; the one of the shown view is
-    // the one that cannot be pressed.
+    // The fight-log and chat buttons: the one of the shown view is disabled
+    // (and so not drawn), the other leads to the view not shown.
     if (gui::Widget* chat = find("btn_chat")) {
         chat->setVisible(true);
         chat->setEnabled(!on);

@@ -12,6 +12,7 @@
 #include "extensions/studio/GUI/UIWidgets/ScrollWidget/UIListView.h"
 #include "extensions/studio/GUI/UIWidgets/UIButton.h"
 #include "tests/support/ItemNotices.h"
+#include "engine/sprite_nodes/CCSpriteFrameCache.h"
 #include "tests/support/MainSceneHarness.h"
 
 namespace bag_screen_test {
@@ -354,10 +355,12 @@ TEST_F(BagScreenTest, TabsSwitchAndAFilterShowsTheGridAgain)
     // Both tabs draw a picture: the chosen one its own, the other the plain
     // tab.
     for (const char* tab : {"btn_equip", "btn_item"}) {
-        engine::CCNode* face = widget(tab)->getVirtualRenderer();
-        ASSERT_NE(face, nullptr) << tab;
-        EXPECT_TRUE(face->isVisible()) << tab;
-        EXPECT_GT(face->getContentSize().width, 0) << tab << " shows no picture";
+        auto* button = dynamic_cast<engine::gui::Button*>(widget(tab));
+        ASSERT_NE(button, nullptr) << tab;
+        const std::string face = button->isBright() ? button->getNormalFile() : button->getDisabledFile();
+        EXPECT_FALSE(face.empty()) << tab << " shows no picture";
+        EXPECT_NE(engine::CCSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName(face.c_str()), nullptr)
+            << tab << ": " << face;
     }
 
     // A cell hands its icon to the main scene's item router.

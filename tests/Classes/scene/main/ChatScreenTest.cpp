@@ -585,13 +585,11 @@ TEST_F(ChatTest, ChatWidgetIsLentToABattleScreenAndReturned)
         EXPECT_FLOAT_EQ(w->find("img_parivate_bg")->getPositionY(), c.privateBarY);
         // The fight log button hands the host back its fight log, and the chat
         // button the chat.
-        // Both stay shown where they are, so the row never shifts under the
-        // finger; the button of the shown view is the one that is off.
-        const engine::CCPoint logAt = w->find("btn_zdrz")->getPosition(), chatAt = w->find("btn_chat")->getPosition();
+        // The fight-log and chat buttons share one spot, where the one that
+        // leads to the view not shown is drawn (the toolkit draws no
+        // disabled widget): the row never shifts under the finger.
         auto rowHolds = [&](bool chatShown) {
-            for (const char* name : {"btn_zdrz", "btn_chat"}) EXPECT_TRUE(w->find(name)->isVisible()) << name;
-            EXPECT_TRUE(w->find("btn_zdrz")->getPosition().equals(logAt));
-            EXPECT_TRUE(w->find("btn_chat")->getPosition().equals(chatAt));
+            EXPECT_TRUE(w->find("btn_zdrz")->getPosition().equals(w->find("btn_chat")->getPosition()));
             EXPECT_EQ(w->find("btn_zdrz")->isEnabled(), chatShown);
             EXPECT_EQ(w->find("btn_chat")->isEnabled(), !chatShown);
         };

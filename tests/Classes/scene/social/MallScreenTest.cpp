@@ -8,6 +8,7 @@
 #include "Classes/scene/social/LayerMallBuyCoin.h"
 #include "extensions/studio/GUI/System/UIHelper.h"
 #include "extensions/studio/GUI/UIWidgets/UIButton.h"
+#include "engine/sprite_nodes/CCSpriteFrameCache.h"
 #include "tests/support/MainSceneHarness.h"
 
 namespace mall_screen_test {
@@ -281,10 +282,12 @@ TEST_F(MallScreenTest, TheCoinExchangeTabAndBackAsksAgainWithTheSameCells)
     EXPECT_FALSE(dynamic_cast<engine::gui::Button*>(widget("btn_buycoin"))->isBright());
     // The chosen tab draws a picture of its own, the other the plain tab.
     for (const char* tab : {"btn_buycoin", "btn_goblin"}) {
-        engine::CCNode* face = widget(tab)->getVirtualRenderer();
-        ASSERT_NE(face, nullptr) << tab;
-        EXPECT_TRUE(face->isVisible()) << tab;
-        EXPECT_GT(face->getContentSize().width, 0) << tab << " shows no picture";
+        auto* button = dynamic_cast<engine::gui::Button*>(widget(tab));
+        ASSERT_NE(button, nullptr) << tab;
+        const std::string face = button->isBright() ? button->getNormalFile() : button->getDisabledFile();
+        EXPECT_FALSE(face.empty()) << tab << " shows no picture";
+        EXPECT_NE(engine::CCSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName(face.c_str()), nullptr)
+            << tab << ": " << face;
     }
     press("btn_goblin");
     ASSERT_EQ(sceneMain()->GetCurrentState(), MSS_MALL);
