@@ -160,6 +160,7 @@ struct Transfer {
     bool rangeOutOfPlace = false;
     size_t written = 0;    // bytes the file holds from its start
     uLong crc = 0;         // zlib's CRC-32 of those bytes, kept as they are written
+    uLong dataCrc = 0;     // zlib's CRC-32 of the body kept in memory
     int writeError = 0;    // errno of a failed write
     bool bodyTooLarge = false;
     bool headerTooLarge = false;
@@ -261,6 +262,7 @@ size_t writeData(void* ptr, size_t size, size_t nmemb, void* stream)
     const bool tooLarge = n > transfer->maxBody - data->size();
     if (tooLarge) n = transfer->maxBody - data->size();
     data->insert(data->end(), static_cast<char*>(ptr), static_cast<char*>(ptr) + n);
+    transfer->dataCrc = crc32(transfer->dataCrc, static_cast<const Bytef*>(ptr), static_cast<uInt>(n));
     const size_t total = data->size();
     response->getHttpRequest()->setDownloadedBytes(total > INT_MAX ? INT_MAX : static_cast<int>(total));
     if (tooLarge) {
@@ -525,6 +527,7 @@ void CCHttpClient::performJob(Job& job, void* handle)
             error = "writing " + job.file + ": " + std::strerror(errno);
         }
     }
+    response->setResponseDataCrc(static_cast<uint32_t>(transfer.dataCrc), response->getResponseData()->size());
     if (!job.file.empty()) {
         response->setResponseFileBytes(transfer.written);
         response->setResponseFileCrc(static_cast<uint32_t>(transfer.crc));

@@ -37,6 +37,22 @@ public:
     // the file need not be read back to check it.
     uint32_t getResponseFileCrc() const { return m_responseFileCrc; }
     void setResponseFileCrc(uint32_t crc) { m_responseFileCrc = crc; }
+    // zlib's CRC-32 of the body kept in memory, computed by the network
+    // thread as the bytes arrived, so that the main thread need not read the
+    // body to check it. True with the CRC only while it covers exactly the
+    // bytes the body holds (a body set or changed since does not have it).
+    bool getResponseDataCrc(uint32_t* crc) const
+    {
+        if (!m_responseDataCrcKnown || m_responseDataCrcBytes != m_responseData.size()) return false;
+        *crc = m_responseDataCrc;
+        return true;
+    }
+    void setResponseDataCrc(uint32_t crc, size_t bytes)
+    {
+        m_responseDataCrc = crc;
+        m_responseDataCrcBytes = bytes;
+        m_responseDataCrcKnown = true;
+    }
     // From the header of the last answer (after any redirect): the first
     // byte position of its Content-Range ("bytes N-M/L"), -1 when it has
     // none; and its validator, the ETag when it is a strong one, else the
@@ -51,7 +67,11 @@ public:
     void setSucceed(bool value) { m_succeed = value; }
     void setResponseCode(int value) { m_responseCode = value; }
     void setErrorBuffer(const char* value) { m_errorBuffer = value ? value : ""; }
-    void setResponseData(std::vector<char>* data) { m_responseData = *data; }
+    void setResponseData(std::vector<char>* data)
+    {
+        m_responseData = *data;
+        m_responseDataCrcKnown = false;
+    }
     void setResponseHeader(std::vector<char>* data) { m_responseHeader = *data; }
 
 protected:
@@ -62,6 +82,9 @@ protected:
     size_t m_responseFileBytes = 0;
     int m_responseFileError = 0;
     uint32_t m_responseFileCrc = 0;
+    uint32_t m_responseDataCrc = 0;
+    size_t m_responseDataCrcBytes = 0;
+    bool m_responseDataCrcKnown = false;
     int m_responseCode = -1;
     std::string m_errorBuffer;
 };

@@ -32,10 +32,11 @@ size_t grownCapacity(size_t capacity, size_t need)
 } // namespace
 
 int PackageUnpacker::TryUnpackData(unsigned crc, const std::vector<char>& data, const unsigned char** out,
-                                   unsigned long* outLength)
+                                   unsigned long* outLength, const unsigned* dataCrc)
 {
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(data.data());
-    if (crc != 0 && GetCrc32(bytes, static_cast<int>(std::min<size_t>(data.size(), 0x7FFFFFFF))) != crc)
+    if (crc != 0 &&
+        (dataCrc ? *dataCrc : GetCrc32(bytes, static_cast<int>(std::min<size_t>(data.size(), 0x7FFFFFFF)))) != crc)
         return kUnpackCrcMismatch;
     if (data.size() < kPackageHeaderSize || std::memcmp(bytes, kPackageMagic, 4) != 0) {
         *out = bytes;

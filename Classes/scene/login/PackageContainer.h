@@ -37,9 +37,11 @@ public:
     // stated length, or when that length with 32 bytes of slack overflows
     // 32 bits); anything else is handed back unchanged. On 0, out and
     // outLength name the bytes to store: the data itself or this unpacker's
-    // buffer, valid until the next call.
+    // buffer, valid until the next call. dataCrc, when given, is the CRC of
+    // all the data worked out already (as GetCrc32 gives it): the data is
+    // then not read for the check.
     int TryUnpackData(unsigned crc, const std::vector<char>& data, const unsigned char** out,
-                      unsigned long* outLength);
+                      unsigned long* outLength, const unsigned* dataCrc = nullptr);
 
     // Gives the buffer back.
     void release();

@@ -929,6 +929,7 @@ void PopupGameUpdater::OnFileReply(CCHttpResponse* response)
     const int code = response->getResponseCode();
     size_t held = 0; // the file's bytes held after this answer
     bool outOfPlace = false;
+    m_bufferCrcKnown = false;
     if (m_streamCurrent) {
         const std::string part = partPath(m_currentTarget);
         held = response->getResponseFileBytes();
@@ -953,7 +954,11 @@ void PopupGameUpdater::OnFileReply(CCHttpResponse* response)
     } else {
         const std::vector<char>& body = *response->getResponseData();
         if (code == 200) {
-            // The whole file: the answer's bytes become the buffer.
+            // The whole file: the answer's bytes become the buffer, with
+            // the CRC the network thread kept of them as they came.
+            uint32_t zlibCrc = 0;
+            m_bufferCrcKnown = response->getResponseDataCrc(&zlibCrc);
+            if (m_bufferCrcKnown) m_bufferCrc = Crc32FromZlibCrc(zlibCrc, response->getResponseData()->size());
             m_downloadBuffer.clear();
             m_downloadBuffer.swap(*response->getResponseData());
         } else if (code == 206) {
@@ -1030,7 +1035,13 @@ void PopupGameUpdater::OnFileDownload(bool succeeded, const std::string& error)
     std::string failure;
     std::string storePath = target;
     MyVector<unsigned char> rebuilt;
-    const int rc = m_unpacker.TryUnpackData(info.downloadCrc, m_downloadBuffer, &bytes, &length);
+    // The bytes of a whole answer are not read here for their CRC: the
+    // network thread worked it out as they arrived.
+    const unsigned servedCrc = m_bufferCrc;
+    const bool servedCrcKnown = m_bufferCrcKnown;
+    m_bufferCrcKnown = false;
+    const int rc =
+        m_unpacker.TryUnpackData(info.downloadCrc, m_downloadBuffer, &bytes, &length, servedCrcKnown ? &servedCrc : nullptr);
     if (rc != updater::kUnpackOk) {
         engine::CCLog("unpack %s failed (%d)", target.c_str(), rc);
         failure = "unpackdata";
@@ -1063,8 +1074,9 @@ void PopupGameUpdater::OnFileDownload(bool succeeded, const std::string& error)
         // Bytes stored as served were checked already when they carry a
         // download CRC equal to the final one.
         const bool asServed = bytes == reinterpret_cast<const unsigned char*>(m_downloadBuffer.data());
-        const uint32_t crc =
-            asServed && info.downloadCrc != 0 && info.downloadCrc == info.finalCrc ? info.finalCrc : Crc32Append(0, bytes, length);
+        const uint32_t crc = asServed && info.downloadCrc != 0 && info.downloadCrc == info.finalCrc ? info.finalCrc
+                             : asServed && servedCrcKnown                                      ? servedCrc
+                                                                                                 : Crc32Append(0, bytes, length);
         if (crc != info.finalCrc) {
             engine::CCLog("%s: the file's CRC %s is not the listed %s; not stored", target.c_str(), hex8(crc).c_str(),
                           hex8(info.finalCrc).c_str());

@@ -306,6 +306,10 @@ private:
     updater::PackageUnpacker m_unpacker;
     std::string m_step = "updateBegin";
     std::vector<char> m_downloadBuffer;
+    // The CRC of the buffer when it holds one whole answer's bytes, as the
+    // network thread worked it out.
+    unsigned m_bufferCrc = 0;
+    bool m_bufferCrcKnown = false;
     uint32_t m_moduleCrc = 0;
     uint32_t m_moduleTargetCrc = 0;
 
