@@ -85,7 +85,9 @@ TEST_F(WorkshopTest, SocketsAreMadeInOrderAndAnEmptyOneOpensThePicker)
     press(in(popup, "item_Panel_04:item_img_0"));
     PopupMessageBox* box = messageBox();
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(messageText(box), "Make the second socket?");
+    EXPECT_EQ(messageText(box),
+              "Make the second socket for " + std::to_string(tables::sample::socketPrice(1)) + " gold?")
+        << "the price is said before it is taken";
     box->Onbtn_close(nullptr);
     pgs::C2S_MakeSlotEquip make;
     ASSERT_TRUE(toServer(make));
