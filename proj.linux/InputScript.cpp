@@ -23,12 +23,14 @@
 #include "extensions/studio/GUI/BaseClasses/UIWidget.h"
 #include "extensions/studio/GUI/UIWidgets/UIButton.h"
 #include "extensions/studio/GUI/UIWidgets/UICheckBox.h"
+#include "extensions/studio/GUI/System/UITouchGroup.h"
 #include "proj.linux/ScreenCheck.h"
 
 namespace {
 
-// An "expect" step that saw nothing: the run's exit status says so.
-bool g_expectFailed = false;
+// A step that could not be done (an "expect" that saw nothing, a press
+// that found nothing to press): the run's exit status says so.
+bool g_scriptFailed = false;
 unsigned long g_framesAfter = 0;
 
 const float kPressTimeout = 30.0f;
@@ -82,6 +84,38 @@ void collect(engine::CCNode* node, const std::vector<std::string>& parts, std::v
     if (!children) return;
     for (unsigned i = 0; i < children->count(); ++i)
         collect(static_cast<engine::CCNode*>(children->objectAtIndex(i)), parts, found);
+}
+
+// The widget a touch at the point (world space) goes to among the widget and
+// those under it, as the touch group picks it: the topmost first, the first
+// enabled, touchable widget it hits (shown or not, as the group does not ask).
+engine::gui::Widget* takerAt(engine::gui::Widget* widget, const engine::CCPoint& point)
+{
+    // In drawing order, as the group finds them after a frame is drawn.
+    widget->sortAllChildren();
+    if (engine::CCArray* children = widget->getChildren()) {
+        for (int i = static_cast<int>(children->count()) - 1; i >= 0; --i) {
+            auto* child = dynamic_cast<engine::gui::Widget*>(children->objectAtIndex(static_cast<unsigned>(i)));
+            if (!child) continue;
+            if (engine::gui::Widget* taker = takerAt(child, point)) return taker;
+        }
+    }
+    if (widget->isEnabled() && widget->isTouchEnabled() && widget->hitTest(point) &&
+        widget->clippingParentAreaContainPoint(point))
+        return widget;
+    return nullptr;
+}
+
+// The widget's box in world space.
+engine::CCRect worldBox(engine::gui::Widget* widget)
+{
+    const engine::CCSize size = widget->getSize();
+    const engine::CCPoint& anchor = widget->getAnchorPoint();
+    const engine::CCPoint low = widget->convertToWorldSpace(
+        engine::CCPoint(-size.width * anchor.x, -size.height * anchor.y));
+    const engine::CCPoint high = widget->convertToWorldSpace(
+        engine::CCPoint(size.width * (1 - anchor.x), size.height * (1 - anchor.y)));
+    return engine::CCRect(low.x, low.y, high.x - low.x, high.y - low.y);
 }
 
 } // namespace
@@ -207,12 +241,12 @@ bool InputScript::load(const std::string& path, std::vector<Step>* steps, std::s
 
 bool InputScript::failed()
 {
-    return g_expectFailed;
+    return g_scriptFailed;
 }
 
 void InputScript::play(std::vector<Step> steps, unsigned long framesAfter)
 {
-    g_expectFailed = false;
+    g_scriptFailed = false;
     g_framesAfter = framesAfter;
     if (steps.empty()) return;
     InputScript* script = new InputScript(std::move(steps));
@@ -239,7 +273,50 @@ bool InputScript::press(const std::string& path, unsigned nth)
     engine::CCScene* scene = director->getRunningScene();
     // Nothing is pressed while one scene turns into the next.
     if (!scene || dynamic_cast<engine::CCTransitionScene*>(scene)) return false;
-    return pressWidget(findTouchable(scene, path, nth));
+    engine::gui::Widget* widget = findTouchable(scene, path, nth);
+    if (!widget) {
+        m_refusal.clear();
+        return false;
+    }
+    if (!takesPress(widget)) return false;
+    return pressWidget(widget);
+}
+
+const char* InputScript::refusal(engine::gui::Widget* widget)
+{
+    const engine::CCPoint middle = pressPoint(widget);
+    engine::gui::TouchGroup* group = nullptr;
+    for (engine::CCNode* n = widget->getParent(); n && !group; n = n->getParent())
+        group = dynamic_cast<engine::gui::TouchGroup*>(n);
+    if (!group || !group->isRunning() || !group->isTouchEnabled()) return "its layer takes no touches";
+    engine::gui::Widget* taker = takerAt(group->getRootWidget(), middle);
+    if (!taker) return "a touch at its middle misses it";
+    // A part of it (a text field in its panel) takes the touch for it.
+    for (engine::CCNode* n = taker; n; n = n->getParent())
+        if (n == widget) return nullptr;
+    return "another widget over it takes the touch";
+}
+
+bool InputScript::takesPress(engine::gui::Widget* widget)
+{
+    // At rest: where it was a frame ago, so that no move or growth is under
+    // way (a plate still growing in, a dialog sliding away).
+    const engine::CCRect box = worldBox(widget);
+    const bool still = widget == m_lastWidget && box.equals(m_lastBox);
+    m_lastWidget = widget;
+    m_lastBox = box;
+    const char* why = still ? refusal(widget) : "it is still moving";
+    if (why) m_refusal = why;
+    return !why;
+}
+
+engine::CCPoint InputScript::pressPoint(engine::gui::Widget* widget)
+{
+    // A widget's own space has its anchor point at the origin.
+    const engine::CCSize size = widget->getSize();
+    const engine::CCPoint& anchor = widget->getAnchorPoint();
+    return widget->convertToWorldSpace(
+        engine::CCPoint(size.width * (0.5f - anchor.x), size.height * (0.5f - anchor.y)));
 }
 
 bool InputScript::pressWidget(engine::gui::Widget* widget)
@@ -247,12 +324,7 @@ bool InputScript::pressWidget(engine::gui::Widget* widget)
     engine::CCDirector* director = engine::CCDirector::sharedDirector();
     engine::CCEGLView* view = director->getOpenGLView();
     if (!widget || !view) return false;
-    // A widget's own space has its anchor point at the origin.
-    const engine::CCSize size = widget->getSize();
-    const engine::CCPoint& anchor = widget->getAnchorPoint();
-    const engine::CCPoint middle = widget->convertToWorldSpace(
-        engine::CCPoint(size.width * (0.5f - anchor.x), size.height * (0.5f - anchor.y)));
-    const engine::CCPoint ui = director->convertToUI(middle);
+    const engine::CCPoint ui = director->convertToUI(pressPoint(widget));
     const engine::CCRect& port = view->getViewPortRect();
     const float x = ui.x * view->getScaleX() + port.origin.x;
     const float y = ui.y * view->getScaleY() + port.origin.y;
@@ -272,6 +344,8 @@ const std::string* InputScript::shownInstead(const std::vector<std::string>& nam
 void InputScript::advance(float settle)
 {
     ++m_next;
+    m_refusal.clear();
+    m_lastWidget = nullptr;
     m_waited = 0;
     m_settle = settle;
     if (finished()) {
@@ -284,6 +358,13 @@ void InputScript::stop()
 {
     m_next = m_steps.size();
     ended();
+}
+
+void InputScript::fail()
+{
+    g_scriptFailed = true;
+    stop();
+    if (engine::CCGLWindow* window = engine::CCGLWindow::sharedGLWindow()) window->postQuit();
 }
 
 void InputScript::ended()
@@ -1083,9 +1164,15 @@ void InputScript::update(float dt)
                 advance(0);
                 break;
             }
-            engine::CCLog("input script, line %d: no widget \"%s\" could be pressed within %.0f s; the script stops",
-                          step.line, step.name.c_str(), m_pressTimeout);
-            stop();
+            if (m_refusal.empty())
+                engine::CCLog("input script, line %d: no widget \"%s\" could be pressed within %.0f s; the run "
+                              "ends with status 1 (what the screen shows instead is in the lines above)",
+                              step.line, step.name.c_str(), m_pressTimeout);
+            else
+                engine::CCLog("input script, line %d: \"%s\" is shown but would not take a press within %.0f s "
+                              "(%s); the run ends with status 1",
+                              step.line, step.name.c_str(), m_pressTimeout, m_refusal.c_str());
+            fail();
         }
         break;
     }
@@ -1096,9 +1183,7 @@ void InputScript::update(float dt)
             engine::CCLog("input script, line %d: \"%s\" did not show within %.0f s; the run ends with status 1 "
                           "(what the screen shows instead is in the lines above)",
                           step.line, step.name.c_str(), step.seconds);
-            g_expectFailed = true;
-            stop();
-            if (engine::CCGLWindow* window = engine::CCGLWindow::sharedGLWindow()) window->postQuit();
+            fail();
         }
         break;
     case Step::Type:

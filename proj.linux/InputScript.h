@@ -7,7 +7,11 @@
 //
 //   press NAME [N]              touch the middle of the widget NAME (a path
 //                               "a:b" names b under a) once it is shown,
-//                               enabled and touchable; up to 30 s. Of
+//                               enabled and touchable, at rest (where it was
+//                               a frame before) and the widget a touch
+//                               there goes to (nothing over it takes the
+//                               touch, its layer takes touches); up to 30 s.
+//                               Of
 //                               several such widgets the one drawn last,
 //                               or with N the N-th drawn (1 is the first:
 //                               the top row of a list)
@@ -92,7 +96,7 @@
 //
 // Touches go through the GL view as a finger's would, text through the
 // window's text input; a step that cannot be done (its widget never shows)
-// is logged once and ends the script. After each touch the script waits
+// is logged once and ends the run with status 1. After each touch the script waits
 // for the screen to settle: half a second, or for a button the walk judges,
 // until what the press set going has come to rest. "press-if-shown" is not judged:
 // the route uses it for a press that may find its screen shown already.
@@ -104,6 +108,7 @@
 #include <vector>
 
 #include "engine/base/CCObject.h"
+#include "engine/base/CCGeometry.h"
 
 namespace engine {
 class CCNode;
@@ -140,7 +145,8 @@ public:
     // One frame of the script: runs the current step when it can.
     void update(float dt);
     bool finished() const { return m_next >= m_steps.size(); }
-    // Whether an "expect" step of the script played last failed: the run
+    // Whether a step of the script played last could not be done (an
+    // "expect" that saw nothing, a press with nothing to press): the run
     // then ends with status 1.
     static bool failed();
 
@@ -150,13 +156,24 @@ public:
     // Null when there is none.
     static engine::gui::Widget* findTouchable(engine::CCNode* root, const std::string& path, unsigned nth = 0);
 
+    // Why a touch at the widget's middle would not go to it or a widget
+    // within it now (its layer takes no touches, another widget over it
+    // takes the touch, the touch misses it), or null when it would.
+    static const char* refusal(engine::gui::Widget* widget);
+
 private:
     bool press(const std::string& path, unsigned nth = 0);
+    // Whether the widget would take a press now: at rest since the frame
+    // before, and the one a touch at its middle goes to.
+    bool takesPress(engine::gui::Widget* widget);
+    static engine::CCPoint pressPoint(engine::gui::Widget* widget);
     // The first of the names whose widget is shown, or null.
     static const std::string* shownInstead(const std::vector<std::string>& names);
     bool pressWidget(engine::gui::Widget* widget);
     void advance(float settle);
     void stop();
+    // Stops the script and ends the run with status 1.
+    void fail();
     void ended();
     void shoot(const std::string& name);
     // One frame of a press-each step; true when the step is done.
@@ -230,6 +247,11 @@ private:
     float m_restWait = 0;   // at most this long still waiting for the screen to rest
     float m_pressTimeout;
     bool m_skipMisses = false; // a press that cannot be done is a fault, not the end
+    // The widget the current press step found last and its box then, to
+    // tell when it is at rest; why it would not take the press, if so.
+    const engine::gui::Widget* m_lastWidget = nullptr;
+    engine::CCRect m_lastBox;
+    std::string m_refusal;
     std::vector<std::pair<std::string, std::string>> m_noAction; // name, reason
     std::vector<std::string> m_leave;
     std::vector<Way> m_way; // the route's steps since the last press-each or close

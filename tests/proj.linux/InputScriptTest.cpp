@@ -253,6 +253,71 @@ TEST_F(PressEachTest, JudgesEachPressByItsEffectAndNamesTheDeadOnesClosingButton
     EXPECT_EQ(log.count("walk: fault"), 2) << all;
 }
 
+// A press is made only where the touch would reach the widget: on a busy
+// machine the script finds a button before the screen lets a finger at it
+// (a splash still over it, a plate still at no size, a layer not yet
+// taking touches), and a press then would be lost.
+TEST(InputScriptTest, APressWaitsUntilATouchAtTheWidgetsMiddleWouldReachIt)
+{
+    struct Case {
+        const char* what;
+        bool cover;          // a touchable widget drawn over the button
+        bool coverTouchable;
+        float plateScale;    // the plate the button sits on
+        bool groupTouches;
+        bool part;           // a touchable widget within the button
+        const char* refusal; // null: the press is made
+    } cases[] = {
+        {"a button on its plate", false, false, 1.0f, true, false, nullptr},
+        {"a splash over it", true, true, 1.0f, true, false, "another widget over it takes the touch"},
+        {"a picture over it that takes no touches", true, false, 1.0f, true, false, nullptr},
+        {"a text field within it", false, false, 1.0f, true, true, nullptr},
+        {"a plate half grown in", false, false, 0.5f, true, false, nullptr},
+        {"a plate not yet grown in", false, false, 0.0f, true, false, "a touch at its middle misses it"},
+        {"a layer that takes no touches", false, false, 1.0f, false, false, "its layer takes no touches"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::gui::TouchGroup* group = engine::gui::TouchGroup::create();
+        group->retain();
+        engine::gui::Widget* plate = engine::gui::Widget::create();
+        plate->ignoreContentAdaptWithSize(false);
+        plate->setSize(engine::CCSize(400, 200));
+        plate->setPosition(engine::CCPoint(240, 160));
+        plate->setScale(c.plateScale);
+        group->addWidget(plate);
+        engine::gui::Widget* button = engine::gui::Widget::create();
+        button->setName("btn_ok");
+        button->ignoreContentAdaptWithSize(false);
+        button->setSize(engine::CCSize(100, 40));
+        button->setTouchEnabled(true);
+        plate->addChild(button);
+        if (c.part) {
+            engine::gui::Widget* field = engine::gui::Widget::create();
+            field->ignoreContentAdaptWithSize(false);
+            field->setSize(engine::CCSize(80, 30));
+            field->setTouchEnabled(true);
+            field->setPosition(engine::CCPoint(0, 0)); // a widget's anchor point: the button's middle
+            button->addChild(field);
+        }
+        if (c.cover) {
+            engine::gui::Widget* splash = engine::gui::Widget::create();
+            splash->ignoreContentAdaptWithSize(false);
+        splash->setSize(engine::CCSize(960, 640));
+            splash->setZOrder(10000);
+            splash->setTouchEnabled(c.coverTouchable);
+            group->addWidget(splash);
+        }
+        group->onEnter();
+        group->setTouchEnabled(c.groupTouches);
+        ASSERT_EQ(InputScript::findTouchable(group, "btn_ok"), button) << "the button is shown and touchable";
+        const char* refusal = InputScript::refusal(button);
+        EXPECT_STREQ(refusal, c.refusal);
+        group->onExit();
+        group->release();
+    }
+}
+
 } // namespace
 
 } // namespace input_script_test

@@ -310,6 +310,26 @@ TEST_F(RunScriptTest, ARefusedAutomaticLoginEndsTheRunWithOneLineAndStatus1)
     EXPECT_NE(serverLog().find("gameserver: stopped"), std::string::npos) << serverLog();
 }
 
+// A press the script cannot make (its widget never shows, or never takes a
+// touch) ends the run at once with one line and status 1, instead of the
+// client running on with nothing left to drive it. The frames asked for
+// would end a run whose script merely stopped, with status 0.
+TEST_F(RunScriptTest, APressThatCannotBeMadeEndsTheRunWithOneLineAndStatus1)
+{
+    {
+        std::ofstream route(dir + "/route.txt");
+        route << "wait 1\npress btn_nowhere\npress btn_never\n";
+    }
+    ASSERT_EQ(run(kSmall + " --frames 5 --input '" + dir + "/route.txt'"), 1) << output();
+    const std::string out = output();
+    EXPECT_EQ(occurrences(out, "the run ends with status 1"), 1u) << out;
+    EXPECT_NE(out.find("input script, line 2: no widget \"btn_nowhere\" could be pressed within 30 s; the run ends "
+                       "with status 1"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(serverLog().find("gameserver: stopped"), std::string::npos) << serverLog();
+}
+
 TEST_F(RunScriptTest, TheFirstLoginSceneAsksForTheServersNotice)
 {
     // The notice shows once it is fetched.
