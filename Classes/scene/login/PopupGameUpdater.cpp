@@ -1308,7 +1308,13 @@ bool PopupGameUpdater::openPart(const std::string& target, const UpdateFileInfo&
         for (const char c : validator)
             kept = kept && c >= 0x20 && c < 0x7f;
     }
-    const bool partThere = ::lstat(part.c_str(), &st) == 0;
+    bool partThere = ::lstat(part.c_str(), &st) == 0;
+    // A session that ended after the last byte came but before the file was
+    // checked and put in its place left the whole file: its last byte is
+    // fetched again, and the file is checked and placed as any other.
+    if (kept && partThere && S_ISREG(st.st_mode) && info.size > 0 && static_cast<uint64_t>(st.st_size) == info.size &&
+        ::truncate(part.c_str(), static_cast<off_t>(info.size - 1)) == 0)
+        partThere = ::lstat(part.c_str(), &st) == 0;
     if (kept && partThere && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) < info.size) {
         m_partValidator = validator;
         m_downloadBuffer.clear();
