@@ -99,9 +99,6 @@ int gameDofile(lua_State* L)
 // print(...): tostring of each argument, joined by one TAB. The pieces are
 // joined on the script stack: tostring may raise an error, which must not
 // skip a C++ destructor.
-// What one print may put in the log: a line is cut there anyway.
-const size_t kMaxPrintedLine = 16 * 1024;
-
 int gamePrint(lua_State* L)
 {
     int count = lua_gettop(L);
@@ -126,7 +123,7 @@ int gamePrint(lua_State* L)
     else
         lua_concat(L, pieces);
     engine::LuaScriptLimits* limits = engine::LuaScriptLimits::of(L);
-    if (limits && !limits->admitPrint(std::min<size_t>(lua_objlen(L, -1), kMaxPrintedLine)))
+    if (limits && !limits->admitPrint(std::min<size_t>(lua_objlen(L, -1), engine::kCCLogMaxLength)))
         return 0;
     engine::CCLog("%s", lua_tostring(L, -1));
     return 0;

@@ -494,6 +494,15 @@ bool atRest(engine::CCNode* scene)
     return true;
 }
 
+// Whether the dialog shows a button that closes it (one still coming in,
+// or going, shows none yet).
+bool showsCloser(engine::gui::Widget* dialog)
+{
+    for (engine::gui::Widget* w : ScreenCheck::buttons(dialog))
+        if (ScreenCheck::closes(w)) return true;
+    return false;
+}
+
 // What tells the dialog on top from others: its kind and its layout's
 // name (dialogs have no names of their own). Empty when none is open.
 std::string dialogPath(engine::CCNode* scene)
@@ -754,9 +763,7 @@ bool InputScript::judge(float dt)
             if (top && !contains(m_trialDialogs, top)) {
                 // A dialog just opened shows its close button a moment
                 // later.
-                bool closer = false;
-                for (engine::gui::Widget* w : ScreenCheck::buttons(top)) closer = closer || ScreenCheck::closes(w);
-                if (!closer && (t.settled += dt) < kDialogSettle) return false;
+                if (!showsCloser(top) && (t.settled += dt) < kDialogSettle) return false;
                 t.opened = dialogPath(scene);
             }
             ScreenCheck::note(t.target.label, "pressed: " + effect);
@@ -925,20 +932,7 @@ bool InputScript::pressEach(float dt)
         }
         engine::gui::Widget* top = ScreenCheck::topDialog(scene);
         if (top && m_count < kMaxCloses) {
-            // A dialog still coming in shows its close button a moment later.
-            bool closer = false;
-            for (engine::gui::Widget* w : ScreenCheck::buttons(top)) closer = closer || ScreenCheck::closes(w);
-            if (!closer && (m_waited += dt) < kDialogSettle * 2) return false;
-            m_waited = 0;
-            if (top == m_closing) {
-                // Its close button did not close it.
-                if (auto* popup = dynamic_cast<UILayerEx::UIPopupLayer*>(top)) popup->close(true, true);
-            } else {
-                closeTop(true);
-            }
-            m_closing = top;
-            ++m_count;
-            settle(kWayFrames);
+            closeDialogAbove(top, dt);
             return false;
         }
         m_phase = kReplay;
@@ -1060,19 +1054,7 @@ bool InputScript::pressEach(float dt)
         // The end: the dialogs a press left above the screen are closed.
         engine::gui::Widget* top = ScreenCheck::topDialog(scene);
         if (top && dialogPath(scene) != frame.dialog && m_count < kMaxCloses) {
-            // A dialog still coming in, or going, shows no close button.
-            bool closer = false;
-            for (engine::gui::Widget* w : ScreenCheck::buttons(top)) closer = closer || ScreenCheck::closes(w);
-            if (!closer && (m_waited += dt) < kDialogSettle * 2) return false;
-            m_waited = 0;
-            if (top == m_closing) {
-                if (auto* popup = dynamic_cast<UILayerEx::UIPopupLayer*>(top)) popup->close(true, true);
-            } else {
-                closeTop(true);
-            }
-            m_closing = top;
-            ++m_count;
-            settle(kWayFrames);
+            closeDialogAbove(top, dt);
             return false;
         }
         ScreenCheck::setScreen(frame.screen);
@@ -1082,6 +1064,23 @@ bool InputScript::pressEach(float dt)
         return true;
     }
     }
+}
+
+void InputScript::closeDialogAbove(engine::gui::Widget* top, float dt)
+{
+    // A dialog still coming in, or going, shows its close button a moment
+    // later.
+    if (!showsCloser(top) && (m_waited += dt) < kDialogSettle * 2) return;
+    m_waited = 0;
+    if (top == m_closing) {
+        // Its close button did not close it.
+        if (auto* popup = dynamic_cast<UILayerEx::UIPopupLayer*>(top)) popup->close(true, true);
+    } else {
+        closeTop(true);
+    }
+    m_closing = top;
+    ++m_count;
+    settle(kWayFrames);
 }
 
 void InputScript::settle(int frames)

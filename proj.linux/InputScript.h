@@ -11,8 +11,7 @@
 //                               a frame before) and the widget a touch
 //                               there goes to (nothing over it takes the
 //                               touch, its layer takes touches); up to 30 s.
-//                               Of
-//                               several such widgets the one drawn last,
+//                               Of several such widgets the one drawn last,
 //                               or with N the N-th drawn (1 is the first:
 //                               the top row of a list)
 //   press-if-shown NAME SECS [until OTHER...]
@@ -183,6 +182,10 @@ private:
     // Starts judging a press of the widget (its before-picture first).
     void beginTrial(const std::string& path, unsigned nth, const std::string& label);
     bool closeTop(bool forced);
+    // One frame of closing the dialog above the screen being walked: once
+    // its close button shows (or after a bound), presses it, or closes the
+    // dialog outright when its close button did not close it before.
+    void closeDialogAbove(engine::gui::Widget* top, float dt);
     void recordWay(const Step& step);
     // The next step waits frames drawn, then until the screen is at rest
     // (no dialog coming or going, no scene turning into the next), for at

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
-#include <map>
 #include <set>
 #include <tuple>
 
@@ -480,10 +479,13 @@ int ScreenCheck::check(CCNode* root, float designWidth, float designHeight)
         Widget* owner;
         Box box;
         bool pressable;
+        size_t order; // in drawing order
     };
     std::vector<Seen> mustSee;
     std::vector<Seen> over;
+    size_t order = 0;
     everyDrawn(area, [&](CCNode* n) {
+        ++order;
         if (!shown(n)) return;
         if (const char* text = shownText(n)) {
             Widget* owner = owningWidget(n);
@@ -506,7 +508,7 @@ int ScreenCheck::check(CCNode* root, float designWidth, float designHeight)
                                          ")");
                 }
                 textRecord(n, name, text, visiblePart(n, box), designText);
-                mustSee.push_back({n, owner, box, false});
+                mustSee.push_back({n, owner, box, false, order});
             }
         }
         auto* w = dynamic_cast<Widget*>(n);
@@ -516,25 +518,19 @@ int ScreenCheck::check(CCNode* root, float designWidth, float designHeight)
         if (pressable && !clipped(w)) {
             if (outside(box, design))
                 report(path(w), "lies outside the design area " + std::string(designText) + " at " + formatBox(box));
-            mustSee.push_back({w, w, box, true});
+            mustSee.push_back({w, w, box, true, order});
         }
-        if (touchable(w) || drawsPlate(w)) over.push_back({w, w, box, touchable(w)});
+        if (touchable(w) || drawsPlate(w)) over.push_back({w, w, box, touchable(w), order});
     });
 
     // What a player must see or press whose middle lies under something
     // drawn later that is no part of it: a widget that draws a plate hides
     // it, one that takes touches takes the presses meant for a button.
-    std::map<CCNode*, size_t> drawn;
-    {
-        size_t i = 0;
-        everyDrawn(area, [&](CCNode* n) { drawn[n] = i++; });
-    }
     for (const Seen& item : mustSee) {
         if (clipped(item.node)) continue;
         const CCPoint middle((item.box.left + item.box.right) / 2, (item.box.bottom + item.box.top) / 2);
-        const size_t at = drawn[item.node];
         for (const Seen& top : over) {
-            if (drawn[top.node] <= at || isAncestor(top.node, item.node) || isAncestor(item.node, top.node)) continue;
+            if (top.order <= item.order || isAncestor(top.node, item.node) || isAncestor(item.node, top.node)) continue;
             if (item.owner && (isAncestor(top.node, item.owner) || isAncestor(item.owner, top.node))) continue;
             if (!top.box.contains(middle)) continue;
             if (!drawsPlate(static_cast<Widget*>(top.node)) && !item.pressable) continue;

@@ -104,49 +104,44 @@ start=$(date +%s)
 : >"$outdir/runs.txt"
 if [ -n "${RPG_WALK_ROUTE:-}" ]; then
   play first "$data/first" "$RPG_WALK_ROUTE"
-  seconds=$(( $(date +%s) - start ))
-  gather first
-  result=0
-  python3 "$root/tools/walk/report.py" "$outdir" "$outdir/client.log" "$outdir/server.log" "$outdir/runs.txt" \
-    "$seconds" || result=$?
-  echo "walk: pictures, index.html and report.txt in $outdir"
-  [ "$result" -le 1 ] || exit 1
-  [ "$report_only" = 1 ] && exit 0
-  exit "$result"
-fi
-# The fourth plays the game as a player holding the device upright: the
-# client starts in portrait (a 640x960 design area, the screens' portrait
-# layouts) and goes along the first run's route with another new account,
-# so through the login, the creation of a character and every screen of the
-# first run, each pictured under its name with "-portrait" after it. It
-# shares nothing with the other runs: it is played beside them.
-sed -e 's/^shot \(.*\)$/shot \1-portrait/' -e 's/^type walker$/type upright/' \
-  "$root/tools/walk/route.txt" >"$outdir/route-portrait.txt"
-play portrait "$data/portrait" "$outdir/route-portrait.txt" --portrait &
-portrait=$!
-play first "$data/first" "$root/tools/walk/route.txt"
-# The second run goes on where the first stopped: log in again, no creation.
-play again "$data/first" "$root/tools/walk/route-again.txt"
-# The third fetches the newer data version the server offers, then logs in.
-# The updater counts its progress in whole kilobytes, and the bundle's
-# update is a few lines of text: the walk's copy of it also carries 96 KiB
-# that do not compress, served at 12 KiB a second (eight seconds, past the
-# splash that covers the first three), so that the route's
-# picture catches the progress bar on its way.
-update_src="$data/update-src" update_out="$data/update-out"
-rm -rf "$update_src" "$update_out"
-cp -r "$root/tools/bundle/update" "$update_src"
-mkdir -p "$update_src/notes"
-head -c 98304 /dev/urandom >"$update_src/notes/walk-progress.bin"
-if "$build/updpack" - "$update_src" "$update_out" 1 --pack >/dev/null; then
-  play update "$data/first" "$root/tools/walk/route-update.txt" RPG_OFFER_UPDATE=1 RPG_UPDATE_DIR="$update_out" RPG_UPDATE_RATE=12288
+  runs=(first)
 else
-  echo "walk: the walk's update could not be packed" >&2
-  echo "update 1 no $root/tools/walk/route-update.txt" >"$data/update.run"
+  # The fourth run, started first, plays the game as a player holding the
+  # device upright: the client starts in portrait (a 640x960 design area,
+  # the screens' portrait layouts) and goes along the first run's route with
+  # another new account, so through the login, the creation of a character
+  # and every screen of the first run, each pictured under its name with
+  # "-portrait" after it. It shares nothing with the other runs: it is
+  # played beside them.
+  sed -e 's/^shot \(.*\)$/shot \1-portrait/' -e 's/^type walker$/type upright/' \
+    "$root/tools/walk/route.txt" >"$outdir/route-portrait.txt"
+  play portrait "$data/portrait" "$outdir/route-portrait.txt" --portrait &
+  portrait=$!
+  play first "$data/first" "$root/tools/walk/route.txt"
+  # The second run goes on where the first stopped: log in again, no creation.
+  play again "$data/first" "$root/tools/walk/route-again.txt"
+  # The third fetches the newer data version the server offers, then logs in.
+  # The updater counts its progress in whole kilobytes, and the bundle's
+  # update is a few lines of text: the walk's copy of it also carries 96 KiB
+  # that do not compress, served at 12 KiB a second (eight seconds, past the
+  # splash that covers the first three), so that the route's
+  # picture catches the progress bar on its way.
+  update_src="$data/update-src" update_out="$data/update-out"
+  rm -rf "$update_src" "$update_out"
+  cp -r "$root/tools/bundle/update" "$update_src"
+  mkdir -p "$update_src/notes"
+  head -c 98304 /dev/urandom >"$update_src/notes/walk-progress.bin"
+  if "$build/updpack" - "$update_src" "$update_out" 1 --pack >/dev/null; then
+    play update "$data/first" "$root/tools/walk/route-update.txt" RPG_OFFER_UPDATE=1 RPG_UPDATE_DIR="$update_out" RPG_UPDATE_RATE=12288
+  else
+    echo "walk: the walk's update could not be packed" >&2
+    echo "update 1 no $root/tools/walk/route-update.txt" >"$data/update.run"
+  fi
+  wait "$portrait" || true
+  runs=(first again update portrait)
 fi
-wait "$portrait" || true
 seconds=$(( $(date +%s) - start ))
-gather first again update portrait
+gather "${runs[@]}"
 
 result=0
 python3 "$root/tools/walk/report.py" "$outdir" "$outdir/client.log" "$outdir/server.log" "$outdir/runs.txt" "$seconds" ||

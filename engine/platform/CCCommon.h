@@ -3,10 +3,16 @@
 // Logging and alerts: the engine, the game and the scripts' print all write
 // through CCLog.
 
+#include <cstddef>
+
 namespace engine {
 
-// Formats printf-style and writes one log line. At most 16,383 characters of
-// a message reach the log; the rest is cut. Safe from any thread.
+// The longest message CCLog writes, with its terminating zero.
+constexpr size_t kCCLogMaxLength = 16 * 1024;
+
+// Formats printf-style and writes one log line. At most kCCLogMaxLength - 1
+// (16,383) characters of a message reach the log; the rest is cut. Safe
+// from any thread.
 void CCLog(const char* format, ...)
 #if defined(__GNUC__)
     __attribute__((format(printf, 1, 2)))

@@ -11,6 +11,7 @@
 #include "engine/platform/CCCommon.h"
 #include "extensions/studio/GUI/UIWidgets/UIButton.h"
 #include "proj.linux/ScreenCheck.h"
+#include "tests/proj.linux/WalkTestSupport.h"
 #include "tests/support/LogCapture.h"
 
 namespace screen_check_test {
@@ -39,17 +40,7 @@ TEST(ScreenCheckTest, TellsAPlaceholderFromATextThatMerelyHoldsItsSigns)
     for (const auto& c : cases) EXPECT_EQ(ScreenCheck::hasPlaceholder(c.text), c.placeholder) << c.text;
 }
 
-engine::gui::Button* addButton(engine::CCNode* parent, const char* name, float x, float y, float w, float h)
-{
-    engine::gui::Button* button = engine::gui::Button::create();
-    button->setName(name);
-    button->setTouchEnabled(true);
-    button->ignoreContentAdaptWithSize(false);
-    button->setSize(engine::CCSize(w, h));
-    button->setPosition(engine::CCPoint(x, y)); // the middle: the anchor is the centre
-    parent->addChild(button);
-    return button;
-}
+using walktest::addButton;
 
 TEST(ScreenCheckTest, FindsButtonsCutOffByTheEdgeOrLyingUnderAnotherButtonOnce)
 {

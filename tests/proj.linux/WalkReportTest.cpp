@@ -28,6 +28,7 @@
 #include "extensions/studio/GUI/UIWidgets/UILabel.h"
 #include "proj.linux/ScreenCheck.h"
 #include "scripting/lua/engine_support/CCLuaStack.h"
+#include "tests/proj.linux/WalkTestSupport.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TemporaryFolders.h"
 
@@ -86,17 +87,7 @@ private:
     std::vector<unsigned char> m_rgb = std::vector<unsigned char>(kWidth * kHeight * 3);
 };
 
-engine::gui::Button* addButton(engine::CCNode* parent, const char* name, float x, float y, float w, float h)
-{
-    engine::gui::Button* button = engine::gui::Button::create();
-    button->setName(name);
-    button->setTouchEnabled(true);
-    button->ignoreContentAdaptWithSize(false);
-    button->setSize(engine::CCSize(w, h));
-    button->setPosition(engine::CCPoint(x, y));
-    parent->addChild(button);
-    return button;
-}
+using walktest::addButton;
 
 engine::gui::Label* addLabel(engine::CCNode* parent, const char* name, const char* text, float x, float y)
 {

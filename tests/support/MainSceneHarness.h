@@ -23,6 +23,7 @@
 
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -37,7 +38,9 @@
 #include "Classes/scene/main/SceneMain.h"
 #include "Classes/scene/hoverlayer/PopupMessageBox.h"
 #include "Classes/ui_custom/CCStaticRichText.h"
+#include "engine/sprite_nodes/CCSpriteFrameCache.h"
 #include "engine/support/user_default/CCUserDefault.h"
+#include "extensions/studio/GUI/UIWidgets/UIButton.h"
 #include "extensions/studio/GUI/UIWidgets/UILabel.h"
 #include "extensions/studio/GUI/UIWidgets/UILabelBMFont.h"
 #include "extensions/studio/GUI/UIWidgets/UITextField.h"
@@ -302,6 +305,20 @@ protected:
         if (engine::gui::LabelBMFont* b = dynamic_cast<engine::gui::LabelBMFont*>(w)) return b->getStringValue();
         ADD_FAILURE() << path << " is not a label";
         return std::string();
+    }
+
+    // Each tab draws a picture the frame cache holds: the chosen one (not
+    // bright) its own, the others the plain tab.
+    void expectTabsDrawPictures(std::initializer_list<const char*> tabs)
+    {
+        for (const char* tab : tabs) {
+            auto* button = dynamic_cast<engine::gui::Button*>(widget(tab));
+            ASSERT_NE(button, nullptr) << tab;
+            const std::string face = button->isBright() ? button->getNormalFile() : button->getDisabledFile();
+            EXPECT_FALSE(face.empty()) << tab << " shows no picture";
+            EXPECT_NE(engine::CCSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName(face.c_str()), nullptr)
+                << tab << ": " << face;
+        }
     }
 
     // Shown: visible itself and every parent up to the scene.

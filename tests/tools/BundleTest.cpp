@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -31,6 +32,7 @@ extern "C" {
 #include "engine/platform/CCFileUtils.h"
 #include "engine/platform/CCImage.h"
 #include "engine/platform/linux/CCFileUtilsLinux.h"
+#include "tests/support/ContrastRatio.h"
 
 namespace bundle_test {
 
@@ -472,23 +474,6 @@ void frameNames(const rapidjson::Value& value, std::set<std::string>* names)
     }
 }
 
-// The contrast ratio of two colours, 1 (the same brightness) to 21 (black
-// on white), by their relative luminance.
-double contrastRatio(const unsigned char* a, const unsigned char* b)
-{
-    auto luminance = [](const unsigned char* c) {
-        double total = 0;
-        const double weights[] = {0.2126, 0.7152, 0.0722};
-        for (int i = 0; i < 3; ++i) {
-            const double v = c[i] / 255.0;
-            total += weights[i] * (v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4));
-        }
-        return total;
-    };
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
 // The frame name of an image option of a layout widget ("resourceType" 1),
 // or "" for a file, none, or a missing option.
 std::string optionFrame(const rapidjson::Value& options, const char* key)
@@ -534,20 +519,39 @@ void textsOnFrames(const rapidjson::Value& widget, const std::string& ground, co
             textsOnFrames(child, under, here, out, widgets);
 }
 
+// The layouts of the bundle's newer generation (the "_old" ones aside) that
+// read as layouts, each with its name and folder in the bundle.
+struct BundleLayout {
+    std::string name;
+    std::filesystem::path folder;
+    std::unique_ptr<rapidjson::Document> document;
+};
+
+std::vector<BundleLayout> bundleLayouts()
+{
+    std::vector<BundleLayout> layouts;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(kBundle)) {
+        const std::string stem = entry.path().stem().string();
+        if (entry.path().extension() != ".json" || (stem.size() > 4 && stem.compare(stem.size() - 4, 4, "_old") == 0))
+            continue;
+        auto layout = std::make_unique<rapidjson::Document>();
+        layout->Parse(fileText(entry.path().string()).c_str());
+        if (layout->HasParseError() || !layout->IsObject() || !layout->HasMember("widgetTree")) continue;
+        layouts.push_back({entry.path().lexically_relative(kBundle).string(),
+                           entry.path().parent_path().lexically_relative(kBundle), std::move(layout)});
+    }
+    return layouts;
+}
+
 TEST_F(Bundle, EveryTextReadsOnTheFrameItIsWrittenOn)
 {
     // A label's colour (white unless the layout gives one) against the
     // colour of the opaque frame of the panel it stands on, at least 3:1:
     // white on the cream dialog frame reads at 1.35:1.
     int judged = 0;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(kBundle)) {
-        const std::string stem = entry.path().stem().string();
-        if (entry.path().extension() != ".json" || (stem.size() > 4 && stem.compare(stem.size() - 4, 4, "_old") == 0))
-            continue;
-        rapidjson::Document layout;
-        layout.Parse(fileText(entry.path().string()).c_str());
-        if (layout.HasParseError() || !layout.IsObject() || !layout.HasMember("widgetTree")) continue;
-        const std::string name = entry.path().lexically_relative(kBundle).string();
+    for (const BundleLayout& found : bundleLayouts()) {
+        const rapidjson::Document& layout = *found.document;
+        const std::string& name = found.name;
         std::vector<std::pair<std::string, std::string>> texts;
         std::vector<const rapidjson::Value*> options;
         textsOnFrames(layout["widgetTree"], "", "", &texts, &options);
@@ -559,7 +563,7 @@ TEST_F(Bundle, EveryTextReadsOnTheFrameItIsWrittenOn)
                 if (layout.HasMember("textures") && layout["textures"].IsArray())
                     for (const auto& texture : layout["textures"].GetArray()) {
                         const FramePixels p = framePixels(
-                            (entry.path().parent_path().lexically_relative(kBundle) / texture.GetString()).string(),
+                            (found.folder / texture.GetString()).string(),
                             frame);
                         if (p.rgba.empty()) continue;
                         const size_t at = (size_t(p.height / 2) * p.width + p.width / 2) * 4;
@@ -575,7 +579,7 @@ TEST_F(Bundle, EveryTextReadsOnTheFrameItIsWrittenOn)
                 return static_cast<unsigned char>(o.HasMember(key) && o[key].IsInt() ? o[key].GetInt() : 255);
             };
             const unsigned char colour[3] = {channel("colorR"), channel("colorG"), channel("colorB")};
-            const double ratio = contrastRatio(colour, ground.data());
+            const double ratio = testsupport::contrastRatio(colour, ground.data());
             ++judged;
             if (ratio < 3.0) {
                 char line[160];
@@ -594,22 +598,16 @@ TEST_F(Bundle, EveryFrameALayoutUsesIsInASheetItLists)
     // drawing leaves out would leave its widget blank.
     engine::CCFileUtils* files = engine::CCFileUtils::sharedFileUtils();
     int layouts = 0;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(kBundle)) {
-        const std::string stem = entry.path().stem().string();
-        if (entry.path().extension() != ".json" || (stem.size() > 4 && stem.compare(stem.size() - 4, 4, "_old") == 0))
-            continue;
-        rapidjson::Document layout;
-        layout.Parse(fileText(entry.path().string()).c_str());
-        if (layout.HasParseError() || !layout.IsObject() || !layout.HasMember("widgetTree"))
-            continue;
+    for (const BundleLayout& found : bundleLayouts()) {
+        const rapidjson::Document& layout = *found.document;
         ++layouts;
-        const std::string name = entry.path().lexically_relative(kBundle).string();
+        const std::string& name = found.name;
         SCOPED_TRACE(name);
         std::set<std::string> available;
         if (layout.HasMember("textures") && layout["textures"].IsArray()) {
             for (const auto& texture : layout["textures"].GetArray()) {
                 const std::string plist =
-                    (entry.path().parent_path().lexically_relative(kBundle) / texture.GetString()).string();
+                    (found.folder / texture.GetString()).string();
                 engine::CCDictionary* sheet = files->createCCDictionaryWithContentsOfFile(plist);
                 ASSERT_NE(sheet, nullptr) << plist;
                 if (auto* frames = dynamic_cast<engine::CCDictionary*>(sheet->objectForKey("frames"))) {

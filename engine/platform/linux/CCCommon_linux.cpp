@@ -20,8 +20,6 @@ namespace engine {
 
 namespace {
 
-constexpr size_t kMaxLogLength = 16 * 1024;  // bytes including the terminating zero
-
 std::atomic<CCLogHook> g_logHook{nullptr};
 
 void writeSystemLog(const char* message)
@@ -42,8 +40,8 @@ void writeSystemLog(const char* message)
 void CCLog(const char* format, ...)
 {
     // No clearing of the buffer: vsnprintf always ends what it writes with a
-    // zero, cutting the message to kMaxLogLength - 1 characters.
-    char buffer[kMaxLogLength];
+    // zero, cutting the message to kCCLogMaxLength - 1 characters.
+    char buffer[kCCLogMaxLength];
     buffer[0] = '\0';
     va_list args;
     va_start(args, format);

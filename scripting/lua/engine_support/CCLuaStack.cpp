@@ -33,10 +33,8 @@ namespace engine {
 
 namespace {
 
-// The engine's print: the arguments as text, joined by one TAB.
-// A log line holds at most this much of what print is given.
-const size_t kMaxPrintLine = 16 * 1024;
-
+// The engine's print: the arguments as text, joined by one TAB, as much of
+// them as a log line holds.
 int luaEnginePrint(lua_State* L)
 {
     int count = lua_gettop(L);
@@ -58,7 +56,7 @@ int luaEnginePrint(lua_State* L)
         case LUA_TSTRING: {
             size_t length = 0;
             const char* text = lua_tolstring(L, i, &length);
-            line.append(text, std::min(length, kMaxPrintLine - std::min(line.size(), kMaxPrintLine)));
+            line.append(text, std::min(length, kCCLogMaxLength - std::min(line.size(), kCCLogMaxLength)));
             break;
         }
         case LUA_TTABLE:
@@ -159,10 +157,7 @@ int safeLoad(lua_State* L)
 int checkedRequire(lua_State* L)
 {
     tolua_ext_checkname(L, 1);
-    lua_pushvalue(L, lua_upvalueindex(1));
-    lua_insert(L, 1);
-    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
-    return lua_gettop(L);
+    return tolua_ext_call_upvalue(L);
 }
 
 void setField(lua_State* L, const char* table, const char* field, lua_CFunction value)

@@ -155,10 +155,7 @@ int checkedTableWrite(lua_State* L)
 {
     if (lua_istable(L, 1) && LuaBindingSeal::isLocked(L, 1))
         return refuseLocked(L, lua_tostring(L, lua_upvalueindex(2)));
-    lua_pushvalue(L, lua_upvalueindex(1));
-    lua_insert(L, 1);
-    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
-    return lua_gettop(L);
+    return tolua_ext_call_upvalue(L);
 }
 
 void checkWrites(lua_State* L, const char* library, const char* field, const char* shownName)

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "scripting/lua/engine_support/LuaScriptLimits.h"
+#include "scripting/lua/tolua/tolua_ext.h"
 
 // Script errors unwind with longjmp: nothing in this file that is alive
 // while an error may be raised has a destructor.
@@ -693,10 +694,7 @@ int chargedShift(lua_State* L)
         if (from >= 1 && from <= n)
             LuaScriptLimits::chargeSteps(L, static_cast<unsigned long>(n - from + 1));
     }
-    lua_pushvalue(L, lua_upvalueindex(1));
-    lua_insert(L, 1);
-    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
-    return lua_gettop(L);
+    return tolua_ext_call_upvalue(L);
 }
 
 void chargeShifts(lua_State* L, const char* name, bool insert)

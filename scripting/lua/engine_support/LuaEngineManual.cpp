@@ -244,10 +244,7 @@ int admittedByTheCap(lua_State* L)
         lua_pushnil(L);
         return 1;
     }
-    lua_pushvalue(L, lua_upvalueindex(1));
-    lua_insert(L, 1);
-    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
-    return lua_gettop(L);
+    return tolua_ext_call_upvalue(L);
 }
 
 void admitGrowthThroughTheCap(lua_State* L, const char* type, const char* function, int estimate)

@@ -310,15 +310,6 @@ int checkedCast(lua_State* L)
     return 1;
 }
 
-// Calls upvalue 1 with every argument and returns all it returns.
-int callOriginal(lua_State* L)
-{
-    lua_pushvalue(L, lua_upvalueindex(1));
-    lua_insert(L, 1);
-    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
-    return lua_gettop(L);
-}
-
 enum CountChange { kRetain, kRelease, kAutorelease };
 
 // CCObject's retain, release and autorelease (upvalue 1 the binding's own,
@@ -328,10 +319,10 @@ int guardedCountChange(lua_State* L)
 {
     const char* type = boundTypeName(L, 1);
     if (!type || !LuaSandbox::untrustedCodeRunning())
-        return callOriginal(L);
+        return tolua_ext_call_upvalue(L);
     CCObject* object = static_cast<CCObject*>(*static_cast<void**>(lua_touserdata(L, 1)));
     if (!object || !isA(L, type, "CCObject"))
-        return callOriginal(L);
+        return tolua_ext_call_upvalue(L);
     const int change = static_cast<int>(lua_tointeger(L, lua_upvalueindex(2)));
     lua_getfield(L, LUA_REGISTRYINDEX, kRetains);
     lua_pushnumber(L, static_cast<lua_Number>(object->m_uID));
@@ -353,7 +344,7 @@ int guardedCountChange(lua_State* L)
         lua_pushnil(L);
     lua_rawset(L, -3);
     lua_pop(L, 1);
-    return callOriginal(L);
+    return tolua_ext_call_upvalue(L);
 }
 
 bool isSecretKey(const char* key)
@@ -368,7 +359,7 @@ int guardedUserDefault(lua_State* L)
     if (lua_type(L, 2) == LUA_TSTRING && isSecretKey(lua_tostring(L, 2)) && LuaSandbox::untrustedCodeRunning())
         return luaL_error(L, "CCUserDefault: '%s' is not reachable from scripts sent by the server or downloaded",
                           lua_tostring(L, 2));
-    return callOriginal(L);
+    return tolua_ext_call_upvalue(L);
 }
 
 // Replaces the C function table[field] with a closure of the guard over it

@@ -136,15 +136,20 @@ bool LuaScriptLimits::admitPrint(size_t bytes)
     return false;
 }
 
-void LuaScriptLimits::stopWhenOverTime(lua_State* L)
+bool LuaScriptLimits::spendWhenOverTime()
 {
-    if (!m_spent) {
-        if (!overTime())
-            return;
+    if (!m_spent && overTime()) {
         m_spent = true;
         m_stopLogged = true;
         CCLog("[LUA ERROR] script stopped: it ran for more than %.1f seconds in one call", m_timeBudget);
     }
+    return m_spent;
+}
+
+void LuaScriptLimits::stopWhenOverTime(lua_State* L)
+{
+    if (!spendWhenOverTime())
+        return;
     lua_sethook(L, countInstructions, LUA_MASKCOUNT, 1);
     luaL_error(L, "%s", kStopMessage);
 }
@@ -197,13 +202,8 @@ void* LuaScriptLimits::allocate(void* ud, void* block, size_t oldSize, size_t ne
         limits->m_grownSinceLook += newSize - oldSize;
         if (limits->m_grownSinceLook >= kBytesPerLook) {
             limits->m_grownSinceLook = 0;
-            if (!limits->m_spent && limits->overTime()) {
-                limits->m_spent = true;
-                limits->m_stopLogged = true;
-                CCLog("[LUA ERROR] script stopped: it ran for more than %.1f seconds in one call",
-                      limits->m_timeBudget);
+            if (!limits->m_spent && limits->spendWhenOverTime())
                 return nullptr;
-            }
         }
     }
     void* resized = std::realloc(block, newSize);
@@ -248,16 +248,13 @@ void LuaScriptLimits::countInstructions(lua_State* L, lua_Debug*)
         limits->m_used += slice;
         if (slice != kSlice)
             lua_sethook(L, countInstructions, LUA_MASKCOUNT, kSlice);
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - limits->m_started).count();
-        if (limits->m_used <= limits->m_budget && seconds <= limits->m_timeBudget)
-            return;
-        limits->m_spent = true;
-        limits->m_stopLogged = true;
-        if (limits->m_used > limits->m_budget)
+        if (limits->m_used > limits->m_budget) {
+            limits->m_spent = true;
+            limits->m_stopLogged = true;
             CCLog("[LUA ERROR] script stopped: it ran more than %lld instructions in one call", limits->m_budget);
-        else
-            CCLog("[LUA ERROR] script stopped: it ran for more than %.1f seconds in one call", limits->m_timeBudget);
+        } else if (!limits->spendWhenOverTime()) {
+            return;
+        }
     }
     // From now on every instruction fails, in whatever function runs.
     lua_sethook(L, countInstructions, LUA_MASKCOUNT, 1);

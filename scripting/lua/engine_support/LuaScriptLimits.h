@@ -94,6 +94,9 @@ public:
 private:
     static void* allocate(void* ud, void* block, size_t oldSize, size_t newSize);
     static void countInstructions(lua_State* L, lua_Debug* ar);
+    // Marks the call stopped once it has run past its time budget, logging
+    // the stop the first time; whether the call is stopped.
+    bool spendWhenOverTime();
     // Raises the stop when the time budget is spent (logs it the first time).
     void stopWhenOverTime(lua_State* L);
     bool overTime() const;

@@ -197,10 +197,7 @@ int guardedEvent(lua_State* L)
 {
     const auto kind = static_cast<EventKind>(lua_tointeger(L, lua_upvalueindex(2)));
     if (ownObject(L, 1) && (kind != kLookup || isFieldName(L, 2))) {
-        lua_pushvalue(L, lua_upvalueindex(1));
-        lua_insert(L, 1);
-        lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
-        return lua_gettop(L);
+        return tolua_ext_call_upvalue(L);
     }
     bool ok = false;
     switch (kind) {
@@ -312,4 +309,12 @@ void tolua_ext_guard_events(lua_State* L)
 engine::CCArray* tolua_ext_copy_array(engine::CCArray* owned)
 {
     return owned ? engine::CCArray::createWithElementsOf(owned) : nullptr;
+}
+
+int tolua_ext_call_upvalue(lua_State* L)
+{
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    return lua_gettop(L);
 }

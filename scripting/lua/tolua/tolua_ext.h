@@ -50,3 +50,8 @@ int tolua_ext_isstring(lua_State* L, int lo, int def, tolua_Error* err);
 // error ("... without zero bytes expected") for a string holding a zero
 // byte or a value that is no string.
 const char* tolua_ext_checkname(lua_State* L, int index);
+
+// For a C closure that stands in front of a function (its upvalue 1):
+// calls that function with every argument of the call and returns all it
+// returns.
+int tolua_ext_call_upvalue(lua_State* L);

@@ -24,6 +24,7 @@
 #include "extensions/studio/GUI/System/UIHelper.h"
 #include "extensions/studio/GUI/UIWidgets/UILoadingBar.h"
 #include "extensions/studio/GUI/UIWidgets/ScrollWidget/UIScrollView.h"
+#include "tests/support/ContrastRatio.h"
 #include "tests/support/MainSceneHarness.h"
 #include "tools/fights/SampleFights.h"
 
@@ -648,23 +649,6 @@ TEST_F(BattleScreenTest, AFightJoinedFarPastItsEndIsCaughtUpAtOnce)
 
 namespace {
 
-// The contrast ratio of two colours (0..255 a channel), from 1 (the same
-// brightness) to 21 (black on white), as readability guides measure it.
-double contrastRatio(const double a[3], const double b[3])
-{
-    auto luminance = [](const double c[3]) {
-        double l = 0;
-        const double weights[3] = {0.2126, 0.7152, 0.0722};
-        for (int i = 0; i < 3; ++i) {
-            const double v = c[i] / 255;
-            l += weights[i] * (v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4));
-        }
-        return l;
-    };
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
 // The built bundle, in the build folder beside the local server program.
 std::string builtBundle()
 {
@@ -762,7 +746,7 @@ TEST_F(BundleFightTest, AFightShowsItsDamageAndEndsSayingWhoWonAndWhatWasGained)
     for (const std::string& hex : colours) {
         const unsigned long rgb = std::stoul(hex, nullptr, 16);
         const double text[3] = {double(rgb >> 16), double((rgb >> 8) & 0xff), double(rgb & 0xff)};
-        EXPECT_GE(contrastRatio(text, ground), 3.0) << "#" << hex << " on the log's plate";
+        EXPECT_GE(testsupport::contrastRatio(text, ground), 3.0) << "#" << hex << " on the log's plate";
     }
 }
 

@@ -12,7 +12,6 @@
 #include "extensions/studio/GUI/UIWidgets/ScrollWidget/UIListView.h"
 #include "extensions/studio/GUI/UIWidgets/UIButton.h"
 #include "tests/support/ItemNotices.h"
-#include "engine/sprite_nodes/CCSpriteFrameCache.h"
 #include "tests/support/MainSceneHarness.h"
 
 namespace bag_screen_test {
@@ -354,14 +353,7 @@ TEST_F(BagScreenTest, TabsSwitchAndAFilterShowsTheGridAgain)
     EXPECT_TRUE(widget("btn_item")->isBright());
     // Both tabs draw a picture: the chosen one its own, the other the plain
     // tab.
-    for (const char* tab : {"btn_equip", "btn_item"}) {
-        auto* button = dynamic_cast<engine::gui::Button*>(widget(tab));
-        ASSERT_NE(button, nullptr) << tab;
-        const std::string face = button->isBright() ? button->getNormalFile() : button->getDisabledFile();
-        EXPECT_FALSE(face.empty()) << tab << " shows no picture";
-        EXPECT_NE(engine::CCSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName(face.c_str()), nullptr)
-            << tab << ": " << face;
-    }
+    ASSERT_NO_FATAL_FAILURE(expectTabsDrawPictures({"btn_equip", "btn_item"}));
 
     // A cell hands its icon to the main scene's item router.
     struct Router : engine::CCObject {

@@ -1137,6 +1137,79 @@ TEST_F(UpdaterNginxTest, AKeptPartGoesOnOnlyWhileItIsOfTheSameFile)
     }
 }
 
+// A part that holds the whole file, left by a session that ended after the
+// last byte came but before the file was checked and placed: the next run
+// fetches only the last byte again and places the file after its check.
+// A part of the right size whose bytes are not the file's (the writable
+// folder is not trusted) fails that check: nothing wrong is stored, and the
+// run after fetches the file whole.
+TEST_F(UpdaterNginxTest, AKeptPartHoldingTheWholeFileCostsOneByte)
+{
+    startNginx("limit_rate 1m;");
+    if (IsSkipped()) return;
+    const size_t size = 2u << 20;
+    const std::string big = randomBytes(size, 63);
+    for (const bool honest : {true, false}) {
+        SCOPED_TRACE(honest ? "the file's bytes" : "other bytes of the same size");
+        buildVersion({}, {{"big.bin", big}}, 1, false);
+        setLocal({}, 0);
+        fs::remove_all(m_assets + "downloadCache");
+        const pid_t pid = fork();
+        if (pid == 0) {
+            loadLocalVersion();
+            open(nginx.url("/"), 1);
+            settle(60);
+            _exit(0);
+        }
+        // Killed once a part and its note (with nginx's validator) are kept.
+        const std::string part = m_assets + "downloadCache/parts/big.bin";
+        const std::string noted = m_assets + "downloadCache/parts-info/big.bin";
+        ASSERT_TRUE(testsupport::pollUntil([&] {
+            std::error_code sizeError;
+            const auto bytes = fs::file_size(part, sizeError);
+            const std::string info = readFile(noted);
+            return !sizeError && bytes > 0 && info.size() > 2 && info.compare(info.size() - 2, 2, "\"\n") == 0;
+        }));
+        kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(pid, waitpid(pid, &status, 0));
+        ASSERT_TRUE(fs::exists(part));
+        std::string whole = big;
+        if (!honest) whole[size / 2] = static_cast<char>(whole[size / 2] ^ 0x5a);
+        writeFile(part, whole);
+        const size_t before = linesOf(nginx.accessLog(), "/assets_v000001/big.bin").size();
+
+        loadLocalVersion();
+        open(nginx.url("/"), 1);
+        ASSERT_TRUE(settle(60));
+        const std::vector<std::string> lines = linesOf(nginx.accessLog(), "/assets_v000001/big.bin");
+        ASSERT_GT(lines.size(), before) << nginx.accessLog();
+        std::stringstream fields(lines.back());
+        std::string method, path, protocol, answered, range, bytes;
+        fields >> method >> path >> protocol >> answered >> range >> bytes;
+        EXPECT_EQ("206", answered) << lines.back();
+        EXPECT_EQ("bytes=" + std::to_string(size - 1) + "-", range) << lines.back();
+        EXPECT_EQ("1", bytes) << lines.back();
+        if (honest) {
+            EXPECT_EQ(State::Closed, m_updater->state()) << "step " << m_updater->step();
+            EXPECT_TRUE(readFile(m_assets + "big.bin") == big) << "the placed file is not the served one";
+            EXPECT_EQ("1", versionMark());
+        } else {
+            EXPECT_EQ(State::Failed, m_updater->state());
+            EXPECT_FALSE(fs::exists(m_assets + "big.bin")) << "bytes that fail the check were placed";
+            EXPECT_EQ("0", versionMark());
+            // The run after fetches the file whole.
+            loadLocalVersion();
+            open(nginx.url("/"), 1);
+            ASSERT_TRUE(settle(60));
+            EXPECT_EQ(State::Closed, m_updater->state()) << "step " << m_updater->step();
+            EXPECT_TRUE(readFile(m_assets + "big.bin") == big) << "the placed file is not the served one";
+        }
+        engine::extension::CCHttpClient::destroyInstance();
+        fs::remove(m_assets + "big.bin");
+    }
+}
+
 // A small file system that fills during the update: the player is told
 // that the disk is full and how much room the rest of the update needs,
 // instead of being asked to fetch again what can never be stored; with

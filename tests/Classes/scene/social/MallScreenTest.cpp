@@ -8,7 +8,6 @@
 #include "Classes/scene/social/LayerMallBuyCoin.h"
 #include "extensions/studio/GUI/System/UIHelper.h"
 #include "extensions/studio/GUI/UIWidgets/UIButton.h"
-#include "engine/sprite_nodes/CCSpriteFrameCache.h"
 #include "tests/support/MainSceneHarness.h"
 
 namespace mall_screen_test {
@@ -281,14 +280,7 @@ TEST_F(MallScreenTest, TheCoinExchangeTabAndBackAsksAgainWithTheSameCells)
     ASSERT_NE(dynamic_cast<LayerMallBuyCoin*>(sceneMain()->GetCurrentLayer()), nullptr);
     EXPECT_FALSE(dynamic_cast<engine::gui::Button*>(widget("btn_buycoin"))->isBright());
     // The chosen tab draws a picture of its own, the other the plain tab.
-    for (const char* tab : {"btn_buycoin", "btn_goblin"}) {
-        auto* button = dynamic_cast<engine::gui::Button*>(widget(tab));
-        ASSERT_NE(button, nullptr) << tab;
-        const std::string face = button->isBright() ? button->getNormalFile() : button->getDisabledFile();
-        EXPECT_FALSE(face.empty()) << tab << " shows no picture";
-        EXPECT_NE(engine::CCSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName(face.c_str()), nullptr)
-            << tab << ": " << face;
-    }
+    ASSERT_NO_FATAL_FAILURE(expectTabsDrawPictures({"btn_buycoin", "btn_goblin"}));
     press("btn_goblin");
     ASSERT_EQ(sceneMain()->GetCurrentState(), MSS_MALL);
     EXPECT_EQ(sceneMain()->GetCurrentLayer(), mall);
