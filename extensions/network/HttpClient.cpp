@@ -164,7 +164,16 @@ struct Transfer {
     int writeError = 0;    // errno of a failed write
     bool bodyTooLarge = false;
     bool headerTooLarge = false;
+    const std::atomic<bool>* quit = nullptr;  // set when the client goes away
 };
+
+// Progress callback: a client going away cuts the transfer under way at
+// once, whether bytes are moving or not (libcurl calls this at least once a
+// second, and whenever bytes move).
+int cutOnQuit(void* data, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return static_cast<Transfer*>(data)->quit->load() ? 1 : 0;
+}
 
 // Body writer: keeps the bytes and publishes the running total. A body
 // that would pass its limit ends the transfer (libcurl stops on a short
@@ -414,6 +423,7 @@ void CCHttpClient::performJob(Job& job, void* handle)
 
     char errorBuffer[CURL_ERROR_SIZE] = {};
     Transfer transfer{response, job.maxBody};
+    transfer.quit = &m_needQuit;
     CURL* curl = static_cast<CURL*>(handle);
     if (curl)
         curl_easy_reset(curl);
@@ -453,6 +463,9 @@ void CCHttpClient::performJob(Job& job, void* handle)
         set(curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer));
         set(curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, writeHeaderData));
         set(curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer));
+        set(curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, cutOnQuit));
+        set(curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer));
+        set(curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L));
 
         switch (job.type) {
         case CCHttpRequest::kHttpGet:
@@ -540,6 +553,11 @@ void CCHttpClient::performJob(Job& job, void* handle)
 
     response->setResponseCode(status > 0 ? static_cast<int>(status) : -1);
     response->setSucceed(ok);
+    // A transfer cut because the client goes away has no one left to hear
+    // of it: its answer is dropped unseen, and the client's owner (a test
+    // that ended, say) must not find a line of it in what it logs next.
+    if (!ok && m_needQuit)
+        return;
     if (!ok) {
         response->setErrorBuffer(error.c_str());
         CCLog("CCHttpClient: %s %s failed (status %d): %s", method, job.url.c_str(),

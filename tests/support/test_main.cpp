@@ -11,11 +11,8 @@
 // a test leaves behind there goes with the program's folder.
 //
 // A test sees only its own log lines: what a thread of an earlier test logs
-// must not reach a later test's log capture. Between two tests the user
-// defaults are purged: their writer thread, which saves a change a moment
-// after it was made (into the data folder of the test that made it, perhaps
-// removed by then), is stopped and waited for, and the next test reads them
-// from its own data folder.
+// must not reach a later test's log capture. Between two tests the threads
+// a test may leave working are stopped and waited for (BetweenTests.h).
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -26,8 +23,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/support/user_default/CCUserDefault.h"
 #include "tests/support/AddressSanitizerBuild.h"
+#include "tests/support/BetweenTests.h"
 #include "tests/support/TemporaryFolders.h"
 
 namespace {
@@ -74,7 +71,7 @@ void usePrivateFolder()
 }
 
 class BetweenTests : public ::testing::EmptyTestEventListener {
-    void OnTestEnd(const ::testing::TestInfo&) override { engine::CCUserDefault::purgeSharedUserDefault(); }
+    void OnTestEnd(const ::testing::TestInfo&) override { testsupport::stopThreadsOfEndedTest(); }
 };
 
 } // namespace

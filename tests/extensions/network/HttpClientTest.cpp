@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -22,6 +21,7 @@
 #include "engine/base/CCObject.h"
 #include "extensions/network/HttpClient.h"
 #include "extensions/network/NetworkScheduler.h"
+#include "tests/support/BetweenTests.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/PollUntil.h"
 #include "tests/support/LogCapture.h"
@@ -35,17 +35,6 @@ using testsupport::HttpRoute;
 using testsupport::LocalHttpServer;
 
 namespace {
-
-// Whether the thread (of this process) sleeps in the kernel, as a thread
-// that waits for another to end does.
-bool waitsInTheKernel(pid_t thread)
-{
-    std::ifstream in("/proc/self/task/" + std::to_string(thread) + "/stat");
-    std::string stat;
-    std::getline(in, stat);
-    const size_t name = stat.rfind(')');
-    return name != std::string::npos && name + 2 < stat.size() && stat[name + 2] == 'S';
-}
 
 struct Received {
     int frame;
@@ -410,10 +399,12 @@ TEST_F(HttpClientTest, DestroyingTheClientDropsQueuedRequestsWithoutCallbacks)
     HttpRoute held;
     held.body = bodyOf(1000);
     server.route("/held", held);
-    // The first transfer stays under way until the client is being
-    // destroyed: its answer is released only once this thread waits in
-    // the destruction for that transfer to end.
+    // The first transfer stays under way, its answer held by the server,
+    // until the client is destroyed: the destruction cuts it and ends. The
+    // client's own limits would cut it only after ten minutes.
     server.holdAnswers();
+    client->setTimeoutForRead(600);
+    client->setLowSpeedLimit(1024, 600);
 
     std::vector<CCHttpRequest*> kept;
     for (int i = 0; i < 4; ++i) {
@@ -425,18 +416,25 @@ TEST_F(HttpClientTest, DestroyingTheClientDropsQueuedRequestsWithoutCallbacks)
     EXPECT_EQ(client->getPendingCount(), 4);
     EXPECT_EQ(receiver->retainCount(), 5u) << "each request holds its target";
 
-    std::atomic<bool> destroying{false};
-    const pid_t self = static_cast<pid_t>(::syscall(SYS_gettid));
-    std::thread releaser([&] {
-        while (!destroying)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        EXPECT_TRUE(testsupport::pollUntil([&] { return waitsInTheKernel(self); }, {}, 60))
-            << "the destruction never waited for the transfer under way";
-        server.releaseAnswers();
+    // Should the destruction wait for the held answer instead, the answers
+    // are let go after a minute, and the test fails rather than hangs.
+    std::atomic<bool> destroyed{false}, rescued{false};
+    std::thread rescuer([&] {
+        if (!testsupport::pollUntil([&] { return destroyed.load(); }, {}, 60)) {
+            rescued = true;
+            server.releaseAnswers();
+        }
     });
-    destroying = true;
-    CCHttpClient::destroyInstance();  // waits for the transfer under way
-    releaser.join();
+    {
+        testsupport::LogCapture log;
+        CCHttpClient::destroyInstance();  // cuts the transfer under way
+        destroyed = true;
+        // A transfer cut because its client ends is no failure to report.
+        EXPECT_EQ(log.count("CCHttpClient"), 0) << testing::PrintToString(log.lines());
+    }
+    rescuer.join();
+    EXPECT_FALSE(rescued) << "the destruction waited for the held answer";
+    server.releaseAnswers();
     EXPECT_TRUE(receiver->got.empty());
     EXPECT_EQ(server.requests().size(), 1u) << "queued requests are never performed";
     for (CCHttpRequest* r : kept) {
@@ -450,6 +448,35 @@ TEST_F(HttpClientTest, DestroyingTheClientDropsQueuedRequestsWithoutCallbacks)
     EXPECT_EQ(client->getPendingCount(), 0);
     EXPECT_EQ(client->getTimeoutForConnect(), 30);
     EXPECT_EQ(client->getTimeoutForRead(), 60);
+}
+
+// A test that ends with a transfer under way must not find its way into the
+// next test's log: what runs between two tests ends the client, cutting the
+// transfer, and nothing of it is logged afterwards. The held answer is a
+// failure (404), which a worker left running logs as soon as it has it;
+// the next request then goes through the same worker, so once its answer
+// is in, the first one's line would be too.
+TEST_F(HttpClientTest, ATransferLeftByAnEndedTestLogsNothingIntoTheNext)
+{
+    LocalHttpServer server;
+    HttpRoute missing;
+    missing.status = 404;
+    server.route("/missing", missing);
+    HttpRoute ok;
+    ok.body = "fine";
+    server.route("/ok", ok);
+    server.holdAnswers();
+    sendAndRelease(makeRequest(server.url("/missing"), "left"));
+    ASSERT_TRUE(server.waitForRequests(1, 30000));
+
+    testsupport::stopThreadsOfEndedTest();
+    testsupport::LogCapture log;
+    server.releaseAnswers();
+    client = CCHttpClient::getInstance();
+    sendAndRelease(makeRequest(server.url("/ok"), "next"));
+    ASSERT_TRUE(frames([&] { return !receiver->got.empty() && receiver->got.back().tag == "next"; }));
+    EXPECT_EQ(log.count("CCHttpClient"), 0) << testing::PrintToString(log.lines());
+    EXPECT_EQ(receiver->got.size(), 1u) << "the ended test's answer was delivered";
 }
 
 TEST_F(HttpClientTest, CallbackMayDestroyTheClient)
