@@ -3,6 +3,11 @@
 // one tick at a time as the pump drives it; and one tick of a 3-against-3
 // fight. The fight's debug lines go to a log that discards them, as a
 // release log would.
+// BM_JoinFightUnderWay: a fight joined under way (the client came in while
+// it ran), caught up to where the server says it is: played to its end
+// (arg 0), or joined with played counts and a countdown near 2^32 (arg 1),
+// which one jump covers, so both take about as long; stepped one by one,
+// the far join would hold the main thread for minutes.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -13,6 +18,9 @@
 #include "Classes/scene/battle/BattleStructure.h"
 #include "tools/fights/BattleTexts.h"
 #include "tools/fights/SampleFights.h"
+
+using protocol::game_server::S2C_SyncFightData;
+using protocol::game_server::S2C_SyncInitFightData;
 
 namespace {
 
@@ -70,6 +78,41 @@ void BM_ReplayTick3v3(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ReplayTick3v3);
+
+void BM_JoinFightUnderWay(benchmark::State& state)
+{
+    loadTexts();
+    const bool farPastTheEnd = state.range(0) != 0;
+    const S2C_SyncFightData fight = fights::throughWire(fights::longFight(30, 3, 150));
+    S2C_SyncInitFightData init;
+    init.ownSide = fight.ownSide;
+    init.enemySide = fight.enemySide;
+    init.frames = fight.frames;
+    init.fightResult = fight.fightResult;
+    init.turnBase = fight.turnBase;
+    if (farPastTheEnd) {
+        init.fightResult.waitSteps = 0xFFFFFFFEu;
+        init.playedFrames = 0xFFFFFFFFu;
+    } else {
+        // Up to the fight's end: the replay's own steps, counted once.
+        FightDatStruct probe(1);
+        probe.SetMagData(fight);
+        probe.FightBegin();
+        while (probe.loaded()) {
+            probe.ShowMsg();
+            ++init.playedFrames;
+        }
+    }
+    FightPump pump;
+    for (auto _ : state) {
+        if (!pump.LoadUnderWay(init)) {
+            state.SkipWithError("the fight was dropped");
+            return;
+        }
+        benchmark::DoNotOptimize(pump.fight(0).waitSeconds);
+    }
+}
+BENCHMARK(BM_JoinFightUnderWay)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

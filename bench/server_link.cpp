@@ -20,6 +20,15 @@
 // delay_max_ms are the time from the server's write to the handler's run.
 // A frame is 16.7 ms, so the delivery at frame pacing alone adds up to one
 // frame (about half a frame on average): the reader's figures show that floor.
+// BM_SendDelay: one small message from send() on the main thread to the
+// server's read of it, with no frame run meanwhile: the service thread
+// wakes for the message (well under a millisecond) instead of waiting for a
+// timer; the reader client writes from the calling thread, the floor.
+// BM_CloseOpen: close() of an open, idle connection until it returns with
+// the client's thread ended: a wake-up and a join, again well under a
+// millisecond; the reader's shutdown and join is the floor.
+// BM_CloseHandshakeUnanswered: the same while the handshake waits for an
+// answer that never comes (a listener that never accepts); no floor.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -264,6 +273,13 @@ public:
         return m_open;
     }
     void frame() { m_loop.step(1.0f / 60); }
+    void send(const std::string& bytes)
+    {
+        m_ws.send(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned int>(bytes.size()));
+    }
+    void close() { m_ws.close(); }
+    // Starts connecting and returns at once (the handshake goes on).
+    bool start(unsigned short port) { return m_ws.init(*this, "ws://127.0.0.1:" + std::to_string(port)); }
 
     void onOpen(engine::extension::WebSocket*) override { m_open = true; }
     void onMessage(engine::extension::WebSocket*, const engine::extension::WebSocket::Data& data) override
@@ -324,6 +340,22 @@ public:
         std::string rest = reply.substr(end + 4);
         m_thread = std::thread([this, rest] { read(rest); });
         return true;
+    }
+    // A masked frame (mask 0) written from the calling thread.
+    void send(const std::string& bytes)
+    {
+        std::string frame;
+        frame += static_cast<char>(0x82);
+        frame += static_cast<char>(0x80 | bytes.size());
+        frame += std::string(4, '\0');
+        frame += bytes;
+        writeAll(m_fd, frame.data(), frame.size());
+    }
+    void close()
+    {
+        ::shutdown(m_fd, SHUT_RDWR);
+        if (m_thread.joinable())
+            m_thread.join();
     }
     void frame()
     {
@@ -463,6 +495,103 @@ void delay(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kDelayMessages);
 }
 
+// Reads exactly n bytes from the connection; false when it closed first.
+bool readBytes(int fd, size_t n)
+{
+    char buf[256];
+    while (n > 0) {
+        const ssize_t got = ::recv(fd, buf, std::min(n, sizeof buf), 0);
+        if (got <= 0)
+            return false;
+        n -= static_cast<size_t>(got);
+    }
+    return true;
+}
+
+template <class Client>
+void sendDelay(benchmark::State& state)
+{
+    FrameServer server;
+    Handlers handlers;
+    Client client(handlers);
+    if (!client.connect(server.port())) {
+        state.SkipWithError("the client did not connect");
+        return;
+    }
+    const std::string message = messageFrame(7);
+    const size_t onWire = 6 + message.size(); // a masked frame of a short payload
+    for (auto _ : state) {
+        std::atomic<int> read{0};
+        server.post([&read, onWire](int fd) { read = readBytes(fd, onWire) ? 1 : -1; });
+        client.send(message);
+        const auto deadline = Clock::now() + std::chrono::seconds(30);
+        while (read == 0 && Clock::now() < deadline)
+            std::this_thread::yield();
+        if (read != 1) {
+            state.SkipWithError("the server did not read the message");
+            return;
+        }
+    }
+}
+
+template <class Client>
+void closeOpen(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto server = std::make_unique<FrameServer>();
+        Handlers handlers;
+        auto client = std::make_unique<Client>(handlers);
+        if (!client->connect(server->port())) {
+            state.SkipWithError("the client did not connect");
+            return;
+        }
+        // Let the client's thread settle into its wait.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        client->frame();
+        state.ResumeTiming();
+        client->close();
+        state.PauseTiming();
+        client.reset();
+        server.reset();
+        state.ResumeTiming();
+    }
+}
+
+// A listening socket that never accepts: the kernel completes the TCP
+// connection, and the handshake waits for an answer.
+void BM_CloseHandshakeUnanswered(benchmark::State& state)
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    if (::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listener, 64) != 0 ||
+        ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+        ::close(listener);
+        state.SkipWithError("no listening socket");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        Handlers handlers;
+        auto client = std::make_unique<SocketClient>(handlers);
+        if (!client->start(ntohs(addr.sin_port))) {
+            state.SkipWithError("the client did not start connecting");
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        client->frame();
+        state.ResumeTiming();
+        client->close();
+        state.PauseTiming();
+        client.reset();
+        state.ResumeTiming();
+    }
+    ::close(listener);
+}
+
 void BM_LinkThroughput_WebSocket(benchmark::State& state) { throughput<SocketClient>(state); }
 void BM_LinkThroughput_Reader(benchmark::State& state) { throughput<ReaderClient>(state); }
 void BM_LinkDelay_WebSocket(benchmark::State& state) { delay<SocketClient>(state); }
@@ -472,6 +601,15 @@ BENCHMARK(BM_LinkThroughput_WebSocket)->UseRealTime()->Unit(benchmark::kMillisec
 BENCHMARK(BM_LinkThroughput_Reader)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LinkDelay_WebSocket)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LinkDelay_Reader)->UseRealTime()->Unit(benchmark::kMillisecond);
+void BM_SendDelay_WebSocket(benchmark::State& state) { sendDelay<SocketClient>(state); }
+void BM_SendDelay_Reader(benchmark::State& state) { sendDelay<ReaderClient>(state); }
+void BM_CloseOpen_WebSocket(benchmark::State& state) { closeOpen<SocketClient>(state); }
+void BM_CloseOpen_Reader(benchmark::State& state) { closeOpen<ReaderClient>(state); }
+BENCHMARK(BM_SendDelay_WebSocket)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SendDelay_Reader)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CloseOpen_WebSocket)->UseRealTime()->Unit(benchmark::kMicrosecond)->Iterations(20);
+BENCHMARK(BM_CloseOpen_Reader)->UseRealTime()->Unit(benchmark::kMicrosecond)->Iterations(20);
+BENCHMARK(BM_CloseHandshakeUnanswered)->UseRealTime()->Unit(benchmark::kMicrosecond)->Iterations(20);
 
 } // namespace
 

@@ -4,6 +4,11 @@
 // Throughput is in decoded pixel bytes per second; the ratio benchmark
 // reports how many times longer a load-and-upload takes than the decode
 // alone ("load_per_decode").
+// BM_OversizedRefusalVsLoad: a file of a few bytes whose header asks for a
+// picture of 207 MB (a lossless WebP of 16383 x 3160) is refused from its
+// header, without an allocation or a decode: its "refusal_per_load" is the
+// refusal's time over a load of the 512 x 512 picture, far below 1 (a
+// decode of the asked size would take hundreds of loads' time).
 //
 // Runs headless on SDL's offscreen driver unless SDL_VIDEODRIVER says
 // otherwise.
@@ -210,6 +215,72 @@ void BM_LoadVsDecodeRatio(benchmark::State& state)
     }
 }
 BENCHMARK(BM_LoadVsDecodeRatio)->Unit(benchmark::kMillisecond);
+
+// A lossless WebP's container and header asking for width x height, and
+// nothing else.
+std::string webpHeaderOnly(uint32_t width, uint32_t height)
+{
+    auto put32le = [](std::string& out, uint32_t v) {
+        for (int i = 0; i < 4; ++i) {
+            out += static_cast<char>((v >> (8 * i)) & 0xFF);
+        }
+    };
+    std::string chunk = "VP8L";
+    put32le(chunk, 5);
+    chunk += '\x2f';
+    put32le(chunk, (width - 1) | ((height - 1) << 14) | (1u << 28));
+    chunk += '\0';
+    std::string out = "RIFF";
+    put32le(out, static_cast<uint32_t>(4 + chunk.size()));
+    return out + "WEBP" + chunk;
+}
+
+void BM_OversizedRefusalVsLoad(benchmark::State& state)
+{
+    if (!engineReady()) {
+        state.SkipWithError("no GLES2 context");
+        return;
+    }
+    const std::string bomb = "/tmp/bench_texture_bomb_" + std::to_string(static_cast<long>(getpid())) + ".webp";
+    {
+        const std::string bytes = webpHeaderOnly(16383, 3160);
+        FILE* f = std::fopen(bomb.c_str(), "wb");
+        if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) {
+            if (f) {
+                std::fclose(f);
+            }
+            state.SkipWithError("could not write the header file");
+            return;
+        }
+        std::fclose(f);
+    }
+    // Each refusal logs its line, as in the client: that is part of its cost.
+    using Clock = std::chrono::steady_clock;
+    const std::string& path = pngPath();
+    double refuseSeconds = 0;
+    double loadSeconds = 0;
+    for (auto _ : state) {
+        const Clock::time_point t0 = Clock::now();
+        if (CCTextureCache::sharedTextureCache()->addImage(bomb.c_str()) != nullptr) {
+            state.SkipWithError("the oversized picture was taken");
+            break;
+        }
+        const Clock::time_point t1 = Clock::now();
+        if (!loadAndUpload(path)) {
+            state.SkipWithError("the texture cache could not load the file");
+            break;
+        }
+        const Clock::time_point t2 = Clock::now();
+        refuseSeconds += std::chrono::duration<double>(t1 - t0).count();
+        loadSeconds += std::chrono::duration<double>(t2 - t1).count();
+    }
+    std::remove(bomb.c_str());
+    if (refuseSeconds > 0 && loadSeconds > 0) {
+        state.counters["refusal_us"] = refuseSeconds / static_cast<double>(state.iterations()) * 1e6;
+        state.counters["refusal_per_load"] = refuseSeconds / loadSeconds;
+    }
+}
+BENCHMARK(BM_OversizedRefusalVsLoad)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

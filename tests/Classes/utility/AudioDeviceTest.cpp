@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -27,6 +29,25 @@ using audiotest::tone;
 using testsupport::pollUntil;
 
 namespace {
+
+// How far this process has read the file at path, through any descriptor
+// open on it (the recording device's reader); 0 when none is open.
+long long readOffsetOf(const std::string& path)
+{
+    std::error_code ec;
+    const auto target = std::filesystem::canonical(path, ec);
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+        std::error_code linkError;
+        if (std::filesystem::read_symlink(fd.path(), linkError) != target || linkError)
+            continue;
+        std::ifstream info("/proc/self/fdinfo/" + fd.path().filename().string());
+        std::string key;
+        long long pos = 0;
+        if (info >> key >> pos && key == "pos:")
+            return pos;
+    }
+    return 0;
+}
 
 // Index of the first non-zero sample at or after from (size when none).
 size_t firstSound(const std::vector<int16_t>& s, size_t from = 0)
@@ -213,7 +234,15 @@ TEST_F(AudioDeviceTest, EndingEarlyHandsOnWhatWasRecorded)
     AC_SetRecordSink(sink);
 
     ASSERT_EQ(AC_BeginRecode(5), 1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    // The device reads its input through a buffer of a block or more, a
+    // chunk of 1024 samples at a time, each handed to the recorder before
+    // the next is read: once it reads a second block, at least one chunk
+    // has been recorded.
+    long long firstBlock = 0;
+    ASSERT_TRUE(testsupport::pollUntil([&] { return (firstBlock = readOffsetOf(input.c_str())) > 0; }))
+        << "the recording device never read its input";
+    ASSERT_TRUE(testsupport::pollUntil([&] { return readOffsetOf(input.c_str()) > firstBlock; }))
+        << "the recording device read no more than its first block";
     EXPECT_EQ(g_sinkCalls.load(), 0);
     EXPECT_EQ(AC_EndRecode(), 1);
     ASSERT_EQ(g_sinkCalls.load(), 1);

@@ -398,7 +398,8 @@ TEST_F(TextureCacheTest, DisposeAndRestoreBringTheLiveTotalsBack)
 TEST_F(TextureCacheTest, PicturesLargerThanTheGameCanShowAreRefusedBeforeDecoding)
 {
     // Files such as an update stores: headers of a few bytes asking for
-    // pictures of hundreds of megabytes.
+    // pictures of hundreds of megabytes. How soon the refusal comes is
+    // measured by bench/texture_load.cpp (BM_OversizedRefusalVsLoad).
     const struct {
         const char* name;
         std::string bytes;
@@ -412,10 +413,10 @@ TEST_F(TextureCacheTest, PicturesLargerThanTheGameCanShowAreRefusedBeforeDecodin
         SCOPED_TRACE(c.name);
         std::ofstream(dir.file(c.name), std::ios::binary) << c.bytes;
         testsupport::LogCapture log;
-        const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(cache->addImage(c.name), nullptr);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+        // One line, the refusal's: no decoder was started on the rest.
         EXPECT_EQ(log.count("unusable size"), 1);
+        EXPECT_EQ(log.lines().size(), 1u) << testing::PrintToString(log.lines());
     }
     EXPECT_EQ(cache->count(), 0u);
     // The longest side a texture takes is still read.

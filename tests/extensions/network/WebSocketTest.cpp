@@ -303,29 +303,12 @@ TEST_F(WebSocketTest, AFailedConnectionReportsAnErrorThenAClose)
     EXPECT_EQ(2u, r.events.size());
 }
 
-namespace {
-
-using Millis = std::chrono::duration<double, std::milli>;
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-double millisSince(std::chrono::steady_clock::time_point start)
-{
-    return Millis(std::chrono::steady_clock::now() - start).count();
-}
-
-} // namespace
-
 // The service thread sleeps until there is work instead of polling on a
-// timer: a message moves as soon as it is there, either way. These are the
-// tests that time things, on medians of twenty trips so that a slow moment
-// of a busy machine does not decide: a timer of tens of milliseconds loses
-// every trip, a wake-up takes well under a millisecond.
-TEST_F(WebSocketTest, MessagesMoveAtOnceEitherWay)
+// timer: a message sent wakes it, so it reaches the server with no frame run
+// meanwhile; a message received reaches the delegate at a frame. How soon
+// either moves is measured by bench/server_link.cpp (BM_SendDelay,
+// BM_LinkDelay), not here.
+TEST_F(WebSocketTest, MessagesMoveEitherWayTheSentOnesWithNoFrameRun)
 {
     const int kTrips = 20;
     FakeGameServer server;
@@ -335,32 +318,26 @@ TEST_F(WebSocketTest, MessagesMoveAtOnceEitherWay)
     ASSERT_TRUE(pollUntil([&] { return r.has("open"); }, pump));
 
     // Outgoing: from send() to the server, with no frame run meanwhile.
-    std::vector<double> out;
     for (int i = 0; i < kTrips; ++i) {
-        const auto start = std::chrono::steady_clock::now();
         sendBytes(ws, "out " + std::to_string(i));
-        ASSERT_TRUE(pollUntil([&] { return server.received().size() == static_cast<size_t>(i + 1); }));
-        out.push_back(millisSince(start));
+        ASSERT_TRUE(pollUntil([&] { return server.received().size() == static_cast<size_t>(i + 1); })) << i;
     }
-    EXPECT_LT(median(out), 10.0);
 
     // Inbound: from the server's send to the delegate, at a frame every
     // 2 ms (what pollUntil's pump gives).
-    std::vector<double> in;
     for (int i = 0; i < kTrips; ++i) {
-        const auto start = std::chrono::steady_clock::now();
         server.sendFrame("in " + std::to_string(i), true);
-        ASSERT_TRUE(pollUntil([&] { return r.messages.size() == static_cast<size_t>(i + 1); }, pump));
-        in.push_back(millisSince(start));
+        ASSERT_TRUE(pollUntil([&] { return r.messages.size() == static_cast<size_t>(i + 1); }, pump)) << i;
         EXPECT_EQ("in " + std::to_string(i), r.messages.back());
     }
-    EXPECT_LT(median(in), 10.0);
 }
 
 // close() and the destructor wake the service thread out of its wait and
-// join it at once, whether the connection is open and idle or the thread
-// waits for a handshake answer that never comes.
-TEST_F(WebSocketTest, CloseAndDestructionEndTheServiceThreadAtOnce)
+// join it, whether the connection is open and idle or the thread waits for
+// a handshake answer that never comes (a thread left waiting would hold
+// them forever). How soon they return is measured by bench/server_link.cpp
+// (BM_CloseOpen, BM_CloseHandshakeUnanswered).
+TEST_F(WebSocketTest, CloseAndDestructionEndTheServiceThread)
 {
     FakeGameServer server;
     // A listening socket that never accepts: the kernel completes the TCP
@@ -378,7 +355,6 @@ TEST_F(WebSocketTest, CloseAndDestructionEndTheServiceThreadAtOnce)
         {"handshake unanswered, close()", "ws://127.0.0.1:" + std::to_string(silent.port()), false, false},
         {"handshake unanswered, destructor", "ws://127.0.0.1:" + std::to_string(silent.port()), false, true},
     };
-    std::vector<double> took;
     for (int round = 0; round < 3; ++round) {
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
@@ -391,21 +367,17 @@ TEST_F(WebSocketTest, CloseAndDestructionEndTheServiceThreadAtOnce)
             // Let the service thread settle into its wait.
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             pump();
-            const auto start = std::chrono::steady_clock::now();
             if (c.byDestructor) {
                 delete ws;
             } else {
                 ws->close();
             }
-            took.push_back(millisSince(start));
-            EXPECT_LT(took.back(), 1000.0);
             EXPECT_TRUE(r.has("close"));
             EXPECT_FALSE(r.has("error 1"));
             if (!c.byDestructor)
                 delete ws;
         }
     }
-    EXPECT_LT(median(took), 10.0);
 }
 
 } // namespace web_socket_test

@@ -614,7 +614,8 @@ TEST_F(BattleScreenTest, AFightJoinedFarPastItsEndIsCaughtUpAtOnce)
     FightDatStruct& model = sceneMain()->GetFightPump().fight(0);
     const S2C_SyncFightData fight = idleFight();
     // Played counts and countdowns near 2^32: stepped one by one they would
-    // hold the main thread for minutes.
+    // hold the main thread for minutes (bench/fight_replay.cpp's
+    // BM_JoinFightUnderWay measures the join).
     const struct {
         uint32_t played, wait, left; // left: the countdown shown after, at most
         int logs;
@@ -635,10 +636,8 @@ TEST_F(BattleScreenTest, AFightJoinedFarPastItsEndIsCaughtUpAtOnce)
         init.fightResult.waitSteps = c.wait;
         init.playedFrames = c.played;
         const int before = log->count("past the fight's end");
-        const auto start = std::chrono::steady_clock::now();
         fromServer(init);
         ASSERT_TRUE(waitUntil([&] { return model.fightMsg.turnBase == turnBase; }));
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
         EXPECT_FALSE(model.loaded());
         EXPECT_TRUE(model.countingDown());
         EXPECT_LE(model.waitSeconds, c.left);
