@@ -761,17 +761,28 @@ TEST_F(GameServerLinkTest, ASlowedLinkServesUpdateFilesAtTheGivenRateAndTheVersi
         *a = fetch(server.httpUrl(path));
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     };
-    // The file is held to the rate, the version list is not: it comes
-    // sooner than the file, whose pace the server's own waits set. How
-    // closely the rate is kept is not a question for a busy machine.
+    // The file is held to the rate, the version list is not: the server's
+    // own record of each answer says which it paced. How closely the rate
+    // is kept is not a question for a busy machine; that it paces at all
+    // shows in the file's time, which its waits alone make up.
     HttpAnswer a;
-    const double list = timed("/pkgver.txt", &a);
+    a = fetch(server.httpUrl("/pkgver.txt"));
     EXPECT_EQ(200, a.status);
     const double seconds = timed("/assets_v000001/big.bin", &a);
     EXPECT_EQ(200, a.status) << server.log();
     EXPECT_EQ(std::string(6000, 'x'), a.body);
     EXPECT_GE(seconds, 1.5) << "6000 bytes at 3000 a second";
-    EXPECT_LT(list, seconds) << "the version list is slowed too";
+    auto answerLine = [&](const std::string& path) {
+        const std::string log = server.log();
+        const size_t at = log.find("http GET " + path + " ");
+        return at == std::string::npos ? std::string() : log.substr(at, log.find('\n', at) - at);
+    };
+    ASSERT_TRUE(pollUntil([&] { return !answerLine("/assets_v000001/big.bin").empty(); })) << server.log();
+    EXPECT_NE(std::string::npos, answerLine("/assets_v000001/big.bin").find(" at 3000 bytes/s"))
+        << answerLine("/assets_v000001/big.bin");
+    const std::string list = answerLine("/pkgver.txt");
+    EXPECT_NE(std::string::npos, list.find("-> 200")) << server.log();
+    EXPECT_EQ(std::string::npos, list.find(" bytes/s")) << "the version list is slowed too: " << list;
 
     // A rate that is not a positive number is refused at the start.
     for (const char* bad : {"0", "-5", "fast", ""}) {
