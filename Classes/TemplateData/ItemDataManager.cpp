@@ -30,7 +30,8 @@ bool ItemDataManager::LoadDataFromFile(const char* path)
     m_items.reserve(rows);
     m_index.reserve(rows);
     bool ordered = true; // the ids so far rise strictly
-    for (unsigned int row = 0; row < rows; ++row) {
+    for (unsigned int i = 0; i < rows; ++i) {
+        const TFReader::Row row = r.row(i);
         unsigned int id = 0;
         r.Read(row, templateId, id);
         ItemDataStruct& d = id != 0 ? m_items.emplace_back() : m_spare;

@@ -40,11 +40,20 @@ inline size_t countByte(const char* p, const char* end, char c)
     size_t n = 0;
 #if defined(__SSE2__)
     // Sixteen bytes a compare; one call for the whole text rather than one a
-    // line.
+    // line. Each compare leaves -1 in the bytes that match, subtracted into
+    // sixteen byte counters, which are added up (one sum of absolute
+    // differences) before any of them can pass 255: no bit count per
+    // compare, which without the POPCNT instruction is a library call.
     const __m128i wanted = _mm_set1_epi8(c);
-    for (; end - p >= 16; p += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        n += static_cast<size_t>(__builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)))));
+    const __m128i zero = _mm_setzero_si128();
+    while (end - p >= 16) {
+        __m128i counts = zero;
+        for (int k = 0; k < 255 && end - p >= 16; ++k, p += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(bytes, wanted));
+        }
+        const __m128i sums = _mm_sad_epu8(counts, zero);
+        n += static_cast<size_t>(_mm_cvtsi128_si32(sums)) + static_cast<size_t>(_mm_extract_epi16(sums, 4));
     }
     if (p == end) return n;
 #endif
@@ -308,6 +317,11 @@ bool TFReader::TabFileReaderEx::build()
             if (!m_cells) {
                 fields = m_fields.size();
                 m_cells = new char*[lineBound * fields];
+            }
+            if (rows >= lineBound) {
+                // The count of line ends above is what sized the cells.
+                CCLog("[CRITICAL ERROR] TFReader %s : more lines than the %zu counted", m_name.c_str(), lineBound);
+                return false;
             }
             char** row = m_cells + static_cast<size_t>(rows) * fields;
             for (size_t col = splitCells(p, e, end + 1, row, fields); col < fields; ++col) row[col] = nullptr;

@@ -105,6 +105,14 @@ public:
                 return m_cells[row * m_fieldCount + static_cast<unsigned int>(column.index)];
             return missingItemAt(row, column);
         }
+        // The cells of a row (fieldCount() of them), or null for a row out
+        // of range.
+        char** rowCells(unsigned long row) const
+        {
+            return row < m_rowCount ? m_cells + row * m_fieldCount : nullptr;
+        }
+        // GetItemAt for a column or row the table lacks: logs as GetItem.
+        char* missingItemAt(unsigned long row, const Column& column);
 
     private:
         TabFileReaderEx(const char* name, const unsigned char* data, unsigned long length);
@@ -114,8 +122,6 @@ public:
         TabFileReaderEx& operator=(const TabFileReaderEx&) = delete;
 
         bool build();
-        // GetItemAt for a column or row the table lacks: logs as GetItem.
-        char* missingItemAt(unsigned long row, const Column& column);
         bool readHeaderLine(char* line, char* end);
         // The column of a field name, or -1. Loaders ask for the same names
         // row after row, mostly as the same literal pointers: a small cache
@@ -186,6 +192,35 @@ public:
     [[gnu::always_inline]] bool Read(unsigned long row, const Column& column, T& out) const
     {
         return readCell(ref(row, column), out);
+    }
+
+    // One row of the table, found once for a loader that reads many of its
+    // columns: each read then checks only its column. A row out of range
+    // (or no table) reads every column as missing, logged as by row number.
+    struct Row {
+        TabFileReaderEx* table = nullptr;
+        unsigned long index = 0;
+        char** cells = nullptr;  // null: out of range
+        unsigned int fieldCount = 0;
+    };
+    Row row(unsigned long index) const
+    {
+        Row r;
+        r.table = m_table;
+        r.index = index;
+        if (m_table) {
+            r.cells = m_table->rowCells(index);
+            r.fieldCount = r.cells ? m_table->fieldCount() : 0;
+        }
+        return r;
+    }
+    template <class T>
+    [[gnu::always_inline]] bool Read(const Row& row, const Column& column, T& out) const
+    {
+        char* cell = static_cast<unsigned int>(column.index) < row.fieldCount
+                         ? row.cells[static_cast<unsigned int>(column.index)]
+                         : (row.table ? row.table->missingItemAt(row.index, column) : nullptr);
+        return readCell(CellRef{row.table, row.index, column.name, cell}, out);
     }
 
 private:

@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <minizip/unzip.h>
 
@@ -381,9 +383,13 @@ unsigned char* CCFileUtils::getFileData(const char* fileName, const char* mode, 
         return nullptr;
     }
 
+    // Read straight into the caller's buffer: one open, one fstat for the
+    // size and one read for a whole file. The stream functions would look
+    // at the size three times and read the file's last block twice, which
+    // costs more than the copy for the many small files of a table load.
     std::string fullPath = fullPathForFilename(fileName);
-    FILE* fp = std::fopen(fullPath.c_str(), mode);
-    if (fp == nullptr) {
+    const int fd = ::open(fullPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         // The caller reports what the missing file means to it; a bundle
         // file (asked for by a relative name) that is not there is noted
         // once as well, so that every gap of a bundle shows in the log.
@@ -393,34 +399,35 @@ unsigned char* CCFileUtils::getFileData(const char* fileName, const char* mode, 
     }
 
     struct stat info {};
-    if (::fstat(fileno(fp), &info) != 0 || !S_ISREG(info.st_mode)) {
-        std::fclose(fp);
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
         CCLog("CCFileUtils: can not read \"%s\": not a regular file", fullPath.c_str());
         return nullptr;
     }
-    std::fseek(fp, 0, SEEK_END);
-    long length = std::ftell(fp);
-    std::fseek(fp, 0, SEEK_SET);
-    if (length < 0) {
-        std::fclose(fp);
-        CCLog("CCFileUtils: can not read \"%s\": %s", fullPath.c_str(), std::strerror(errno));
-        return nullptr;
-    }
-
-    unsigned char* buffer = new (std::nothrow) unsigned char[static_cast<size_t>(length)];
+    const size_t length = static_cast<size_t>(info.st_size);
+    unsigned char* buffer = new (std::nothrow) unsigned char[length];
     if (buffer == nullptr) {
-        std::fclose(fp);
-        CCLog("CCFileUtils: can not read \"%s\": no memory for %ld bytes", fullPath.c_str(), length);
+        ::close(fd);
+        CCLog("CCFileUtils: can not read \"%s\": no memory for %zu bytes", fullPath.c_str(), length);
         return nullptr;
     }
-    size_t got = std::fread(buffer, 1, static_cast<size_t>(length), fp);
-    bool failed = std::ferror(fp) != 0;
-    std::fclose(fp);
-    if (failed) {
-        delete[] buffer;
-        CCLog("CCFileUtils: read error in \"%s\"", fullPath.c_str());
-        return nullptr;
+    size_t got = 0;
+    while (got < length) {
+        const ssize_t n = ::read(fd, buffer + got, length - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int error = errno;
+            ::close(fd);
+            delete[] buffer;
+            CCLog("CCFileUtils: read error in \"%s\": %s", fullPath.c_str(), std::strerror(error));
+            return nullptr;
+        }
+        if (n == 0)
+            break; // the file shrank since the fstat: what is there
+        got += static_cast<size_t>(n);
     }
+    ::close(fd);
     *size = static_cast<unsigned long>(got);
     return buffer;
 }

@@ -41,8 +41,9 @@ public:
     // Empties the full-path cache.
     virtual void purgeCachedEntries();
 
-    // Reads a file whole. The name is resolved with fullPathForFilename, the
-    // file opened with fopen and `mode` ("rb" or "rt"). Returns a buffer of
+    // Reads a file whole. The name is resolved with fullPathForFilename;
+    // `mode` ("rb" or "rt", which read alike here) is only checked for being
+    // given: the file is only ever read. Returns a buffer of
     // exactly *size bytes (no terminating zero; an empty file gives a
     // non-null buffer and 0) that the caller frees with delete[], or null
     // with *size = 0 when the file can not be opened.

@@ -25,10 +25,10 @@ namespace {
 
 const size_t kMaxRequestHead = 16 * 1024;
 
-bool sendAll(int fd, const char* data, size_t length)
+bool sendAll(int fd, const char* data, size_t length, int flags = 0)
 {
     while (length > 0) {
-        const ssize_t n = ::send(fd, data, length, MSG_NOSIGNAL);
+        const ssize_t n = ::send(fd, data, length, MSG_NOSIGNAL | flags);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -259,9 +259,12 @@ void HttpFileServer::serve(int fd)
                             "Content-Length: " + std::to_string(body.size()) + "\r\n" + extraHeaders +
                             "Connection: close\r\n\r\n";
         const bool paced = slowed && m_rate > 0 && method != "HEAD";
-        if (method != "HEAD" && !paced)
-            reply += body;
-        bool sent = sendAll(fd, reply.data(), reply.size());
+        // The head goes out with the body's first bytes (MSG_MORE), not as a
+        // small segment of its own that waits for the client's delayed ack.
+        const bool withBody = method != "HEAD" && !paced && !body.empty();
+        bool sent = sendAll(fd, reply.data(), reply.size(), withBody ? MSG_MORE : 0);
+        if (sent && withBody)
+            sent = sendAll(fd, body.data(), body.size());
         // A slowed body goes a tenth of the rate every tenth of a second.
         const size_t step = std::max<size_t>(1, m_rate / 10);
         for (size_t at = 0; paced && sent && at < body.size() && !m_stop; at += step) {
@@ -300,9 +303,13 @@ void HttpFileServer::serve(int fd)
         answer(404, "not found\n", "", m_updateDir.empty() ? "no update folder" : "no such file");
         return;
     }
+    // Read in one go into a string of the file's size: the update files
+    // reach 100 MB, which a byte-by-byte read takes seconds over.
     std::ifstream in(file, std::ios::binary);
-    std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof()) {
+    std::string body(static_cast<size_t>(st.st_size), '\0');
+    in.read(body.data(), static_cast<std::streamsize>(body.size()));
+    body.resize(static_cast<size_t>(in.gcount()));
+    if (in.bad() || (!in && !in.eof())) {
         answer(500, "cannot read the file\n", "", "cannot read " + file);
         return;
     }

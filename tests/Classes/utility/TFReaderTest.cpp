@@ -302,7 +302,9 @@ TEST(TFReader, LongAndShortLinesSplitAsAPlainSplitDoes)
             const unsigned length = 1 + next(300), density = 1 + next(12);
             for (unsigned k = 0; k < length; ++k) data += next(density) == 0 ? '\t' : static_cast<char>('a' + next(26));
             if (data[0] == '#' || data[0] == '$') data[0] = 'x';
-            text += data + (line == 299 && fields == 9 ? "" : "\n");  // one text ends without a line end
+            // One text ends without a line end, one ends its lines with CR LF
+            // (both line ends are counted before the cells are cut).
+            text += data + (line == 299 && fields == 9 ? "" : fields == 3 ? "\r\n" : "\n");
             std::vector<std::string> row;
             size_t start = 0;
             while (row.size() < fields) {
@@ -320,8 +322,9 @@ TEST(TFReader, LongAndShortLinesSplitAsAPlainSplitDoes)
         }
         std::vector<const char*> fieldNames;
         for (const std::string& n : names) fieldNames.push_back(n.c_str());
+        testsupport::LogCapture log;
         TFReader r = parse(text);
-        ASSERT_TRUE(r.valid());
+        ASSERT_TRUE(r.valid()) << ::testing::PrintToString(log.lines());
         EXPECT_EQ(cells(r, fieldNames), expected);
     }
 }
@@ -333,23 +336,48 @@ TEST(TFReader, ResolvedColumnsReadAndLogAsNamedFields)
     const TFReader::Column name = r.column("name"), missing = r.column("nope"), foreign = wide.column("d");
     EXPECT_EQ(name.index, 1);
     EXPECT_EQ(missing.index, -1);
-    testsupport::LogCapture log;
-    std::string s;
-    EXPECT_TRUE(r.Read(0, name, s));
-    EXPECT_EQ(s, "sword");
-    EXPECT_FALSE(r.Read(1, name, s)) << "a cell the line did not reach";
-    EXPECT_TRUE(log.lines().empty()) << ::testing::PrintToString(log.lines());
-    int v = 9;
-    EXPECT_FALSE(r.Read(0, missing, v));
-    EXPECT_EQ(log.count("[ERROR] TFReader t.txt : fieldname \"nope\" not exit"), 1);
-    EXPECT_FALSE(r.Read(2, name, v));
-    EXPECT_EQ(log.count("[ERROR] TFReader t.txt : idIndex 2 out of range 2"), 1);
-    // A column resolved against a wider table reads nothing past this one's
-    // rows.
-    EXPECT_FALSE(r.Read(0, foreign, v));
-    EXPECT_EQ(v, 0);
-    EXPECT_EQ(log.count("[CRITICAL ERROR] TFReader t.txt : subIndex 3 out of range 2"), 1);
-    EXPECT_FALSE(TFReader().Read(0, name, v));
+    // A column is read by row number, or from a row found once: the same
+    // cells, the same log lines.
+    using ReadText = bool (*)(const TFReader&, unsigned long, const TFReader::Column&, std::string&);
+    using ReadInt = bool (*)(const TFReader&, unsigned long, const TFReader::Column&, int&);
+    struct Form {
+        const char* what;
+        ReadText text;
+        ReadInt number;
+    };
+    const Form forms[] = {
+        {"by row number",
+         [](const TFReader& t, unsigned long row, const TFReader::Column& c, std::string& out) { return t.Read(row, c, out); },
+         [](const TFReader& t, unsigned long row, const TFReader::Column& c, int& out) { return t.Read(row, c, out); }},
+        {"from a row",
+         [](const TFReader& t, unsigned long row, const TFReader::Column& c, std::string& out) {
+             return t.Read(t.row(row), c, out);
+         },
+         [](const TFReader& t, unsigned long row, const TFReader::Column& c, int& out) {
+             return t.Read(t.row(row), c, out);
+         }},
+    };
+    for (const Form& form : forms) {
+        SCOPED_TRACE(form.what);
+        testsupport::LogCapture log;
+        std::string s;
+        EXPECT_TRUE(form.text(r, 0, name, s));
+        EXPECT_EQ(s, "sword");
+        EXPECT_FALSE(form.text(r, 1, name, s)) << "a cell the line did not reach";
+        EXPECT_TRUE(log.lines().empty()) << ::testing::PrintToString(log.lines());
+        int v = 9;
+        EXPECT_FALSE(form.number(r, 0, missing, v));
+        EXPECT_EQ(log.count("[ERROR] TFReader t.txt : fieldname \"nope\" not exit"), 1);
+        EXPECT_FALSE(form.number(r, 2, name, v));
+        EXPECT_EQ(log.count("[ERROR] TFReader t.txt : idIndex 2 out of range 2"), 1);
+        // A column resolved against a wider table reads nothing past this
+        // one's rows.
+        EXPECT_FALSE(form.number(r, 0, foreign, v));
+        EXPECT_EQ(v, 0);
+        EXPECT_EQ(log.count("[CRITICAL ERROR] TFReader t.txt : subIndex 3 out of range 2"), 1);
+        EXPECT_FALSE(form.number(TFReader(), 0, name, v));
+        EXPECT_EQ(log.lines().size(), 3u) << ::testing::PrintToString(log.lines());
+    }
 }
 
 TEST(TFReader, TextCellsKeepTheirTableAlive)
