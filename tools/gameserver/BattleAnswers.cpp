@@ -167,24 +167,25 @@ Reply rewardSync(const S2C_CharacterData& c, bool quiet, uint32_t levelsGained,
     return Reply{packed(sync), text + " exp=" + std::to_string(b.exp) + " money=" + std::to_string(b.money)};
 }
 
-std::vector<Reply> answerRequestFight(Session& s, const C2S_RequestFight& request, std::string* received)
+std::vector<Reply> answerRequestFight(Session& s, const C2S_RequestFight& request, Received* received)
 {
-    *received = "C2S_RequestFight(48) type=" + std::to_string(request.fightType) +
+    received->what = "C2S_RequestFight(48) type=" + std::to_string(request.fightType) +
                 " target=" + std::to_string(request.targetId);
     if (request.fightType != FIGHT_BATTLE_TYPE_FBT_QUICKFIGHT) {
-        *received += " (not a fight the player can ask for here; refused)";
+        received->refuse("not a fight the player can ask for here");
         return {prompt("This fight cannot be started")};
     }
     SPlayerBaseData& b = s.character.playerFullData.playerBaseData;
     const unsigned int vip = tables::sample::vipLevelFor(b.totalCharge);
     if (b.quickFightTimes >= quickFightAllowance(vip)) {
-        *received += " (all " + std::to_string(quickFightAllowance(vip)) + " quick fights of VIP " +
-                     std::to_string(vip) + " used; no fight)";
+        received->refuse("all " + std::to_string(quickFightAllowance(vip)) + " quick fights of VIP " +
+                         std::to_string(vip) + " used");
         return {prompt("No quick fights left today")};
     }
     ++b.quickFightTimes;
     S2C_SyncFightData fight = quickFight(s.character);
     const uint32_t levels = creditWin(s, fight);
+    received->answer();
     return {rewardSync(s.character, false, levels, {{SYNC_PROP_TYPE_quickFightTimes, b.quickFightTimes}}),
             Reply{packed(fight), "S2C_SyncFightData(42) quick fight won against 2 monsters"}};
 }

@@ -77,17 +77,18 @@ std::string storeProductOf(const std::string& productText)
 }
 
 bool answerChargeVip(Session& s, uint64_t id, const std::string& bytes, uint32_t bodyStart,
-                     const std::string& chargeUrl, std::string* received, std::vector<Reply>* out)
+                     const std::string& chargeUrl, Received* received, std::vector<Reply>* out)
 {
     S2C_CharacterData& c = s.character;
     SPlayerBaseData& b = c.playerFullData.playerBaseData;
     if (id == C2S_QueryCharge::kMsgId) {
         C2S_QueryCharge m;
         if (!decodeWhole(bytes, bodyStart, m)) {
-            *received = "C2S_QueryCharge(6) undecodable; no answer";
+            received->what = "C2S_QueryCharge(6)";
+            received->drop("its body does not decode");
             return true;
         }
-        *received = "C2S_QueryCharge(6) amount=" + std::to_string(m.amount) + " product=" + m.productInfo;
+        received->what = "C2S_QueryCharge(6) amount=" + std::to_string(m.amount) + " product=" + m.productInfo;
         S2C_QueryCharge r;
         const std::string product = storeProductOf(m.productInfo);
         // No pack, no order: an amount of 0 refuses the payment.
@@ -96,16 +97,21 @@ bool answerChargeVip(Session& s, uint64_t id, const std::string& bytes, uint32_t
         r.roleName = product;
         r.callbackInfo = m.productInfo.substr(0, m.productInfo.find('-'));
         r.chargeUrl = chargeUrl;
+        if (product.empty())
+            received->refuse("no pack sells this product");
+        else
+            received->answer();
         out->push_back(reply(r, "S2C_QueryCharge(8) amount=" + std::to_string(r.amount) + " product=" + product));
         return true;
     }
     if (id != C2S_VerifyIOSReceipt::kMsgId) return false;
     C2S_VerifyIOSReceipt m;
     if (!decodeWhole(bytes, bodyStart, m)) {
-        *received = "C2S_VerifyIOSReceipt(7) undecodable; no answer";
+        received->what = "C2S_VerifyIOSReceipt(7)";
+        received->drop("its body does not decode");
         return true;
     }
-    *received = "C2S_VerifyIOSReceipt(7) transaction=" + m.transactionId + " receipt=" +
+    received->what = "C2S_VerifyIOSReceipt(7) transaction=" + m.transactionId + " receipt=" +
                 std::to_string(m.receipt.size()) + " bytes";
     S2C_VerifyIOSReceipt r;
     r.transactionId = m.transactionId;
@@ -114,11 +120,13 @@ bool answerChargeVip(Session& s, uint64_t id, const std::string& bytes, uint32_t
                                                                     : nullptr;
     if (!pack) {
         r.resultText = "invalid receipt";
+        received->refuse("an invalid receipt");
         out->push_back(reply(r, "S2C_VerifyIOSReceipt(9) transaction=" + r.transactionId + " invalid receipt"));
         return true;
     }
     if (!s.chargeVip.creditedTransactions.insert(m.transactionId).second) {
         r.resultText = "already credited";
+        received->refuse("the receipt is credited already");
         out->push_back(reply(r, "S2C_VerifyIOSReceipt(9) transaction=" + r.transactionId + " already credited"));
         return true;
     }
@@ -139,6 +147,7 @@ bool answerChargeVip(Session& s, uint64_t id, const std::string& bytes, uint32_t
                                    " totalCharge=" + std::to_string(b.totalCharge) +
                                    " mCardGet=" + std::to_string(b.mCardGet)));
     r.resultText = "verified";
+    received->answer();
     out->push_back(reply(r, "S2C_VerifyIOSReceipt(9) transaction=" + r.transactionId));
     return true;
 }
