@@ -98,6 +98,9 @@ TEST_F(RequestVerdictTest, EachRequestIsRecordedAnsweredRefusedOrNotServed)
     gm.command = "help";
     C2S_UseItem use;
     use.uniqueId = 424242;
+    C2S_JsonMsg title, unknownJson;
+    title.json = R"({"ptype":"newbility","data":"x"})";
+    unknownJson.json = R"({"ptype":"nosuch"})";
     const std::string pingBytes = bytesOf(ping);
 
     const struct {
@@ -112,6 +115,8 @@ TEST_F(RequestVerdictTest, EachRequestIsRecordedAnsweredRefusedOrNotServed)
         {"a heartbeat", pingBytes, "answered", true},
         {"a game master command", bytesOf(gm), "refused: You may not use game master commands", true},
         {"an item the character lacks", bytesOf(use), "refused: This item cannot be used", true},
+        {"a JSON request for a title that is no title", bytesOf(title), "refused: This title cannot be used", true},
+        {"a JSON request of an unknown ptype", bytesOf(unknownJson), "not served: no rule answers its ptype", false},
         {"a heartbeat cut short", pingBytes.substr(0, pingBytes.size() - 1), "not served: its body does not decode",
          false},
         {"no bytes at all", std::string(), "not served: its id cannot be read", false},

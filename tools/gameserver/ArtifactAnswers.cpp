@@ -241,23 +241,23 @@ uint64_t idField(const rapidjson::Value& request, const char* key)
     return errno == 0 ? n : 0;
 }
 
-std::vector<Reply> fuse(Session& s, uint64_t mainUid, uint64_t partnerUid)
+std::vector<Reply> fuse(Session& s, uint64_t mainUid, uint64_t partnerUid, Received* received)
 {
     S2C_CharacterData& c = s.character;
     SPlayerBaseData& b = c.playerFullData.playerBaseData;
     ItemPlace keep, gone;
     ItemEquipment* main = findEquipment(c, mainUid, &keep);
     ItemEquipment* partner = partnerUid == mainUid ? nullptr : findEquipment(c, partnerUid, &gone);
-    if (!main || !partner) return {prompt("No such equipment")};
+    if (!main || !partner) return {refusal(received, "No such equipment")};
     const Template mainRow = templateOf(main->templateId), partnerRow = templateOf(partner->templateId);
     // One piece of each single kind, for the same slot.
     if (!main->IsSingleSq() || !partner->IsSingleSq() || kindOf(*main) == kindOf(*partner) ||
         mainRow.type != partnerRow.type)
-        return {prompt("These two artifacts cannot be fused")};
+        return {refusal(received, "These two artifacts cannot be fused")};
     const uint32_t gold = ArtifactPrices::kFusionGold * std::max(mainRow.level, partnerRow.level);
-    if (b.money < gold) return {prompt("Not enough gold")};
+    if (b.money < gold) return {refusal(received, "Not enough gold")};
     if (s.artifacts.credit < ArtifactPrices::kFusionCredit)
-        return {prompt("Not enough honour")};
+        return {refusal(received, "Not enough honour")};
 
     main->m_specialProperty = std::max(main->m_specialProperty, partner->m_specialProperty);
     main->m_2specialProperty = std::max(main->m_2specialProperty, partner->m_2specialProperty);
@@ -267,6 +267,7 @@ std::vector<Reply> fuse(Session& s, uint64_t mainUid, uint64_t partnerUid)
     removeItem(c, gone, sync);
     sync.items.push_back(change(keep.package, mainUid, keep.item));
     sync.props.push_back(prop(SYNC_PROP_TYPE_money, b.money));
+    received->answer();
     return {syncReply(sync, "item " + uidText(partnerUid) + " fused into " + uidText(mainUid) + " for " +
                                 std::to_string(gold) + " gold"),
             creditNotice(s.artifacts.credit), jsonNotice("sqcombin", [&](Writer& w) {
@@ -326,7 +327,7 @@ std::vector<Reply> offerList(Session& s)
     })};
 }
 
-std::vector<Reply> forge(Session& s, const rapidjson::Value& request)
+std::vector<Reply> forge(Session& s, const rapidjson::Value& request, Received* received)
 {
     S2C_CharacterData& c = s.character;
     SPlayerBaseData& b = c.playerFullData.playerBaseData;
@@ -334,12 +335,12 @@ std::vector<Reply> forge(Session& s, const rapidjson::Value& request)
     const std::vector<Offer> list = offers(c);
     const auto offer = std::find_if(list.begin(), list.end(), [&](const Offer& o) { return o.templateId == templateId; });
     if (offer == list.end())
-        return {prompt("No such equipment")};
+        return {refusal(received, "No such equipment")};
     if (s.artifacts.credit < offer->credit)
-        return {prompt("Not enough honour")};
+        return {refusal(received, "Not enough honour")};
     if (b.remakeValue < offer->remark)
-        return {prompt("Not enough smelting points")};
-    if (bagFull(c)) return {prompt("The bag is full")};
+        return {refusal(received, "Not enough smelting points")};
+    if (bagFull(c)) return {refusal(received, "The bag is full")};
 
     const ItemPtr piece = makeEquipment(s, offer->templateId, 0, 1);
     c.playerPackage.backpack.push_back(piece);
@@ -348,6 +349,7 @@ std::vector<Reply> forge(Session& s, const rapidjson::Value& request)
     S2C_SyncPlayerStatus sync;
     sync.items.push_back(change(PACKAGE_TYPE_BACKPACK, piece->uniqueId, piece));
     sync.props.push_back(prop(SYNC_PROP_TYPE_remakeValue, b.remakeValue));
+    received->answer();
     return {syncReply(sync, "item " + uidText(piece->uniqueId) + " forged for " + std::to_string(offer->credit) +
                                 " honour and " + std::to_string(offer->remark) + " points"),
             creditNotice(s.artifacts.credit)};
@@ -528,7 +530,7 @@ bool answerArtifact(Session& s, uint64_t id, const std::string& bytes, uint32_t 
             const uint32_t t = item->templateId;
             if (t != kFragment && t != kCopperBox && t != kSilverBox && t != kGoldBox && t != kArtifactBox) return false;
             received->what = "C2S_UseItem(15) item=" + uidText(m.uniqueId) + (m.useAll ? " all" : " one") +
-                        " (template " + std::to_string(t) + ")";
+                             " (template " + std::to_string(t) + ")";
             *out = openBoxes(s, i, m.useAll, received);
             return true;
         }
@@ -539,20 +541,21 @@ bool answerArtifact(Session& s, uint64_t id, const std::string& bytes, uint32_t 
     }
 }
 
-bool answerArtifactJson(Session& s, const rapidjson::Value& request, std::vector<Reply>* out)
+bool answerArtifactJson(Session& s, const rapidjson::Value& request, Received* received, std::vector<Reply>* out)
 {
     if (!request.IsObject() || !request.HasMember("ptype") || !request["ptype"].IsString()) return false;
     const std::string ptype = request["ptype"].GetString();
     if (ptype == "sqcombin") {
-        *out = fuse(s, idField(request, "fid"), idField(request, "toid"));
+        *out = fuse(s, idField(request, "fid"), idField(request, "toid"), received);
         return true;
     }
     if (ptype == "cremklist") {
         *out = offerList(s);
+        received->answer();
         return true;
     }
     if (ptype == "cremake") {
-        *out = forge(s, request);
+        *out = forge(s, request, received);
         return true;
     }
     return false;

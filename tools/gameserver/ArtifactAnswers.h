@@ -24,6 +24,8 @@
 
 #include <rapidjson/document.h>
 
+#include "tools/gameserver/RequestVerdict.h"
+
 namespace gameserver {
 
 struct Session;
@@ -62,6 +64,7 @@ std::vector<Reply> artifactNotices(const Session& session);
 bool answerArtifact(Session& session, uint64_t id, const std::string& bytes, uint32_t bodyStart,
                     Received* received, std::vector<Reply>* out);
 // "sqcombin", "cremklist" and "cremake"; false when the ptype is another.
-bool answerArtifactJson(Session& session, const rapidjson::Value& request, std::vector<Reply>* out);
+bool answerArtifactJson(Session& session, const rapidjson::Value& request, Received* received,
+                        std::vector<Reply>* out);
 
 } // namespace gameserver

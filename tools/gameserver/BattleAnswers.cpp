@@ -170,7 +170,7 @@ Reply rewardSync(const S2C_CharacterData& c, bool quiet, uint32_t levelsGained,
 std::vector<Reply> answerRequestFight(Session& s, const C2S_RequestFight& request, Received* received)
 {
     received->what = "C2S_RequestFight(48) type=" + std::to_string(request.fightType) +
-                " target=" + std::to_string(request.targetId);
+                     " target=" + std::to_string(request.targetId);
     if (request.fightType != FIGHT_BATTLE_TYPE_FBT_QUICKFIGHT) {
         received->refuse("not a fight the player can ask for here");
         return {prompt("This fight cannot be started")};
@@ -241,7 +241,7 @@ std::vector<Reply> bossFight(Session& s, uint32_t sceneId)
             rewardSync(s.character, false, levels)};
 }
 
-bool answerBattleJson(Session&, const std::string& ptype, std::vector<Reply>* out)
+bool answerBattleJson(Session&, const std::string& ptype, Received* received, std::vector<Reply>* out)
 {
     if (ptype != "bfopen_bat") return false;
     // No battleground is running on the local server: a battle of ten
@@ -249,6 +249,7 @@ bool answerBattleJson(Session&, const std::string& ptype, std::vector<Reply>* ou
     S2C_JsonMsg open;
     open.json = "{\"ptype\":\"bfopen_bat\",\"data\":{\"time\":600,\"unpoint\":0,\"hdpoint\":0}}";
     out->push_back(Reply{packed(open), "S2C_JsonMsg(99) bfopen_bat time=600"});
+    received->answer();
     return true;
 }
 

@@ -42,6 +42,6 @@ std::vector<Reply> bossFight(Session& session, uint32_t sceneId);
 
 // A JSON request the battle screens send; false when the ptype is not
 // theirs.
-bool answerBattleJson(Session& session, const std::string& ptype, std::vector<Reply>* out);
+bool answerBattleJson(Session& session, const std::string& ptype, Received* received, std::vector<Reply>* out);
 
 } // namespace gameserver

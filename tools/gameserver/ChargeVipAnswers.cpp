@@ -112,7 +112,7 @@ bool answerChargeVip(Session& s, uint64_t id, const std::string& bytes, uint32_t
         return true;
     }
     received->what = "C2S_VerifyIOSReceipt(7) transaction=" + m.transactionId + " receipt=" +
-                std::to_string(m.receipt.size()) + " bytes";
+                     std::to_string(m.receipt.size()) + " bytes";
     S2C_VerifyIOSReceipt r;
     r.transactionId = m.transactionId;
     const std::string head = kReceiptMark + m.transactionId + ":";
@@ -152,7 +152,7 @@ bool answerChargeVip(Session& s, uint64_t id, const std::string& bytes, uint32_t
     return true;
 }
 
-bool answerChargeVipJson(Session& s, const rapidjson::Value& request, std::vector<Reply>* out)
+bool answerChargeVipJson(Session& s, const rapidjson::Value& request, Received* received, std::vector<Reply>* out)
 {
     const auto ptype = request.FindMember("ptype");
     if (ptype == request.MemberEnd() || !ptype->value.IsString()) return false;
@@ -160,6 +160,7 @@ bool answerChargeVipJson(Session& s, const rapidjson::Value& request, std::vecto
     ChargeVipState& st = s.chargeVip;
     if (kind == "vipgift_state") {
         out->push_back(giftState(st.vipGiftMask));
+        received->answer();
         return true;
     }
     if (kind != "vipgift_get") return false;
@@ -174,6 +175,9 @@ bool answerChargeVipJson(Session& s, const rapidjson::Value& request, std::vecto
         sync.props.push_back(prop(SYNC_PROP_TYPE_money, b.money));
         out->push_back(reply(sync, "S2C_SyncPlayerStatus(13) VIP gift " + std::to_string(level) +
                                        ": money=" + std::to_string(b.money)));
+        received->answer();
+    } else {
+        received->refuse("no VIP gift of level " + std::to_string(level) + " to claim");
     }
     // Granted or not, the client learns the mask as it stands.
     out->push_back(giftState(st.vipGiftMask));

@@ -34,7 +34,8 @@ struct ChargeVipState {
 bool answerChargeVip(Session& session, uint64_t id, const std::string& bytes, uint32_t bodyStart,
                      const std::string& chargeUrl, Received* received, std::vector<Reply>* out);
 // "vipgift_state" and "vipgift_get"; false for any other ptype.
-bool answerChargeVipJson(Session& session, const rapidjson::Value& request, std::vector<Reply>* out);
+bool answerChargeVipJson(Session& session, const rapidjson::Value& request, Received* received,
+                         std::vector<Reply>* out);
 
 // The store product of a pack's product text, or "" for no pack.
 std::string storeProductOf(const std::string& productText);

@@ -432,7 +432,7 @@ std::vector<Reply> GameWorld::onLogin(Session& s, const std::string& bytes, Rece
         return {};
     }
     received->what = "C2S_Login(2) account=" + shownText(m.account) + " server=" + std::to_string(m.serverId) +
-                " pkg=" + std::to_string(m.pkgVersion) + " net=" + std::to_string(m.netVersion);
+                     " pkg=" + std::to_string(m.pkgVersion) + " net=" + std::to_string(m.netVersion);
     // A new login on a connection starts the session over.
     const int sessionId = s.id;
     s = Session();
@@ -1120,7 +1120,7 @@ std::vector<Reply> GameWorld::dispatch(Session& s, const std::string& bytes, Rec
             uid = m.itemUniqueId;
         }
         received->what = std::string(putOn ? "C2S_MercenaryPutOnEquip(84)" : "C2S_MercenaryTakeEquip(85)") +
-                    " mercenary=" + std::to_string(mercenaryId) + " item=" + std::to_string(uid);
+                         " mercenary=" + std::to_string(mercenaryId) + " item=" + std::to_string(uid);
         return mercenaryEquip(c, putOn, mercenaryId, uid, received);
     }
     case C2S_JsonMsg::kMsgId: {
@@ -1131,7 +1131,7 @@ std::vector<Reply> GameWorld::dispatch(Session& s, const std::string& bytes, Rec
         bool tooDeep = false;
         if (!parseBounded(request, m.json, &tooDeep) && tooDeep) {
             received->what = "C2S_JsonMsg(116) of " + std::to_string(m.json.size()) + " bytes that nests deeper than " +
-                        std::to_string(engine::extension::kJsonMaxDepth) + " levels";
+                             std::to_string(engine::extension::kJsonMaxDepth) + " levels";
             received->drop("it nests too deep to be read");
             return {};
         }
@@ -1144,17 +1144,12 @@ std::vector<Reply> GameWorld::dispatch(Session& s, const std::string& bytes, Rec
         if (!request.HasParseError() && request.IsObject() && request.HasMember("ptype") && request["ptype"].IsString()) {
             std::vector<Reply> out;
             received->what = "C2S_JsonMsg(116) " + m.json;
-            if (answerWorkshopJson(s, request, received, &out))
+            if (answerBattleJson(s, request["ptype"].GetString(), received, &out) ||
+                answerWorkshopJson(s, request, received, &out) || answerChargeVipJson(s, request, received, &out) ||
+                answerArtifactJson(s, request, received, &out) ||
+                answerActivityPageJson(s.activityPages, c, request, received, &out) ||
+                answerMallJson(s, request, received, &out) || answerProfileJson(s, request, received, &out))
                 return out;
-            // These rules answer every ptype they take.
-            if (answerBattleJson(s, request["ptype"].GetString(), &out) ||
-                answerChargeVipJson(s, request, &out) || answerArtifactJson(s, request, &out) ||
-                answerActivityPageJson(s.activityPages, c, request, &out) || answerMallJson(s, request, &out) ||
-                answerProfileJson(s, request, &out)) {
-                received->what = "C2S_JsonMsg(116) " + m.json;
-                received->answer();
-                return out;
-            }
         }
         received->what = "C2S_JsonMsg(116) " + m.json;
         received->drop(request.HasParseError() || !request.IsObject() ? "it is not a JSON object"

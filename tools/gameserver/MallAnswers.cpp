@@ -306,7 +306,7 @@ bool answerMall(Session& s, uint64_t id, const std::string& bytes, uint32_t body
     }
 }
 
-bool answerMallJson(Session& s, const rapidjson::Value& request, std::vector<Reply>* out)
+bool answerMallJson(Session& s, const rapidjson::Value& request, Received* received, std::vector<Reply>* out)
 {
     if (!request.IsObject() || !request.HasMember("ptype") || !request["ptype"].IsString() ||
         std::string(request["ptype"].GetString()) != "bpranklist")
@@ -372,6 +372,7 @@ bool answerMallJson(Session& s, const rapidjson::Value& request, std::vector<Rep
     });
     out->push_back(jsonReply(text, "bpranklist race=" + std::to_string(race) + " with " +
                                        std::to_string(ranking.size()) + " players, own rank " + std::to_string(myRank)));
+    received->answer();
     return true;
 }
 

@@ -31,6 +31,6 @@ struct MallState {
 bool answerMall(Session& session, uint64_t id, const std::string& bytes, uint32_t bodyStart, Received* received,
                 std::vector<Reply>* out);
 // The ranking request ("bpranklist"); false for any other ptype.
-bool answerMallJson(Session& session, const rapidjson::Value& request, std::vector<Reply>* out);
+bool answerMallJson(Session& session, const rapidjson::Value& request, Received* received, std::vector<Reply>* out);
 
 } // namespace gameserver

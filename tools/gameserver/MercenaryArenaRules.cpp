@@ -383,7 +383,7 @@ bool handleMercenaryArena(MercenaryArenaState& st, S2C_CharacterData& c, uint64_
         C2S_MercenarySetSkill m;
         if (!decodeBody(bytes, pos, m)) return undecodable("C2S_MercenarySetSkill");
         received->what = "C2S_MercenarySetSkill(112) mercenary=" + std::to_string(m.mercenaryId) +
-                    " skill=" + std::to_string(m.skillId);
+                         " skill=" + std::to_string(m.skillId);
         SMercenaryData* merc = mercenaryById(c, m.mercenaryId);
         const uint32_t race = merc ? merc->baseData.id - 1 : 0;
         const uint32_t k = m.skillId - (1000 + race * 100);

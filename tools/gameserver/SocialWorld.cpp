@@ -495,7 +495,7 @@ bool SocialWorld::handleGuild(Session& s, uint64_t id, const std::string& bytes,
             post = m.post;
         }
         received->what = std::string(kick ? "C2S_FactionKickOut(51)" : "C2S_FactionAppoint(44)") + " role=" + str(target) +
-                    (kick ? "" : " post=" + str(post));
+                         (kick ? "" : " post=" + str(post));
         auto it = std::find_if(g.members.begin(), g.members.end(), [&](const Member& m) { return m.roleId == target; });
         if (!leader || it == g.members.end() || target == role || post > FACTION_CAREER_PRESIDENT)
             return noRight();

@@ -306,7 +306,7 @@ bool answerWorkshop(Session& s, uint64_t id, const std::string& bytes, uint32_t 
         C2S_GemEmbedEquip m;
         if (!decodeBody(bytes, pos, m)) return undecodable("C2S_GemEmbedEquip");
         received->what = "C2S_GemEmbedEquip(69) item=" + std::to_string(m.uniqueId) + " gem=" + std::to_string(m.gemId) +
-                    " socket=" + std::to_string(m.slotIndex);
+                         " socket=" + std::to_string(m.slotIndex);
         uint32_t package = 0;
         ItemEquipment* e = findEquipment(c, m.uniqueId, &package);
         if (!e) {
