@@ -230,9 +230,11 @@ TEST_F(GameServerAnswersTest, EveryRequestOfTheGameIsServedOrRefusedAsTheGameDoe
         Session s;
         s.id = 1;
         enterSeasoned(world, s, "player" + std::to_string(n));
+        if (r.before) {
+            gameserver::Received first;
+            world.handle(s, r.before(s.character), &first);
+        }
         gameserver::Received received;
-        if (r.before)
-            world.handle(s, r.before(s.character), &received);
         const std::vector<Reply> answers = world.handle(s, r.bytes(s.character), &received);
         std::string said;
         size_t prompts = 0;
@@ -241,6 +243,14 @@ TEST_F(GameServerAnswersTest, EveryRequestOfTheGameIsServedOrRefusedAsTheGameDoe
             prompts += idOf(a) == S2C_SendPlayerPromptMessage::kMsgId;
         }
         EXPECT_FALSE(answers.empty()) << r.name << "(" << r.id << ") was left without an answer: " << received.what;
+        // The server's record of it: served, and refused where the game refuses.
+        using Kind = gameserver::RequestVerdict::Kind;
+        EXPECT_NE(Kind::NotServed, received.verdict.kind) << r.name << "(" << r.id << ") is recorded as "
+                                                         << received.verdict.text();
+        if (r.refusal) {
+            EXPECT_EQ(Kind::Refused, received.verdict.kind) << r.name << "(" << r.id << ") is recorded as "
+                                                            << received.verdict.text();
+        }
         if (!r.refusal)
             EXPECT_GT(answers.size(), prompts) << r.name << "(" << r.id << ") was refused where the game serves it:" << said;
         else
@@ -289,6 +299,8 @@ TEST_F(GameServerAnswersTest, EveryJsonRequestOfTheScreensIsAnswered)
         gameserver::Received received;
         EXPECT_FALSE(world.handle(s, gameserver::packed(m), &received).empty())
             << json << " was left without an answer: " << received.what;
+        EXPECT_NE(gameserver::RequestVerdict::Kind::NotServed, received.verdict.kind)
+            << json << " is recorded as " << received.verdict.text();
     }
 }
 
