@@ -47,7 +47,7 @@ static void BM_NewAccountLogin(benchmark::State& state)
         return;
     }
     gameserver::GameWorld world(store, gameserver::GameConfig{});
-    std::string received;
+    gameserver::Received received;
     for (int64_t i = 0; i < state.range(0); ++i) {
         gameserver::Session s;
         world.handle(s, loginOf("kept" + std::to_string(i)), &received);
@@ -57,7 +57,7 @@ static void BM_NewAccountLogin(benchmark::State& state)
         gameserver::Session s;
         world.handle(s, loginOf("new" + std::to_string(n++)), &received);
         if (!s.loggedIn)
-            state.SkipWithError(received.c_str());
+            state.SkipWithError(received.what.c_str());
     }
     state.SetItemsProcessed(n);
     std::error_code ec;

@@ -303,10 +303,14 @@ TEST_F(WalkReportTest, NamesEachPlantedFaultUnderItsScreenAndWidget)
     pale.fill(0, kHeight / 2, kWidth, kHeight / 2, kPaleYellow).fill(0, 0, kWidth, kHeight / 2, kNavy);
     walk.shoot("w-pvp", pvp, &pale);
 
-    // A request the server refuses with its reason, one it does not serve.
+    // A request the server refuses with its reason, one it does not serve,
+    // and records whose verdict has no known form: a refusal without its
+    // reason and a phrase.
     walk.shoot("w-guild", screen(), &quarters);
-    walk.served("recv c1 C2S_GMMsg(113) type=1 help (no game master on this server; refused) -> refused");
-    walk.served("recv c1 id 999 (12 bytes; not served by the local server, no answer) -> not served");
+    walk.served("recv c1 C2S_GMMsg(113) type=1 help -> refused: You may not use game master commands");
+    walk.served("recv c1 id 999 (12 bytes) -> not served: no rule of the local server takes this message");
+    walk.served("recv c1 C2S_BuyTimes(110) type=1 -> refused");
+    walk.served("recv c1 C2S_Bet(60) (bet refused) -> dropped");
 
     // A screen whose picture was never written.
     walk.shoot("w-unpictured", screen());
@@ -356,7 +360,10 @@ TEST_F(WalkReportTest, NamesEachPlantedFaultUnderItsScreenAndWidget)
         {"w-shop", "-", "the screen is blank: 91 % of its picture is"},
         {"w-never", "-", "the route's screen never showed in the run first"},
         {"w-pvp", "lbl_group", "\"Group fight\" reads at 1.0"},
-        {"w-guild", "-", "id 999 (12 bytes; not served by the local server, no answer) is not served"},
+        {"w-guild", "-",
+         "id 999 (12 bytes) is not served by the local server: no rule of the local server takes this message"},
+        {"w-guild", "-", "C2S_BuyTimes(110) type=1 is given the verdict \"refused\""},
+        {"w-guild", "-", "C2S_Bet(60) (bet refused) is given the verdict \"dropped\""},
         {"w-unpictured", "-", "its picture was not written"},
         {"w-later-main", "-", "the run later ended with status 139 (a crash)"},
         {"w-later-main", "-", "the run later left no server log"},

@@ -64,7 +64,7 @@ protected:
         uint32_t pos = 0;
         uint64_t id = 0;
         mp_unpack_uint64(bytes.data(), static_cast<uint32_t>(bytes.size()), &pos, &id);
-        std::string received;
+        gameserver::Received received;
         std::vector<Reply> out;
         handled = gameserver::handleActivities(state, character, spent, id, bytes, pos, &received, &out);
         return out;

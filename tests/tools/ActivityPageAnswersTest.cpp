@@ -58,7 +58,8 @@ protected:
         rapidjson::Document request;
         request.Parse(text.c_str());
         last.clear();
-        handled = gameserver::answerActivityPageJson(state, character, request, &last);
+        gameserver::Received received;
+        handled = gameserver::answerActivityPageJson(state, character, request, &received, &last);
         std::vector<std::string> kinds;
         for (const Reply& r : last) {
             const uint32_t id = idOf(r);

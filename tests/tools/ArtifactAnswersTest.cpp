@@ -103,7 +103,7 @@ protected:
     template <class M>
     std::vector<Reply> send(M msg)
     {
-        std::string received;
+        gameserver::Received received;
         return world->handle(s, gameserver::packed(msg), &received);
     }
     std::vector<Reply> json(const std::string& text)

@@ -66,7 +66,7 @@ protected:
     template <class M>
     std::vector<Reply> send(M msg)
     {
-        std::string received;
+        gameserver::Received received;
         return world->handle(s, gameserver::packed(msg), &received);
     }
 

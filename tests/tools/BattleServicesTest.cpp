@@ -62,7 +62,7 @@ protected:
         uint32_t pos = 0;
         uint64_t id = 0;
         mp_unpack_uint64(bytes.data(), static_cast<uint32_t>(bytes.size()), &pos, &id);
-        std::string received;
+        gameserver::Received received;
         std::vector<Reply> out;
         EXPECT_TRUE(gameserver::handleBattleMessage(s, id, bytes, pos, &received, out)) << id;
         return out;
@@ -73,7 +73,7 @@ protected:
     {
         rapidjson::Document request;
         request.Parse(text.c_str());
-        std::string received;
+        gameserver::Received received;
         std::vector<Reply> out;
         EXPECT_TRUE(gameserver::handleBattleJson(s, request["ptype"].GetString(), request, &received, out)) << text;
         std::vector<std::string> notices;

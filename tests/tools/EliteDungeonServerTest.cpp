@@ -65,7 +65,7 @@ protected:
     {
         rapidjson::Document request;
         request.Parse(text.c_str());
-        std::string received;
+        gameserver::Received received;
         last.clear();
         EXPECT_TRUE(gameserver::handleEliteJson(s, request["ptype"].GetString(), request, &received, last)) << text;
         std::vector<std::string> out;

@@ -180,13 +180,13 @@ protected:
         login.password = "vexal&linux&aaaa";
         login.serverId = 1;
         login.clientStamp = "0123456789abcdef";
-        std::string received;
+        gameserver::Received received;
         world.handle(s, gameserver::packed(login), &received);
         C2S_CreateChar create;
         create.name = account;
         create.race = RACE_TYPE_WARRIOR;
         world.handle(s, gameserver::packed(create), &received);
-        ASSERT_TRUE(s.inGame) << received;
+        ASSERT_TRUE(s.inGame) << received.what;
     }
     // A level 20 warrior, with the two mercenaries of its level, in the
     // guild that takes anyone.
@@ -206,9 +206,9 @@ protected:
         ASSERT_EQ(2u, s.character.mercenaryList.mercenaries.size());
         C2S_RequestJoinFaction join;
         join.factionId = (uint64_t(1) << 32) | 1;
-        std::string received;
+        gameserver::Received received;
         world.handle(s, gameserver::packed(join), &received);
-        ASSERT_NE(nullptr, world.social().guildOf(record.roleId)) << received;
+        ASSERT_NE(nullptr, world.social().guildOf(record.roleId)) << received.what;
     }
 
     std::string dir;
@@ -230,9 +230,11 @@ TEST_F(GameServerAnswersTest, EveryRequestOfTheGameIsServedOrRefusedAsTheGameDoe
         Session s;
         s.id = 1;
         enterSeasoned(world, s, "player" + std::to_string(n));
-        std::string received;
-        if (r.before)
-            world.handle(s, r.before(s.character), &received);
+        if (r.before) {
+            gameserver::Received first;
+            world.handle(s, r.before(s.character), &first);
+        }
+        gameserver::Received received;
         const std::vector<Reply> answers = world.handle(s, r.bytes(s.character), &received);
         std::string said;
         size_t prompts = 0;
@@ -240,7 +242,15 @@ TEST_F(GameServerAnswersTest, EveryRequestOfTheGameIsServedOrRefusedAsTheGameDoe
             said += "\n  " + a.description;
             prompts += idOf(a) == S2C_SendPlayerPromptMessage::kMsgId;
         }
-        EXPECT_FALSE(answers.empty()) << r.name << "(" << r.id << ") was left without an answer: " << received;
+        EXPECT_FALSE(answers.empty()) << r.name << "(" << r.id << ") was left without an answer: " << received.what;
+        // The server's record of it: served, and refused where the game refuses.
+        using Kind = gameserver::RequestVerdict::Kind;
+        EXPECT_NE(Kind::NotServed, received.verdict.kind) << r.name << "(" << r.id << ") is recorded as "
+                                                         << received.verdict.text();
+        if (r.refusal) {
+            EXPECT_EQ(Kind::Refused, received.verdict.kind) << r.name << "(" << r.id << ") is recorded as "
+                                                            << received.verdict.text();
+        }
         if (!r.refusal)
             EXPECT_GT(answers.size(), prompts) << r.name << "(" << r.id << ") was refused where the game serves it:" << said;
         else
@@ -286,9 +296,11 @@ TEST_F(GameServerAnswersTest, EveryJsonRequestOfTheScreensIsAnswered)
         enter(world, s, "json" + std::to_string(++n));
         C2S_JsonMsg m;
         m.json = json;
-        std::string received;
+        gameserver::Received received;
         EXPECT_FALSE(world.handle(s, gameserver::packed(m), &received).empty())
-            << json << " was left without an answer: " << received;
+            << json << " was left without an answer: " << received.what;
+        EXPECT_NE(gameserver::RequestVerdict::Kind::NotServed, received.verdict.kind)
+            << json << " is recorded as " << received.verdict.text();
     }
 }
 

@@ -831,7 +831,9 @@ TEST_F(GameServerLinkTest, DeepJsonAndAccountNamesTheClientCannotMakeAreRefusedA
     const size_t syncs = inbox.count(S2C_SyncPlayerStatus::kMsgId);
     send(C2S_Ping());
     ASSERT_TRUE(waitFor(S2C_SyncPlayerStatus::kMsgId, syncs + 1)) << server.log();
-    EXPECT_NE(std::string::npos, server.log().find("nests deeper than 512 levels; dropped")) << server.log();
+    EXPECT_NE(std::string::npos,
+              server.log().find("nests deeper than 512 levels -> not served: it nests too deep to be read\n"))
+        << server.log();
     leave();
     EXPECT_EQ(0, server.stop()) << "the server did not run on to a clean stop";
 }

@@ -100,7 +100,7 @@ protected:
     template <class M>
     std::vector<Reply> send(GameWorld& world, Session& s, M msg)
     {
-        std::string received;
+        gameserver::Received received;
         return world.handle(s, gameserver::packed(msg), &received);
     }
     // A session logged in on a new account and past character creation.
@@ -179,14 +179,14 @@ TEST_F(GameWorldTest, TheKeepaliveIsAnsweredWheneverItComes)
         S2C_CharacterData before = s.character;
         C2S_Ping ping;
         ping.counter = static_cast<uint32_t>(stage);
-        std::string received;
+        gameserver::Received received;
         const std::vector<Reply> replies = world.handle(s, gameserver::packed(ping), &received);
         ASSERT_EQ(std::vector<uint32_t>{S2C_SyncPlayerStatus::kMsgId}, ids(replies)) << stages[stage];
         const S2C_SyncPlayerStatus pong = decode<S2C_SyncPlayerStatus>(replies[0]);
         EXPECT_EQ(1u, pong.syncFlags) << stages[stage];
         EXPECT_TRUE(pong.props.empty() && pong.items.empty() && pong.abilities.empty()) << stages[stage];
         EXPECT_EQ(gameserver::packed(before), gameserver::packed(s.character)) << stages[stage] << ": nothing changes";
-        EXPECT_EQ("C2S_Ping(1) counter=" + std::to_string(stage), received) << stages[stage];
+        EXPECT_EQ("C2S_Ping(1) counter=" + std::to_string(stage), received.what) << stages[stage];
     }
 }
 
@@ -406,10 +406,10 @@ TEST_F(GameWorldTest, CutMessagesAreDroppedWithoutAnswerOrChange)
     const std::string characterBefore = gameserver::packed(s.character);
     for (const std::string& bytes : whole)
         for (size_t cut = 0; cut < bytes.size(); ++cut) {
-            std::string received;
+            gameserver::Received received;
             EXPECT_TRUE(world.handle(s, bytes.substr(0, cut), &received).empty())
-                << "message id " << static_cast<int>(bytes[0]) << " cut to " << cut << " bytes: " << received;
-            EXPECT_FALSE(received.empty());
+                << "message id " << static_cast<int>(bytes[0]) << " cut to " << cut << " bytes: " << received.what;
+            EXPECT_FALSE(received.what.empty());
         }
     EXPECT_TRUE(s.inGame);
     EXPECT_EQ(2u, s.mails.size());

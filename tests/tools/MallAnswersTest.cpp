@@ -59,7 +59,7 @@ protected:
     template <class M>
     std::vector<Reply> send(M msg)
     {
-        std::string received;
+        gameserver::Received received;
         return world->handle(s, gameserver::packed(msg), &received);
     }
     static bool refused(const std::vector<Reply>& replies)

@@ -84,7 +84,7 @@ protected:
     template <class M>
     std::vector<Reply> send(Session& s, M msg)
     {
-        std::string received;
+        gameserver::Received received;
         return world->handle(s, gameserver::packed(msg), &received);
     }
     std::vector<Reply> json(Session& s, const std::string& text)

@@ -191,19 +191,21 @@ Reply pay(ActivityState& st, S2C_CharacterData& c, const std::vector<TierAward>&
                            " items");
 }
 
-std::vector<Reply> claimTier(ActivityState& st, int list, S2C_CharacterData& c, uint32_t spent, const std::string& data)
+std::vector<Reply> claimTier(ActivityState& st, int list, S2C_CharacterData& c, uint32_t spent, const std::string& data,
+                             Received* received)
 {
     char* end = nullptr;
     const long key = std::strtol(data.c_str(), &end, 10);
     int tier = 0;
     for (int t = 1; t <= kTiers && end != data.c_str() && *end == '\0'; ++t)
         if (tierKey(list, t) == key) tier = t;
-    if (tier == 0) return {prompt("No such award")};
+    if (tier == 0) return {refusal(received, "No such award")};
     if (st.claimed[list].count(static_cast<int>(key)))
-        return {prompt("Award already claimed")};
+        return {refusal(received, "Award already claimed")};
     if (progress(list, c, spent) < threshold(list, tier))
-        return {prompt("Not reached yet")};
+        return {refusal(received, "Not reached yet")};
     st.claimed[list].insert(static_cast<int>(key));
+    received->answer();
     const std::string update = std::string(kLists[list].list) + "update";
     return {pay(st, c, awards(tier), std::string(kLists[list].list) + " tier " + std::to_string(tier)),
             jsonReply(ptypeJson(update.c_str(),
@@ -282,15 +284,16 @@ std::vector<Reply> giftList(const ActivityState& st, const S2C_CharacterData& c)
             jsonReply("{\"ptype\":\"DlgGift_showcdk\",\"data\":{}}", "DlgGift_showcdk")};
 }
 
-std::vector<Reply> claimGift(ActivityState& st, S2C_CharacterData& c, uint32_t gift)
+std::vector<Reply> claimGift(ActivityState& st, S2C_CharacterData& c, uint32_t gift, Received* received)
 {
     if (gift < 1 || gift > kGifts || st.giftsClaimed.count(gift))
-        return {prompt("No such gift")};
+        return {refusal(received, "No such gift")};
     if (c.playerFullData.playerBaseData.level < giftLevel(gift))
-        return {prompt("Level too low")};
+        return {refusal(received, "Level too low")};
     st.giftsClaimed.insert(gift);
     S2C_SyncAchievementAward done;
     done.achievementId = gift;
+    received->answer();
     return {pay(st, c,
                 {{1, static_cast<int>(20 * gift), 0},
                  {2, static_cast<int>(tables::sample::kSupplementBase + 1), static_cast<int>(gift)}},
@@ -298,13 +301,14 @@ std::vector<Reply> claimGift(ActivityState& st, S2C_CharacterData& c, uint32_t g
             reply(done, "S2C_SyncAchievementAward(88) gift=" + std::to_string(gift))};
 }
 
-std::vector<Reply> useCode(ActivityState& st, S2C_CharacterData& c, const std::string& code)
+std::vector<Reply> useCode(ActivityState& st, S2C_CharacterData& c, const std::string& code, Received* received)
 {
     if (code != kGiftCode)
-        return {prompt("Invalid gift code")};
+        return {refusal(received, "Invalid gift code")};
     if (st.codeUsed)
-        return {prompt("Gift code already used")};
+        return {refusal(received, "Gift code already used")};
     st.codeUsed = true;
+    received->answer();
     return {pay(st, c, {{1, static_cast<int>(kGiftCodeCrystals), 0}}, "gift code"),
             prompt("Gift code redeemed: diamonds " +
                    std::to_string(kGiftCodeCrystals))};
@@ -313,25 +317,26 @@ std::vector<Reply> useCode(ActivityState& st, S2C_CharacterData& c, const std::s
 } // namespace
 
 bool handleActivities(ActivityState& st, S2C_CharacterData& c, uint32_t spent, uint64_t id, const std::string& bytes,
-                      uint32_t pos, std::string* received, std::vector<Reply>* out)
+                      uint32_t pos, Received* received, std::vector<Reply>* out)
 {
     switch (id) {
     case C2S_RequestAchievementList::kMsgId:
-        *received = "C2S_RequestAchievementList(115)";
+        received->what = "C2S_RequestAchievementList(115)";
         *out = giftList(st, c);
+        received->answer();
         return true;
     case C2S_RequestAchievementAward::kMsgId: {
         C2S_RequestAchievementAward m;
         if (!decodeBody(bytes, pos, m)) return false;
-        *received = "C2S_RequestAchievementAward(99) gift=" + std::to_string(m.achievementId);
-        *out = claimGift(st, c, m.achievementId);
+        received->what = "C2S_RequestAchievementAward(99) gift=" + std::to_string(m.achievementId);
+        *out = claimGift(st, c, m.achievementId, received);
         return true;
     }
     case C2S_UseCard::kMsgId: {
         C2S_UseCard m;
         if (!decodeBody(bytes, pos, m)) return false;
-        *received = "C2S_UseCard(105) code=\"" + m.code + "\"";
-        *out = useCode(st, c, m.code);
+        received->what = "C2S_UseCard(105) code=\"" + m.code + "\"";
+        *out = useCode(st, c, m.code, received);
         return true;
     }
     case C2S_JsonMsg::kMsgId: {
@@ -342,14 +347,15 @@ bool handleActivities(ActivityState& st, S2C_CharacterData& c, uint32_t spent, u
         if (doc.HasParseError() || !doc.IsObject() || !doc.HasMember("ptype") || !doc["ptype"].IsString()) return false;
         const std::string ptype = doc["ptype"].GetString();
         if (ptype == "actlist") {
-            *received = "C2S_JsonMsg(116) " + m.json;
+            received->what = "C2S_JsonMsg(116) " + m.json;
             *out = activityList();
+            received->answer();
             return true;
         }
         for (int list = 0; list < ActivityState::kLists; ++list) {
             const std::string name = kLists[list].list;
             if (ptype == name) {
-                *received = "C2S_JsonMsg(116) " + m.json;
+                received->what = "C2S_JsonMsg(116) " + m.json;
                 const int idx = doc.HasMember("idx") && doc["idx"].IsInt() ? doc["idx"].GetInt() : 0;
                 const bool flagBack = doc.HasMember("flag") && doc["flag"].IsUint() &&
                                       doc["flag"].GetUint() == pageFlag(st, list);
@@ -357,12 +363,13 @@ bool handleActivities(ActivityState& st, S2C_CharacterData& c, uint32_t spent, u
                 // before it; otherwise the list starts again.
                 const int start = idx > 0 && idx < kTiers && flagBack ? idx : 0;
                 *out = {page(st, list, c, spent, start)};
+                received->answer();
                 return true;
             }
             if (ptype == name + "award") {
-                *received = "C2S_JsonMsg(116) " + m.json;
+                received->what = "C2S_JsonMsg(116) " + m.json;
                 const std::string data = doc.HasMember("data") && doc["data"].IsString() ? doc["data"].GetString() : "";
-                *out = claimTier(st, list, c, spent, data);
+                *out = claimTier(st, list, c, spent, data, received);
                 return true;
             }
         }

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "Classes/protocol/AccountMessages.h"
+#include "tools/gameserver/RequestVerdict.h"
 
 namespace gameserver {
 
@@ -43,7 +44,7 @@ struct ActivityState {
 // *out, false for any other message. spent is what the character has spent
 // in crystals this session (the spending activity's total).
 bool handleActivities(ActivityState& state, protocol::game_server::S2C_CharacterData& character, uint32_t spent,
-                      uint64_t id, const std::string& bytes, uint32_t bodyStart, std::string* received,
+                      uint64_t id, const std::string& bytes, uint32_t bodyStart, Received* received,
                       std::vector<Reply>* out);
 
 } // namespace gameserver

@@ -163,7 +163,7 @@ std::string tierList(const char* ptype, const Tier* tiers, size_t n, const std::
 // The claim of a tier of the login-day or login-date event: the key inside
 // the request's "data" text.
 std::vector<Reply> claimTier(S2C_CharacterData& c, const rapidjson::Document& request, const char* removal,
-                             const Tier* tiers, size_t n, std::set<int>& claimed, int reached)
+                             const Tier* tiers, size_t n, std::set<int>& claimed, int reached, Received* received)
 {
     const int idx = request.HasMember("data") && request["data"].IsString() ? std::atoi(request["data"].GetString())
                                                                             : 0;
@@ -172,6 +172,7 @@ std::vector<Reply> claimTier(S2C_CharacterData& c, const rapidjson::Document& re
         if (t.idx != idx) continue;
         if (claimed.count(idx) || t.threshold > reached) break;
         claimed.insert(idx);
+        received->answer();
         return {pay(c, t.award.money, t.award.crystal),
                 jsonReply(envelope(removal, [&](Json& w) {
                               w.Key("index");
@@ -179,7 +180,7 @@ std::vector<Reply> claimTier(S2C_CharacterData& c, const rapidjson::Document& re
                           }),
                           std::string(removal) + " index=" + std::to_string(idx))};
     }
-    return {prompt("Cannot be claimed")};
+    return {refusal(received, "Cannot be claimed")};
 }
 
 std::string levelList(const ActivityPageState& st, uint32_t level)
@@ -320,7 +321,7 @@ std::string requestString(const rapidjson::Document& request, const char* name)
 } // namespace
 
 bool answerActivityPageJson(ActivityPageState& st, S2C_CharacterData& c, const rapidjson::Document& request,
-                        std::vector<Reply>* out)
+                        Received* received, std::vector<Reply>* out)
 {
     if (!request.IsObject() || !request.HasMember("ptype") || !request["ptype"].IsString()) return false;
     const std::string ptype = request["ptype"].GetString();
@@ -331,19 +332,22 @@ bool answerActivityPageJson(ActivityPageState& st, S2C_CharacterData& c, const r
     if (ptype == "loginact") {
         *out = {jsonReply(tierList("loginact", kLoginTiers, nLogin, st.loginClaimed, ActivityPageRules::kLoginDays, true),
                           "loginact")};
+        received->answer();
     } else if (ptype == "loginactaward") {
         *out = claimTier(c, request, "loginactupdate", kLoginTiers, nLogin, st.loginClaimed,
-                         ActivityPageRules::kLoginDays);
+                         ActivityPageRules::kLoginDays, received);
     } else if (ptype == "logindateact") {
         *out = {jsonReply(tierList("logindateact", kDateTiers, nDate, st.loginDateClaimed, ActivityPageRules::kToday, false),
                           "logindateact")};
+        received->answer();
     } else if (ptype == "logindateactaward") {
         *out = claimTier(c, request, "logindateactupdate", kDateTiers, nDate, st.loginDateClaimed,
-                         ActivityPageRules::kToday);
+                         ActivityPageRules::kToday, received);
     } else if (ptype == "lv_act") {
         // With an "index" the request claims that tier; the answer is the
         // new list either way.
         out->clear();
+        received->answer();
         const std::string index = requestString(request, "index");
         if (!index.empty()) {
             const int k = std::atoi(index.c_str());
@@ -354,17 +358,18 @@ bool answerActivityPageJson(ActivityPageState& st, S2C_CharacterData& c, const r
                 st.levelClaimed.insert(k);
                 out->push_back(pay(c, tier->money, tier->crystal));
             } else {
-                out->push_back(prompt("Cannot be claimed"));
+                out->push_back(refusal(received, "Cannot be claimed"));
             }
         }
         out->push_back(jsonReply(levelList(st, b.level), "lv_act"));
     } else if (ptype == "goldegg") {
         *out = {jsonReply(eggState(st, "goldegg", ""), "goldegg drop=" + std::to_string(ActivityPageRules::kEggs - st.eggsSmashed))};
+        received->answer();
     } else if (ptype == "dropgoldegg") {
         // Every answer lets the egg be tapped again: a refusal comes with
         // the state.
         if (st.eggsSmashed >= ActivityPageRules::kEggs || b.cristal < static_cast<uint32_t>(ActivityPageRules::kEggCost)) {
-            *out = {prompt(st.eggsSmashed >= ActivityPageRules::kEggs
+            *out = {refusal(received, st.eggsSmashed >= ActivityPageRules::kEggs
                                ? "No tries left today"
                                : "Not enough diamonds"),
                     jsonReply(eggState(st, "goldegg", ""), "goldegg (refused)")};
@@ -372,6 +377,7 @@ bool answerActivityPageJson(ActivityPageState& st, S2C_CharacterData& c, const r
             ++st.eggsSmashed;
             const int gold = 10000 * static_cast<int>(1 + st.random() % 5);
             const std::string prize = "You found " + std::to_string(gold / 10000) + "0000 gold (100% yours)";
+            received->answer();
             *out = {pay(c, gold, -ActivityPageRules::kEggCost), jsonReply(eggState(st, "dropgoldegg", prize), "dropgoldegg " + prize)};
         }
     } else if (ptype == "activity_general") {
@@ -384,31 +390,36 @@ bool answerActivityPageJson(ActivityPageState& st, S2C_CharacterData& c, const r
                                        w.String(("Bonus event " + key + ": double rewards all day.").c_str());
                                    }),
                           "activity_general " + key)};
+        received->answer();
     } else if (ptype == "cra_list" || ptype == "conra_list") {
         const bool charge = ptype == "cra_list";
         // The local server keeps no spending record: the spending ranking
         // sees nothing spent.
         const int amount = charge ? static_cast<int>(b.totalCharge) : 0;
         *out = {jsonReply(rankList(ptype.c_str(), amount, charge ? st.chargeRankTaken : st.consumeRankTaken), ptype)};
+        received->answer();
     } else if (ptype == "cra_get" || ptype == "conra_get") {
         const bool charge = ptype == "cra_get";
         bool& taken = charge ? st.chargeRankTaken : st.consumeRankTaken;
         const int amount = charge ? static_cast<int>(b.totalCharge) : 0;
         if (taken || myRank(amount) == 0) {
-            *out = {prompt("Cannot be claimed")};
+            *out = {refusal(received, "Cannot be claimed")};
         } else {
             taken = true;
+            received->answer();
             *out = {pay(c, 0, ActivityPageRules::kRankPrize), jsonReply(envelope(ptype.c_str(), [](Json&) {}), ptype)};
         }
     } else if (ptype == "BetBSActivity_List") {
         *out = {jsonReply(betList(st, b), "BetBSActivity_List")};
+        received->answer();
     } else if (ptype == "BetBSActivity_Get") {
         if (st.betsMade >= ActivityPageRules::kBets || b.totalCharge < static_cast<uint32_t>(ActivityPageRules::kBetNeed) ||
             b.cristal < static_cast<uint32_t>(ActivityPageRules::kBetLoss)) {
-            *out = {prompt("Cannot place this bet"),
+            *out = {refusal(received, "Cannot place this bet"),
                     jsonReply(betList(st, b), "BetBSActivity_List")};
         } else {
             ++st.betsMade;
+            received->answer();
             const bool won = st.random() % 100 < 50;
             *out = {pay(c, 0, won ? ActivityPageRules::kBetWin : -ActivityPageRules::kBetLoss),
                     jsonReply(envelope("BetBSActivity_Return",
@@ -430,6 +441,7 @@ bool answerActivityPageJson(ActivityPageState& st, S2C_CharacterData& c, const r
                                            w.String(p.info);
                                        }),
                               p.result)};
+            received->answer();
             return true;
         }
         return false;

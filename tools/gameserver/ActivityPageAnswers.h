@@ -16,6 +16,7 @@
 #include <rapidjson/document.h>
 
 #include "Classes/protocol/AccountMessages.h"
+#include "tools/gameserver/RequestVerdict.h"
 
 namespace gameserver {
 
@@ -47,6 +48,6 @@ struct ActivityPageRules {
 // Answers one of these activities' JSON requests: true with the answers in
 // *out, false for any other request.
 bool answerActivityPageJson(ActivityPageState& state, protocol::game_server::S2C_CharacterData& character,
-                        const rapidjson::Document& request, std::vector<Reply>* out);
+                        const rapidjson::Document& request, Received* received, std::vector<Reply>* out);
 
 } // namespace gameserver

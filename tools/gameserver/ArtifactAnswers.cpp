@@ -139,20 +139,20 @@ uint32_t levelOfExperience(uint32_t experience)
 
 std::string uidText(uint64_t uid) { return std::to_string(uid); }
 
-std::vector<Reply> devour(Session& s, uint64_t mainUid, const std::vector<uint64_t>& eaten)
+std::vector<Reply> devour(Session& s, uint64_t mainUid, const std::vector<uint64_t>& eaten, Received* received)
 {
     S2C_CharacterData& c = s.character;
     SPlayerBaseData& b = c.playerFullData.playerBaseData;
     ItemPlace mainPlace;
     ItemEquipment* main = findEquipment(c, mainUid, &mainPlace);
-    if (!main) return {prompt("No such equipment")};
+    if (!main) return {refusal(received, "No such equipment")};
     if (kindOf(*main) == EST_SQ_NULL)
-        return {prompt("This is not an artifact")};
+        return {refusal(received, "This is not an artifact")};
     const uint32_t gaining = gainingKinds(*main);
     if (gaining == EST_SQ_NULL)
-        return {prompt("The artifact is at its top level")};
+        return {refusal(received, "The artifact is at its top level")};
     if (eaten.empty() || eaten.size() > 6 || std::set<uint64_t>(eaten.begin(), eaten.end()).size() != eaten.size())
-        return {prompt("The artifact to devour is not valid")};
+        return {refusal(received, "The artifact to devour is not valid")};
     std::vector<ItemPlace> materials;
     uint64_t first = 0, second = 0;
     for (uint64_t uid : eaten) {
@@ -161,13 +161,13 @@ std::vector<Reply> devour(Session& s, uint64_t mainUid, const std::vector<uint64
         // Only unbound bag artifacts of a kind the main piece still gains in.
         if (!e || p.package != PACKAGE_TYPE_BACKPACK || e->bind() || kindOf(*e) == EST_SQ_NULL ||
             (gaining != EST_SQ_GOD && kindOf(*e) != gaining))
-            return {prompt("This equipment cannot be devoured")};
+            return {refusal(received, "This equipment cannot be devoured")};
         first += e->m_specialProperty;
         second += e->m_2specialProperty;
         materials.push_back(p);
     }
     const uint64_t cost = ArtifactPrices::kEat * first + ArtifactPrices::kEat2 * second;
-    if (b.money < cost) return {prompt("Not enough gold")};
+    if (b.money < cost) return {refusal(received, "Not enough gold")};
 
     const uint32_t full = fullExperience();
     auto grow = [full](uint32_t& experience, uint64_t gained) {
@@ -180,6 +180,7 @@ std::vector<Reply> devour(Session& s, uint64_t mainUid, const std::vector<uint64
     for (const ItemPlace& p : materials) removeItem(c, p, sync);
     sync.items.push_back(change(mainPlace.package, mainUid, mainPlace.item));
     sync.props.push_back(prop(SYNC_PROP_TYPE_money, b.money));
+    received->answer();
     return {syncReply(sync, "item " + uidText(mainUid) + " devoured " + std::to_string(materials.size()) +
                                 " pieces for " + std::to_string(cost) + " gold, experience " +
                                 std::to_string(main->m_specialProperty) + "/" + std::to_string(main->m_2specialProperty))};
@@ -195,22 +196,22 @@ uint64_t inheritPrice(uint32_t level, uint32_t level2, uint32_t fromLevel, uint3
     return price;
 }
 
-std::vector<Reply> inherit(Session& s, uint64_t mainUid, uint64_t targetUid)
+std::vector<Reply> inherit(Session& s, uint64_t mainUid, uint64_t targetUid, Received* received)
 {
     S2C_CharacterData& c = s.character;
     SPlayerBaseData& b = c.playerFullData.playerBaseData;
     ItemPlace from, to;
     ItemEquipment* main = findEquipment(c, mainUid, &from);
     ItemEquipment* target = targetUid == mainUid ? nullptr : findEquipment(c, targetUid, &to);
-    if (!main || !target) return {prompt("No such equipment")};
+    if (!main || !target) return {refusal(received, "No such equipment")};
     if (kindOf(*main) == EST_SQ_NULL)
-        return {prompt("This is not an artifact")};
+        return {refusal(received, "This is not an artifact")};
     const Template mainRow = templateOf(main->templateId), targetRow = templateOf(target->templateId);
     if (mainRow.type != targetRow.type || target->getColorIdx() >= main->getColorIdx())
-        return {prompt("This equipment cannot pass on its levels")};
+        return {refusal(received, "This equipment cannot pass on its levels")};
     const uint64_t price = inheritPrice(levelOfExperience(main->m_specialProperty),
                                         levelOfExperience(main->m_2specialProperty), mainRow.level, targetRow.level);
-    if (b.money < price) return {prompt("Not enough gold")};
+    if (b.money < price) return {refusal(received, "Not enough gold")};
 
     target->m_specialProperty = main->m_specialProperty;
     target->m_2specialProperty = main->m_2specialProperty;
@@ -221,6 +222,7 @@ std::vector<Reply> inherit(Session& s, uint64_t mainUid, uint64_t targetUid)
     sync.items.push_back(change(from.package, mainUid, from.item));
     sync.items.push_back(change(to.package, targetUid, to.item));
     sync.props.push_back(prop(SYNC_PROP_TYPE_money, b.money));
+    received->answer();
     return {syncReply(sync, "item " + uidText(targetUid) + " inherited from " + uidText(mainUid) + " for " +
                                 std::to_string(price) + " gold")};
 }
@@ -239,23 +241,23 @@ uint64_t idField(const rapidjson::Value& request, const char* key)
     return errno == 0 ? n : 0;
 }
 
-std::vector<Reply> fuse(Session& s, uint64_t mainUid, uint64_t partnerUid)
+std::vector<Reply> fuse(Session& s, uint64_t mainUid, uint64_t partnerUid, Received* received)
 {
     S2C_CharacterData& c = s.character;
     SPlayerBaseData& b = c.playerFullData.playerBaseData;
     ItemPlace keep, gone;
     ItemEquipment* main = findEquipment(c, mainUid, &keep);
     ItemEquipment* partner = partnerUid == mainUid ? nullptr : findEquipment(c, partnerUid, &gone);
-    if (!main || !partner) return {prompt("No such equipment")};
+    if (!main || !partner) return {refusal(received, "No such equipment")};
     const Template mainRow = templateOf(main->templateId), partnerRow = templateOf(partner->templateId);
     // One piece of each single kind, for the same slot.
     if (!main->IsSingleSq() || !partner->IsSingleSq() || kindOf(*main) == kindOf(*partner) ||
         mainRow.type != partnerRow.type)
-        return {prompt("These two artifacts cannot be fused")};
+        return {refusal(received, "These two artifacts cannot be fused")};
     const uint32_t gold = ArtifactPrices::kFusionGold * std::max(mainRow.level, partnerRow.level);
-    if (b.money < gold) return {prompt("Not enough gold")};
+    if (b.money < gold) return {refusal(received, "Not enough gold")};
     if (s.artifacts.credit < ArtifactPrices::kFusionCredit)
-        return {prompt("Not enough honour")};
+        return {refusal(received, "Not enough honour")};
 
     main->m_specialProperty = std::max(main->m_specialProperty, partner->m_specialProperty);
     main->m_2specialProperty = std::max(main->m_2specialProperty, partner->m_2specialProperty);
@@ -265,6 +267,7 @@ std::vector<Reply> fuse(Session& s, uint64_t mainUid, uint64_t partnerUid)
     removeItem(c, gone, sync);
     sync.items.push_back(change(keep.package, mainUid, keep.item));
     sync.props.push_back(prop(SYNC_PROP_TYPE_money, b.money));
+    received->answer();
     return {syncReply(sync, "item " + uidText(partnerUid) + " fused into " + uidText(mainUid) + " for " +
                                 std::to_string(gold) + " gold"),
             creditNotice(s.artifacts.credit), jsonNotice("sqcombin", [&](Writer& w) {
@@ -324,7 +327,7 @@ std::vector<Reply> offerList(Session& s)
     })};
 }
 
-std::vector<Reply> forge(Session& s, const rapidjson::Value& request)
+std::vector<Reply> forge(Session& s, const rapidjson::Value& request, Received* received)
 {
     S2C_CharacterData& c = s.character;
     SPlayerBaseData& b = c.playerFullData.playerBaseData;
@@ -332,12 +335,12 @@ std::vector<Reply> forge(Session& s, const rapidjson::Value& request)
     const std::vector<Offer> list = offers(c);
     const auto offer = std::find_if(list.begin(), list.end(), [&](const Offer& o) { return o.templateId == templateId; });
     if (offer == list.end())
-        return {prompt("No such equipment")};
+        return {refusal(received, "No such equipment")};
     if (s.artifacts.credit < offer->credit)
-        return {prompt("Not enough honour")};
+        return {refusal(received, "Not enough honour")};
     if (b.remakeValue < offer->remark)
-        return {prompt("Not enough smelting points")};
-    if (bagFull(c)) return {prompt("The bag is full")};
+        return {refusal(received, "Not enough smelting points")};
+    if (bagFull(c)) return {refusal(received, "The bag is full")};
 
     const ItemPtr piece = makeEquipment(s, offer->templateId, 0, 1);
     c.playerPackage.backpack.push_back(piece);
@@ -346,6 +349,7 @@ std::vector<Reply> forge(Session& s, const rapidjson::Value& request)
     S2C_SyncPlayerStatus sync;
     sync.items.push_back(change(PACKAGE_TYPE_BACKPACK, piece->uniqueId, piece));
     sync.props.push_back(prop(SYNC_PROP_TYPE_remakeValue, b.remakeValue));
+    received->answer();
     return {syncReply(sync, "item " + uidText(piece->uniqueId) + " forged for " + std::to_string(offer->credit) +
                                 " honour and " + std::to_string(offer->remark) + " points"),
             creditNotice(s.artifacts.credit)};
@@ -358,7 +362,7 @@ Reply noticeText(const char* ptype, const std::string& text)
 
 // Opens the boxes (or joins the fragments) of a warehouse stack: one, or
 // the whole stack, as far as the bag has room for what comes out.
-std::vector<Reply> openBoxes(Session& s, size_t index, bool all)
+std::vector<Reply> openBoxes(Session& s, size_t index, bool all, Received* received)
 {
     S2C_CharacterData& c = s.character;
     SPlayerBaseData& b = c.playerFullData.playerBaseData;
@@ -366,13 +370,17 @@ std::vector<Reply> openBoxes(Session& s, size_t index, bool all)
     const ItemPtr stack = store[index];
     const uint32_t box = stack->templateId;
     const uint32_t per = box == kFragment ? kFragmentsPerArtifact : 1;
-    if (stack->stackCount == 0) return {prompt("This item cannot be used")};
-    if (stack->stackCount < per)
+    if (stack->stackCount == 0) return {refusal(received, "This item cannot be used")};
+    if (stack->stackCount < per) {
+        received->refuse("not enough artifact shards");
         return {noticeText("hcsqspbz", "Not enough artifact shards: " + std::to_string(kFragmentsPerArtifact) +
                                            " make one")};
+    }
     const bool givesPiece = box == kFragment || box == kArtifactBox;
-    if (givesPiece && bagFull(c))
+    if (givesPiece && bagFull(c)) {
+        received->refuse("the bag is full");
         return {noticeText("cannotopenbox", "The bag is full: it cannot be opened")};
+    }
 
     S2C_SyncPlayerStatus sync;
     uint32_t opened = 0, gold = 0, boxes = 0;
@@ -417,6 +425,7 @@ std::vector<Reply> openBoxes(Session& s, size_t index, bool all)
     if (gold) tip += " " + std::to_string(gold) + " gold";
     if (boxes) tip += ", artifact box x" + std::to_string(boxes);
     if (!pieces.empty()) tip += ", artifact x" + std::to_string(pieces.size());
+    received->answer();
     std::vector<Reply> out{syncReply(sync, std::to_string(opened) + " of item " + std::to_string(box) + " used; " + tip)};
     if (box != kFragment) {
         // The box popup offers the next box of the kind while any is left.
@@ -485,28 +494,30 @@ std::vector<Reply> artifactNotices(const Session& s)
     return out;
 }
 
-bool answerArtifact(Session& s, uint64_t id, const std::string& bytes, uint32_t pos, std::string* received,
+bool answerArtifact(Session& s, uint64_t id, const std::string& bytes, uint32_t pos, Received* received,
                     std::vector<Reply>* out)
 {
     switch (id) {
     case C2S_SQEatEquip::kMsgId: {
         C2S_SQEatEquip m;
         if (!decodeBody(bytes, pos, m)) {
-            *received = "C2S_SQEatEquip(67) that does not decode; dropped";
+            received->what = "C2S_SQEatEquip(67)";
+            received->drop("its body does not decode");
             return true;
         }
-        *received = "C2S_SQEatEquip(67) item=" + uidText(m.uniqueId) + " eats " + std::to_string(m.eatenIds.size());
-        *out = devour(s, m.uniqueId, m.eatenIds);
+        received->what = "C2S_SQEatEquip(67) item=" + uidText(m.uniqueId) + " eats " + std::to_string(m.eatenIds.size());
+        *out = devour(s, m.uniqueId, m.eatenIds, received);
         return true;
     }
     case C2S_SQInheritEquip::kMsgId: {
         C2S_SQInheritEquip m;
         if (!decodeBody(bytes, pos, m)) {
-            *received = "C2S_SQInheritEquip(66) that does not decode; dropped";
+            received->what = "C2S_SQInheritEquip(66)";
+            received->drop("its body does not decode");
             return true;
         }
-        *received = "C2S_SQInheritEquip(66) item=" + uidText(m.uniqueId) + " to=" + uidText(m.otherUniqueId);
-        *out = inherit(s, m.uniqueId, m.otherUniqueId);
+        received->what = "C2S_SQInheritEquip(66) item=" + uidText(m.uniqueId) + " to=" + uidText(m.otherUniqueId);
+        *out = inherit(s, m.uniqueId, m.otherUniqueId, received);
         return true;
     }
     case C2S_UseItem::kMsgId: {
@@ -518,9 +529,9 @@ bool answerArtifact(Session& s, uint64_t id, const std::string& bytes, uint32_t 
             if (!item || item->uniqueId != m.uniqueId) continue;
             const uint32_t t = item->templateId;
             if (t != kFragment && t != kCopperBox && t != kSilverBox && t != kGoldBox && t != kArtifactBox) return false;
-            *received = "C2S_UseItem(15) item=" + uidText(m.uniqueId) + (m.useAll ? " all" : " one") +
-                        " (template " + std::to_string(t) + ")";
-            *out = openBoxes(s, i, m.useAll);
+            received->what = "C2S_UseItem(15) item=" + uidText(m.uniqueId) + (m.useAll ? " all" : " one") +
+                             " (template " + std::to_string(t) + ")";
+            *out = openBoxes(s, i, m.useAll, received);
             return true;
         }
         return false;
@@ -530,20 +541,21 @@ bool answerArtifact(Session& s, uint64_t id, const std::string& bytes, uint32_t 
     }
 }
 
-bool answerArtifactJson(Session& s, const rapidjson::Value& request, std::vector<Reply>* out)
+bool answerArtifactJson(Session& s, const rapidjson::Value& request, Received* received, std::vector<Reply>* out)
 {
     if (!request.IsObject() || !request.HasMember("ptype") || !request["ptype"].IsString()) return false;
     const std::string ptype = request["ptype"].GetString();
     if (ptype == "sqcombin") {
-        *out = fuse(s, idField(request, "fid"), idField(request, "toid"));
+        *out = fuse(s, idField(request, "fid"), idField(request, "toid"), received);
         return true;
     }
     if (ptype == "cremklist") {
         *out = offerList(s);
+        received->answer();
         return true;
     }
     if (ptype == "cremake") {
-        *out = forge(s, request);
+        *out = forge(s, request, received);
         return true;
     }
     return false;

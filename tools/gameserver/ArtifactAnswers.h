@@ -24,6 +24,8 @@
 
 #include <rapidjson/document.h>
 
+#include "tools/gameserver/RequestVerdict.h"
+
 namespace gameserver {
 
 struct Session;
@@ -60,8 +62,9 @@ std::vector<Reply> artifactNotices(const Session& session);
 // C2S_SQEatEquip, C2S_SQInheritEquip, and C2S_UseItem on a box, an artifact
 // box or artifact fragments; false, with nothing done, for anything else.
 bool answerArtifact(Session& session, uint64_t id, const std::string& bytes, uint32_t bodyStart,
-                    std::string* received, std::vector<Reply>* out);
+                    Received* received, std::vector<Reply>* out);
 // "sqcombin", "cremklist" and "cremake"; false when the ptype is another.
-bool answerArtifactJson(Session& session, const rapidjson::Value& request, std::vector<Reply>* out);
+bool answerArtifactJson(Session& session, const rapidjson::Value& request, Received* received,
+                        std::vector<Reply>* out);
 
 } // namespace gameserver

@@ -167,24 +167,25 @@ Reply rewardSync(const S2C_CharacterData& c, bool quiet, uint32_t levelsGained,
     return Reply{packed(sync), text + " exp=" + std::to_string(b.exp) + " money=" + std::to_string(b.money)};
 }
 
-std::vector<Reply> answerRequestFight(Session& s, const C2S_RequestFight& request, std::string* received)
+std::vector<Reply> answerRequestFight(Session& s, const C2S_RequestFight& request, Received* received)
 {
-    *received = "C2S_RequestFight(48) type=" + std::to_string(request.fightType) +
-                " target=" + std::to_string(request.targetId);
+    received->what = "C2S_RequestFight(48) type=" + std::to_string(request.fightType) +
+                     " target=" + std::to_string(request.targetId);
     if (request.fightType != FIGHT_BATTLE_TYPE_FBT_QUICKFIGHT) {
-        *received += " (not a fight the player can ask for here; refused)";
+        received->refuse("not a fight the player can ask for here");
         return {prompt("This fight cannot be started")};
     }
     SPlayerBaseData& b = s.character.playerFullData.playerBaseData;
     const unsigned int vip = tables::sample::vipLevelFor(b.totalCharge);
     if (b.quickFightTimes >= quickFightAllowance(vip)) {
-        *received += " (all " + std::to_string(quickFightAllowance(vip)) + " quick fights of VIP " +
-                     std::to_string(vip) + " used; no fight)";
+        received->refuse("all " + std::to_string(quickFightAllowance(vip)) + " quick fights of VIP " +
+                         std::to_string(vip) + " used");
         return {prompt("No quick fights left today")};
     }
     ++b.quickFightTimes;
     S2C_SyncFightData fight = quickFight(s.character);
     const uint32_t levels = creditWin(s, fight);
+    received->answer();
     return {rewardSync(s.character, false, levels, {{SYNC_PROP_TYPE_quickFightTimes, b.quickFightTimes}}),
             Reply{packed(fight), "S2C_SyncFightData(42) quick fight won against 2 monsters"}};
 }
@@ -240,7 +241,7 @@ std::vector<Reply> bossFight(Session& s, uint32_t sceneId)
             rewardSync(s.character, false, levels)};
 }
 
-bool answerBattleJson(Session&, const std::string& ptype, std::vector<Reply>* out)
+bool answerBattleJson(Session&, const std::string& ptype, Received* received, std::vector<Reply>* out)
 {
     if (ptype != "bfopen_bat") return false;
     // No battleground is running on the local server: a battle of ten
@@ -248,6 +249,7 @@ bool answerBattleJson(Session&, const std::string& ptype, std::vector<Reply>* ou
     S2C_JsonMsg open;
     open.json = "{\"ptype\":\"bfopen_bat\",\"data\":{\"time\":600,\"unpoint\":0,\"hdpoint\":0}}";
     out->push_back(Reply{packed(open), "S2C_JsonMsg(99) bfopen_bat time=600"});
+    received->answer();
     return true;
 }
 

@@ -25,7 +25,7 @@ Reply rewardSync(const protocol::game_server::S2C_CharacterData& character, bool
 
 // C2S_RequestFight (id 48). Only quick fights are served here.
 std::vector<Reply> answerRequestFight(Session& session, const protocol::game_server::C2S_RequestFight& request,
-                                      std::string* received);
+                                      Received* received);
 // How long the client takes to replay a fight: a second a frame, one for
 // the result and the countdown to the next fight.
 uint32_t replaySeconds(const protocol::game_server::S2C_SyncFightData& fight);
@@ -42,6 +42,6 @@ std::vector<Reply> bossFight(Session& session, uint32_t sceneId);
 
 // A JSON request the battle screens send; false when the ptype is not
 // theirs.
-bool answerBattleJson(Session& session, const std::string& ptype, std::vector<Reply>* out);
+bool answerBattleJson(Session& session, const std::string& ptype, Received* received, std::vector<Reply>* out);
 
 } // namespace gameserver

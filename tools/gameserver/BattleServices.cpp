@@ -209,21 +209,22 @@ Reply battlegroundConfigNotice()
     });
 }
 
-bool handleBattleMessage(Session& s, uint64_t id, const std::string& bytes, uint32_t pos, std::string* received,
+bool handleBattleMessage(Session& s, uint64_t id, const std::string& bytes, uint32_t pos, Received* received,
                          std::vector<Reply>& out)
 {
     S2C_CharacterData& c = s.character;
     SPlayerBaseData& b = c.playerFullData.playerBaseData;
     BattleSessionState& st = s.battle;
     auto bad = [&](const char* name) {
-        *received = std::string(name) + "(" + std::to_string(id) + ") that does not decode; dropped";
+        received->what = std::string(name) + "(" + std::to_string(id) + ")";
+        received->drop("its body does not decode");
         return true;
     };
     switch (id) {
     case C2S_SetSkill::kMsgId: {
         C2S_SetSkill m;
         if (!decodeWhole(bytes, pos, m)) return bad("C2S_SetSkill");
-        *received = "C2S_SetSkill(71) " + std::to_string(m.skillIds.size()) + " skills";
+        received->what = "C2S_SetSkill(71) " + std::to_string(m.skillIds.size()) + " skills";
         // Skills of the player's race and level, each once, as many as the
         // open cells; anything else refuses the whole set.
         std::vector<uint32_t> set;
@@ -231,45 +232,47 @@ bool handleBattleMessage(Session& s, uint64_t id, const std::string& bytes, uint
             auto row = skillTable().find(skill);
             if (row == skillTable().end() || row->second.race != b.race || row->second.level > b.level ||
                 std::find(set.begin(), set.end(), skill) != set.end()) {
-                *received += " (skill " + std::to_string(skill) + " refused; the set stays)";
+                received->refuse("skill " + std::to_string(skill) + " is not the player's to set; the set stays");
                 out.push_back(skillReply(b));
                 return true;
             }
             set.push_back(skill);
         }
         if (set.size() > skillCells(b.level)) {
-            *received += " (more than the open cells; the set stays)";
+            received->refuse("more skills than the open cells; the set stays");
             out.push_back(skillReply(b));
             return true;
         }
         for (size_t i = 0; i < 4; ++i) b.skillSet[i] = i < set.size() ? set[i] : 0;
+        received->answer();
         out.push_back(skillReply(b));
         return true;
     }
     case C2S_SetSkillOrder::kMsgId: {
         C2S_SetSkillOrder m;
         if (!decodeWhole(bytes, pos, m)) return bad("C2S_SetSkillOrder");
-        *received = "C2S_SetSkillOrder(75) skill=" + std::to_string(m.skillOrder);
+        received->what = "C2S_SetSkillOrder(75) skill=" + std::to_string(m.skillOrder);
         for (size_t i = 1; i < 4; ++i) {
             if (b.skillSet[i] == m.skillOrder && m.skillOrder != 0) {
                 std::swap(b.skillSet[i], b.skillSet[i - 1]);
                 break;
             }
         }
+        received->answer();
         out.push_back(skillReply(b));
         return true;
     }
     case C2S_ChangeMap::kMsgId: {
         C2S_ChangeMap m;
         if (!decodeWhole(bytes, pos, m)) return bad("C2S_ChangeMap");
-        *received = "C2S_ChangeMap(56) scene=" + std::to_string(m.mapId);
+        received->what = "C2S_ChangeMap(56) scene=" + std::to_string(m.mapId);
         // A map is open up to the highest one reached.
         if (m.mapId < 1000001 || m.mapId - 1000000 > std::max<uint32_t>(b.mapLine, 1)) {
-            *received += " (beyond the map line; no change)";
-            out.push_back(prompt("This map is not open yet"));
+            out.push_back(refusal(received, "This map is not open yet"));
             return true;
         }
         b.sceneId = m.mapId;
+        received->answer();
         out.push_back(propSync({{SYNC_PROP_TYPE_sceneId, b.sceneId}}));
         return true;
     }
@@ -281,21 +284,20 @@ bool handleBattleMessage(Session& s, uint64_t id, const std::string& bytes, uint
             C2S_DropItem m;
             if (!decodeWhole(bytes, pos, m)) return bad("C2S_DropItem");
             target = m.targetId;
-            *received = "C2S_DropItem(19) sweep scene=" + std::to_string(target);
+            received->what = "C2S_DropItem(19) sweep scene=" + std::to_string(target);
         } else {
             C2S_RequestFight m;
             if (!decodeWhole(bytes, pos, m)) return bad("C2S_RequestFight");
             target = m.targetId;
-            *received = "C2S_RequestFight(48) type=" + std::to_string(m.fightType) + " target=" + std::to_string(target);
+            received->what = "C2S_RequestFight(48) type=" + std::to_string(m.fightType) + " target=" + std::to_string(target);
             if (m.fightType != 1) {
-                *received += " (only boss challenges are fought here; not served)";
+                received->drop("only boss challenges are fought here");
                 out.push_back(prompt("This fight cannot be started"));
                 return true;
             }
         }
         if (b.bossChallengeTimes == 0) {
-            *received += " (no challenges left; refused)";
-            out.push_back(prompt("No challenges left today"));
+            out.push_back(refusal(received, "No challenges left today"));
             return true;
         }
         --b.bossChallengeTimes;
@@ -309,50 +311,55 @@ bool handleBattleMessage(Session& s, uint64_t id, const std::string& bytes, uint
             st.statistics.money += 500;
             st.statistics.exp += 200;
             out.push_back(rewardSync(s.character, false, levels, {{SYNC_PROP_TYPE_bossChallengeTimes, b.bossChallengeTimes}}));
+            received->answer();
             return true;
         }
         out.push_back(propSync({{SYNC_PROP_TYPE_bossChallengeTimes, b.bossChallengeTimes}}));
         // The boss fight, to be watched on the battle screen.
         for (Reply& r : bossFight(s, static_cast<uint32_t>(target))) out.push_back(std::move(r));
+        received->answer();
         return true;
     }
     case C2S_BuyTimes::kMsgId: {
         C2S_BuyTimes m;
         if (!decodeWhole(bytes, pos, m)) return bad("C2S_BuyTimes");
-        *received = "C2S_BuyTimes(110) type=" + std::to_string(m.buyType);
+        received->what = "C2S_BuyTimes(110) type=" + std::to_string(m.buyType);
         const uint32_t cost = 20;
         if (m.buyType != 0 || b.cristal < cost) {
-            *received += " (refused)";
-            out.push_back(prompt(m.buyType != 0 ? "Cannot be bought" : "Not enough diamonds"));
+            out.push_back(refusal(received, m.buyType != 0 ? "Cannot be bought" : "Not enough diamonds"));
             return true;
         }
         b.cristal -= cost;
         ++b.bossChallengeTimes;
         out.push_back(propSync({{SYNC_PROP_TYPE_cristal, b.cristal},
                                 {SYNC_PROP_TYPE_bossChallengeTimes, b.bossChallengeTimes}}));
+        received->answer();
         return true;
     }
     case C2S_QueryStatistics::kMsgId: {
-        *received = "C2S_QueryStatistics(57)";
+        received->what = "C2S_QueryStatistics(57)";
         S2C_AnswerStatistics a;
         a.statistics = st.statistics;
         out.push_back(reply(a, "S2C_AnswerStatistics(59) " + std::to_string(a.statistics.fightCount) + " fights"));
+        received->answer();
         return true;
     }
     case C2S_UpdateBattleSet::kMsgId: {
         C2S_UpdateBattleSet m;
         if (!decodeWhole(bytes, pos, m)) return bad("C2S_UpdateBattleSet");
-        *received = "C2S_UpdateBattleSet(72) mask=" + std::to_string(m.battleSet);
+        received->what = "C2S_UpdateBattleSet(72) mask=" + std::to_string(m.battleSet);
         b.battleSet = m.battleSet & 0x3fu;
         out.push_back(propSync({{SYNC_PROP_TYPE_battleSet, b.battleSet}}));
+        received->answer();
         return true;
     }
     case C2S_OpenGroupFight::kMsgId:
-        *received = "C2S_OpenGroupFight(98)";
+        received->what = "C2S_OpenGroupFight(98)";
         out.push_back(lobbyReply(st));
+        received->answer();
         return true;
     case C2S_JionGroupTeam::kMsgId:
-        *received = "C2S_JionGroupTeam(100)";
+        received->what = "C2S_JionGroupTeam(100)";
         // The local server has a team with room: the player joins it.
         if (st.teamState == 0) {
             st.teamState = 2;
@@ -360,9 +367,10 @@ bool handleBattleMessage(Session& s, uint64_t id, const std::string& bytes, uint
             st.team.push_back(memberOf(c));
         }
         out.push_back(lobbyReply(st));
+        received->answer();
         return true;
     case C2S_CreateGroupTeam::kMsgId:
-        *received = "C2S_CreateGroupTeam(101)";
+        received->what = "C2S_CreateGroupTeam(101)";
         if (st.teamState == 0) {
             st.teamState = 3;
             st.team = {memberOf(c)};
@@ -370,30 +378,33 @@ bool handleBattleMessage(Session& s, uint64_t id, const std::string& bytes, uint
             for (const GroupTeamerInfo& m : companions()) st.team.push_back(m);
         }
         out.push_back(lobbyReply(st));
+        received->answer();
         return true;
     case C2S_QuitGroupTeam::kMsgId:
-        *received = "C2S_QuitGroupTeam(102)";
+        received->what = "C2S_QuitGroupTeam(102)";
         st.teamState = 0;
         st.team.clear();
         out.push_back(lobbyReply(st));
+        received->answer();
         return true;
     case C2S_RequestGroupTeamer::kMsgId:
-        *received = "C2S_RequestGroupTeamer(104)";
+        received->what = "C2S_RequestGroupTeamer(104)";
         out.push_back(teamReply(st));
+        received->answer();
         return true;
     case C2S_KickGroupTeamer::kMsgId: {
         C2S_KickGroupTeamer m;
         if (!decodeWhole(bytes, pos, m)) return bad("C2S_KickGroupTeamer");
-        *received = "C2S_KickGroupTeamer(103) role=" + std::to_string(m.roleId);
+        received->what = "C2S_KickGroupTeamer(103) role=" + std::to_string(m.roleId);
         if (st.teamState != 3 || m.roleId == b.roleId) {
-            *received += " (not the leader's to remove)";
-            out.push_back(prompt("Only the leader can kick a member"));
+            out.push_back(refusal(received, "Only the leader can kick a member"));
             return true;
         }
         st.team.erase(std::remove_if(st.team.begin(), st.team.end(),
                                      [&](const GroupTeamerInfo& t) { return t.roleId == m.roleId; }),
                       st.team.end());
         out.push_back(teamReply(st));
+        received->answer();
         return true;
     }
     default:
@@ -401,25 +412,26 @@ bool handleBattleMessage(Session& s, uint64_t id, const std::string& bytes, uint
     }
 }
 
-bool handleBattleJson(Session& s, const std::string& ptype, const rapidjson::Document& request, std::string* received,
+bool handleBattleJson(Session& s, const std::string& ptype, const rapidjson::Document& request, Received* received,
                       std::vector<Reply>& out)
 {
     S2C_CharacterData& c = s.character;
     SPlayerBaseData& b = c.playerFullData.playerBaseData;
     BattleSessionState& st = s.battle;
-    *received = "C2S_JsonMsg(116) " + ptype;
+    received->what = "C2S_JsonMsg(116) " + ptype;
     if (ptype == "bfopen") {
         // The battleground is always taking sign-ups here; its limits come
         // first.
         out.push_back(battlegroundConfigNotice());
         out.push_back(jsonNotice("bfopen", [](Writer& w) { w.String("sign"); }));
+        received->answer();
     } else if (ptype == "bfopen_sign") {
         out.push_back(signReply(st));
+        received->answer();
     } else if (ptype == "bfsignin") {
         const uint32_t power = c.playerStatus.abilityData[ABILITY_TYPE_BATTLE_POWER];
         if (!st.bfSigned && power < BattlegroundConfig::kSignUpPower) {
-            *received += " (battle power too low; refused)";
-            out.push_back(prompt("Battle power too low to sign up"));
+            out.push_back(refusal(received, "Battle power too low to sign up"));
             return true;
         }
         st.bfSigned = true;
@@ -440,6 +452,7 @@ bool handleBattleJson(Session& s, const std::string& ptype, const rapidjson::Doc
             }
             w.EndObject();
         }));
+        received->answer();
     } else if (ptype == "bfskill") {
         st.bfSkills.clear();
         auto data = request.FindMember("data");
@@ -451,12 +464,15 @@ bool handleBattleJson(Session& s, const std::string& ptype, const rapidjson::Doc
                     st.bfSkills.push_back(row->first);
             }
         }
-        *received += " (" + std::to_string(st.bfSkills.size()) + " battle skills kept)";
+        received->what += " (" + std::to_string(st.bfSkills.size()) + " battle skills kept)";
+        // The client waits for nothing: the skills go with the next fight.
+        received->answer();
     } else if (ptype == "bfbetun" || ptype == "bfbethd") {
         auto data = request.FindMember("data");
         const uint32_t stake = data != request.MemberEnd() && data->value.IsUint() ? data->value.GetUint() : 0;
         if (st.betSide != 0 || (stake != 50 && stake != 100 && stake != 200 && stake != 500) || b.cristal < stake) {
-            *received += " (bet refused)";
+            received->refuse("a bet is placed already, or the stake is not 50, 100, 200 or 500, or more than the "
+                             "diamonds");
             return true;
         }
         b.cristal -= stake;
@@ -471,17 +487,20 @@ bool handleBattleJson(Session& s, const std::string& ptype, const rapidjson::Doc
             w.Uint(st.betSide);
             w.EndObject();
         }));
+        received->answer();
     } else if (ptype == "bfenco") {
         if (st.inspirations < BattlegroundConfig::kMaxInspirations && b.cristal >= BattlegroundConfig::kInspirationCost) {
             b.cristal -= BattlegroundConfig::kInspirationCost;
             ++st.inspirations;
             out.push_back(propSync({{SYNC_PROP_TYPE_cristal, b.cristal}}));
+            received->answer();
         } else {
-            *received += " (refused)";
+            received->refuse("every inspiration is bought, or too few diamonds");
         }
         out.push_back(jsonNotice("bfenco", [&](Writer& w) { w.Uint(st.inspirations); }));
     } else if (ptype == "bf_whowin") {
         out.push_back(jsonNotice("bf_whowin", [](Writer& w) { w.Uint(100); }));
+        received->answer();
     } else if (ptype == "bf_statis") {
         out.push_back(jsonNotice("bf_statis", [](Writer& w) {
             w.StartObject();
@@ -494,6 +513,7 @@ bool handleBattleJson(Session& s, const std::string& ptype, const rapidjson::Doc
             }
             w.EndObject();
         }));
+        received->answer();
     } else if (ptype == "bf_rank") {
         out.push_back(jsonNotice("bf_rank", [&](Writer& w) { writeRank(w, false, b.name); }));
         out.push_back(jsonNotice("bf_krank", [&](Writer& w) { writeRank(w, true, b.name); }));
@@ -507,6 +527,7 @@ bool handleBattleJson(Session& s, const std::string& ptype, const rapidjson::Doc
             w.Uint(1200);
             w.EndObject();
         }));
+        received->answer();
     } else if (ptype == "droplevellist") {
         // A map drops the items of its own level band and the one below.
         auto drop = request.FindMember("dropid");
@@ -519,6 +540,7 @@ bool handleBattleJson(Session& s, const std::string& ptype, const rapidjson::Doc
             w.Uint(map * 10);
             w.EndArray();
         }));
+        received->answer();
     } else {
         return false;
     }

@@ -18,6 +18,7 @@
 #include "Classes/protocol/AccountMessages.h"
 #include "Classes/protocol/FightMessages.h"
 #include "Classes/protocol/MercenaryMessages.h"
+#include "tools/gameserver/RequestVerdict.h"
 
 namespace gameserver {
 
@@ -60,10 +61,10 @@ struct BattlegroundConfig {
 // Handles a battle message (id first at bytes, body from bodyStart); false
 // when the id is not one of them.
 bool handleBattleMessage(Session& s, uint64_t id, const std::string& bytes, uint32_t bodyStart,
-                         std::string* received, std::vector<Reply>& out);
+                         Received* received, std::vector<Reply>& out);
 // Handles a JSON request of the battle screens; false for another ptype.
 bool handleBattleJson(Session& s, const std::string& ptype, const rapidjson::Document& request,
-                      std::string* received, std::vector<Reply>& out);
+                      Received* received, std::vector<Reply>& out);
 // The "bf_cfg" notice with the battleground's limits (sent before the
 // battleground's state).
 Reply battlegroundConfigNotice();

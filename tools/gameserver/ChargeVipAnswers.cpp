@@ -77,17 +77,18 @@ std::string storeProductOf(const std::string& productText)
 }
 
 bool answerChargeVip(Session& s, uint64_t id, const std::string& bytes, uint32_t bodyStart,
-                     const std::string& chargeUrl, std::string* received, std::vector<Reply>* out)
+                     const std::string& chargeUrl, Received* received, std::vector<Reply>* out)
 {
     S2C_CharacterData& c = s.character;
     SPlayerBaseData& b = c.playerFullData.playerBaseData;
     if (id == C2S_QueryCharge::kMsgId) {
         C2S_QueryCharge m;
         if (!decodeWhole(bytes, bodyStart, m)) {
-            *received = "C2S_QueryCharge(6) undecodable; no answer";
+            received->what = "C2S_QueryCharge(6)";
+            received->drop("its body does not decode");
             return true;
         }
-        *received = "C2S_QueryCharge(6) amount=" + std::to_string(m.amount) + " product=" + m.productInfo;
+        received->what = "C2S_QueryCharge(6) amount=" + std::to_string(m.amount) + " product=" + m.productInfo;
         S2C_QueryCharge r;
         const std::string product = storeProductOf(m.productInfo);
         // No pack, no order: an amount of 0 refuses the payment.
@@ -96,17 +97,22 @@ bool answerChargeVip(Session& s, uint64_t id, const std::string& bytes, uint32_t
         r.roleName = product;
         r.callbackInfo = m.productInfo.substr(0, m.productInfo.find('-'));
         r.chargeUrl = chargeUrl;
+        if (product.empty())
+            received->refuse("no pack sells this product");
+        else
+            received->answer();
         out->push_back(reply(r, "S2C_QueryCharge(8) amount=" + std::to_string(r.amount) + " product=" + product));
         return true;
     }
     if (id != C2S_VerifyIOSReceipt::kMsgId) return false;
     C2S_VerifyIOSReceipt m;
     if (!decodeWhole(bytes, bodyStart, m)) {
-        *received = "C2S_VerifyIOSReceipt(7) undecodable; no answer";
+        received->what = "C2S_VerifyIOSReceipt(7)";
+        received->drop("its body does not decode");
         return true;
     }
-    *received = "C2S_VerifyIOSReceipt(7) transaction=" + m.transactionId + " receipt=" +
-                std::to_string(m.receipt.size()) + " bytes";
+    received->what = "C2S_VerifyIOSReceipt(7) transaction=" + m.transactionId + " receipt=" +
+                     std::to_string(m.receipt.size()) + " bytes";
     S2C_VerifyIOSReceipt r;
     r.transactionId = m.transactionId;
     const std::string head = kReceiptMark + m.transactionId + ":";
@@ -114,11 +120,13 @@ bool answerChargeVip(Session& s, uint64_t id, const std::string& bytes, uint32_t
                                                                     : nullptr;
     if (!pack) {
         r.resultText = "invalid receipt";
+        received->refuse("an invalid receipt");
         out->push_back(reply(r, "S2C_VerifyIOSReceipt(9) transaction=" + r.transactionId + " invalid receipt"));
         return true;
     }
     if (!s.chargeVip.creditedTransactions.insert(m.transactionId).second) {
         r.resultText = "already credited";
+        received->refuse("the receipt is credited already");
         out->push_back(reply(r, "S2C_VerifyIOSReceipt(9) transaction=" + r.transactionId + " already credited"));
         return true;
     }
@@ -139,11 +147,12 @@ bool answerChargeVip(Session& s, uint64_t id, const std::string& bytes, uint32_t
                                    " totalCharge=" + std::to_string(b.totalCharge) +
                                    " mCardGet=" + std::to_string(b.mCardGet)));
     r.resultText = "verified";
+    received->answer();
     out->push_back(reply(r, "S2C_VerifyIOSReceipt(9) transaction=" + r.transactionId));
     return true;
 }
 
-bool answerChargeVipJson(Session& s, const rapidjson::Value& request, std::vector<Reply>* out)
+bool answerChargeVipJson(Session& s, const rapidjson::Value& request, Received* received, std::vector<Reply>* out)
 {
     const auto ptype = request.FindMember("ptype");
     if (ptype == request.MemberEnd() || !ptype->value.IsString()) return false;
@@ -151,6 +160,7 @@ bool answerChargeVipJson(Session& s, const rapidjson::Value& request, std::vecto
     ChargeVipState& st = s.chargeVip;
     if (kind == "vipgift_state") {
         out->push_back(giftState(st.vipGiftMask));
+        received->answer();
         return true;
     }
     if (kind != "vipgift_get") return false;
@@ -165,6 +175,9 @@ bool answerChargeVipJson(Session& s, const rapidjson::Value& request, std::vecto
         sync.props.push_back(prop(SYNC_PROP_TYPE_money, b.money));
         out->push_back(reply(sync, "S2C_SyncPlayerStatus(13) VIP gift " + std::to_string(level) +
                                        ": money=" + std::to_string(b.money)));
+        received->answer();
+    } else {
+        received->refuse("no VIP gift of level " + std::to_string(level) + " to claim");
     }
     // Granted or not, the client learns the mask as it stands.
     out->push_back(giftState(st.vipGiftMask));

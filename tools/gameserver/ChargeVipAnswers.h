@@ -16,6 +16,8 @@
 
 #include <rapidjson/document.h>
 
+#include "tools/gameserver/RequestVerdict.h"
+
 namespace gameserver {
 
 struct Session;
@@ -30,9 +32,10 @@ struct ChargeVipState {
 // other message. chargeUrl is the payment notification address that charge
 // answers carry.
 bool answerChargeVip(Session& session, uint64_t id, const std::string& bytes, uint32_t bodyStart,
-                     const std::string& chargeUrl, std::string* received, std::vector<Reply>* out);
+                     const std::string& chargeUrl, Received* received, std::vector<Reply>* out);
 // "vipgift_state" and "vipgift_get"; false for any other ptype.
-bool answerChargeVipJson(Session& session, const rapidjson::Value& request, std::vector<Reply>* out);
+bool answerChargeVipJson(Session& session, const rapidjson::Value& request, Received* received,
+                         std::vector<Reply>* out);
 
 // The store product of a pack's product text, or "" for no pack.
 std::string storeProductOf(const std::string& productText);

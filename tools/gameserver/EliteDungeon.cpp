@@ -350,10 +350,10 @@ std::vector<Reply> eliteNotices(Session& s)
 }
 
 bool handleEliteJson(Session& s, const std::string& ptype, const rapidjson::Document& request,
-                     std::string* received, std::vector<Reply>& out)
+                     Received* received, std::vector<Reply>& out)
 {
     if (ptype.compare(0, 6, "elite_") != 0) return false;
-    *received = "C2S_JsonMsg(116) " + ptype;
+    received->what = "C2S_JsonMsg(116) " + ptype;
     EliteSessionState& e = s.elite;
     seed(e);
     SPlayerBaseData& b = s.character.playerFullData.playerBaseData;
@@ -361,7 +361,7 @@ bool handleEliteJson(Session& s, const std::string& ptype, const rapidjson::Docu
     EliteTeam* own = e.ownTeam ? findTeam(e, e.ownTeam) : nullptr;
     const bool leader = own && !own->members.empty() && own->members[0].playerId == me;
     auto refuse = [&](const std::string& why) {
-        *received += " (" + why + ")";
+        received->refuse(why);
         out.push_back(refusal(why));
     };
 
@@ -370,6 +370,7 @@ bool handleEliteJson(Session& s, const std::string& ptype, const rapidjson::Docu
         // them.
         for (Reply& r : eliteNotices(s)) out.push_back(std::move(r));
         out.push_back(openReply(e));
+        received->answer();
     } else if (ptype == "elite_maps") {
         out.push_back(jsonNotice("elite_maps", [](Writer& w) {
             w.StartArray();
@@ -391,6 +392,7 @@ bool handleEliteJson(Session& s, const std::string& ptype, const rapidjson::Docu
             }
             w.EndArray();
         }));
+        received->answer();
     } else if (ptype == "elite_drop") {
         uint64_t id = 0;
         const EliteMap* map = digits(request, "data", &id) ? findMap(static_cast<int>(id)) : nullptr;
@@ -403,6 +405,7 @@ bool handleEliteJson(Session& s, const std::string& ptype, const rapidjson::Docu
             w.EndArray();
             w.EndObject();
         }));
+        received->answer();
     } else if (ptype == "elite_buy") {
         const uint32_t allowance = eliteAllowance(tables::sample::vipLevelFor(b.totalCharge));
         if (b.cristal < EliteConfig::kBuyCost) {
@@ -416,6 +419,7 @@ bool handleEliteJson(Session& s, const std::string& ptype, const rapidjson::Docu
             out.push_back(crystalSync(b.cristal));
             out.push_back(pointex("elitenum", e.challengesLeft));
             out.push_back(pointex("belitenum", e.bought));
+            received->answer();
         }
     } else if (ptype == "elite_teams" || ptype == "elite_search") {
         const int mapId = intMember(request, "mapid");
@@ -430,6 +434,7 @@ bool handleEliteJson(Session& s, const std::string& ptype, const rapidjson::Docu
                     if (t->searchId == number) found.push_back(t);
             }
             out.push_back(teamsReply(found, 0));
+            received->answer();
         } else {
             const int asked = intMember(request, "index");
             const size_t index = asked > 0 ? static_cast<size_t>(asked) : 0;
@@ -440,11 +445,13 @@ bool handleEliteJson(Session& s, const std::string& ptype, const rapidjson::Docu
                 shown.push_back(onMap[i]);
             const size_t next = first + shown.size() < onMap.size() ? page + 1 : 0;
             out.push_back(teamsReply(shown, static_cast<uint32_t>(next)));
+            received->answer();
         }
     } else if (ptype == "elite_createteam") {
         const EliteMap* map = findMap(intMember(request, "mapid"));
         if (own) {
             out.push_back(openReply(e));
+            received->answer();
         } else if (!map) {
             refuse("no such elite map");
         } else if (e.challengesLeft == 0) {
@@ -461,6 +468,7 @@ bool handleEliteJson(Session& s, const std::string& ptype, const rapidjson::Docu
             e.teams.push_back(team);
             e.ownTeam = team.teamId;
             out.push_back(openReply(e));
+            received->answer();
         }
     } else if (ptype == "elite_join") {
         uint64_t teamId = 0;
@@ -468,6 +476,7 @@ bool handleEliteJson(Session& s, const std::string& ptype, const rapidjson::Docu
         const uint32_t power = s.character.playerStatus.abilityData[ABILITY_TYPE_BATTLE_POWER];
         if (own) {
             out.push_back(openReply(e));
+            received->answer();
         } else if (!team) {
             refuse("that team is gone");
         } else if (e.challengesLeft == 0) {
@@ -481,12 +490,14 @@ bool handleEliteJson(Session& s, const std::string& ptype, const rapidjson::Docu
             e.ownTeam = team->teamId;
             out.push_back(openReply(e));
             if (team->autostart && team->members.size() >= EliteConfig::kTeamSize) startRun(s, *team, out);
+            received->answer();
         }
     } else if (ptype == "elite_teamers") {
         if (own)
             out.push_back(membersReply(*own));
         else
             out.push_back(outReply(0));
+        received->answer();
     } else if (ptype == "elite_power") {
         uint64_t limit = 0;
         if (!leader) {
@@ -496,6 +507,7 @@ bool handleEliteJson(Session& s, const std::string& ptype, const rapidjson::Docu
         } else {
             own->powerLimit = static_cast<uint32_t>(limit);
             out.push_back(jsonNotice("elite_power", [&](Writer& w) { w.Uint(own->powerLimit); }));
+            received->answer();
         }
     } else if (ptype == "elite_autostart") {
         if (!leader) {
@@ -505,6 +517,7 @@ bool handleEliteJson(Session& s, const std::string& ptype, const rapidjson::Docu
         } else {
             own->autostart = !own->autostart;
             out.push_back(jsonNotice("elite_autostart", [&](Writer& w) { w.Bool(own->autostart); }));
+            received->answer();
         }
     } else if (ptype == "elite_kick") {
         uint64_t id = 0;
@@ -523,6 +536,7 @@ bool handleEliteJson(Session& s, const std::string& ptype, const rapidjson::Docu
             own->members.erase(own->members.begin() + static_cast<long>(at));
             out.push_back(crystalSync(b.cristal));
             out.push_back(outReply(id));
+            received->answer();
         }
     } else if (ptype == "elite_quit") {
         if (own) {
@@ -543,6 +557,7 @@ bool handleEliteJson(Session& s, const std::string& ptype, const rapidjson::Docu
             e.ownTeam = 0;
         }
         out.push_back(outReply(me));
+        received->answer();
     } else if (ptype == "elite_start") {
         if (!leader) {
             refuse("only the leader starts");
@@ -550,6 +565,7 @@ bool handleEliteJson(Session& s, const std::string& ptype, const rapidjson::Docu
             refuse("no elite challenges left today");
         } else {
             startRun(s, *own, out);
+            received->answer();
         }
     } else {
         return false;

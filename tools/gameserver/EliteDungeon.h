@@ -19,6 +19,8 @@
 
 #include <rapidjson/document.h>
 
+#include "tools/gameserver/RequestVerdict.h"
+
 namespace gameserver {
 
 struct Reply;
@@ -63,7 +65,7 @@ struct EliteSessionState {
 
 // Handles a JSON request of the elite dialogs; false for another ptype.
 bool handleEliteJson(Session& s, const std::string& ptype, const rapidjson::Document& request,
-                     std::string* received, std::vector<Reply>& out);
+                     Received* received, std::vector<Reply>& out);
 // The elite prices and the challenges left and bought, as the answer to
 // "elite_open" carries them before the opening itself.
 std::vector<Reply> eliteNotices(Session& s);

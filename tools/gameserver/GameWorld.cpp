@@ -57,9 +57,10 @@ std::string shownText(const std::string& text)
 }
 
 // A message whose body does not decode is logged and left unanswered.
-std::vector<Reply> undecodable(const char* name, uint64_t id, std::string* received)
+std::vector<Reply> undecodable(const char* name, uint64_t id, Received* received)
 {
-    *received = std::string(name) + "(" + std::to_string(id) + ") that does not decode; dropped";
+    received->what = std::string(name) + "(" + std::to_string(id) + ")";
+    received->drop("its body does not decode");
     return {};
 }
 
@@ -156,14 +157,15 @@ uint32_t raceOf(uint32_t templateId)
 // wore in that slot goes to the bag), or a worn piece taken off into the
 // bag: the item moves and the mercenary's slot, or the refusal the game
 // gives.
-std::vector<Reply> mercenaryEquip(S2C_CharacterData& c, bool putOn, uint32_t mercenaryId, uint64_t uid)
+std::vector<Reply> mercenaryEquip(S2C_CharacterData& c, bool putOn, uint32_t mercenaryId, uint64_t uid,
+                                  Received* received)
 {
     SMercenaryData* mercenary = nullptr;
     for (SMercenaryData& m : c.mercenaryList.mercenaries)
         if (m.baseData.id == mercenaryId)
             mercenary = &m;
     if (!mercenary)
-        return {prompt("No such mercenary")};
+        return {refusal(received, "No such mercenary")};
     uint64_t* slots = mercenary->baseData.inventory;
     auto& bag = c.playerPackage.backpack;
     auto& worn = c.playerPackage.mercenaryEuqip;
@@ -174,13 +176,13 @@ std::vector<Reply> mercenaryEquip(S2C_CharacterData& c, bool putOn, uint32_t mer
         uint32_t package = 0;
         size_t index = 0;
         if (!findItem(c, uid, &package, &index) || package != PACKAGE_TYPE_BACKPACK || bag[index]->GetTypeId() != 0)
-            return {prompt("This cannot be equipped")};
+            return {refusal(received, "This cannot be equipped")};
         const int type = slotOf(bag[index]->templateId);
         const int* slot = std::find(std::begin(kMercenarySlotTypes), std::end(kMercenarySlotTypes), type);
         if (type < 0 || slot == std::end(kMercenarySlotTypes))
-            return {prompt("A mercenary cannot wear this")};
+            return {refusal(received, "A mercenary cannot wear this")};
         if (raceOf(bag[index]->templateId) != mercenaryId - 1)
-            return {prompt("This is made for another class")};
+            return {refusal(received, "This is made for another class")};
         update.slot = static_cast<uint32_t>(slot - kMercenarySlotTypes);
         ItemPtr item = bag[index];
         bag.erase(bag.begin() + static_cast<long>(index));
@@ -202,9 +204,9 @@ std::vector<Reply> mercenaryEquip(S2C_CharacterData& c, bool putOn, uint32_t mer
         uint64_t* slot = std::find(slots, slots + S2C_UpdateMercenaryEquip::kSlots, uid);
         auto piece = std::find_if(worn.begin(), worn.end(), [&](const ItemPtr& i) { return i && i->uniqueId == uid; });
         if (uid == 0 || slot == slots + S2C_UpdateMercenaryEquip::kSlots || piece == worn.end())
-            return {prompt("This equipment is not worn")};
+            return {refusal(received, "This equipment is not worn")};
         if (bag.size() >= c.playerFullData.playerBaseData.packageCapacity)
-            return {prompt("The bag is full")};
+            return {refusal(received, "The bag is full")};
         ItemPtr item = *piece;
         worn.erase(piece);
         bag.push_back(item);
@@ -214,6 +216,7 @@ std::vector<Reply> mercenaryEquip(S2C_CharacterData& c, bool putOn, uint32_t mer
         sync.items.push_back(change(PACKAGE_TYPE_BACKPACK, uid, item));
     }
     slots[update.slot] = update.itemUniqueId;
+    received->answer();
     return {reply(sync, "S2C_SyncPlayerStatus(13) item " + std::to_string(uid) +
                             (putOn ? " on mercenary " : " off mercenary ") + std::to_string(mercenaryId)),
             reply(update, "S2C_UpdateMercenaryEquip(77) mercenary=" + std::to_string(mercenaryId) +
@@ -417,18 +420,19 @@ std::vector<Reply> GameWorld::enterGame(Session& s, const CharacterRecord& recor
     return out;
 }
 
-std::vector<Reply> GameWorld::onLogin(Session& s, const std::string& bytes, std::string* received)
+std::vector<Reply> GameWorld::onLogin(Session& s, const std::string& bytes, Received* received)
 {
     C2S_Login m;
     uint32_t pos = 0;
     uint64_t id = 0;
     mp_unpack_uint64(bytes.data(), static_cast<uint32_t>(bytes.size()), &pos, &id);
     if (!decodeBody(bytes, pos, m)) {
-        *received = "C2S_Login(2) that does not decode; dropped";
+        received->what = "C2S_Login(2)";
+        received->drop("its body does not decode");
         return {};
     }
-    *received = "C2S_Login(2) account=" + shownText(m.account) + " server=" + std::to_string(m.serverId) +
-                " pkg=" + std::to_string(m.pkgVersion) + " net=" + std::to_string(m.netVersion);
+    received->what = "C2S_Login(2) account=" + shownText(m.account) + " server=" + std::to_string(m.serverId) +
+                     " pkg=" + std::to_string(m.pkgVersion) + " net=" + std::to_string(m.netVersion);
     // A new login on a connection starts the session over.
     const int sessionId = s.id;
     s = Session();
@@ -438,6 +442,7 @@ std::vector<Reply> GameWorld::onLogin(Session& s, const std::string& bytes, std:
     result.pkgVerServer = m_config.pkgVersion;
     result.updateUrl = m_config.httpBase;
     auto refuse = [&](const std::string& why) {
+        received->refuse(why);
         result.result = LOGIN_RESULT_AUTHORIZE_FAILED;
         return std::vector<Reply>{reply(result, "S2C_Login(2) result=1 (" + why + ")")};
     };
@@ -462,11 +467,12 @@ std::vector<Reply> GameWorld::onLogin(Session& s, const std::string& bytes, std:
         std::string error;
         if (!m_store.addAccount(m.account, secret, &error))
             return refuse("the account could not be kept: " + error);
-        *received += registering ? " (registered a new account)" : " (a new account)";
+        received->what += registering ? " (registered a new account)" : " (a new account)";
     }
 
     if (m.pkgVersion < m_config.pkgVersion) {
         result.result = LOGIN_RESULT_REQUIRE_UPGRADE;
+        received->refuse("the client's data is older than version " + std::to_string(m_config.pkgVersion));
         return {reply(result, "S2C_Login(2) result=2 version=" + std::to_string(m_config.pkgVersion) +
                                   " url=" + result.updateUrl + " (the client's data is older)")};
     }
@@ -476,9 +482,10 @@ std::vector<Reply> GameWorld::onLogin(Session& s, const std::string& bytes, std:
     // connected through its fallback address sends 0) plays on this one.
     s.serverId = m_config.serverId;
     if (m.serverId != m_config.serverId)
-        *received += " (played on this server, id " + std::to_string(m_config.serverId) + ")";
+        received->what += " (played on this server, id " + std::to_string(m_config.serverId) + ")";
     s.loggedIn = true;
     result.result = LOGIN_RESULT_SUCCEED;
+    received->answer();
     std::vector<Reply> out{reply(result, "S2C_Login(2) result=0 version=" + std::to_string(m_config.pkgVersion))};
     if (const CharacterRecord* c = m_store.character(s.account, s.serverId)) {
         const CharacterRecord record = *c;
@@ -492,34 +499,35 @@ std::vector<Reply> GameWorld::onLogin(Session& s, const std::string& bytes, std:
     return out;
 }
 
-std::vector<Reply> GameWorld::onCreateChar(Session& s, const std::string& bytes, std::string* received)
+std::vector<Reply> GameWorld::onCreateChar(Session& s, const std::string& bytes, Received* received)
 {
     C2S_CreateChar m;
     uint32_t pos = 0;
     uint64_t id = 0;
     mp_unpack_uint64(bytes.data(), static_cast<uint32_t>(bytes.size()), &pos, &id);
     if (!decodeBody(bytes, pos, m)) {
-        *received = "C2S_CreateChar(3) that does not decode; dropped";
+        received->what = "C2S_CreateChar(3)";
+        received->drop("its body does not decode");
         return {};
     }
-    *received = "C2S_CreateChar(3) name=" + m.name + " sex=" + std::to_string(m.sex) + " race=" + std::to_string(m.race);
+    received->what = "C2S_CreateChar(3) name=" + m.name + " sex=" + std::to_string(m.sex) + " race=" + std::to_string(m.race);
     if (!s.loggedIn) {
-        *received += " before a login; no answer";
+        received->drop("it came before a login");
         return {};
     }
     if (m_store.character(s.account, s.serverId))
-        return {prompt("This account already has a character")};
+        return {refusal(received, "This account already has a character")};
     if (m.race >= RACE_TYPE_MAX || m.sex > SEX_TYPE_FEMALE)
-        return {prompt("No such class")};
+        return {refusal(received, "No such class")};
     bool badName = m.name.empty() || m.name.size() > kMaxNameBytes;
     for (unsigned char ch : m.name)
         badName = badName || ch < 0x20 || ch == 0x7f;
     for (const std::string& w : m_badWords)
         badName = badName || m.name.find(w) != std::string::npos;
     if (badName)
-        return {prompt("This name cannot be used")};
+        return {refusal(received, "This name cannot be used")};
     if (m_store.nameTaken(s.serverId, m.name))
-        return {prompt("This name is taken")};
+        return {refusal(received, "This name is taken")};
 
     CharacterRecord record;
     record.serverId = s.serverId;
@@ -531,9 +539,10 @@ std::vector<Reply> GameWorld::onCreateChar(Session& s, const std::string& bytes,
     record.cristal = 100;
     std::string error;
     if (!m_store.addCharacter(s.account, &record, &error)) {
-        *received += " (not kept: " + error + ")";
+        received->refuse("the character could not be kept: " + error);
         return {prompt("The server could not keep the character")};
     }
+    received->answer();
     return enterGame(s, record);
 }
 
@@ -705,7 +714,7 @@ void GameWorld::setBack(Session& s)
         logLine("gameserver: " + error + " in " + m_store.path() + "; the guilds and friends stay as they were");
 }
 
-std::vector<Reply> GameWorld::handle(Session& s, const std::string& bytes, std::string* received)
+std::vector<Reply> GameWorld::handle(Session& s, const std::string& bytes, Received* received)
 {
     const bool wasInGame = s.inGame;
     std::vector<Reply> out = dispatch(s, bytes, received);
@@ -722,23 +731,24 @@ std::vector<Reply> GameWorld::handle(Session& s, const std::string& bytes, std::
     // A character that has just come into the game is kept again at its
     // next change; one in the game gets nothing the account file cannot
     // take: the change is refused and the player told.
-    if (keep(s, received)) {
+    if (keep(s, &received->what)) {
         s.keepFailing = false;
         return out;
     }
     if (!wasInGame)
         return out;
     setBack(s);
-    *received += "; refused";
+    received->refuse("the change could not be kept");
     return {prompt(kNotKept)};
 }
 
-std::vector<Reply> GameWorld::dispatch(Session& s, const std::string& bytes, std::string* received)
+std::vector<Reply> GameWorld::dispatch(Session& s, const std::string& bytes, Received* received)
 {
     uint32_t pos = 0;
     uint64_t id = 0;
     if (mp_unpack_uint64(bytes.data(), static_cast<uint32_t>(bytes.size()), &pos, &id) != 0) {
-        *received = "a message whose id cannot be read (" + std::to_string(bytes.size()) + " bytes); dropped";
+        received->what = "a message of " + std::to_string(bytes.size()) + " bytes";
+        received->drop("its id cannot be read");
         return {};
     }
     if (id == C2S_Login::kMsgId)
@@ -752,24 +762,26 @@ std::vector<Reply> GameWorld::dispatch(Session& s, const std::string& bytes, std
         C2S_Ping m;
         if (!decodeBody(bytes, pos, m))
             return undecodable("C2S_Ping", id, received);
-        *received = "C2S_Ping(1) counter=" + std::to_string(m.counter);
+        received->what = "C2S_Ping(1) counter=" + std::to_string(m.counter);
         // The keepalive's answer, whenever it comes (the client pings from
         // its first frame, before any login): a quiet status update that
         // changes nothing; before a character nothing on the client takes it.
         S2C_SyncPlayerStatus sync;
         sync.syncFlags = 1;
+        received->answer();
         return {reply(sync, "S2C_SyncPlayerStatus(13) quiet, no change (keepalive answer)")};
     }
     case C2S_DeleteCharacter::kMsgId: {
-        *received = "C2S_DeleteCharacter(4)";
+        received->what = "C2S_DeleteCharacter(4)";
         if (!s.loggedIn || m_store.character(s.account, s.serverId)) {
-            *received += " (characters are not deleted here; no answer)";
+            received->drop("characters are not deleted here");
             return {};
         }
         // During character creation this asks for another suggested name.
         S2C_ArenaChallenge name;
         name.result = S2C_ArenaChallenge::kRandomName;
         name.text = suggestName(s.serverId, s.nameDraws++);
+        received->answer();
         return {reply(name, "S2C_ArenaChallenge(73) code=2014 name=" + name.text)};
     }
     default:
@@ -777,8 +789,13 @@ std::vector<Reply> GameWorld::dispatch(Session& s, const std::string& bytes, std
     }
 
     if (!s.inGame) {
-        *received = "id " + std::to_string(id) + " before the character data; no answer";
+        received->what = "id " + std::to_string(id);
+        received->drop("it came before the character data");
         return {};
+    }
+    for (const Rule& rule : m_rules) {
+        std::vector<Reply> out;
+        if (rule(s, id, bytes, received, &out)) return out;
     }
     std::vector<Reply> answers;
     if (handleMercenaryArena(s.mercenaryArena, c, id, bytes, pos, received, &answers))
@@ -814,11 +831,11 @@ std::vector<Reply> GameWorld::dispatch(Session& s, const std::string& bytes, std
         C2S_UseItem m;
         if (!decodeBody(bytes, pos, m))
             return undecodable("C2S_UseItem", id, received);
-        *received = "C2S_UseItem(15) item=" + std::to_string(m.uniqueId) + (m.useAll ? " all" : " one");
+        received->what = "C2S_UseItem(15) item=" + std::to_string(m.uniqueId) + (m.useAll ? " all" : " one");
         uint32_t package = 0;
         size_t index = 0;
         if (!findItem(c, m.uniqueId, &package, &index) || packageOf(c, package)[index]->GetTypeId() == 0)
-            return {prompt("This item cannot be used")};
+            return {refusal(received, "This item cannot be used")};
         std::vector<ItemPtr>& list = packageOf(c, package);
         ItemPtr item = list[index];
         const uint32_t used = m.useAll ? item->stackCount : 1;
@@ -830,6 +847,7 @@ std::vector<Reply> GameWorld::dispatch(Session& s, const std::string& bytes, std
         } else {
             sync.items.push_back(change(package, m.uniqueId, item));
         }
+        received->answer();
         return {reply(sync, "S2C_SyncPlayerStatus(13) item " + std::to_string(m.uniqueId) + " now " +
                                 std::to_string(item->stackCount))};
     }
@@ -837,12 +855,12 @@ std::vector<Reply> GameWorld::dispatch(Session& s, const std::string& bytes, std
         C2S_PutOnEquipment m;
         if (!decodeBody(bytes, pos, m))
             return undecodable("C2S_PutOnEquipment", id, received);
-        *received = "C2S_PutOnEquipment(21) item=" + std::to_string(m.uniqueId);
+        received->what = "C2S_PutOnEquipment(21) item=" + std::to_string(m.uniqueId);
         uint32_t package = 0;
         size_t index = 0;
         if (!findItem(c, m.uniqueId, &package, &index) || package != PACKAGE_TYPE_BACKPACK ||
             c.playerPackage.backpack[index]->GetTypeId() != 0 || slotOf(c.playerPackage.backpack[index]->templateId) < 0)
-            return {prompt("This cannot be equipped")};
+            return {refusal(received, "This cannot be equipped")};
         ItemPtr item = c.playerPackage.backpack[index];
         const int slot = slotOf(item->templateId);
         c.playerPackage.backpack.erase(c.playerPackage.backpack.begin() + static_cast<long>(index));
@@ -863,6 +881,7 @@ std::vector<Reply> GameWorld::dispatch(Session& s, const std::string& bytes, std
         worn.push_back(item);
         wornId = item->uniqueId;
         sync.items.push_back(change(PACKAGE_TYPE_INVENTORY, item->uniqueId, item));
+        received->answer();
         return {reply(sync, "S2C_SyncPlayerStatus(13) item " + std::to_string(item->uniqueId) + " worn in slot " +
                                 std::to_string(slot))};
     }
@@ -870,9 +889,8 @@ std::vector<Reply> GameWorld::dispatch(Session& s, const std::string& bytes, std
         C2S_GMMsg m;
         if (!decodeBody(bytes, pos, m))
             return undecodable("C2S_GMMsg", id, received);
-        *received = "C2S_GMMsg(113) type=" + std::to_string(m.gmType) + " " + m.command.substr(0, 80) +
-                    " (no game master on this server; refused)";
-        return {prompt("You may not use game master commands")};
+        received->what = "C2S_GMMsg(113) type=" + std::to_string(m.gmType) + " " + m.command.substr(0, 80);
+        return {refusal(received, "You may not use game master commands")};
     }
     case C2S_UseItemByTemplate::kMsgId: {
         // The kinds the guild and arena rules do not take: 1 is the closing
@@ -881,42 +899,44 @@ std::vector<Reply> GameWorld::dispatch(Session& s, const std::string& bytes, std
         C2S_UseItemByTemplate m;
         if (!decodeBody(bytes, pos, m))
             return undecodable("C2S_UseItemByTemplate", id, received);
-        *received = "C2S_UseItemByTemplate(18) " + std::to_string(m.firstValue) + "," + std::to_string(m.secondValue);
+        received->what = "C2S_UseItemByTemplate(18) " + std::to_string(m.firstValue) + "," + std::to_string(m.secondValue);
         if (m.firstValue != 1) {
-            *received += " (no such request; refused)";
-            return {prompt("This request cannot be handled")};
+            return {refusal(received, "This request cannot be handled")};
         }
         S2C_SyncPlayerStatus sync;
         sync.syncFlags = 1;
+        received->answer();
         return {reply(sync, "S2C_SyncPlayerStatus(13) quiet (the mercenary's refresh is closed)")};
     }
     case C2S_UpdateSelfIntroduce::kMsgId: {
         C2S_UpdateSelfIntroduce m;
         if (!decodeBody(bytes, pos, m))
             return undecodable("C2S_UpdateSelfIntroduce", id, received);
-        *received = "C2S_UpdateSelfIntroduce(93) " + std::to_string(m.text.size()) + " bytes";
+        received->what = "C2S_UpdateSelfIntroduce(93) " + std::to_string(m.text.size()) + " bytes";
         bool bad = m.text.size() > kMaxIntroduceBytes;
         for (unsigned char ch : m.text)
             bad = bad || ch < 0x20 || ch == 0x7f;
         if (bad) {
-            *received += " (too long or with control characters; refused)";
-            return {prompt("This introduction cannot be used")};
+            return {refusal(received, "This introduction cannot be used")};
         }
         c.playerFullData.playerBaseData.selfIntroduce = m.text;
         S2C_UpdateSelfIntroduce r;
         r.text = m.text;
+        received->answer();
         return {reply(r, "S2C_UpdateSelfIntroduce(83) " + std::to_string(r.text.size()) + " bytes")};
     }
     case C2S_RequestShowNews::kMsgId: {
-        *received = "C2S_RequestShowNews(96)";
+        received->what = "C2S_RequestShowNews(96)";
         // The server's one news item, posted on the first of December.
         S2C_UpdateNews news;
         news.newsId = 2026120101;
         news.text = "The server is open: log in every day for a reward.";
+        received->answer();
         return {reply(news, "S2C_UpdateNews(39) news=" + std::to_string(news.newsId))};
     }
     case C2S_RequestMailList::kMsgId: {
-        *received = "C2S_RequestMailList(24)";
+        received->what = "C2S_RequestMailList(24)";
+        received->answer();
         return {jsonReply(mailListJson(s.mails), "jsonmail with " + std::to_string(s.mails.size()) + " mails")};
     }
     case C2S_DeleteMail::kMsgId:
@@ -934,7 +954,7 @@ std::vector<Reply> GameWorld::dispatch(Session& s, const std::string& bytes, std
                 return undecodable("C2S_DeleteMail", id, received);
             mailId = m.mailId;
         }
-        *received = std::string(fetch ? "C2S_FetchAttachment(82)" : "C2S_DeleteMail(26)") + " mail=" + std::to_string(mailId);
+        received->what = std::string(fetch ? "C2S_FetchAttachment(82)" : "C2S_DeleteMail(26)") + " mail=" + std::to_string(mailId);
         auto mail = std::find_if(s.mails.begin(), s.mails.end(), [&](const MailEntry& e) { return e.id == mailId; });
         const bool hasAttachment = mail != s.mails.end() && (mail->money || mail->crystal);
         // An attachment is taken from a mail that has one; only a mail
@@ -970,13 +990,14 @@ std::vector<Reply> GameWorld::dispatch(Session& s, const std::string& bytes, std
             out.push_back(reply(r, "S2C_DeleteMail(28) mail=" + std::to_string(mailId) +
                                        (done ? " deleted" : " not deleted")));
         }
+        received->answer();
         return out;
     }
     case C2S_ShopSellItem::kMsgId: {
         C2S_ShopSellItem m;
         if (!decodeBody(bytes, pos, m))
             return undecodable("C2S_ShopSellItem", id, received);
-        *received = "C2S_ShopSellItem(49) item=" + std::to_string(m.uniqueId) + " mode=" + std::to_string(m.sellMode);
+        received->what = "C2S_ShopSellItem(49) item=" + std::to_string(m.uniqueId) + " mode=" + std::to_string(m.sellMode);
         // One piece of the bag, or (unique id 0) every unlocked piece of the
         // colour the mode names.
         auto& bag = c.playerPackage.backpack;
@@ -991,16 +1012,17 @@ std::vector<Reply> GameWorld::dispatch(Session& s, const std::string& bytes, std
                 continue;
             }
             if (e->baseFlag & 1u)
-                return {prompt("Locked equipment cannot be sold")};
+                return {refusal(received, "Locked equipment cannot be sold")};
             earned += sellPrice(bag[i]);
             sync.items.push_back(change(PACKAGE_TYPE_BACKPACK, e->uniqueId, ItemPtr()));
             bag.erase(bag.begin() + static_cast<long>(i));
         }
         if (sync.items.empty())
-            return {prompt("No equipment to sell")};
+            return {refusal(received, "No equipment to sell")};
         SPlayerBaseData& b = c.playerFullData.playerBaseData;
         b.money += earned;
         sync.props.push_back(prop(SYNC_PROP_TYPE_money, b.money));
+        received->answer();
         return {reply(sync, "S2C_SyncPlayerStatus(13) " + std::to_string(sync.items.size()) + " sold for " +
                                 std::to_string(earned) + " gold")};
     }
@@ -1008,16 +1030,17 @@ std::vector<Reply> GameWorld::dispatch(Session& s, const std::string& bytes, std
         C2S_UseLuckItem m;
         if (!decodeBody(bytes, pos, m))
             return undecodable("C2S_UseLuckItem", id, received);
-        *received = "C2S_UseLuckItem(17) item=" + std::to_string(m.uniqueId) + (m.firstFlag ? " lock" : " unlock");
+        received->what = "C2S_UseLuckItem(17) item=" + std::to_string(m.uniqueId) + (m.firstFlag ? " lock" : " unlock");
         uint32_t package = 0;
         size_t index = 0;
         if (!findItem(c, m.uniqueId, &package, &index) || packageOf(c, package)[index]->GetTypeId() != 0)
-            return {prompt("This cannot be locked")};
+            return {refusal(received, "This cannot be locked")};
         // The lock toggles: the flag the client sends is what it shows.
         ItemPtr item = packageOf(c, package)[index];
         item->baseFlag ^= 1u;
         S2C_SyncPlayerStatus sync;
         sync.items.push_back(change(package, item->uniqueId, item));
+        received->answer();
         return {reply(sync, "S2C_SyncPlayerStatus(13) item " + std::to_string(item->uniqueId) +
                                 ((item->baseFlag & 1u) ? " locked" : " unlocked"))};
     }
@@ -1025,13 +1048,13 @@ std::vector<Reply> GameWorld::dispatch(Session& s, const std::string& bytes, std
         C2S_TakeOffEquipment m;
         if (!decodeBody(bytes, pos, m))
             return undecodable("C2S_TakeOffEquipment", id, received);
-        *received = "C2S_TakeOffEquipment(22) item=" + std::to_string(m.uniqueId);
+        received->what = "C2S_TakeOffEquipment(22) item=" + std::to_string(m.uniqueId);
         uint32_t package = 0;
         size_t index = 0;
         if (!findItem(c, m.uniqueId, &package, &index) || package != PACKAGE_TYPE_INVENTORY)
-            return {prompt("This equipment is not worn")};
+            return {refusal(received, "This equipment is not worn")};
         if (c.playerPackage.backpack.size() >= c.playerFullData.playerBaseData.packageCapacity)
-            return {prompt("The bag is full")};
+            return {refusal(received, "The bag is full")};
         auto& worn = c.playerPackage.inventory;
         ItemPtr item = worn[index];
         worn.erase(worn.begin() + static_cast<long>(index));
@@ -1042,18 +1065,20 @@ std::vector<Reply> GameWorld::dispatch(Session& s, const std::string& bytes, std
         S2C_SyncPlayerStatus sync;
         sync.items.push_back(change(PACKAGE_TYPE_INVENTORY, item->uniqueId, ItemPtr()));
         sync.items.push_back(change(PACKAGE_TYPE_BACKPACK, item->uniqueId, item));
+        received->answer();
         return {reply(sync, "S2C_SyncPlayerStatus(13) item " + std::to_string(item->uniqueId) + " back in the bag")};
     }
     case C2S_BuyPackageCapacity::kMsgId: {
-        *received = "C2S_BuyPackageCapacity(53)";
+        received->what = "C2S_BuyPackageCapacity(53)";
         SPlayerBaseData& b = c.playerFullData.playerBaseData;
         if (b.cristal < kCapacityPrice)
-            return {prompt("Not enough diamonds")};
+            return {refusal(received, "Not enough diamonds")};
         b.cristal -= kCapacityPrice;
         b.packageCapacity += kCapacityStep;
         S2C_SyncPlayerStatus sync;
         sync.props.push_back(prop(SYNC_PROP_TYPE_cristal, b.cristal));
         sync.props.push_back(prop(SYNC_PROP_TYPE_packageCapacity, b.packageCapacity));
+        received->answer();
         return {reply(sync, "S2C_SyncPlayerStatus(13) capacity " + std::to_string(b.packageCapacity) + " for " +
                                 std::to_string(kCapacityPrice) + " crystals")};
     }
@@ -1061,9 +1086,9 @@ std::vector<Reply> GameWorld::dispatch(Session& s, const std::string& bytes, std
         C2S_RefreshEquipProperty m;
         if (!decodeBody(bytes, pos, m))
             return undecodable("C2S_RefreshEquipProperty", id, received);
-        *received = "C2S_RefreshEquipProperty(52) item=" + std::to_string(m.uniqueId);
+        received->what = "C2S_RefreshEquipProperty(52) item=" + std::to_string(m.uniqueId);
         if (m.uniqueId != 0)
-            return {prompt("This cannot be rerolled")};
+            return {refusal(received, "This cannot be rerolled")};
         // The hero's attributes as they stand, as the answer to a change of
         // worn equipment.
         S2C_SyncPlayerStatus sync;
@@ -1073,6 +1098,7 @@ std::vector<Reply> GameWorld::dispatch(Session& s, const std::string& bytes, std
             m2.value = c.playerStatus.abilityData[a];
             sync.abilities.push_back(m2);
         }
+        received->answer();
         return {reply(sync, "S2C_SyncPlayerStatus(13) attributes of the worn equipment")};
     }
     case C2S_MercenaryPutOnEquip::kMsgId:
@@ -1093,9 +1119,9 @@ std::vector<Reply> GameWorld::dispatch(Session& s, const std::string& bytes, std
             mercenaryId = m.mercenaryId;
             uid = m.itemUniqueId;
         }
-        *received = std::string(putOn ? "C2S_MercenaryPutOnEquip(84)" : "C2S_MercenaryTakeEquip(85)") +
-                    " mercenary=" + std::to_string(mercenaryId) + " item=" + std::to_string(uid);
-        return mercenaryEquip(c, putOn, mercenaryId, uid);
+        received->what = std::string(putOn ? "C2S_MercenaryPutOnEquip(84)" : "C2S_MercenaryTakeEquip(85)") +
+                         " mercenary=" + std::to_string(mercenaryId) + " item=" + std::to_string(uid);
+        return mercenaryEquip(c, putOn, mercenaryId, uid, received);
     }
     case C2S_JsonMsg::kMsgId: {
         C2S_JsonMsg m;
@@ -1104,26 +1130,30 @@ std::vector<Reply> GameWorld::dispatch(Session& s, const std::string& bytes, std
         rapidjson::Document request;
         bool tooDeep = false;
         if (!parseBounded(request, m.json, &tooDeep) && tooDeep) {
-            *received = "C2S_JsonMsg(116) of " + std::to_string(m.json.size()) + " bytes that nests deeper than " +
-                        std::to_string(engine::extension::kJsonMaxDepth) + " levels; dropped";
+            received->what = "C2S_JsonMsg(116) of " + std::to_string(m.json.size()) + " bytes that nests deeper than " +
+                             std::to_string(engine::extension::kJsonMaxDepth) + " levels";
+            received->drop("it nests too deep to be read");
             return {};
         }
         std::string answer;
         if (buffItemAnswer(c, m.json, &answer)) {
-            *received = "C2S_JsonMsg(116) " + m.json;
+            received->what = "C2S_JsonMsg(116) " + m.json;
+            received->answer();
             return {jsonReply(answer, answer)};
         }
         if (!request.HasParseError() && request.IsObject() && request.HasMember("ptype") && request["ptype"].IsString()) {
             std::vector<Reply> out;
-            if (answerBattleJson(s, request["ptype"].GetString(), &out) || answerWorkshopJson(s, request, &out) ||
-                answerChargeVipJson(s, request, &out) || answerArtifactJson(s, request, &out) ||
-                answerActivityPageJson(s.activityPages, c, request, &out) || answerMallJson(s, request, &out) ||
-                answerProfileJson(s, request, &out)) {
-                *received = "C2S_JsonMsg(116) " + m.json;
+            received->what = "C2S_JsonMsg(116) " + m.json;
+            if (answerBattleJson(s, request["ptype"].GetString(), received, &out) ||
+                answerWorkshopJson(s, request, received, &out) || answerChargeVipJson(s, request, received, &out) ||
+                answerArtifactJson(s, request, received, &out) ||
+                answerActivityPageJson(s.activityPages, c, request, received, &out) ||
+                answerMallJson(s, request, received, &out) || answerProfileJson(s, request, received, &out))
                 return out;
-            }
         }
-        *received = "C2S_JsonMsg(116) " + m.json + " (no answer)";
+        received->what = "C2S_JsonMsg(116) " + m.json;
+        received->drop(request.HasParseError() || !request.IsObject() ? "it is not a JSON object"
+                                                                       : "no rule answers its ptype");
         std::vector<Reply> out;
         if (!request.HasParseError() && request.IsObject() && request.HasMember("ptype") && request["ptype"].IsString() &&
             (handleBattleJson(s, request["ptype"].GetString(), request, received, out) ||
@@ -1146,8 +1176,8 @@ std::vector<Reply> GameWorld::dispatch(Session& s, const std::string& bytes, std
         std::vector<Reply> out;
         if (handleBattleMessage(s, id, bytes, pos, received, out))
             return out;
-        *received = "id " + std::to_string(id) + " (" + std::to_string(bytes.size()) +
-                    " bytes; not served by the local server, no answer)";
+        received->what = "id " + std::to_string(id) + " (" + std::to_string(bytes.size()) + " bytes)";
+        received->drop("no rule of the local server takes this message");
         return {};
     }
     }

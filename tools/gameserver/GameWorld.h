@@ -8,6 +8,7 @@
 // item use within a session, charge queries and receipts.
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -23,6 +24,7 @@
 #include "tools/gameserver/EliteDungeon.h"
 #include "tools/gameserver/MallAnswers.h"
 #include "tools/gameserver/MercenaryArenaRules.h"
+#include "tools/gameserver/RequestVerdict.h"
 #include "tools/gameserver/ServerFrame.h"
 #include "tools/gameserver/SmeltingAnswers.h"
 #include "tools/gameserver/SocialWorld.h"
@@ -77,9 +79,10 @@ class GameWorld {
 public:
     GameWorld(AccountStore& store, GameConfig config);
 
-    // Handles one client message (the packed bytes, id first). The log text
-    // of the message goes to *received; the answers, in order, are returned.
-    std::vector<Reply> handle(Session& session, const std::string& bytes, std::string* received);
+    // Handles one client message (the packed bytes, id first). What it was
+    // and the verdict on it go to *received (not served unless a rule took
+    // it and said so); the answers, in order, are returned.
+    std::vector<Reply> handle(Session& session, const std::string& bytes, Received* received);
     // What the server sends a session on its own at this moment (the idle
     // fights); called a few times a second.
     std::vector<Reply> tick(Session& session, std::chrono::steady_clock::time_point now);
@@ -100,12 +103,19 @@ public:
     // ticks, once per order. *answer is "ok", or why the report is refused.
     bool reportPayment(const std::string& query, std::string* answer);
 
+    // A rule tried before the world's own on the messages of a session in
+    // the game, for tools that try the dispatch: it takes a message by
+    // returning true, and says its verdict in *received as every rule does.
+    using Rule = std::function<bool(Session&, uint64_t id, const std::string& bytes, Received* received,
+                                    std::vector<Reply>* out)>;
+    void addRule(Rule rule) { m_rules.push_back(std::move(rule)); }
+
     const GameConfig& config() const { return m_config; }
     void setHttpBase(const std::string& base) { m_config.httpBase = base; }
     const SocialWorld& social() const { return m_social; }
 
 private:
-    std::vector<Reply> dispatch(Session& s, const std::string& bytes, std::string* received);
+    std::vector<Reply> dispatch(Session& s, const std::string& bytes, Received* received);
     // Writes what the session's character has become, and the guilds and
     // friends, into the account file when they changed. False, with the
     // reason added to *note, when they could not be written.
@@ -113,16 +123,17 @@ private:
     // Puts the session's character, and the guilds and friends, back as the
     // account file has them.
     void setBack(Session& s);
-    std::vector<Reply> onLogin(Session& s, const std::string& bytes, std::string* received);
-    std::vector<Reply> onCreateChar(Session& s, const std::string& bytes, std::string* received);
+    std::vector<Reply> onLogin(Session& s, const std::string& bytes, Received* received);
+    std::vector<Reply> onCreateChar(Session& s, const std::string& bytes, Received* received);
     std::vector<Reply> enterGame(Session& s, const CharacterRecord& record);
     // Chat and player views (GameWorldChat.cpp).
-    std::vector<Reply> onChat(Session& s, const std::string& bytes, uint32_t bodyStart, std::string* received);
-    std::vector<Reply> onViewPlayer(Session& s, const std::string& bytes, uint32_t bodyStart, std::string* received);
+    std::vector<Reply> onChat(Session& s, const std::string& bytes, uint32_t bodyStart, Received* received);
+    std::vector<Reply> onViewPlayer(Session& s, const std::string& bytes, uint32_t bodyStart, Received* received);
 
     AccountStore& m_store;
     GameConfig m_config;
     SocialWorld m_social; // guilds and friends, shared by every session
+    std::vector<Rule> m_rules;
     std::vector<std::string> m_surnames, m_given1, m_given2;
     std::vector<std::string> m_badWords;
     // Recorded voice messages by key, for every session to play.

@@ -50,11 +50,12 @@ Reply chatNotice(const SPlayerBaseData& b, int type, const std::string& txt)
 
 } // namespace
 
-std::vector<Reply> GameWorld::onChat(Session& s, const std::string& bytes, uint32_t bodyStart, std::string* received)
+std::vector<Reply> GameWorld::onChat(Session& s, const std::string& bytes, uint32_t bodyStart, Received* received)
 {
     C2S_Chat m;
     if (!decodeWhole(bytes, bodyStart, m)) {
-        *received = "C2S_Chat(73) that does not decode; dropped";
+        received->what = "C2S_Chat(73)";
+        received->drop("its body does not decode");
         return {};
     }
     SPlayerBaseData& self = s.character.playerFullData.playerBaseData;
@@ -63,58 +64,63 @@ std::vector<Reply> GameWorld::onChat(Session& s, const std::string& bytes, uint3
     // whole text is a world line.
     const int kind = !text.empty() && text[0] >= 1 && text[0] <= 7 ? text[0] : 0;
     const std::string body = kind == 0 ? text : text.substr(1);
-    *received = "C2S_Chat(73) kind=" + std::to_string(kind) + " " + std::to_string(body.size()) + " bytes";
+    received->what = "C2S_Chat(73) kind=" + std::to_string(kind) + " " + std::to_string(body.size()) + " bytes";
 
     switch (kind) {
     case 0:
+        received->answer();
         return {chatNotice(self, 0, body)};
     case 1:
     case 2:
     case 3: {
         const uint32_t price = kind == 1 ? 10 : kind == 2 ? 20 : 50;
         if (self.cristal < price)
-            return {Prompt("Not enough diamonds")};
+            return {refusal(received, "Not enough diamonds")};
         self.cristal -= price;
         S2C_SyncPlayerStatus sync;
         PropModify p;
         p.propType = SYNC_PROP_TYPE_cristal;
         p.value = self.cristal;
         sync.props.push_back(p);
+        received->answer();
         return {Reply{packed(sync), "S2C_SyncPlayerStatus(13) cristal=" + std::to_string(self.cristal)},
                 chatNotice(self, kind, body)};
     }
     case 4: {
         if (body.empty()) {
-            *received += " (no sound; refused)";
-            return {prompt("No sound was recorded")};
+            return {refusal(received, "No sound was recorded")};
         }
         const std::string key = "v" + std::to_string(s.id) + "_" + std::to_string(++m_voiceCount);
         if (m_voices.size() >= kMaxVoices)
             m_voices.erase(m_voices.begin());
         m_voices[key] = body;
         // The text completes the voice symbol's image tag with its key.
+        received->answer();
         return {chatNotice(self, 4, "#voiceid=" + key + ">")};
     }
     case 5:
         if (s.character.factionId == 0)
-            return {Prompt("You are in no guild yet")};
+            return {refusal(received, "You are in no guild yet")};
+        received->answer();
         return {chatNotice(self, 5, body)};
     case 6: {
         auto it = m_voices.find(body);
         if (it == m_voices.end())
-            return {Prompt("The voice message has expired")};
+            return {refusal(received, "The voice message has expired")};
         S2C_Chat voice;
         voice.chatType = 6;
         voice.content = it->second;
+        received->answer();
         return {Reply{packed(voice), "S2C_Chat(68) voice " + body + " " + std::to_string(it->second.size()) + " bytes"}};
     }
     case 7: {
         const size_t at = body.find('@');
         const uint64_t to = at == std::string::npos ? 0 : std::strtoull(body.substr(0, at).c_str(), nullptr, 10);
         if (to == 0 || (to != self.roleId && !m_store.characterByRole(to)))
-            return {Prompt("No such player")};
+            return {refusal(received, "No such player")};
         // The sender gets the line back as the partner would, filed under
         // the conversation.
+        received->answer();
         return {chatNotice(self, 7, body.substr(at + 1))};
     }
     default:
@@ -123,20 +129,21 @@ std::vector<Reply> GameWorld::onChat(Session& s, const std::string& bytes, uint3
 }
 
 std::vector<Reply> GameWorld::onViewPlayer(Session& s, const std::string& bytes, uint32_t bodyStart,
-                                           std::string* received)
+                                           Received* received)
 {
     C2S_ViewPlayer m;
     if (!decodeWhole(bytes, bodyStart, m)) {
-        *received = "C2S_ViewPlayer(111) that does not decode; dropped";
+        received->what = "C2S_ViewPlayer(111)";
+        received->drop("its body does not decode");
         return {};
     }
-    *received = "C2S_ViewPlayer(111) role=" + std::to_string(m.roleId);
+    received->what = "C2S_ViewPlayer(111) role=" + std::to_string(m.roleId);
     const bool self = m.roleId == s.character.playerFullData.playerBaseData.roleId;
     S2C_CharacterData other;
     if (!self) {
         const CharacterRecord* record = m_store.characterByRole(m.roleId);
         if (!record)
-            return {Prompt("No such player")};
+            return {refusal(received, "No such player")};
         other = buildCharacter(*record);
     }
     const S2C_CharacterData& c = self ? s.character : other;
@@ -145,6 +152,7 @@ std::vector<Reply> GameWorld::onViewPlayer(Session& s, const std::string& bytes,
     view.status = c.playerStatus;
     view.equipment = c.playerPackage.inventory;
     std::vector<Reply> out;
+    received->answer();
     out.push_back(Reply{packed(view), "S2C_ViewPlayer(94) " + view.baseData.name + " with " +
                                           std::to_string(view.equipment.size()) + " worn items"});
     out.push_back(jsonReply(std::string("{\"ptype\":\"friendsview\",\"data\":{\"online\":") + (self ? "true" : "false") +

@@ -192,7 +192,7 @@ struct Ranked {
 
 } // namespace
 
-bool answerMall(Session& s, uint64_t id, const std::string& bytes, uint32_t bodyStart, std::string* received,
+bool answerMall(Session& s, uint64_t id, const std::string& bytes, uint32_t bodyStart, Received* received,
                 std::vector<Reply>* out)
 {
     S2C_CharacterData& c = s.character;
@@ -206,19 +206,20 @@ bool answerMall(Session& s, uint64_t id, const std::string& bytes, uint32_t body
     };
     switch (id) {
     case C2S_MallRequestItemList::kMsgId: {
-        *received = "C2S_MallRequestItemList(89)";
+        received->what = "C2S_MallRequestItemList(89)";
         ensureDrawn();
         S2C_MallSyncItemList list = offerList(b);
         out->push_back(reply(list, "S2C_MallSyncItemList(80) six offers"));
+        received->answer();
         return true;
     }
     case C2S_MallRefreshItemList::kMsgId: {
-        *received = "C2S_MallRefreshItemList(90)";
+        received->what = "C2S_MallRefreshItemList(90)";
         ensureDrawn();
         const uint32_t price = S2C_MallSyncItemList::RefreshPrice(settingsRecord(), b.mallRefreshTimes,
                                                                   tables::sample::vipLevelFor(b.totalCharge));
         if (b.cristal < price) {
-            out->push_back(prompt(kNoDiamonds));
+            out->push_back(refusal(received, kNoDiamonds));
             return true;
         }
         b.cristal -= price;
@@ -230,19 +231,21 @@ bool answerMall(Session& s, uint64_t id, const std::string& bytes, uint32_t body
                                        std::to_string(price) + " diamonds"));
         S2C_MallSyncItemList list = offerList(b);
         out->push_back(reply(list, "S2C_MallSyncItemList(80) six new offers"));
+        received->answer();
         return true;
     }
     case C2S_MallBuyItem::kMsgId: {
         C2S_MallBuyItem m;
         if (!decodeBody(bytes, bodyStart, m)) {
-            *received = "C2S_MallBuyItem(91) that does not decode; dropped";
+            received->what = "C2S_MallBuyItem(91)";
+            received->drop("its body does not decode");
             return true;
         }
-        *received = "C2S_MallBuyItem(91) slot=" + std::to_string(m.slot);
-        std::string refusal = kSoldOut;
+        received->what = "C2S_MallBuyItem(91) slot=" + std::to_string(m.slot);
+        std::string why = kSoldOut;
         S2C_SyncPlayerStatus sync;
-        if (m.slot >= 6 || !buySlot(c, m.slot, sync, &refusal)) {
-            out->push_back(prompt(refusal));
+        if (m.slot >= 6 || !buySlot(c, m.slot, sync, &why)) {
+            out->push_back(refusal(received, why));
             return true;
         }
         sync.props = {prop(SYNC_PROP_TYPE_money, b.money), prop(SYNC_PROP_TYPE_cristal, b.cristal)};
@@ -250,18 +253,19 @@ bool answerMall(Session& s, uint64_t id, const std::string& bytes, uint32_t body
         S2C_MallBuyItem bought;
         bought.slot = m.slot;
         out->push_back(reply(bought, "S2C_MallBuyItem(81) slot=" + std::to_string(m.slot)));
+        received->answer();
         return true;
     }
     case C2S_MallBuyItemAll::kMsgId: {
-        *received = "C2S_MallBuyItemAll(92)";
+        received->what = "C2S_MallBuyItemAll(92)";
         S2C_SyncPlayerStatus sync;
         std::vector<Reply> bought;
-        std::string refusal;
+        std::string firstRefusal;
         for (uint32_t slot = 0; slot < 6; ++slot) {
             if (b.mallItems[slot].itemTemplateId == 0) continue;
             std::string why;
             if (!buySlot(c, slot, sync, &why)) {
-                if (refusal.empty()) refusal = why;
+                if (firstRefusal.empty()) firstRefusal = why;
                 continue;
             }
             S2C_MallBuyItem done;
@@ -272,35 +276,37 @@ bool answerMall(Session& s, uint64_t id, const std::string& bytes, uint32_t body
             sync.props = {prop(SYNC_PROP_TYPE_money, b.money), prop(SYNC_PROP_TYPE_cristal, b.cristal)};
             out->push_back(reply(sync, "S2C_SyncPlayerStatus(13) bought " + std::to_string(bought.size()) + " offers"));
             out->insert(out->end(), bought.begin(), bought.end());
+            // What could be bought is bought; a refusal of the rest follows.
+            received->answer();
+            if (!firstRefusal.empty()) out->push_back(prompt(firstRefusal));
+        } else {
+            out->push_back(refusal(received, firstRefusal.empty() ? kNothingToBuy : firstRefusal));
         }
-        if (!refusal.empty())
-            out->push_back(prompt(refusal));
-        else if (bought.empty())
-            out->push_back(prompt(kNothingToBuy));
         return true;
     }
     case C2S_MallBuyCoin::kMsgId:
     case C2S_MallBuyCoinAll::kMsgId: {
         const bool all = id == C2S_MallBuyCoinAll::kMsgId;
-        *received = all ? "C2S_MallBuyCoinAll(95)" : "C2S_MallBuyCoin(94)";
-        std::string refusal;
+        received->what = all ? "C2S_MallBuyCoinAll(95)" : "C2S_MallBuyCoin(94)";
+        std::string why;
         unsigned made = 0;
-        while (buyCoin(b, &refusal)) {
+        while (buyCoin(b, &why)) {
             ++made;
             if (!all) break;
         }
         if (made == 0) {
-            out->push_back(prompt(refusal));
+            out->push_back(refusal(received, why));
             return true;
         }
         coinSync(b, out);
+        received->answer();
         return true;
     }
     default: return false;
     }
 }
 
-bool answerMallJson(Session& s, const rapidjson::Value& request, std::vector<Reply>* out)
+bool answerMallJson(Session& s, const rapidjson::Value& request, Received* received, std::vector<Reply>* out)
 {
     if (!request.IsObject() || !request.HasMember("ptype") || !request["ptype"].IsString() ||
         std::string(request["ptype"].GetString()) != "bpranklist")
@@ -366,6 +372,7 @@ bool answerMallJson(Session& s, const rapidjson::Value& request, std::vector<Rep
     });
     out->push_back(jsonReply(text, "bpranklist race=" + std::to_string(race) + " with " +
                                        std::to_string(ranking.size()) + " players, own rank " + std::to_string(myRank)));
+    received->answer();
     return true;
 }
 

@@ -12,6 +12,8 @@
 
 #include <rapidjson/document.h>
 
+#include "tools/gameserver/RequestVerdict.h"
+
 namespace gameserver {
 
 struct Reply;
@@ -26,9 +28,9 @@ struct MallState {
 // C2S_MallRefreshItemList, C2S_MallBuyItem, C2S_MallBuyItemAll,
 // C2S_MallBuyCoin, C2S_MallBuyCoinAll); false, with nothing done, for any
 // other message.
-bool answerMall(Session& session, uint64_t id, const std::string& bytes, uint32_t bodyStart, std::string* received,
+bool answerMall(Session& session, uint64_t id, const std::string& bytes, uint32_t bodyStart, Received* received,
                 std::vector<Reply>* out);
 // The ranking request ("bpranklist"); false for any other ptype.
-bool answerMallJson(Session& session, const rapidjson::Value& request, std::vector<Reply>* out);
+bool answerMallJson(Session& session, const rapidjson::Value& request, Received* received, std::vector<Reply>* out);
 
 } // namespace gameserver

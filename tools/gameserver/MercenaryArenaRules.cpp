@@ -155,22 +155,24 @@ void newShopOffer(MercenaryArenaState& st, SPlayerBaseData& b)
     }
 }
 
-std::vector<Reply> onJson(MercenaryArenaState& st, S2C_CharacterData& c, const std::string& ptype)
+std::vector<Reply> onJson(MercenaryArenaState& st, S2C_CharacterData& c, const std::string& ptype, Received* received)
 {
     SPlayerBaseData& b = c.playerFullData.playerBaseData;
     S2C_JsonMsg out;
     if (ptype == "TenTimes_ask") {
         out.json = "{\"ptype\":\"TenTimes_result\",\"data\":{\"ten_times\":" + std::to_string(st.tenTimesUsed) + "}}";
+        received->answer();
         return {reply(out, "S2C_JsonMsg(99) TenTimes_result ten_times=" + std::to_string(st.tenTimesUsed))};
     }
     if (ptype == "YBFZActivity_List") {
         out.json = rebateJson(st);
+        received->answer();
         return {reply(out, "S2C_JsonMsg(99) YBFZActivity_List")};
     }
     // YBFZActivity_Get: the rebate in crystals, and the amounts start over.
     const uint32_t total = rebateTotal(st);
     std::vector<Reply> replies;
-    if (total == 0) return {prompt("No rebate to claim")};
+    if (total == 0) return {refusal(received, "No rebate to claim")};
     b.cristal += total;
     std::fill(st.spent, st.spent + 3, 0u);
     S2C_SyncPlayerStatus sync;
@@ -179,10 +181,12 @@ std::vector<Reply> onJson(MercenaryArenaState& st, S2C_CharacterData& c, const s
                                       std::to_string(total) + ")"));
     out.json = rebateJson(st);
     replies.push_back(reply(out, "S2C_JsonMsg(99) YBFZActivity_List"));
+    received->answer();
     return replies;
 }
 
-std::vector<Reply> onEnforce(MercenaryArenaState& st, S2C_CharacterData& c, const C2S_MercenaryEnforce& m)
+std::vector<Reply> onEnforce(MercenaryArenaState& st, S2C_CharacterData& c, const C2S_MercenaryEnforce& m,
+                             Received* received)
 {
     SPlayerBaseData& b = c.playerFullData.playerBaseData;
     const bool ten = m.option == 0 && m.target >= 1000000;
@@ -191,17 +195,17 @@ std::vector<Reply> onEnforce(MercenaryArenaState& st, S2C_CharacterData& c, cons
     S2C_MercenaryEnforce again;
     again.code = S2C_MercenaryEnforce::kMayTrainAgain;
     if (!merc)
-        return {prompt("No such mercenary"),
+        return {refusal(received, "No such mercenary"),
                 reply(again, "S2C_MercenaryEnforce(78) code=999")};
     if (ten && st.tenTimesUsed >= kFreeTenTimes && tables::sample::vipLevelFor(b.totalCharge) < 6)
-        return {prompt("Training ten times needs VIP 6"),
+        return {refusal(received, "Training ten times needs VIP 6"),
                 reply(again, "S2C_MercenaryEnforce(78) code=999")};
     const bool gold = m.option < 2;
     const uint32_t single = gold ? 1000 * (m.option + 1) * b.level : 1000 * (m.option + 1);
     const uint32_t cost = ten ? (st.tenTimesUsed < kFreeTenTimes ? 0 : single * 10) : single;
     uint32_t& purse = gold ? b.money : b.cristal;
     if (purse < cost)
-        return {prompt(gold ? "Not enough gold" : "Not enough diamonds"),
+        return {refusal(received, gold ? "Not enough gold" : "Not enough diamonds"),
                 reply(again, "S2C_MercenaryEnforce(78) code=999")};
     purse -= cost;
     // Options 0 and 1 count as normal training, 2 as silver, 3 as super.
@@ -244,22 +248,24 @@ std::vector<Reply> onEnforce(MercenaryArenaState& st, S2C_CharacterData& c, cons
         state.json = "{\"ptype\":\"TenTimes_result\",\"data\":{\"ten_times\":" + std::to_string(st.tenTimesUsed) + "}}";
         replies.push_back(reply(state, "S2C_JsonMsg(99) TenTimes_result ten_times=" + std::to_string(st.tenTimesUsed)));
     }
+    received->answer();
     return replies;
 }
 
-std::vector<Reply> onChallenge(MercenaryArenaState& st, S2C_CharacterData& c, uint64_t roleId)
+std::vector<Reply> onChallenge(MercenaryArenaState& st, S2C_CharacterData& c, uint64_t roleId, Received* received)
 {
     SPlayerBaseData& b = c.playerFullData.playerBaseData;
     S2C_ArenaChallenge answer;
     if (b.arenaChallengeTimes == 0) {
         answer.result = S2C_ArenaChallenge::kNoChallengesLeft;
+        received->refuse("no challenges left");
         return {reply(answer, "S2C_ArenaChallenge(73) result=-5 (no challenges left)")};
     }
     uint32_t place = static_cast<uint32_t>(st.ladder.size());
     for (uint32_t r = 0; r < st.ladder.size(); ++r)
         if (st.ladder[r].info.roleId == roleId) place = r;
     if (place >= st.ladder.size() || place >= st.myRank)
-        return {prompt("Only players ranked higher can be challenged")};
+        return {refusal(received, "Only players ranked higher can be challenged")};
     --b.arenaChallengeTimes;
     const uint32_t power = c.playerStatus.abilityData[ABILITY_TYPE_BATTLE_POWER];
     const ArenaRival rival = st.ladder[place];
@@ -276,6 +282,7 @@ std::vector<Reply> onChallenge(MercenaryArenaState& st, S2C_CharacterData& c, ui
     }
     answer.result = S2C_ArenaChallenge::kAccepted;
     answer.text = won ? "5:00" : "10:00";
+    received->answer();
     return {reply(sync, "S2C_SyncPlayerStatus(13) arenaChallengeTimes=" + std::to_string(b.arenaChallengeTimes) +
                             (won ? " honor=" + std::to_string(b.honor) : std::string())),
             reply(answer, std::string("S2C_ArenaChallenge(73) result=0 (") + (won ? "won" : "lost") + " against " +
@@ -302,11 +309,12 @@ void giveMercenaries(S2C_CharacterData& c)
 }
 
 bool handleMercenaryArena(MercenaryArenaState& st, S2C_CharacterData& c, uint64_t id, const std::string& bytes,
-                          uint32_t pos, std::string* received, std::vector<Reply>* out)
+                          uint32_t pos, Received* received, std::vector<Reply>* out)
 {
     SPlayerBaseData& b = c.playerFullData.playerBaseData;
     auto undecodable = [&](const char* name) {
-        *received = std::string(name) + "(" + std::to_string(id) + ") that does not decode; dropped";
+        received->what = std::string(name) + "(" + std::to_string(id) + ")";
+        received->drop("its body does not decode");
         out->clear();
         return true;
     };
@@ -315,28 +323,29 @@ bool handleMercenaryArena(MercenaryArenaState& st, S2C_CharacterData& c, uint64_
     case C2S_SetCurrentMercenary::kMsgId: {
         C2S_SetCurrentMercenary m;
         if (!decodeBody(bytes, pos, m)) return undecodable("C2S_SetCurrentMercenary");
-        *received = "C2S_SetCurrentMercenary(77) mercenary=" + std::to_string(m.mercenaryId);
+        received->what = "C2S_SetCurrentMercenary(77) mercenary=" + std::to_string(m.mercenaryId);
         if (!mercenaryById(c, m.mercenaryId)) {
-            *out = {prompt("No such mercenary")};
+            *out = {refusal(received, "No such mercenary")};
             return true;
         }
         b.activeMercenary = m.mercenaryId;
         S2C_SyncPlayerStatus sync;
         addProp(sync, SYNC_PROP_TYPE_activeMercenary, b.activeMercenary);
+        received->answer();
         *out = {reply(sync, "S2C_SyncPlayerStatus(13) activeMercenary=" + std::to_string(b.activeMercenary))};
         return true;
     }
     case C2S_MercenaryEnforce::kMsgId: {
         C2S_MercenaryEnforce m;
         if (!decodeBody(bytes, pos, m)) return undecodable("C2S_MercenaryEnforce");
-        *received = "C2S_MercenaryEnforce(86) target=" + std::to_string(m.target) + " option=" + std::to_string(m.option);
-        *out = onEnforce(st, c, m);
+        received->what = "C2S_MercenaryEnforce(86) target=" + std::to_string(m.target) + " option=" + std::to_string(m.option);
+        *out = onEnforce(st, c, m, received);
         return true;
     }
     case C2S_MercenaryEnforceOk::kMsgId: {
         C2S_MercenaryEnforceOk m;
         if (!decodeBody(bytes, pos, m)) return undecodable("C2S_MercenaryEnforceOk");
-        *received = "C2S_MercenaryEnforceOk(87) value=" + std::to_string(m.code);
+        received->what = "C2S_MercenaryEnforceOk(87) value=" + std::to_string(m.code);
         if (m.code == C2S_MercenaryEnforceOk::kDialogOpened) {
             // A training dialog opened: any roll left from before is dropped.
             st.rolledMercenary = 0;
@@ -347,7 +356,7 @@ bool handleMercenaryArena(MercenaryArenaState& st, S2C_CharacterData& c, uint64_
         }
         SMercenaryData* merc = mercenaryById(c, m.code);
         if (!merc || st.rolledMercenary != m.code) {
-            *out = {prompt("No training waits to be kept")};
+            *out = {refusal(received, "No training waits to be kept")};
             return true;
         }
         std::copy(st.rolled, st.rolled + 4, merc->baseData.property4);
@@ -365,6 +374,7 @@ bool handleMercenaryArena(MercenaryArenaState& st, S2C_CharacterData& c, uint64_
             change.value = merc->statusData.abilityData[a];
             abilities.changes.push_back(change);
         }
+        received->answer();
         *out = {reply(update, "S2C_MercenaryUpdateProp4(79) mercenary=" + std::to_string(m.code)),
                 reply(abilities, "S2C_MercenaryAbilityChange(71) mercenary=" + std::to_string(m.code))};
         return true;
@@ -372,26 +382,28 @@ bool handleMercenaryArena(MercenaryArenaState& st, S2C_CharacterData& c, uint64_
     case C2S_MercenarySetSkill::kMsgId: {
         C2S_MercenarySetSkill m;
         if (!decodeBody(bytes, pos, m)) return undecodable("C2S_MercenarySetSkill");
-        *received = "C2S_MercenarySetSkill(112) mercenary=" + std::to_string(m.mercenaryId) +
-                    " skill=" + std::to_string(m.skillId);
+        received->what = "C2S_MercenarySetSkill(112) mercenary=" + std::to_string(m.mercenaryId) +
+                         " skill=" + std::to_string(m.skillId);
         SMercenaryData* merc = mercenaryById(c, m.mercenaryId);
         const uint32_t race = merc ? merc->baseData.id - 1 : 0;
         const uint32_t k = m.skillId - (1000 + race * 100);
         if (!merc || k < 1 || k > 4 || k % 2 == 0 || b.level < k * 5) {
-            *out = {prompt("The mercenary cannot use this skill")};
+            *out = {refusal(received, "The mercenary cannot use this skill")};
             return true;
         }
         merc->baseData.skillid = m.skillId;
         S2C_MercenarySetSkill set;
         set.mercenaryId = m.mercenaryId;
         set.skillId = m.skillId;
+        received->answer();
         *out = {reply(set, "S2C_MercenarySetSkill(96) mercenary=" + std::to_string(m.mercenaryId) +
                                " skill=" + std::to_string(m.skillId))};
         return true;
     }
     case C2S_ArenaRefreshRankPlayer::kMsgId: {
-        *received = "C2S_ArenaRefreshRankPlayer(76)";
+        received->what = "C2S_ArenaRefreshRankPlayer(76)";
         S2C_ArenaRankPlayer rank = rankPlayers(st);
+        received->answer();
         *out = {reply(rank, "S2C_ArenaRankPlayer(70) " + std::to_string(rank.opponents.size()) + " opponents, rank " +
                                 (rank.isRanked() ? std::to_string(rank.myRank + 1) : std::string("none")))};
         return true;
@@ -399,14 +411,14 @@ bool handleMercenaryArena(MercenaryArenaState& st, S2C_CharacterData& c, uint64_
     case C2S_ArenaChallenge::kMsgId: {
         C2S_ArenaChallenge m;
         if (!decodeBody(bytes, pos, m)) return undecodable("C2S_ArenaChallenge");
-        *received = "C2S_ArenaChallenge(78) role=" + std::to_string(m.roleId);
-        *out = onChallenge(st, c, m.roleId);
+        received->what = "C2S_ArenaChallenge(78) role=" + std::to_string(m.roleId);
+        *out = onChallenge(st, c, m.roleId, received);
         return true;
     }
     case C2S_ArenaBuyChallengeTimes::kMsgId: {
-        *received = "C2S_ArenaBuyChallengeTimes(79)";
+        received->what = "C2S_ArenaBuyChallengeTimes(79)";
         if (b.cristal < kBuyTimesPrice) {
-            *out = {prompt("Not enough diamonds")};
+            *out = {refusal(received, "Not enough diamonds")};
             return true;
         }
         b.cristal -= kBuyTimesPrice;
@@ -414,6 +426,7 @@ bool handleMercenaryArena(MercenaryArenaState& st, S2C_CharacterData& c, uint64_
         S2C_SyncPlayerStatus sync;
         addProp(sync, SYNC_PROP_TYPE_cristal, b.cristal);
         addProp(sync, SYNC_PROP_TYPE_arenaChallengeTimes, b.arenaChallengeTimes);
+        received->answer();
         *out = {reply(sync, "S2C_SyncPlayerStatus(13) cristal=" + std::to_string(b.cristal) +
                                 " arenaChallengeTimes=" + std::to_string(b.arenaChallengeTimes))};
         return true;
@@ -421,24 +434,26 @@ bool handleMercenaryArena(MercenaryArenaState& st, S2C_CharacterData& c, uint64_
     case C2S_UseItemByTemplate::kMsgId: {
         C2S_UseItemByTemplate m;
         if (!decodeBody(bytes, pos, m) || m.firstValue != 3) return false; // another use of the message
-        *received = "C2S_UseItemByTemplate(18) arena ranking tab=" + std::to_string(m.secondValue);
+        received->what = "C2S_UseItemByTemplate(18) arena ranking tab=" + std::to_string(m.secondValue);
         S2C_ArenaRankList list;
         for (const ArenaRival& r : st.ladder)
             if (m.secondValue == 3 || r.race == m.secondValue) list.players.push_back(r.info);
+        received->answer();
         *out = {reply(list, "S2C_ArenaRankList(75) " + std::to_string(list.players.size()) + " players")};
         return true;
     }
     case C2S_HonorShopRequestItemList::kMsgId: {
-        *received = "C2S_HonorShopRequestItemList(106)";
+        received->what = "C2S_HonorShopRequestItemList(106)";
         S2C_HonorShopSyncItemList offer = shopOffer(st, b);
+        received->answer();
         *out = {reply(offer, "S2C_HonorShopSyncItemList(92) refresh costs " + std::to_string(offer.items[0].price))};
         return true;
     }
     case C2S_HonorShopRefreshItemList::kMsgId: {
-        *received = "C2S_HonorShopRefreshItemList(107)";
+        received->what = "C2S_HonorShopRefreshItemList(107)";
         const uint32_t cost = 20 + 10 * st.shopRefreshes;
         if (b.cristal < cost) {
-            *out = {prompt("Not enough diamonds")};
+            *out = {refusal(received, "Not enough diamonds")};
             return true;
         }
         b.cristal -= cost;
@@ -447,6 +462,7 @@ bool handleMercenaryArena(MercenaryArenaState& st, S2C_CharacterData& c, uint64_
         S2C_SyncPlayerStatus sync;
         addProp(sync, SYNC_PROP_TYPE_cristal, b.cristal);
         S2C_HonorShopSyncItemList offer = shopOffer(st, b);
+        received->answer();
         *out = {reply(sync, "S2C_SyncPlayerStatus(13) cristal=" + std::to_string(b.cristal)),
                 reply(offer, "S2C_HonorShopSyncItemList(92) refresh costs " + std::to_string(offer.items[0].price))};
         return true;
@@ -454,9 +470,9 @@ bool handleMercenaryArena(MercenaryArenaState& st, S2C_CharacterData& c, uint64_
     case C2S_HonorShopExchange::kMsgId: {
         C2S_HonorShopExchange m;
         if (!decodeBody(bytes, pos, m)) return undecodable("C2S_HonorShopExchange");
-        *received = "C2S_HonorShopExchange(108) slot=" + std::to_string(m.slot);
+        received->what = "C2S_HonorShopExchange(108) slot=" + std::to_string(m.slot);
         if (m.slot >= 6 || b.honorShopItemIds[m.slot] <= 0 || b.honor < st.shopPrices[m.slot]) {
-            *out = {prompt("Cannot be exchanged")};
+            *out = {refusal(received, "Cannot be exchanged")};
             return true;
         }
         b.honor -= st.shopPrices[m.slot];
@@ -478,6 +494,7 @@ bool handleMercenaryArena(MercenaryArenaState& st, S2C_CharacterData& c, uint64_
         sync.items.push_back(add);
         S2C_HonorShopExchange done;
         done.slot = m.slot;
+        received->answer();
         *out = {reply(sync, "S2C_SyncPlayerStatus(13) honor=" + std::to_string(b.honor) + " item " +
                                 std::to_string(templateId) + " added"),
                 reply(done, "S2C_HonorShopExchange(93) slot=" + std::to_string(m.slot))};
@@ -491,8 +508,8 @@ bool handleMercenaryArena(MercenaryArenaState& st, S2C_CharacterData& c, uint64_
         if (doc.HasParseError() || !doc.IsObject() || !doc.HasMember("ptype") || !doc["ptype"].IsString()) return false;
         const std::string ptype = doc["ptype"].GetString();
         if (ptype != "TenTimes_ask" && ptype != "YBFZActivity_List" && ptype != "YBFZActivity_Get") return false;
-        *received = "C2S_JsonMsg(116) " + m.json;
-        *out = onJson(st, c, ptype);
+        received->what = "C2S_JsonMsg(116) " + m.json;
+        *out = onJson(st, c, ptype, received);
         return true;
     }
     default:

@@ -14,6 +14,7 @@
 
 #include "Classes/protocol/AccountMessages.h"
 #include "Classes/protocol/ArenaMessages.h"
+#include "tools/gameserver/RequestVerdict.h"
 
 namespace gameserver {
 
@@ -55,7 +56,7 @@ void giveMercenaries(protocol::game_server::S2C_CharacterData& character);
 // of the training and its rebate event): true with the answers in *out, or
 // false for any other message, which the caller handles.
 bool handleMercenaryArena(MercenaryArenaState& state, protocol::game_server::S2C_CharacterData& character,
-                          uint64_t id, const std::string& bytes, uint32_t bodyStart, std::string* received,
+                          uint64_t id, const std::string& bytes, uint32_t bodyStart, Received* received,
                           std::vector<Reply>* out);
 
 } // namespace gameserver

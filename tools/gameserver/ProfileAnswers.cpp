@@ -44,7 +44,7 @@ Reply currentTitle(const Session& s)
 
 } // namespace
 
-bool answerProfileJson(Session& s, const rapidjson::Document& request, std::vector<Reply>* out)
+bool answerProfileJson(Session& s, const rapidjson::Document& request, Received* received, std::vector<Reply>* out)
 {
     auto ptype = request.FindMember("ptype");
     if (ptype == request.MemberEnd() || !ptype->value.IsString()) return false;
@@ -52,6 +52,7 @@ bool answerProfileJson(Session& s, const rapidjson::Document& request, std::vect
     const uint32_t level = s.character.playerFullData.playerBaseData.level;
     if (kind == "PlayerInfo_ask") {
         out->push_back(currentTitle(s));
+        received->answer();
     } else if (kind == "PlayerBuffInfo_ask") {
         // No buff runs on a character of this server.
         out->push_back(jsonNotice("PlayerBuffInfoResult", [](JsonWriter& w) {
@@ -64,6 +65,7 @@ bool answerProfileJson(Session& s, const rapidjson::Document& request, std::vect
             w.Bool(true);
             w.EndObject();
         }));
+        received->answer();
     } else if (kind == "newbilitylist") {
         out->push_back(jsonNotice("newbilitylist", [&](JsonWriter& w) {
             w.StartObject();
@@ -86,6 +88,7 @@ bool answerProfileJson(Session& s, const rapidjson::Document& request, std::vect
             w.EndArray();
             w.EndObject();
         }));
+        received->answer();
     } else if (kind == "newbility") {
         auto data = request.FindMember("data");
         const std::string text = data != request.MemberEnd() && data->value.IsString() ? data->value.GetString() : "";
@@ -93,11 +96,12 @@ bool answerProfileJson(Session& s, const rapidjson::Document& request, std::vect
         const long id = std::strtol(text.c_str(), &end, 10);
         const Title* t = titleOf(static_cast<int>(id));
         if (text.empty() || *end != '\0' || (id != 0 && (!t || level < t->level))) {
-            out->push_back(prompt("This title cannot be used"));
+            out->push_back(refusal(received, "This title cannot be used"));
             return true;
         }
         s.title = static_cast<uint32_t>(id);
         out->push_back(currentTitle(s));
+        received->answer();
     } else {
         return false;
     }

@@ -24,6 +24,12 @@ Reply prompt(const std::string& text)
     return r;
 }
 
+Reply refusal(Received* received, const std::string& text)
+{
+    received->refuse(text);
+    return prompt(text);
+}
+
 PropModify prop(SYNC_PROP_TYPE type, int64_t value)
 {
     PropModify p;

@@ -45,6 +45,10 @@ bool decodeWhole(const std::string& bytes, uint32_t bodyStart, C& out)
 // A prompt of the sample prompt table's row 1 ("%s"), carrying the text.
 Reply prompt(const std::string& text);
 
+// A refusal the player is told of: the prompt carrying the text, which is
+// also the reason of the request's verdict.
+Reply refusal(Received* received, const std::string& text);
+
 using JsonWriter = rapidjson::Writer<rapidjson::StringBuffer>;
 
 // The JSON text {"ptype":ptype,"data":...}, the data written by fill.

@@ -24,17 +24,4 @@ void logLine(const std::string& line)
     std::fflush(stderr);
 }
 
-std::string requestVerdict(const std::string& description)
-{
-    auto ends = [&](const char* tail) {
-        const std::string t(tail);
-        return description.size() >= t.size() && description.compare(description.size() - t.size(), t.size(), t) == 0;
-    };
-    auto has = [&](const char* part) { return description.find(part) != std::string::npos; };
-    if (ends("; dropped") || has("; no answer") || has(", no answer") || has("(no answer)") || has("; not served"))
-        return "not served";
-    if (has("; refused") || has("(refused)") || has(" refused;") || has(" refused)")) return "refused";
-    return "answered";
-}
-
 } // namespace gameserver

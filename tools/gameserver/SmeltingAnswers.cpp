@@ -105,13 +105,13 @@ Reply waitingReply(const ItemPtr& item)
                                   std::to_string(item->templateId)};
 }
 
-std::vector<Reply> smelt(Session& s, const std::vector<uint64_t>& ids)
+std::vector<Reply> smelt(Session& s, const std::vector<uint64_t>& ids, Received* received)
 {
     S2C_CharacterData& c = s.character;
     SPlayerBaseData& b = c.playerFullData.playerBaseData;
-    if (ids.empty()) return {prompt("No equipment to smelt")};
+    if (ids.empty()) return {refusal(received, "No equipment to smelt")};
     if (std::set<uint64_t>(ids.begin(), ids.end()).size() != ids.size())
-        return {prompt("The same equipment twice")};
+        return {refusal(received, "The same equipment twice")};
     std::vector<ItemPtr> pieces;
     for (uint64_t id : ids) {
         ItemPtr found;
@@ -119,7 +119,7 @@ std::vector<Reply> smelt(Session& s, const std::vector<uint64_t>& ids)
             if (item && item->uniqueId == id) found = item;
         auto* e = dynamic_cast<ItemEquipment*>(found.get());
         if (!e || e->bind() || colourIndex(*e) == kSpecialColour)
-            return {prompt("This equipment cannot be smelted")};
+            return {refusal(received, "This equipment cannot be smelted")};
         pieces.push_back(found);
     }
     uint32_t points = 0, maxColour = 0;
@@ -135,6 +135,7 @@ std::vector<Reply> smelt(Session& s, const std::vector<uint64_t>& ids)
     b.remakeValue += points;
     sync.props.push_back(prop(SYNC_PROP_TYPE_remakeValue, b.remakeValue));
     const bool better = betterInBag(c);
+    received->answer();
 
     return {syncReply(sync, std::to_string(pieces.size()) + " pieces smelted for " + std::to_string(points) +
                                 " points, " + std::to_string(b.remakeValue) + " now"),
@@ -148,42 +149,44 @@ std::vector<Reply> smelt(Session& s, const std::vector<uint64_t>& ids)
             })};
 }
 
-std::vector<Reply> build(Session& s, uint32_t mode)
+std::vector<Reply> build(Session& s, uint32_t mode, Received* received)
 {
     S2C_CharacterData& c = s.character;
     SPlayerBaseData& b = c.playerFullData.playerBaseData;
     if (mode == C2S_BuildEquip::kAskWaiting) {
         if (!s.forge.waiting) s.forge.waiting = makeWaitingPiece(s);
+        received->answer();
         return {waitingReply(s.forge.waiting)};
     }
     if (!s.forge.waiting)
-        return {prompt("No forged equipment waits")};
+        return {refusal(received, "No forged equipment waits")};
     S2C_SyncPlayerStatus sync;
     if (mode == C2S_BuildEquip::kRefresh) {
         if (b.remakeRefreshTimes >= ForgePrices::kFreeRefreshes) {
             if (b.cristal < ForgePrices::kRefreshCristal)
-                return {prompt("Not enough diamonds")};
+                return {refusal(received, "Not enough diamonds")};
             b.cristal -= ForgePrices::kRefreshCristal;
             sync.props.push_back(prop(SYNC_PROP_TYPE_cristal, b.cristal));
         }
         ++b.remakeRefreshTimes;
         sync.props.push_back(prop(SYNC_PROP_TYPE_remakeRefreshTimes, b.remakeRefreshTimes));
         s.forge.waiting = makeWaitingPiece(s);
+        received->answer();
         return {syncReply(sync, "forge refresh " + std::to_string(b.remakeRefreshTimes)), waitingReply(s.forge.waiting)};
     }
     if (mode != C2S_BuildEquip::kBuild && mode != C2S_BuildEquip::kBuildCristal)
-        return {prompt("Invalid request")};
+        return {refusal(received, "Invalid request")};
     const ItemPtr piece = s.forge.waiting;
     const uint32_t cost = buildCost(colourIndex(static_cast<const ItemEquipment&>(*piece)));
     uint32_t cristals = 0;
     if (b.remakeValue < cost) {
         if (mode == C2S_BuildEquip::kBuild)
-            return {prompt("Not enough smelting points")};
+            return {refusal(received, "Not enough smelting points")};
         cristals = static_cast<uint32_t>(std::ceil(static_cast<double>(cost - b.remakeValue) / ForgePrices::kPointsPerCristal));
-        if (b.cristal < cristals) return {prompt("Not enough diamonds")};
+        if (b.cristal < cristals) return {refusal(received, "Not enough diamonds")};
     }
     if (c.playerPackage.backpack.size() >= b.packageCapacity)
-        return {prompt("The bag is full")};
+        return {refusal(received, "The bag is full")};
     b.remakeValue -= std::min(cost, b.remakeValue);
     sync.props.push_back(prop(SYNC_PROP_TYPE_remakeValue, b.remakeValue));
     if (cristals) {
@@ -193,6 +196,7 @@ std::vector<Reply> build(Session& s, uint32_t mode)
     c.playerPackage.backpack.push_back(piece);
     sync.items.push_back(change(PACKAGE_TYPE_BACKPACK, piece->uniqueId, piece));
     s.forge.waiting = makeWaitingPiece(s);
+    received->answer();
     return {syncReply(sync, "item " + std::to_string(piece->uniqueId) + " built for " + std::to_string(cost) +
                                 " points" + (cristals ? " and " + std::to_string(cristals) + " diamonds" : std::string())),
             waitingReply(s.forge.waiting)};
@@ -200,28 +204,30 @@ std::vector<Reply> build(Session& s, uint32_t mode)
 
 } // namespace
 
-bool answerSmelting(Session& s, uint64_t id, const std::string& bytes, uint32_t pos, std::string* received,
+bool answerSmelting(Session& s, uint64_t id, const std::string& bytes, uint32_t pos, Received* received,
                     std::vector<Reply>* out)
 {
     switch (id) {
     case C2S_RemakeEquip::kMsgId: {
         C2S_RemakeEquip m;
         if (!decodeBody(bytes, pos, m)) {
-            *received = "C2S_RemakeEquip(64) that does not decode; dropped";
+            received->what = "C2S_RemakeEquip(64)";
+            received->drop("its body does not decode");
             return true;
         }
-        *received = "C2S_RemakeEquip(64) " + std::to_string(m.itemUniqueIds.size()) + " pieces";
-        *out = smelt(s, m.itemUniqueIds);
+        received->what = "C2S_RemakeEquip(64) " + std::to_string(m.itemUniqueIds.size()) + " pieces";
+        *out = smelt(s, m.itemUniqueIds, received);
         return true;
     }
     case C2S_BuildEquip::kMsgId: {
         C2S_BuildEquip m;
         if (!decodeBody(bytes, pos, m)) {
-            *received = "C2S_BuildEquip(65) that does not decode; dropped";
+            received->what = "C2S_BuildEquip(65)";
+            received->drop("its body does not decode");
             return true;
         }
-        *received = "C2S_BuildEquip(65) mode=" + std::to_string(m.mode);
-        *out = build(s, m.mode);
+        received->what = "C2S_BuildEquip(65) mode=" + std::to_string(m.mode);
+        *out = build(s, m.mode, received);
         return true;
     }
     default:

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Classes/item/ItemBase.h"
+#include "tools/gameserver/RequestVerdict.h"
 
 namespace gameserver {
 
@@ -38,6 +39,6 @@ struct ForgePrices {
 // C2S_RemakeEquip and C2S_BuildEquip; false, with nothing done, for any
 // other message.
 bool answerSmelting(Session& session, uint64_t id, const std::string& bytes, uint32_t bodyStart,
-                    std::string* received, std::vector<Reply>* out);
+                    Received* received, std::vector<Reply>* out);
 
 } // namespace gameserver

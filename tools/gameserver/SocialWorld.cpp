@@ -198,7 +198,7 @@ void SocialWorld::seePlayer(const S2C_CharacterData& c)
 }
 
 bool SocialWorld::handle(Session& s, uint64_t id, const std::string& bytes, uint32_t bodyStart,
-                         std::vector<Reply>* out, std::string* received)
+                         std::vector<Reply>* out, Received* received)
 {
     seePlayer(s.character);
     if (id == C2S_JsonMsg::kMsgId) {
@@ -211,7 +211,7 @@ bool SocialWorld::handle(Session& s, uint64_t id, const std::string& bytes, uint
 }
 
 bool SocialWorld::handleGuild(Session& s, uint64_t id, const std::string& bytes, uint32_t bodyStart,
-                              std::vector<Reply>* out, std::string* received)
+                              std::vector<Reply>* out, Received* received)
 {
     S2C_CharacterData& c = s.character;
     SPlayerBaseData& b = c.playerFullData.playerBaseData;
@@ -219,11 +219,11 @@ bool SocialWorld::handleGuild(Session& s, uint64_t id, const std::string& bytes,
     Member* me = nullptr;
     Guild* mine = guildOfMutable(role, &me);
     auto notInGuild = [&]() {
-        out->push_back(prompt("You are in no guild"));
+        out->push_back(refusal(received, "You are in no guild"));
         return true;
     };
     auto noRight = [&]() {
-        out->push_back(prompt("Not allowed"));
+        out->push_back(refusal(received, "Not allowed"));
         return true;
     };
     auto sendList = [&](const std::vector<const Guild*>& list) {
@@ -274,36 +274,38 @@ bool SocialWorld::handleGuild(Session& s, uint64_t id, const std::string& bytes,
 
     switch (id) {
     case C2S_RequestFactionList::kMsgId:
-        *received = "C2S_RequestFactionList(38)";
+        received->what = "C2S_RequestFactionList(38)";
         sendList(allGuilds());
+        received->answer();
         return true;
     case C2S_FactionSearch::kMsgId: {
         C2S_FactionSearch m;
         if (!decodeBody(bytes, bodyStart, m))
             return false;
         const uint64_t wanted = (uint64_t(m.idHigh) << 32) | m.idLow;
-        *received = "C2S_FactionSearch(109) " + str(m.idHigh) + "-" + str(m.idLow);
+        received->what = "C2S_FactionSearch(109) " + str(m.idHigh) + "-" + str(m.idLow);
         auto it = m_guilds.find(wanted);
         if (it == m_guilds.end()) {
-            out->push_back(prompt("No such guild"));
+            out->push_back(refusal(received, "No such guild"));
             return true;
         }
         sendList({&it->second});
+        received->answer();
         return true;
     }
     case C2S_RequestJoinFaction::kMsgId: {
         C2S_RequestJoinFaction m;
         if (!decodeBody(bytes, bodyStart, m))
             return false;
-        *received = "C2S_RequestJoinFaction(39) guild=" + str(m.factionId);
+        received->what = "C2S_RequestJoinFaction(39) guild=" + str(m.factionId);
         auto it = m_guilds.find(m.factionId);
         const uint32_t power = c.playerStatus.abilityData[ABILITY_TYPE_BATTLE_POWER];
         if (mine || it == m_guilds.end())
-            out->push_back(prompt("Cannot join"));
+            out->push_back(refusal(received, "Cannot join"));
         else if (it->second.members.size() >= memberLimit(it->second.level))
-            out->push_back(prompt("The guild is full"));
+            out->push_back(refusal(received, "The guild is full"));
         else if (power < it->second.joinCondition)
-            out->push_back(prompt("Battle power too low"));
+            out->push_back(refusal(received, "Battle power too low"));
         else {
             Member n;
             n.roleId = role;
@@ -316,6 +318,7 @@ bool SocialWorld::handleGuild(Session& s, uint64_t id, const std::string& bytes,
             S2C_RequestJoinFaction r;
             r.factionId = it->second.id;
             out->push_back(reply(r, "S2C_RequestJoinFaction(53) joined " + it->second.name));
+            received->answer();
         }
         return true;
     }
@@ -323,7 +326,7 @@ bool SocialWorld::handleGuild(Session& s, uint64_t id, const std::string& bytes,
         C2S_CreateFaction m;
         if (!decodeBody(bytes, bodyStart, m))
             return false;
-        *received = "C2S_CreateFaction(37) name=" + m.name;
+        received->what = "C2S_CreateFaction(37) name=" + m.name;
         S2C_CreateFaction r;
         r.name = m.name;
         bool taken = false;
@@ -363,6 +366,10 @@ bool SocialWorld::handleGuild(Session& s, uint64_t id, const std::string& bytes,
             out->push_back(reply(sync, "S2C_SyncPlayerStatus(13) cristal=" + str(b.cristal)));
         }
         out->push_back(reply(r, "S2C_CreateFaction(44) result=" + str(r.result)));
+        if (r.result == CREATE_FACTION_RESULT_OK)
+            received->answer();
+        else
+            received->refuse("the guild cannot be founded, result " + str(r.result));
         return true;
     }
     case C2S_JsonMsg::kMsgId:
@@ -387,7 +394,7 @@ bool SocialWorld::handleGuild(Session& s, uint64_t id, const std::string& bytes,
         C2S_UseItemByTemplate m;
         if (!decodeBody(bytes, bodyStart, m) || m.firstValue != 2)
             return false; // only the dismiss request is the guild's
-        *received = "C2S_UseItemByTemplate(18) 2,0: dismiss the guild";
+        received->what = "C2S_UseItemByTemplate(18) 2,0: dismiss the guild";
         if (!mine)
             return notInGuild();
         if (me->career != FACTION_CAREER_PRESIDENT)
@@ -399,10 +406,11 @@ bool SocialWorld::handleGuild(Session& s, uint64_t id, const std::string& bytes,
         c.factionId = 0;
         c.factionCareer = 0;
         out->push_back(reply(r, "S2C_FactionExit(49) the guild is dismissed"));
+        received->answer();
         return true;
     }
     if (id == C2S_RequestFactionRankList::kMsgId) {
-        *received = "C2S_RequestFactionRankList(55)";
+        received->what = "C2S_RequestFactionRankList(55)";
         std::vector<const Guild*> list = allGuilds();
         std::stable_sort(list.begin(), list.end(), [](const Guild* a, const Guild* b) {
             return a->level != b->level ? a->level > b->level : a->exp > b->exp;
@@ -411,9 +419,10 @@ bool SocialWorld::handleGuild(Session& s, uint64_t id, const std::string& bytes,
         for (const Guild* g : list)
             r.factions.push_back(listed(*g));
         out->push_back(reply(r, "S2C_FactionRankList(58) " + str(r.factions.size()) + " guilds"));
+        received->answer();
         return true;
     }
-    *received = "guild request id " + str(id);
+    received->what = "guild request id " + str(id);
     if (!mine)
         return notInGuild();
     Guild& g = *mine;
@@ -422,14 +431,15 @@ bool SocialWorld::handleGuild(Session& s, uint64_t id, const std::string& bytes,
 
     switch (id) {
     case C2S_RequestFactionBaseData::kMsgId:
-        *received = "C2S_RequestFactionBaseData(40)";
+        received->what = "C2S_RequestFactionBaseData(40)";
         sendBase(g);
         sendBoss(g);
+        received->answer();
         return true;
     case C2S_FactionSign::kMsgId:
-        *received = "C2S_FactionSign(47)";
+        received->what = "C2S_FactionSign(47)";
         if (me->signedIn) {
-            out->push_back(prompt("Already signed in today"));
+            out->push_back(refusal(received, "Already signed in today"));
             return true;
         }
         me->signedIn = true;
@@ -437,19 +447,21 @@ bool SocialWorld::handleGuild(Session& s, uint64_t id, const std::string& bytes,
         addExp(g, 100);
         out->push_back(prompt("Signed in"));
         sendBase(g);
+        received->answer();
         return true;
     case C2S_RequestMemberList::kMsgId: {
-        *received = "C2S_RequestMemberList(41)";
+        received->what = "C2S_RequestMemberList(41)";
         S2C_FactionMemberList r;
         for (const Member& m : g.members)
             r.members.push_back(memberInfo(m));
         out->push_back(reply(r, "S2C_FactionMemberList(47) " + str(r.members.size()) + " members"));
+        received->answer();
         return true;
     }
     case C2S_FactionExit::kMsgId: {
-        *received = "C2S_FactionExit(43)";
+        received->what = "C2S_FactionExit(43)";
         if (leader && g.members.size() > 1) {
-            out->push_back(prompt("The leader must hand the guild over first"));
+            out->push_back(refusal(received, "The leader must hand the guild over first"));
             return true;
         }
         S2C_FactionExit r;
@@ -462,6 +474,7 @@ bool SocialWorld::handleGuild(Session& s, uint64_t id, const std::string& bytes,
         c.factionId = 0;
         c.factionCareer = 0;
         out->push_back(reply(r, "S2C_FactionExit(49) left the guild"));
+        received->answer();
         return true;
     }
     case C2S_FactionAppoint::kMsgId:
@@ -481,8 +494,8 @@ bool SocialWorld::handleGuild(Session& s, uint64_t id, const std::string& bytes,
             target = m.roleId;
             post = m.post;
         }
-        *received = std::string(kick ? "C2S_FactionKickOut(51)" : "C2S_FactionAppoint(44)") + " role=" + str(target) +
-                    (kick ? "" : " post=" + str(post));
+        received->what = std::string(kick ? "C2S_FactionKickOut(51)" : "C2S_FactionAppoint(44)") + " role=" + str(target) +
+                         (kick ? "" : " post=" + str(post));
         auto it = std::find_if(g.members.begin(), g.members.end(), [&](const Member& m) { return m.roleId == target; });
         if (!leader || it == g.members.end() || target == role || post > FACTION_CAREER_PRESIDENT)
             return noRight();
@@ -491,6 +504,7 @@ bool SocialWorld::handleGuild(Session& s, uint64_t id, const std::string& bytes,
             S2C_FactionKickOut r;
             r.roleId = target;
             out->push_back(reply(r, "S2C_FactionKickOut(56) role=" + str(target)));
+            received->answer();
             return true;
         }
         it->career = post;
@@ -509,36 +523,39 @@ bool SocialWorld::handleGuild(Session& s, uint64_t id, const std::string& bytes,
             self.post = FACTION_CAREER_CIVILIAN;
             out->push_back(reply(self, "S2C_FactionAppoint(50) role=" + str(role) + " post=0"));
         }
+        received->answer();
         return true;
     }
     case C2S_FactionChangeAnnouncement::kMsgId: {
         C2S_FactionChangeAnnouncement m;
         if (!decodeBody(bytes, bodyStart, m))
             return false;
-        *received = "C2S_FactionChangeAnnouncement(42) " + m.announcement;
+        received->what = "C2S_FactionChangeAnnouncement(42) " + m.announcement;
         if (!officer)
             return noRight();
         g.notice = m.announcement;
         S2C_FactionChangeAnnouncement r;
         r.announcement = g.notice;
         out->push_back(reply(r, "S2C_FactionChangeAnnouncement(48)"));
+        received->answer();
         return true;
     }
     case C2S_FactionSetJoinCondition::kMsgId: {
         C2S_FactionSetJoinCondition m;
         if (!decodeBody(bytes, bodyStart, m))
             return false;
-        *received = "C2S_FactionSetJoinCondition(54) " + str(m.minBattlePower);
+        received->what = "C2S_FactionSetJoinCondition(54) " + str(m.minBattlePower);
         if (!officer)
             return noRight();
         g.joinCondition = m.minBattlePower;
         S2C_FactionSetJoinCondition r;
         r.minBattlePower = g.joinCondition;
         out->push_back(reply(r, "S2C_FactionSetJoinCondition(57) " + str(r.minBattlePower)));
+        received->answer();
         return true;
     }
     case C2S_RequestFactionShop::kMsgId: {
-        *received = "C2S_RequestFactionShop(58)";
+        received->what = "C2S_RequestFactionShop(58)";
         S2C_FactionShopItems r;
         r.shopKey = 1;
         r.items = shopItems();
@@ -548,13 +565,14 @@ bool SocialWorld::handleGuild(Session& s, uint64_t id, const std::string& bytes,
         }
         r.contribution = me->score;
         out->push_back(reply(r, "S2C_FactionShopItems(51) " + str(r.items.size()) + " items"));
+        received->answer();
         return true;
     }
     case C2S_BuyFactionShopItem::kMsgId: {
         C2S_BuyFactionShopItem m;
         if (!decodeBody(bytes, bodyStart, m))
             return false;
-        *received = "C2S_BuyFactionShopItem(46) item=" + str(m.itemTemplateId);
+        received->what = "C2S_BuyFactionShopItem(46) item=" + str(m.itemTemplateId);
         const std::vector<SFactionShopItem> items = shopItems();
         S2C_BuyFactionShopItem r;
         size_t slot = 0;
@@ -597,28 +615,34 @@ bool SocialWorld::handleGuild(Session& s, uint64_t id, const std::string& bytes,
         }
         r.contribution = me->score;
         out->push_back(reply(r, "S2C_BuyFactionShopItem(66) result=" + std::to_string(r.result)));
+        if (r.result == 0)
+            received->answer();
+        else
+            received->refuse("the item cannot be bought, result " + std::to_string(r.result));
         return true;
     }
     case C2S_FactionOpenBossBattle::kMsgId: {
         C2S_FactionOpenBossBattle m;
         if (!decodeBody(bytes, bodyStart, m))
             return false;
-        *received = std::string("C2S_FactionOpenBossBattle(62)") + (m.useCrystal ? " with crystals" : "");
+        received->what = std::string("C2S_FactionOpenBossBattle(62)") + (m.useCrystal ? " with crystals" : "");
         if (!officer)
             return noRight();
         if (g.bossState != 0) {
             sendBoss(g);
+            received->answer();
             return true;
         }
         if (g.freeOpenUsed && !m.useCrystal) {
             S2C_FactionOpenBossTimesLimit r;
             r.crystalCost = kBossOpenCrystals;
             out->push_back(reply(r, "S2C_FactionOpenBossTimesLimit(67) " + str(r.crystalCost)));
+            received->answer();
             return true;
         }
         if (g.freeOpenUsed) {
             if (b.cristal < kBossOpenCrystals) {
-                out->push_back(prompt("Not enough diamonds"));
+                out->push_back(refusal(received, "Not enough diamonds"));
                 return true;
             }
             b.cristal -= kBossOpenCrystals;
@@ -633,14 +657,15 @@ bool SocialWorld::handleGuild(Session& s, uint64_t id, const std::string& bytes,
         g.bossHpMax = g.bossHp = 100000 * g.bossLevel;
         g.bossCheers = 0;
         sendBoss(g);
+        received->answer();
         return true;
     }
     case C2S_FactionJoinBossBattle::kMsgId:
     case C2S_FactionBossBattleEncourage::kMsgId: {
         const bool join = id == C2S_FactionJoinBossBattle::kMsgId;
-        *received = join ? "C2S_FactionJoinBossBattle(61)" : "C2S_FactionBossBattleEncourage(74)";
+        received->what = join ? "C2S_FactionJoinBossBattle(61)" : "C2S_FactionBossBattleEncourage(74)";
         if (g.bossState == 0) {
-            out->push_back(prompt("The boss is not open"));
+            out->push_back(refusal(received, "The boss is not open"));
             return true;
         }
         if (join) {
@@ -659,10 +684,11 @@ bool SocialWorld::handleGuild(Session& s, uint64_t id, const std::string& bytes,
             ++g.bossCheers;
         }
         sendBoss(g);
+        received->answer();
         return true;
     }
     case C2S_FactionBossDamageRank::kMsgId: {
-        *received = "C2S_FactionBossDamageRank(63)";
+        received->what = "C2S_FactionBossDamageRank(63)";
         uint64_t total = 0;
         for (const auto& d : g.bossDamage)
             total += d.second;
@@ -683,33 +709,36 @@ bool SocialWorld::handleGuild(Session& s, uint64_t id, const std::string& bytes,
                              return a.damage > b.damage;
                          });
         out->push_back(reply(r, "S2C_FactionBossDamageRank(63) " + str(r.ranking.size()) + " lines"));
+        received->answer();
         return true;
     }
     case C2S_FactionBattleHome::kMsgId:
-        *received = "C2S_FactionBattleHome(117)";
+        received->what = "C2S_FactionBattleHome(117)";
         sendManor(g);
+        received->answer();
         return true;
     case C2S_FactionPropertyLevelUp::kMsgId: {
         C2S_FactionPropertyLevelUp m;
         if (!decodeBody(bytes, bodyStart, m))
             return false;
-        *received = "C2S_FactionPropertyLevelUp(118) " + str(m.property);
+        received->what = "C2S_FactionPropertyLevelUp(118) " + str(m.property);
         if (!leader || m.property > 3)
             return noRight();
         const uint32_t cost = 10 * g.properties[m.property];
         if (g.active < cost) {
-            out->push_back(prompt("Not enough activity"));
+            out->push_back(refusal(received, "Not enough activity"));
             return true;
         }
         g.active -= cost;
         ++g.properties[m.property];
         sendManor(g);
+        received->answer();
         return true;
     }
     case C2S_FactionBattleSearch::kMsgId:
     case C2S_FactionBattleChallenge::kMsgId: {
         const bool search = id == C2S_FactionBattleSearch::kMsgId;
-        *received = search ? "C2S_FactionBattleSearch(119)" : "C2S_FactionBattleChallenge(120)";
+        received->what = search ? "C2S_FactionBattleSearch(119)" : "C2S_FactionBattleChallenge(120)";
         if (!leader || g.manorState > 1 || (!search && g.manorState != 1))
             return noRight();
         if (search) {
@@ -725,7 +754,7 @@ bool SocialWorld::handleGuild(Session& s, uint64_t id, const std::string& bytes,
                 if (next == 0 && o.first != g.id)
                     next = o.first;
             if (next == 0) {
-                out->push_back(prompt("No opponent"));
+                out->push_back(refusal(received, "No opponent"));
                 return true;
             }
             g.opponent = next;
@@ -737,14 +766,15 @@ bool SocialWorld::handleGuild(Session& s, uint64_t id, const std::string& bytes,
             out->push_back(reply(event, "S2C_FactionBattleEventNotify(103)"));
         }
         sendManor(g);
+        received->answer();
         return true;
     }
     case C2S_FactionBattleJoin::kMsgId:
     case C2S_FactionBattleEncourage::kMsgId: {
         const bool join = id == C2S_FactionBattleJoin::kMsgId;
-        *received = join ? "C2S_FactionBattleJoin(121)" : "C2S_FactionBattleEncourage(122)";
+        received->what = join ? "C2S_FactionBattleJoin(121)" : "C2S_FactionBattleEncourage(122)";
         if (join && g.manorState < 3) {
-            out->push_back(prompt("The battle has not started"));
+            out->push_back(refusal(received, "The battle has not started"));
             return true;
         }
         if (join) {
@@ -754,6 +784,7 @@ bool SocialWorld::handleGuild(Session& s, uint64_t id, const std::string& bytes,
             ++g.manorCheers;
         }
         sendManor(g);
+        received->answer();
         return true;
     }
     default:
@@ -768,7 +799,7 @@ std::string SocialWorld::friendReply(const std::string& type, const std::string&
     return "{\"ptype\":\"friends\",\"data\":{\"type_\":\"" + type + "\"" + (body.empty() ? "" : "," + body) + "}}";
 }
 
-bool SocialWorld::handleJson(Session& s, const std::string& json, std::vector<Reply>* out, std::string* received)
+bool SocialWorld::handleJson(Session& s, const std::string& json, std::vector<Reply>* out, Received* received)
 {
     rapidjson::Document d;
     parseBounded(d, json);
@@ -785,16 +816,17 @@ bool SocialWorld::handleJson(Session& s, const std::string& json, std::vector<Re
     };
     const uint64_t me = s.character.playerFullData.playerBaseData.roleId;
     if (ptype == "query_fct_lst") {
-        *received = "C2S_JsonMsg(116) " + json;
+        received->what = "C2S_JsonMsg(116) " + json;
         S2C_FactionInfoList r;
         for (const auto& g : m_guilds)
             r.factions.push_back(listed(g.second));
         out->push_back(reply(r, "S2C_FactionInfoList(45) " + str(r.factions.size()) + " guilds"));
+        received->answer();
         return true;
     }
     if (ptype != "friends")
         return false;
-    *received = "C2S_JsonMsg(116) " + json;
+    received->what = "C2S_JsonMsg(116) " + json;
 
     // Rank: the place by battle power among every player the server knows.
     std::vector<const Player*> byPower;
@@ -839,7 +871,14 @@ bool SocialWorld::handleJson(Session& s, const std::string& json, std::vector<Re
         w.EndArray();
         return std::string("\"items\":") + buffer.GetString();
     };
-    auto result = [&](int ret) { send(friendReply("retmsg", "\"ret\":" + std::to_string(ret)), "retmsg " + std::to_string(ret)); };
+    // A friends request's outcome: 0 done, anything else refused.
+    auto result = [&](int ret) {
+        if (ret == 0)
+            received->answer();
+        else
+            received->refuse("friends request result " + std::to_string(ret));
+        send(friendReply("retmsg", "\"ret\":" + std::to_string(ret)), "retmsg " + std::to_string(ret));
+    };
     auto befriend = [&](uint64_t a, uint64_t b) {
         m_friends[a].insert(b);
         m_friends[b].insert(a);
@@ -864,6 +903,7 @@ bool SocialWorld::handleJson(Session& s, const std::string& json, std::vector<Re
         send(friendReply("mainlist", list(std::vector<uint64_t>(f.begin(), f.end()), true) +
                                          ",\"myrank\":" + std::to_string(rankOf(me))),
              "friends mainlist " + str(f.size()));
+        received->answer();
         return true;
     }
     if (type == "tuijian") {
@@ -882,6 +922,7 @@ bool SocialWorld::handleJson(Session& s, const std::string& json, std::vector<Re
             if (p.first != me && !friendsOf(me).count(p.first) && shown.size() < 6)
                 shown.push_back(p.first);
         send(friendReply("tuijian", list(shown, false)), "friends tuijian " + str(shown.size()));
+        received->answer();
         return true;
     }
     if (type == "applylist") {
@@ -900,6 +941,7 @@ bool SocialWorld::handleJson(Session& s, const std::string& json, std::vector<Re
         }
         const std::set<uint64_t>& a = m_applications[me];
         send(friendReply("applylist", list(std::vector<uint64_t>(a.begin(), a.end()), false)), "friends applylist");
+        received->answer();
         return true;
     }
     if (type == "search") {
@@ -926,6 +968,7 @@ bool SocialWorld::handleJson(Session& s, const std::string& json, std::vector<Re
                                        std::to_string(found.sex) + ",\"uid\":" + str(found.uid) + "," +
                                        list(std::vector<uint64_t>(a.begin(), a.end()), false)),
              "friends search " + str(uid));
+        received->answer();
         return true;
     }
     result(1);

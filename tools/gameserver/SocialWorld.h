@@ -69,10 +69,10 @@ public:
     SocialWorld();
 
     // Answers a guild or friend request of the session's character into
-    // *out (the log text into *received); false when the message is not one
+    // *out (what it was and the verdict into *received); false when the message is not one
     // of them.
     bool handle(Session& s, uint64_t id, const std::string& bytes, uint32_t bodyStart, std::vector<Reply>* out,
-                std::string* received);
+                Received* received);
     // The character's guild as the character data carries it; the
     // character becomes a player others can find.
     void fillCharacter(protocol::game_server::S2C_CharacterData& c);
@@ -94,8 +94,8 @@ public:
 private:
     Guild* guildOfMutable(uint64_t roleId, Member** member);
     bool handleGuild(Session& s, uint64_t id, const std::string& bytes, uint32_t bodyStart, std::vector<Reply>* out,
-                     std::string* received);
-    bool handleJson(Session& s, const std::string& json, std::vector<Reply>* out, std::string* received);
+                     Received* received);
+    bool handleJson(Session& s, const std::string& json, std::vector<Reply>* out, Received* received);
     void seePlayer(const protocol::game_server::S2C_CharacterData& c);
     std::string friendReply(const std::string& type, const std::string& body) const;
 

@@ -136,36 +136,37 @@ uint64_t uniqueIdOf(const rapidjson::Value& request)
 }
 
 // Reroll of a piece, paid in gold or diamonds.
-std::vector<Reply> doReroll(Session& s, uint64_t uid, bool withCristal)
+std::vector<Reply> doReroll(Session& s, uint64_t uid, bool withCristal, Received* received)
 {
     S2C_CharacterData& c = s.character;
     SPlayerBaseData& b = c.playerFullData.playerBaseData;
     uint32_t package = 0;
     ItemEquipment* e = findEquipment(c, uid, &package);
     if (!e || e->m_randomPropertyCount < 2)
-        return {prompt("This equipment cannot be rerolled")};
+        return {refusal(received, "This equipment cannot be rerolled")};
     const uint32_t price = withCristal ? kRerollCristal : rerollMoney(*e);
     uint32_t& purse = withCristal ? b.cristal : b.money;
     if (purse < price)
-        return {prompt(withCristal ? "Not enough diamonds"
+        return {refusal(received, withCristal ? "Not enough diamonds"
                                    : "Not enough gold")};
     purse -= price;
     reroll(*e, ++s.workshopTurns);
     S2C_SyncPlayerStatus sync;
     sync.props.push_back(prop(withCristal ? SYNC_PROP_TYPE_cristal : SYNC_PROP_TYPE_money, purse));
     sync.items.push_back(change(package, uid, findShared(c, package, uid)));
+    received->answer();
     return {syncReply(sync, "item " + std::to_string(uid) + " rerolled for " + std::to_string(price) +
                                 (withCristal ? " diamonds" : " gold"))};
 }
 
 // A gem level-up: plain (may fail, adding luck) or sure (paid in diamonds).
-std::vector<Reply> doGemLevelup(Session& s, uint64_t uid, bool sure)
+std::vector<Reply> doGemLevelup(Session& s, uint64_t uid, bool sure, Received* received)
 {
     S2C_CharacterData& c = s.character;
     SPlayerBaseData& b = c.playerFullData.playerBaseData;
     ItemPtr gem = findShared(c, PACKAGE_TYPE_WAREHOUSE, uid);
     if (!gem || !isGem(gem->templateId) || gemLevel(gem->templateId) >= 5)
-        return {prompt("This gem cannot be levelled up")};
+        return {refusal(received, "This gem cannot be levelled up")};
     // The sample gem table's terms.
     const uint32_t level = gemLevel(gem->templateId);
     const uint32_t money = level * 1000, material = tables::sample::kMiscBase + 1 + gemType(gem->templateId);
@@ -173,13 +174,13 @@ std::vector<Reply> doGemLevelup(Session& s, uint64_t uid, bool sure)
     const uint32_t diamonds = level * 5;
     S2C_SyncPlayerStatus sync;
     if (sure) {
-        if (b.cristal < diamonds) return {prompt("Not enough diamonds")};
+        if (b.cristal < diamonds) return {refusal(received, "Not enough diamonds")};
         b.cristal -= diamonds;
         sync.props.push_back(prop(SYNC_PROP_TYPE_cristal, b.cristal));
     } else {
-        if (b.money < money) return {prompt("Not enough gold")};
+        if (b.money < money) return {refusal(received, "Not enough gold")};
         if (warehouseCount(c, material) < materialCount)
-            return {prompt("Not enough materials")};
+            return {refusal(received, "Not enough materials")};
         b.money -= money;
         sync.props.push_back(prop(SYNC_PROP_TYPE_money, b.money));
         uint32_t left = materialCount;
@@ -194,6 +195,7 @@ std::vector<Reply> doGemLevelup(Session& s, uint64_t uid, bool sure)
         if (b.gemExp < luckNeeded) {
             b.gemExp += luckOnFailure;
             sync.props.push_back(prop(SYNC_PROP_TYPE_gemExp, b.gemExp));
+            received->answer();
             return {syncReply(sync, "gem " + std::to_string(uid) + " failed to level up, luck " + std::to_string(b.gemExp)),
                     jsonNotice("leveupgemnot", [](JsonWriter& w) { w.String("The gem failed to level up"); })};
         }
@@ -203,18 +205,20 @@ std::vector<Reply> doGemLevelup(Session& s, uint64_t uid, bool sure)
     const uint32_t next = gem->templateId + 1;
     takeStack(c, gem, 1, sync);
     addStackPiece(c, next, sync);
+    received->answer();
     return {syncReply(sync, "gem " + std::to_string(uid) + " levelled up to " + std::to_string(next))};
 }
 
 } // namespace
 
-bool answerWorkshop(Session& s, uint64_t id, const std::string& bytes, uint32_t pos, std::string* received,
+bool answerWorkshop(Session& s, uint64_t id, const std::string& bytes, uint32_t pos, Received* received,
                     std::vector<Reply>* out)
 {
     S2C_CharacterData& c = s.character;
     SPlayerBaseData& b = c.playerFullData.playerBaseData;
     auto undecodable = [&](const char* name) {
-        *received = std::string(name) + "(" + std::to_string(id) + ") that does not decode; dropped";
+        received->what = std::string(name) + "(" + std::to_string(id) + ")";
+        received->drop("its body does not decode");
         return true;
     };
     switch (id) {
@@ -222,34 +226,34 @@ bool answerWorkshop(Session& s, uint64_t id, const std::string& bytes, uint32_t 
         C2S_RefreshEquipProperty m;
         // Unique id 0 asks for the hero's attributes: not a workshop request.
         if (!decodeBody(bytes, pos, m) || m.uniqueId == 0) return false;
-        *received = "C2S_RefreshEquipProperty(52) item=" + std::to_string(m.uniqueId) + " (reroll)";
-        *out = doReroll(s, m.uniqueId, false);
+        received->what = "C2S_RefreshEquipProperty(52) item=" + std::to_string(m.uniqueId) + " (reroll)";
+        *out = doReroll(s, m.uniqueId, false, received);
         return true;
     }
     case C2S_EnhanceEquip::kMsgId: {
         C2S_EnhanceEquip m;
         if (!decodeBody(bytes, pos, m)) return undecodable("C2S_EnhanceEquip");
-        *received = "C2S_EnhanceEquip(59) item=" + std::to_string(m.uniqueId);
+        received->what = "C2S_EnhanceEquip(59) item=" + std::to_string(m.uniqueId);
         uint32_t package = 0;
         ItemEquipment* e = findEquipment(c, m.uniqueId, &package);
         if (!e || (e->m_randomPropertyCount == 0 && e->m_specialProperty == 0 && e->m_2specialProperty == 0)) {
-            out->push_back(prompt("This equipment cannot be enhanced"));
+            out->push_back(refusal(received, "This equipment cannot be enhanced"));
             return true;
         }
         if (e->m_enhancedLevel >= kMaxEnhancement) {
-            out->push_back(prompt("Already enhanced to the top"));
+            out->push_back(refusal(received, "Already enhanced to the top"));
             return true;
         }
         const EnhanceEquip::Price price =
             EnhanceEquip::ComputePrice(e->m_randomPropertyCount, templateLevel(e->templateId), e->m_enhancedLevel);
         if (b.money < price.money) {
-            out->push_back(prompt("Not enough gold"));
+            out->push_back(refusal(received, "Not enough gold"));
             return true;
         }
         // The essence the popup names, from the warehouse's stacks of it;
         // nothing is taken unless both the gold and the essence are there.
         if (warehouseCount(c, kEssenceTemplate) < price.essence) {
-            out->push_back(prompt("Not enough essence: " + std::to_string(price.essence) + " needed, " +
+            out->push_back(refusal(received, "Not enough essence: " + std::to_string(price.essence) + " needed, " +
                                   std::to_string(warehouseCount(c, kEssenceTemplate)) + " held"));
             return true;
         }
@@ -266,6 +270,7 @@ bool answerWorkshop(Session& s, uint64_t id, const std::string& bytes, uint32_t 
             left -= take;
         }
         sync.items.push_back(change(package, m.uniqueId, findShared(c, package, m.uniqueId)));
+        received->answer();
         out->push_back(syncReply(sync, "item " + std::to_string(m.uniqueId) + " enhanced to +" +
                                            std::to_string(e->m_enhancedLevel)));
         return true;
@@ -273,18 +278,18 @@ bool answerWorkshop(Session& s, uint64_t id, const std::string& bytes, uint32_t 
     case C2S_MakeSlotEquip::kMsgId: {
         C2S_MakeSlotEquip m;
         if (!decodeBody(bytes, pos, m)) return undecodable("C2S_MakeSlotEquip");
-        *received = "C2S_MakeSlotEquip(68) item=" + std::to_string(m.uniqueId) + " socket=" + std::to_string(m.slotIndex);
+        received->what = "C2S_MakeSlotEquip(68) item=" + std::to_string(m.uniqueId) + " socket=" + std::to_string(m.slotIndex);
         uint32_t package = 0;
         ItemEquipment* e = findEquipment(c, m.uniqueId, &package);
         bool inOrder = e && m.slotIndex < 4 && e->m_jewelProperty[m.slotIndex] == 0;
         for (uint32_t k = 0; inOrder && k < m.slotIndex; ++k) inOrder = e->m_jewelProperty[k] != 0;
         if (!inOrder) {
-            out->push_back(prompt("This socket cannot be opened"));
+            out->push_back(refusal(received, "This socket cannot be opened"));
             return true;
         }
         const uint32_t price = tables::sample::socketPrice(m.slotIndex);
         if (b.money < price) {
-            out->push_back(prompt("Not enough gold"));
+            out->push_back(refusal(received, "Not enough gold"));
             return true;
         }
         b.money -= price;
@@ -292,6 +297,7 @@ bool answerWorkshop(Session& s, uint64_t id, const std::string& bytes, uint32_t 
         S2C_SyncPlayerStatus sync;
         sync.props.push_back(prop(SYNC_PROP_TYPE_money, b.money));
         sync.items.push_back(change(package, m.uniqueId, findShared(c, package, m.uniqueId)));
+        received->answer();
         out->push_back(syncReply(sync, "item " + std::to_string(m.uniqueId) + " socket " + std::to_string(m.slotIndex) +
                                            " made"));
         return true;
@@ -299,19 +305,19 @@ bool answerWorkshop(Session& s, uint64_t id, const std::string& bytes, uint32_t 
     case C2S_GemEmbedEquip::kMsgId: {
         C2S_GemEmbedEquip m;
         if (!decodeBody(bytes, pos, m)) return undecodable("C2S_GemEmbedEquip");
-        *received = "C2S_GemEmbedEquip(69) item=" + std::to_string(m.uniqueId) + " gem=" + std::to_string(m.gemId) +
-                    " socket=" + std::to_string(m.slotIndex);
+        received->what = "C2S_GemEmbedEquip(69) item=" + std::to_string(m.uniqueId) + " gem=" + std::to_string(m.gemId) +
+                         " socket=" + std::to_string(m.slotIndex);
         uint32_t package = 0;
         ItemEquipment* e = findEquipment(c, m.uniqueId, &package);
         if (!e) {
-            out->push_back(prompt("No such equipment"));
+            out->push_back(refusal(received, "No such equipment"));
             return true;
         }
         S2C_SyncPlayerStatus sync;
         if (m.gemId == ~0ull) {
             // Taking a gem out: it goes back to the warehouse.
             if (m.slotIndex > 3 || !isGem(e->m_jewelProperty[m.slotIndex])) {
-                out->push_back(prompt("This socket holds no gem"));
+                out->push_back(refusal(received, "This socket holds no gem"));
                 return true;
             }
             addStackPiece(c, e->m_jewelProperty[m.slotIndex], sync);
@@ -333,19 +339,20 @@ bool answerWorkshop(Session& s, uint64_t id, const std::string& bytes, uint32_t 
                 any = true;
             }
             if (!any) {
-                out->push_back(prompt("No gem to set"));
+                out->push_back(refusal(received, "No gem to set"));
                 return true;
             }
         } else {
             ItemPtr gem = findShared(c, PACKAGE_TYPE_WAREHOUSE, m.gemId);
             if (m.slotIndex > 3 || e->m_jewelProperty[m.slotIndex] != kSocketEmpty || !gem || !isGem(gem->templateId)) {
-                out->push_back(prompt("Cannot be set"));
+                out->push_back(refusal(received, "Cannot be set"));
                 return true;
             }
             e->m_jewelProperty[m.slotIndex] = gem->templateId;
             takeStack(c, gem, 1, sync);
         }
         sync.items.push_back(change(package, m.uniqueId, findShared(c, package, m.uniqueId)));
+        received->answer();
         out->push_back(syncReply(sync, "item " + std::to_string(m.uniqueId) + " sockets " +
                                            std::to_string(e->m_jewelProperty[0]) + "," +
                                            std::to_string(e->m_jewelProperty[1]) + "," +
@@ -356,8 +363,8 @@ bool answerWorkshop(Session& s, uint64_t id, const std::string& bytes, uint32_t 
     case C2S_GemLevelup::kMsgId: {
         C2S_GemLevelup m;
         if (!decodeBody(bytes, pos, m)) return undecodable("C2S_GemLevelup");
-        *received = "C2S_GemLevelup(70) gem=" + std::to_string(m.uniqueId);
-        *out = doGemLevelup(s, m.uniqueId, false);
+        received->what = "C2S_GemLevelup(70) gem=" + std::to_string(m.uniqueId);
+        *out = doGemLevelup(s, m.uniqueId, false, received);
         return true;
     }
     default:
@@ -365,7 +372,7 @@ bool answerWorkshop(Session& s, uint64_t id, const std::string& bytes, uint32_t 
     }
 }
 
-bool answerWorkshopJson(Session& s, const rapidjson::Value& request, std::vector<Reply>* out)
+bool answerWorkshopJson(Session& s, const rapidjson::Value& request, Received* received, std::vector<Reply>* out)
 {
     const std::string ptype = request["ptype"].GetString();
     const uint64_t uid = uniqueIdOf(request);
@@ -373,7 +380,7 @@ bool answerWorkshopJson(Session& s, const rapidjson::Value& request, std::vector
         uint32_t package = 0;
         ItemEquipment* e = findEquipment(s.character, uid, &package);
         if (!e) {
-            out->push_back(prompt("No such equipment"));
+            out->push_back(refusal(received, "No such equipment"));
             return true;
         }
         const uint32_t money = rerollMoney(*e);
@@ -385,14 +392,15 @@ bool answerWorkshopJson(Session& s, const rapidjson::Value& request, std::vector
             w.Uint(kRerollCristal);
             w.EndObject();
         }));
+        received->answer();
         return true;
     }
     if (ptype == "xilian_cristal") {
-        *out = doReroll(s, uid, true);
+        *out = doReroll(s, uid, true, received);
         return true;
     }
     if (ptype == "gem_crilv") {
-        *out = doGemLevelup(s, uid, true);
+        *out = doGemLevelup(s, uid, true, received);
         return true;
     }
     return false;

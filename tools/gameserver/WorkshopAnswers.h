@@ -21,9 +21,10 @@ namespace gameserver {
 // C2S_EnhanceEquip, C2S_MakeSlotEquip, C2S_GemEmbedEquip, C2S_GemLevelup);
 // false, with nothing done, for any other message.
 bool answerWorkshop(Session& session, uint64_t id, const std::string& bytes, uint32_t bodyStart,
-                    std::string* received, std::vector<Reply>* out);
+                    Received* received, std::vector<Reply>* out);
 // A workshop JSON request ("xilian_ask", "xilian_cristal", "gem_crilv");
 // false when the ptype is not one of them.
-bool answerWorkshopJson(Session& session, const rapidjson::Value& request, std::vector<Reply>* out);
+bool answerWorkshopJson(Session& session, const rapidjson::Value& request, Received* received,
+                        std::vector<Reply>* out);
 
 } // namespace gameserver

@@ -77,9 +77,9 @@ struct WsServer::Impl {
 
     void onMessage(lws* wsi, Connection& c)
     {
-        std::string received;
+        Received received;
         std::vector<Reply> replies = world.handle(c.session, c.partial, &received);
-        logLine("recv " + tag(c) + " " + received + " -> " + requestVerdict(received));
+        logLine("recv " + tag(c) + " " + received.what + " -> " + received.verdict.text());
         queue(wsi, c, replies);
     }
 
@@ -113,7 +113,7 @@ struct WsServer::Impl {
             if (c.refused)
                 break;
             if (c.partial.size() + len > kMaxClientMessage) {
-                logLine("recv " + tag(c) + " a message over 1 MiB; the connection is closed -> refused");
+                logLine("recv " + tag(c) + " a message over 1 MiB; the connection is closed -> refused: over 1 MiB");
                 c.refused = true;
                 c.partial.clear();
                 lws_close_reason(wsi, LWS_CLOSE_STATUS_MESSAGE_TOO_LARGE, nullptr, 0);

@@ -32,8 +32,9 @@ and the widget at fault ("-" where no widget is known):
   screen black but for the main bar;
 - a screen of the route that never showed, or showed a number of times
   other than the route's, and a picture of no screen;
-- a request that the local server's own record calls not served, a server
-  log that is missing or holds no record of a request;
+- a request that the local server's own record calls not served (or
+  gives a verdict of no known form), a server log that is missing or holds
+  no record of a request;
 - a run that crashed, ended with a status other than 0, ran out of time or
   did not reach its end.
 "walk: note" lines are listed apart and are not faults.
@@ -272,7 +273,8 @@ def main():
     for reason in pending:
         add(faults, current, "-", reason)
 
-    # The server's own record of each request: "recv CONNECTION WHAT -> VERDICT".
+    # The server's own record of each request: "recv CONNECTION WHAT -> VERDICT",
+    # the verdict "answered", "refused: REASON" or "not served: REASON".
     requests = 0
     try:
         with open(server_log, encoding="utf-8", errors="replace") as f:
@@ -289,13 +291,14 @@ def main():
                 when, text = m.groups()
                 what, _, verdict = text.rpartition(" -> ")
                 requests += 1
-                if verdict in ("answered", "refused"):
+                kind, _, why = verdict.partition(": ")
+                if verdict == "answered" or (kind == "refused" and why):
                     continue
                 screen = "start"
                 for name, t, shown in timeline:
                     if name == server_run and t <= when:
                         screen = shown
-                reason = "not served by the local server" if verdict == "not served" else \
+                reason = "not served by the local server: " + why if kind == "not served" and why else \
                     "given the verdict \"%s\" by the local server" % verdict
                 add(faults, screen, "-", "the request %s is %s" % (what.split(" ", 2)[-1], reason))
     except OSError:
