@@ -930,6 +930,55 @@ TEST_F(GameWorldTest, VipGiftsAreClaimedOnceEachUpToTheOwnVipLevel)
     EXPECT_EQ(b.money, money + 2000 + 3000);
 }
 
+// The VIP level a recharge reaches: the client reads it from the VIP table
+// the bundle ships, over the charge total the server keeps, and the server counts
+// its own allowances by the same level. The smallest pack brings the first
+// level the recharge dialog's tip names at VIP 0, and no more.
+TEST_F(GameWorldTest, ARechargeReachesTheVipLevelTheTableAndTheTipPromise)
+{
+    ASSERT_TRUE(TemplateVIPSet::LoadDataFromFile(BUNDLE_DIR "/config/vipset.txt"));
+    GameWorld world(store, config);
+    Session s;
+    enterGame(world, s);
+    SPlayerBaseData& b = s.character.playerFullData.playerBaseData;
+    b.totalCharge = 0;
+    b.mCardGet = 0;
+    DPlayerData* client = DPlayerData::GetInstance();
+    auto clientSees = [&](unsigned int* missing) {
+        client->m_PlayerData.playerFullData.playerBaseData.totalCharge = b.totalCharge;
+        unsigned int current = 0, next = 0, progress = 0;
+        const unsigned int level = client->getCurrentVipLevel(current, next, progress);
+        *missing = next > b.totalCharge ? next - b.totalCharge : 0;
+        return level;
+    };
+    unsigned int missing = 0;
+    ASSERT_EQ(0u, clientSees(&missing));
+    const unsigned int firstTip = missing;
+    const struct {
+        const char* product;
+        uint32_t total;
+        unsigned int vip;
+    } purchases[] = {
+        {"diamond.100", 120, 1},
+        {"diamond.500", 620, 2},
+        {"diamond.1080", 1700, 4},
+    };
+    int transaction = 2000;
+    for (const auto& p : purchases) {
+        SCOPED_TRACE(p.product);
+        C2S_VerifyIOSReceipt r;
+        r.transactionId = std::to_string(++transaction);
+        r.receipt = std::string("receipt\0", 8) + r.transactionId + ":org.rpgclient.appstore.kwop.adv." + p.product;
+        send(world, s, r);
+        EXPECT_EQ(p.total, b.totalCharge);
+        EXPECT_EQ(p.vip, clientSees(&missing));
+        EXPECT_GT(missing, 0u) << "a next level to reach";
+        EXPECT_EQ(p.vip, tables::sample::vipLevelFor(b.totalCharge)) << "the server counts by the same level";
+    }
+    EXPECT_LE(firstTip, purchases[0].total) << "the tip at VIP 0 asked for no more than the smallest pack";
+    client->m_PlayerData = S2C_CharacterData();
+}
+
 TEST_F(GameWorldTest, AChannelPaymentIsCreditedOnceToItsCharacterAtItsNextTick)
 {
     GameWorld world(store, config);
