@@ -223,7 +223,7 @@ inline std::map<std::string, std::string> sampleTables(const SampleOptions& opti
         "\t<key>SD_NetError03</key>\n\t<string>Reconnecting... %d s left</string>\n"
         "\t<key>SD_NetError04</key>\n\t<string>Reconnected. Logging in again...</string>\n"
         "\t<key>ROOT_NOT_OPEN</key>\n\t<string>Friends open at level 12</string>\n"
-        "\t<key>VIP_TIP</key>\n\t<string>Charge %u more diamonds to reach VIP %u</string>\n"
+        "\t<key>VIP_TIP</key>\n\t<string>%u more diamonds for VIP %u</string>\n"
         "\t<key>VIP_TIP_MAX</key>\n\t<string>You are at the top VIP level</string>\n"
         "\t<key>VIP_TITLE</key>\n\t<string>VIP %u privileges</string>\n"
         "\t<key>VIP_STRINGS</key>\n\t<string>Reached with %u diamonds charged (VIP %d)\\nGift: %s\\nElite challenges: %u\\n"

@@ -128,9 +128,9 @@ TEST_F(RechargeVipTest, TheRechargeDialogShowsTheVipLevelProgressAndTip)
         const char* tip;
     } cases[] = {
         // Below the first threshold: level 0, no progress, no bar.
-        {0, "VIP 0", "VIP 1", false, 0, "Charge 100 more diamonds to reach VIP 1"},
+        {0, "VIP 0", "VIP 1", false, 0, "100 more diamonds for VIP 1"},
         // 2570 of the 2500..3600 span: 70 / 1100 is 6 percent, truncated.
-        {vipCharge(5) + 70, "VIP 5", "VIP 6", true, 6, "Charge 1030 more diamonds to reach VIP 6"},
+        {vipCharge(5) + 70, "VIP 5", "VIP 6", true, 6, "1030 more diamonds for VIP 6"},
         {vipCharge(15) + 1000, "VIP 15", "VIP 15", true, 100, "You are at the top VIP level"},
     };
     ASSERT_NO_FATAL_FAILURE(start(0));
@@ -290,7 +290,7 @@ TEST_F(RechargeVipTest, APackBoughtRunsTheWholePurchaseAndTheDialogFollowsTheNew
     EXPECT_EQ(dialogText(charge, "bmf_vip_now"), "VIP 6");
     EXPECT_EQ(dialogText(charge, "bmf_vip_next"), "VIP 7");
     EXPECT_EQ(dynamic_cast<engine::gui::LoadingBar*>(dialogWidget(charge, "expbar"))->getPercent(), 100 * 100 / 1300);
-    EXPECT_EQ(tip(charge), "Charge 1200 more diamonds to reach VIP 7");
+    EXPECT_EQ(tip(charge), "1200 more diamonds for VIP 7");
     EXPECT_FALSE(dialogWidget(charge, "pnl_buy_5:Image_25")->isVisible());
     EXPECT_TRUE(dialogWidget(charge, "pnl_buy_4:Image_25")->isVisible());
     EXPECT_EQ(labelText("lbl_vip"), "6") << "the HUD follows too";
