@@ -108,7 +108,7 @@ TEST_F(BattleAnswersTest, QuickFightsAreSoldWithinTheVipAllowance)
         S2C_SendPlayerPromptMessage told;
         EXPECT_TRUE(decodeReply(usedUp[0], told));
     }
-    b.totalCharge = 10; // VIP 1: one more
+    b.totalCharge = tables::sample::vipCharge(1); // VIP 1: one more
     EXPECT_EQ(send(quick).size(), 2u);
 
     // No boss challenge left: the player is told, nothing is fought.

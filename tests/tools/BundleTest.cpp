@@ -431,6 +431,66 @@ TEST_F(Bundle, ThePicturesAPlayerTellsApartAreDrawnEachItsOwn)
     }
 }
 
+// The looping effects the screens play frame by frame (the glow under the
+// main bar's selected button, the cloud over the main screen, the hero's
+// set-effect glow, the HUD's money glints): every frame is there and drawn,
+// and one frame's colour follows the last one's, so that a loop reads as
+// light moving, not as a picture changing colour several times a second.
+TEST_F(Bundle, EveryLoopingEffectIsDrawnFrameByFrameInOneColour)
+{
+    const struct {
+        const char* sheet;
+        const char* pattern;
+        unsigned int frames;
+    } loops[] = {
+        {"newgui/main_effect_0.plist", "main_btn_main_effect_%02u.png", 20},
+        {"newgui/main_effect_0.plist", "main_btn_battle_effect_%02u.png", 20},
+        {"newgui/main_effect_0.plist", "main_btn_equip_effect_%02u.png", 20},
+        {"newgui/main_effect_0.plist", "main_btn_bag_effect_%02u.png", 20},
+        {"newgui/main_effect_0.plist", "main_btn_skill_effect_%02u.png", 20},
+        {"newgui/main_effect_0.plist", "main_btn_hire_effect_%02u.png", 20},
+        {"newgui/cloud_effect.plist", "main_btn_cloud_effect_%02u.png", 20},
+        {"newgui/main_effect_1.plist", "equip_effects_%02u.png", 20},
+        {"newgui/e_mainben.plist", "e_diamond_%02u.png", 10},
+        {"newgui/e_mainben.plist", "e_main_gold_%02u.png", 10},
+    };
+    // The frame's colour: its pixels' average, each weighed by its cover.
+    auto colourOf = [](const FramePixels& f) {
+        double sum[3] = {}, cover = 0;
+        for (size_t i = 0; i + 3 < f.rgba.size(); i += 4) {
+            const double a = f.rgba[i + 3] / 255.0;
+            for (int c = 0; c < 3; ++c) sum[c] += f.rgba[i + c] * a;
+            cover += a;
+        }
+        std::vector<double> colour(3, 0.0);
+        for (int c = 0; c < 3 && cover > 0; ++c) colour[c] = sum[c] / cover;
+        return colour;
+    };
+    for (const auto& loop : loops) {
+        std::vector<double> last;
+        for (unsigned int k = 1; k <= loop.frames; ++k) {
+            char name[64];
+            std::snprintf(name, sizeof name, loop.pattern, k);
+            SCOPED_TRACE(std::string(loop.sheet) + " " + name);
+            const FramePixels f = framePixels(loop.sheet, name);
+            ASSERT_FALSE(f.rgba.empty()) << "not in the sheet";
+            std::set<uint32_t> colours;
+            for (size_t i = 0; i + 3 < f.rgba.size(); i += 4)
+                colours.insert(uint32_t(f.rgba[i]) << 24 | f.rgba[i + 1] << 16 | f.rgba[i + 2] << 8 | f.rgba[i + 3]);
+            EXPECT_GT(colours.size(), 3u) << "a flat block";
+            const std::vector<double> colour = colourOf(f);
+            if (!last.empty()) {
+                const double step =
+                    std::abs(colour[0] - last[0]) + std::abs(colour[1] - last[1]) + std::abs(colour[2] - last[2]);
+                EXPECT_LT(step, 30.0) << "the colour jumps from the frame before (" << last[0] << "," << last[1]
+                                      << "," << last[2] << " to " << colour[0] << "," << colour[1] << ","
+                                      << colour[2] << ")";
+            }
+            last = colour;
+        }
+    }
+}
+
 // The sample class 2 is the priest (its string key is "SD_Priest"): its
 // skills, as the skill table names and describes them (the skill screen,
 // the mercenary panel and the fight log show these), read as a priest's and

@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
+#include "Classes/DPlayerData.h"
+#include "Classes/TemplateData/TemplateVIPSet.h"
 #include "Classes/protocol/AccountMessages.h"
 #include "Classes/protocol/ArenaMessages.h"
 #include "Classes/protocol/FightMessages.h"
@@ -617,6 +619,106 @@ TEST_F(GameWorldTest, WornEquipmentMakesTheHerosNumbers)
     EXPECT_GE(a[ABILITY_TYPE_BATTLE_POWER], 1000u);
 }
 
+// A mercenary's worn pieces count in its abilities the way the hero's do:
+// the same level-10 blade adds to a mage mercenary what it adds to a mage
+// hero, enhancing it while worn adds the enhancement, and taking it off
+// takes its share away; each change reaches the client as the mercenary's
+// ability change, and the hero's own numbers stay as they were.
+TEST_F(GameWorldTest, AMercenarysWornEquipmentCountsInItsAbilities)
+{
+    GameWorld world(store, config);
+    Session s;
+    enterGame(world, s);
+    S2C_CharacterData& c = s.character;
+    SPlayerBaseData& b = c.playerFullData.playerBaseData;
+    b.level = 20;
+    b.money = 1000000;
+    c.mercenaryList.mercenaries.clear();
+    gameserver::giveMercenaries(c);
+    const uint32_t mage = RACE_TYPE_MAGE + 1;
+    auto mercenary = [&]() -> SMercenaryData& {
+        for (SMercenaryData& m : c.mercenaryList.mercenaries)
+            if (m.baseData.id == mage) return m;
+        ADD_FAILURE() << "no mage mercenary";
+        return c.mercenaryList.mercenaries.front();
+    };
+    ItemPtr essence(new ItemMisc);
+    essence->uniqueId = 800000;
+    essence->templateId = 1;
+    essence->stackCount = 100;
+    c.playerPackage.warehouse.push_back(essence);
+    auto& piece = static_cast<ItemEquipment&>(*c.playerPackage.backpack.at(2));
+    ASSERT_EQ(tables::sample::equipmentId(EQUIPMENT_TYPE_MAIN_WEAPON, RACE_TYPE_MAGE, 10), piece.templateId);
+    const uint64_t blade = piece.uniqueId;
+    // Two random properties (power 3, agility 4), so that enhancing counts.
+    piece.m_randomProperty[0] = 3;
+    piece.m_randomProperty[1] = 4;
+    piece.m_randomPropertyCount = 2;
+    // A refused request settles the hero's numbers at the new level.
+    send(world, s, C2S_MercenaryTakeEquip());
+    const SPlayerStatus bare = mercenary().statusData;
+    const SPlayerStatus hero = c.playerStatus;
+
+    struct Step {
+        const char* what;
+        std::function<std::vector<Reply>()> request;
+        uint32_t power, damageMax, battlePower; // added to the bare mercenary's
+    };
+    const Step steps[] = {
+        {"the level-10 blade put on: damage max 50, power 20 + 3, score 132 + 7",
+         [&] {
+             C2S_MercenaryPutOnEquip m;
+             m.mercenaryId = mage;
+             m.itemUniqueId = blade;
+             return send(world, s, m);
+         },
+         23, 50, 139},
+        {"the worn blade enhanced to +1: damage max 52, score 135 + 7",
+         [&] {
+             C2S_EnhanceEquip m;
+             m.uniqueId = blade;
+             return send(world, s, m);
+         },
+         23, 52, 142},
+        {"the blade taken off",
+         [&] {
+             C2S_MercenaryTakeEquip m;
+             m.mercenaryId = mage;
+             m.itemUniqueId = blade;
+             return send(world, s, m);
+         },
+         0, 0, 0},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const SPlayerStatus before = mercenary().statusData;
+        std::map<uint32_t, uint32_t> sent;
+        for (const Reply& r : step.request())
+            if (idOf(r) == S2C_MercenaryAbilityChange::kMsgId) {
+                const auto change = decode<S2C_MercenaryAbilityChange>(r);
+                EXPECT_EQ(mage, change.mercenaryId);
+                for (const AbilityModify& m : change.changes) sent[m.abilityType] = m.value;
+            }
+        const struct {
+            uint32_t type, added;
+        } held[] = {{ABILITY_TYPE_POWER, step.power},
+                    {ABILITY_TYPE_DAMAGE_MAX, step.damageMax},
+                    {ABILITY_TYPE_BATTLE_POWER, step.battlePower}};
+        for (const auto& h : held) {
+            SCOPED_TRACE(h.type);
+            const uint32_t expected = bare.abilityData[h.type] + h.added;
+            EXPECT_EQ(expected, mercenary().statusData.abilityData[h.type]);
+            // The client is told what changed, and only that.
+            if (expected != before.abilityData[h.type])
+                EXPECT_EQ(expected, sent[h.type]);
+            else
+                EXPECT_EQ(0u, sent.count(h.type));
+        }
+        for (uint32_t type = 0; type < ABILITY_TYPE_ABILITY_COUNT; ++type)
+            EXPECT_EQ(hero.abilityData[type], c.playerStatus.abilityData[type]) << "hero ability " << type;
+    }
+}
+
 TEST_F(GameWorldTest, ABuffItemRequestIsAnsweredWithTheItemOrARefusal)
 {
     GameWorld world(store, config);
@@ -826,6 +928,55 @@ TEST_F(GameWorldTest, VipGiftsAreClaimedOnceEachUpToTheOwnVipLevel)
         EXPECT_EQ(maskOf(replies.back()), c.mask) << c.index;
     }
     EXPECT_EQ(b.money, money + 2000 + 3000);
+}
+
+// The VIP level a recharge reaches: the client reads it from the VIP table
+// the bundle ships, over the charge total the server keeps, and the server counts
+// its own allowances by the same level. The smallest pack brings the first
+// level the recharge dialog's tip names at VIP 0, and no more.
+TEST_F(GameWorldTest, ARechargeReachesTheVipLevelTheTableAndTheTipPromise)
+{
+    ASSERT_TRUE(TemplateVIPSet::LoadDataFromFile(BUNDLE_DIR "/config/vipset.txt"));
+    GameWorld world(store, config);
+    Session s;
+    enterGame(world, s);
+    SPlayerBaseData& b = s.character.playerFullData.playerBaseData;
+    b.totalCharge = 0;
+    b.mCardGet = 0;
+    DPlayerData* client = DPlayerData::GetInstance();
+    auto clientSees = [&](unsigned int* missing) {
+        client->m_PlayerData.playerFullData.playerBaseData.totalCharge = b.totalCharge;
+        unsigned int current = 0, next = 0, progress = 0;
+        const unsigned int level = client->getCurrentVipLevel(current, next, progress);
+        *missing = next > b.totalCharge ? next - b.totalCharge : 0;
+        return level;
+    };
+    unsigned int missing = 0;
+    ASSERT_EQ(0u, clientSees(&missing));
+    const unsigned int firstTip = missing;
+    const struct {
+        const char* product;
+        uint32_t total;
+        unsigned int vip;
+    } purchases[] = {
+        {"diamond.100", 120, 1},
+        {"diamond.500", 620, 2},
+        {"diamond.1080", 1700, 4},
+    };
+    int transaction = 2000;
+    for (const auto& p : purchases) {
+        SCOPED_TRACE(p.product);
+        C2S_VerifyIOSReceipt r;
+        r.transactionId = std::to_string(++transaction);
+        r.receipt = std::string("receipt\0", 8) + r.transactionId + ":org.rpgclient.appstore.kwop.adv." + p.product;
+        send(world, s, r);
+        EXPECT_EQ(p.total, b.totalCharge);
+        EXPECT_EQ(p.vip, clientSees(&missing));
+        EXPECT_GT(missing, 0u) << "a next level to reach";
+        EXPECT_EQ(p.vip, tables::sample::vipLevelFor(b.totalCharge)) << "the server counts by the same level";
+    }
+    EXPECT_LE(firstTip, purchases[0].total) << "the tip at VIP 0 asked for no more than the smallest pack";
+    client->m_PlayerData = S2C_CharacterData();
 }
 
 TEST_F(GameWorldTest, AChannelPaymentIsCreditedOnceToItsCharacterAtItsNextTick)

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
+#include "Classes/TemplateData/GemTables.h"
+#include "Classes/TemplateData/TemplateVIPSet.h"
 #include "Classes/protocol/AccountMessages.h"
 #include "Classes/protocol/ArenaMessages.h"
 #include "tests/support/TemporaryFolders.h"
@@ -190,6 +192,29 @@ TEST_F(MallAnswersTest, GoldIsBoughtWithinTheVipAllowance)
     player().cristal = 19;
     EXPECT_TRUE(refused(send(C2S_MallBuyCoinAll())));
     EXPECT_EQ(player().mallBuyCoinTimes, 0u);
+}
+
+// The gold purchases a day, as the bundle's two tables give them to the
+// coin exchange (the purchases left from the VIP table, the terms from the
+// coin table) and as the server counts them, are one number at every VIP
+// level.
+TEST_F(MallAnswersTest, TheGoldPurchasesADayAreOneNumberInBothTablesAndOnTheServer)
+{
+    ASSERT_TRUE(TemplateVIPSet::LoadDataFromFile(BUNDLE_DIR "/config/vipset.txt"));
+    ASSERT_TRUE(SMallBuyCoinConfig::LoadFromFile(BUNDLE_DIR "/config/mall_buy_coin.txt"));
+    for (unsigned int vip : {0u, 3u, 5u, tables::sample::kVipLevels}) {
+        SCOPED_TRACE(vip);
+        const VIPSet* row = TemplateVIPSet::GetVIPSet(vip);
+        const SMallBuyCoinConfig* terms = SMallBuyCoinConfig::GetConfig(vip);
+        ASSERT_TRUE(row && terms);
+        EXPECT_EQ(row->buyGold, terms->buyTimes) << "purchases left beside the terms";
+        player().totalCharge = row->diamond;
+        player().mallBuyCoinTimes = 0;
+        player().cristal = 100000;
+        unsigned int bought = 0;
+        while (bought <= row->buyGold && !refused(send(C2S_MallBuyCoin()))) ++bought;
+        EXPECT_EQ(row->buyGold, bought) << "the server's count";
+    }
 }
 
 TEST_F(MallAnswersTest, RankingListsOneRaceWithThePlayerInItsOwn)

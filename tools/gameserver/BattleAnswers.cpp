@@ -16,12 +16,6 @@ using namespace protocol::game_server;
 
 namespace {
 
-// The sample VIP table's quick fights a day of a level.
-unsigned int quickFightAllowance(unsigned int vip)
-{
-    return 3 + vip;
-}
-
 SFightObjData fighter(const std::string& name, uint32_t objId, uint32_t look, uint32_t level, uint32_t hp, uint32_t mp)
 {
     SFightObjData o;
@@ -177,8 +171,8 @@ std::vector<Reply> answerRequestFight(Session& s, const C2S_RequestFight& reques
     }
     SPlayerBaseData& b = s.character.playerFullData.playerBaseData;
     const unsigned int vip = tables::sample::vipLevelFor(b.totalCharge);
-    if (b.quickFightTimes >= quickFightAllowance(vip)) {
-        received->refuse("all " + std::to_string(quickFightAllowance(vip)) + " quick fights of VIP " +
+    if (b.quickFightTimes >= tables::sample::quickFightsADay(vip)) {
+        received->refuse("all " + std::to_string(tables::sample::quickFightsADay(vip)) + " quick fights of VIP " +
                          std::to_string(vip) + " used");
         return {prompt("No quick fights left today")};
     }

@@ -84,12 +84,6 @@ Reply crystalSync(uint32_t crystals)
     return reply(sync, "S2C_SyncPlayerStatus(13) cristal=" + std::to_string(crystals));
 }
 
-// The sample VIP table's extra elite challenges of a level.
-uint32_t eliteAllowance(unsigned int vip)
-{
-    return vip / 2;
-}
-
 // A number the client sent as digits in a string; false for anything else.
 bool digits(const rapidjson::Value& request, const char* key, uint64_t* out)
 {
@@ -407,7 +401,7 @@ bool handleEliteJson(Session& s, const std::string& ptype, const rapidjson::Docu
         }));
         received->answer();
     } else if (ptype == "elite_buy") {
-        const uint32_t allowance = eliteAllowance(tables::sample::vipLevelFor(b.totalCharge));
+        const uint32_t allowance = tables::sample::eliteChallengesToBuy(tables::sample::vipLevelFor(b.totalCharge));
         if (b.cristal < EliteConfig::kBuyCost) {
             refuse("not enough diamonds for a challenge");
         } else if (e.bought >= allowance) {

@@ -1,6 +1,7 @@
 #include "tools/gameserver/Experience.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "tools/tables/SampleTables.h"
 
@@ -72,6 +73,16 @@ void addWornPiece(const ItemEquipment& e, uint32_t* a)
 
 } // namespace
 
+void addWornEquipment(const std::vector<ItemPtr>& package, const uint64_t* slots, size_t slotCount,
+                      uint32_t* abilityData)
+{
+    for (const ItemPtr& item : package) {
+        if (!item || item->GetTypeId() != 0 || item->uniqueId == 0) continue;
+        if (std::find(slots, slots + slotCount, item->uniqueId) != slots + slotCount)
+            addWornPiece(static_cast<const ItemEquipment&>(*item), abilityData);
+    }
+}
+
 void heroAbilities(const S2C_CharacterData& character, SPlayerStatus& status)
 {
     const SPlayerBaseData& b = character.playerFullData.playerBaseData;
@@ -79,12 +90,8 @@ void heroAbilities(const S2C_CharacterData& character, SPlayerStatus& status)
     setLevelAbilities(b.race, b.level, status);
     // What the hero wears: the pieces of the worn package that fill one of
     // the ten slots.
-    for (const ItemPtr& item : character.playerPackage.inventory) {
-        if (!item || item->GetTypeId() != 0) continue;
-        bool worn = false;
-        for (uint64_t id : character.playerFullData.packageData.equipment) worn = worn || id == item->uniqueId;
-        if (worn) addWornPiece(static_cast<const ItemEquipment&>(*item), status.abilityData);
-    }
+    const auto& slots = character.playerFullData.packageData.equipment;
+    addWornEquipment(character.playerPackage.inventory, slots, std::size(slots), status.abilityData);
 }
 
 bool refreshHeroAbilities(S2C_CharacterData& character, std::vector<AbilityModify>* changes)

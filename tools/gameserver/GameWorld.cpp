@@ -385,9 +385,10 @@ S2C_CharacterData GameWorld::buildCharacter(const CharacterRecord& r)
     c.playerPackage.warehouse.push_back(stack(base + 9, 51, 1, true));
     c.hasNewMail = true;
     giveMercenaries(c);
-    // Abilities of a fresh character: a base by race and level, and what
-    // it wears.
+    // Abilities of a fresh character and its mercenaries: a base by race
+    // and level, and what each wears.
     refreshHeroAbilities(c);
+    refreshMercenaryAbilities(c);
     return c;
 }
 
@@ -405,8 +406,9 @@ std::vector<Reply> GameWorld::enterGame(Session& s, const CharacterRecord& recor
     }
     m_social.fillCharacter(s.character);
     // A kept character's abilities are those of its level and equipment
-    // now, whatever the account file holds.
+    // now, whatever the account file holds; so are its mercenaries'.
     refreshHeroAbilities(s.character);
+    refreshMercenaryAbilities(s.character);
     s.inGame = true;
     std::vector<Reply> out{reply(s.character, "S2C_CharacterData(7) role=" + std::to_string(record.roleId) + " name=" +
                                                   record.name + " race=" + std::to_string(record.race) +
@@ -719,14 +721,19 @@ std::vector<Reply> GameWorld::handle(Session& s, const std::string& bytes, Recei
     const bool wasInGame = s.inGame;
     std::vector<Reply> out = dispatch(s, bytes, received);
     // Whatever the request changed of the worn equipment (putting on,
-    // taking off, enhancing, gems, rerolls), the hero's abilities follow it
-    // in a status of their own after the request's answers.
+    // taking off, enhancing, gems, rerolls) or the level, the hero's
+    // abilities follow it in a status of their own after the request's
+    // answers, and each mercenary's in a change notice of its own.
     if (s.inGame) {
         S2C_SyncPlayerStatus sync;
         if (refreshHeroAbilities(s.character, &sync.abilities))
             out.push_back(syncReply(sync, std::to_string(sync.abilities.size()) + " abilities follow the worn "
                                           "equipment, battle power " +
                                           std::to_string(s.character.playerStatus.abilityData[ABILITY_TYPE_BATTLE_POWER])));
+        for (S2C_MercenaryAbilityChange& change : refreshMercenaryAbilities(s.character))
+            out.push_back(reply(change, "S2C_MercenaryAbilityChange(71) mercenary=" +
+                                            std::to_string(change.mercenaryId) + ": " +
+                                            std::to_string(change.changes.size()) + " abilities follow its equipment"));
     }
     // A character that has just come into the game is kept again at its
     // next change; one in the game gets nothing the account file cannot

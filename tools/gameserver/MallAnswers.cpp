@@ -35,12 +35,6 @@ const char* const kSoldOut = "Sold out";
 const char* const kNothingToBuy = "Nothing to buy";
 const char* const kNoPurchasesLeft = "No purchases left today";
 
-// The sample VIP table's gold purchases a day at a level.
-uint32_t coinAllowance(uint32_t vip)
-{
-    return 2 + vip;
-}
-
 SMallItem settingsRecord()
 {
     SMallItem s;
@@ -159,7 +153,7 @@ bool buySlot(S2C_CharacterData& c, uint32_t slot, S2C_SyncPlayerStatus& sync, st
 // the diamonds do not reach.
 bool buyCoin(SPlayerBaseData& b, std::string* refusal)
 {
-    if (b.mallBuyCoinTimes >= coinAllowance(tables::sample::vipLevelFor(b.totalCharge))) {
+    if (b.mallBuyCoinTimes >= tables::sample::goldPurchasesADay(tables::sample::vipLevelFor(b.totalCharge))) {
         *refusal = kNoPurchasesLeft;
         return false;
     }

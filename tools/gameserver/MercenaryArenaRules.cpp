@@ -1,11 +1,13 @@
 #include "tools/gameserver/MercenaryArenaRules.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include <rapidjson/document.h>
 
 #include "Classes/protocol/ItemMessages.h"
 #include "Classes/protocol/MercenaryMessages.h"
+#include "tools/gameserver/Experience.h"
 #include "tools/gameserver/JsonFields.h"
 #include "tools/gameserver/GameWorld.h"
 #include "tools/gameserver/ServerFrame.h"
@@ -46,28 +48,6 @@ SMercenaryData* mercenaryById(S2C_CharacterData& c, uint32_t id)
     for (SMercenaryData& m : c.mercenaryList.mercenaries)
         if (m.baseData.id == id) return &m;
     return nullptr;
-}
-
-// A mercenary's abilities from its trained values and the player's level.
-void computeAbilities(SMercenaryData& m, uint32_t level)
-{
-    const uint32_t* p = m.baseData.property4;
-    uint32_t* a = m.statusData.abilityData;
-    a[ABILITY_TYPE_POWER] = p[0] + level;
-    a[ABILITY_TYPE_AGILITY] = p[1] + level;
-    a[ABILITY_TYPE_INTELLIGENCE] = p[2] + level;
-    a[ABILITY_TYPE_ENDURANCE] = p[3] + level;
-    a[ABILITY_TYPE_ARMOR] = 5 + level;
-    a[ABILITY_TYPE_HP_MAX] = 80 + level * 15 + p[3] * 5;
-    a[ABILITY_TYPE_MP_MAX] = 40 + level * 8 + p[2] * 3;
-    a[ABILITY_TYPE_DAMAGE_MIN] = 2 + level * 2 + p[0] / 2;
-    a[ABILITY_TYPE_DAMAGE_MAX] = 4 + level * 4 + p[0];
-    a[ABILITY_TYPE_ACCURACY] = level + p[1] / 2;
-    a[ABILITY_TYPE_DODGE] = level / 2 + p[1] / 3;
-    a[ABILITY_TYPE_CRITICAL] = p[1] / 4;
-    a[ABILITY_TYPE_TENACITY] = p[3] / 4;
-    a[ABILITY_TYPE_MAGIC_DEF] = level + p[2] / 2;
-    a[ABILITY_TYPE_BATTLE_POWER] = 50 + level * 30 + (p[0] + p[1] + p[2] + p[3]) * 4;
 }
 
 std::string rebateJson(const MercenaryArenaState& st)
@@ -291,6 +271,52 @@ std::vector<Reply> onChallenge(MercenaryArenaState& st, S2C_CharacterData& c, ui
 
 } // namespace
 
+void mercenaryAbilities(const S2C_CharacterData& c, const SMercenaryData& m, SPlayerStatus& status)
+{
+    const uint32_t level = c.playerFullData.playerBaseData.level;
+    const uint32_t* p = m.baseData.property4;
+    status = SPlayerStatus();
+    uint32_t* a = status.abilityData;
+    a[ABILITY_TYPE_POWER] = p[0] + level;
+    a[ABILITY_TYPE_AGILITY] = p[1] + level;
+    a[ABILITY_TYPE_INTELLIGENCE] = p[2] + level;
+    a[ABILITY_TYPE_ENDURANCE] = p[3] + level;
+    a[ABILITY_TYPE_ARMOR] = 5 + level;
+    a[ABILITY_TYPE_HP_MAX] = 80 + level * 15 + p[3] * 5;
+    a[ABILITY_TYPE_MP_MAX] = 40 + level * 8 + p[2] * 3;
+    a[ABILITY_TYPE_DAMAGE_MIN] = 2 + level * 2 + p[0] / 2;
+    a[ABILITY_TYPE_DAMAGE_MAX] = 4 + level * 4 + p[0];
+    a[ABILITY_TYPE_ACCURACY] = level + p[1] / 2;
+    a[ABILITY_TYPE_DODGE] = level / 2 + p[1] / 3;
+    a[ABILITY_TYPE_CRITICAL] = p[1] / 4;
+    a[ABILITY_TYPE_TENACITY] = p[3] / 4;
+    a[ABILITY_TYPE_MAGIC_DEF] = level + p[2] / 2;
+    a[ABILITY_TYPE_BATTLE_POWER] = 50 + level * 30 + (p[0] + p[1] + p[2] + p[3]) * 4;
+    addWornEquipment(c.playerPackage.mercenaryEuqip, m.baseData.inventory, std::size(m.baseData.inventory), a);
+}
+
+std::vector<S2C_MercenaryAbilityChange> refreshMercenaryAbilities(S2C_CharacterData& c)
+{
+    std::vector<S2C_MercenaryAbilityChange> out;
+    for (SMercenaryData& m : c.mercenaryList.mercenaries) {
+        SPlayerStatus fresh;
+        mercenaryAbilities(c, m, fresh);
+        S2C_MercenaryAbilityChange change;
+        change.mercenaryId = m.baseData.id;
+        for (uint32_t type = 0; type < ABILITY_TYPE_ABILITY_COUNT; ++type) {
+            uint32_t& held = m.statusData.abilityData[type];
+            if (held == fresh.abilityData[type]) continue;
+            held = fresh.abilityData[type];
+            AbilityModify a;
+            a.abilityType = type;
+            a.value = held;
+            change.changes.push_back(a);
+        }
+        if (!change.changes.empty()) out.push_back(std::move(change));
+    }
+    return out;
+}
+
 void giveMercenaries(S2C_CharacterData& c)
 {
     SPlayerBaseData& b = c.playerFullData.playerBaseData;
@@ -300,7 +326,7 @@ void giveMercenaries(S2C_CharacterData& c)
         m.baseData.id = race + 1;
         for (uint32_t i = 0; i < 4; ++i) m.baseData.property4[i] = 10 + (i == race ? 8 : 0);
         m.baseData.skillid = firstSkill(race);
-        computeAbilities(m, b.level);
+        mercenaryAbilities(c, m, m.statusData);
         c.mercenaryList.mercenaries.push_back(m);
     }
     if (!c.mercenaryList.mercenaries.empty()) b.activeMercenary = c.mercenaryList.mercenaries.front().baseData.id;
@@ -361,19 +387,13 @@ bool handleMercenaryArena(MercenaryArenaState& st, S2C_CharacterData& c, uint64_
         }
         std::copy(st.rolled, st.rolled + 4, merc->baseData.property4);
         st.rolledMercenary = 0;
-        computeAbilities(*merc, b.level);
         S2C_MercenaryUpdateProp4 update;
         update.mercenaryId = m.code;
         std::copy(st.rolled, st.rolled + 4, update.property4);
         S2C_MercenaryAbilityChange abilities;
         abilities.mercenaryId = m.code;
-        for (int a : {ABILITY_TYPE_POWER, ABILITY_TYPE_AGILITY, ABILITY_TYPE_INTELLIGENCE, ABILITY_TYPE_ENDURANCE,
-                      ABILITY_TYPE_BATTLE_POWER}) {
-            AbilityModify change;
-            change.abilityType = static_cast<uint32_t>(a);
-            change.value = merc->statusData.abilityData[a];
-            abilities.changes.push_back(change);
-        }
+        for (S2C_MercenaryAbilityChange& changed : refreshMercenaryAbilities(c))
+            if (changed.mercenaryId == m.code) abilities = std::move(changed);
         received->answer();
         *out = {reply(update, "S2C_MercenaryUpdateProp4(79) mercenary=" + std::to_string(m.code)),
                 reply(abilities, "S2C_MercenaryAbilityChange(71) mercenary=" + std::to_string(m.code))};

@@ -15,6 +15,7 @@
 #include "Classes/protocol/AccountMessages.h"
 #include "Classes/protocol/ArenaMessages.h"
 #include "tools/gameserver/RequestVerdict.h"
+#include "Classes/protocol/MercenaryMessages.h"
 
 namespace gameserver {
 
@@ -51,6 +52,18 @@ struct MercenaryArenaState {
 // first skill and abilities from its trained values), makes the first the
 // fighting one, and a little honour.
 void giveMercenaries(protocol::game_server::S2C_CharacterData& character);
+
+// A mercenary's abilities as its trained values, the player's level and
+// the pieces it wears make them (its worn pieces count the way the hero's
+// do).
+void mercenaryAbilities(const protocol::game_server::S2C_CharacterData& character,
+                        const protocol::game_server::SMercenaryData& mercenary,
+                        protocol::game_server::SPlayerStatus& status);
+
+// Brings every mercenary's abilities up to date: one change notice for each
+// mercenary whose abilities changed, with the abilities that did.
+std::vector<protocol::game_server::S2C_MercenaryAbilityChange>
+refreshMercenaryAbilities(protocol::game_server::S2C_CharacterData& character);
 
 // Answers a mercenary, arena or honour-shop message (and the JSON requests
 // of the training and its rebate event): true with the answers in *out, or

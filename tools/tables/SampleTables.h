@@ -95,10 +95,29 @@ inline unsigned int socketPrice(unsigned int socket)
 {
     return 500 * (socket + 1);
 }
-// The VIP charge threshold of a level.
+// The VIP charge threshold of a level, in the diamonds the charges bring
+// (the charge total counts them): the smallest recharge pack, 100 diamonds,
+// reaches VIP 1.
 inline unsigned int vipCharge(unsigned int level)
 {
-    return level == 0 ? 0 : 10 * level * level;
+    return level == 0 ? 0 : 100 * level * level;
+}
+
+// A VIP level's allowances, which the VIP table lists and the local server
+// counts, both from here: the gold purchases a day (the coin exchange's
+// terms name them too), the quick fights a day and the elite challenges
+// that can be bought.
+inline unsigned int goldPurchasesADay(unsigned int vipLevel)
+{
+    return 2 + vipLevel;
+}
+inline unsigned int quickFightsADay(unsigned int vipLevel)
+{
+    return 3 + vipLevel;
+}
+inline unsigned int eliteChallengesToBuy(unsigned int vipLevel)
+{
+    return vipLevel / 2;
 }
 
 // The VIP level a total charge reaches in the sample table.
@@ -204,10 +223,10 @@ inline std::map<std::string, std::string> sampleTables(const SampleOptions& opti
         "\t<key>SD_NetError03</key>\n\t<string>Reconnecting... %d s left</string>\n"
         "\t<key>SD_NetError04</key>\n\t<string>Reconnected. Logging in again...</string>\n"
         "\t<key>ROOT_NOT_OPEN</key>\n\t<string>Friends open at level 12</string>\n"
-        "\t<key>VIP_TIP</key>\n\t<string>Charge %u more to reach VIP %u</string>\n"
+        "\t<key>VIP_TIP</key>\n\t<string>%u more diamonds for VIP %u</string>\n"
         "\t<key>VIP_TIP_MAX</key>\n\t<string>You are at the top VIP level</string>\n"
         "\t<key>VIP_TITLE</key>\n\t<string>VIP %u privileges</string>\n"
-        "\t<key>VIP_STRINGS</key>\n\t<string>Reached with %u charged (VIP %d)\\nGift: %s\\nElite challenges: %u\\n"
+        "\t<key>VIP_STRINGS</key>\n\t<string>Reached with %u diamonds charged (VIP %d)\\nGift: %s\\nElite challenges: %u\\n"
         "Quick battles: %u\\nBoss challenges: %u\\nGold purchases: %u\\nBoss award: %s\\nTraining: %s\\n%s\\n"
         "Ten trainings at once: %s\\n%s\\n%s\\n%s\\nLoudspeakers: %u, %u, %u</string>\n"
         "\t<key>PLAYER_HAVE_FUNCTION</key>\n\t<string>yes</string>\n"
@@ -808,9 +827,9 @@ inline std::map<std::string, std::string> sampleTables(const SampleOptions& opti
                   "eliteChallenge", "additionalBossAward", "mercenaryCulture", "remark", "tenmercenaryCulture",
                   "remark_essence", "function_boss", "vipgift", "arena_award", "shop_refresh"});
     for (unsigned int l = 0; l <= kVipLevels; ++l)
-        vipset.row({n(l), n(vipCharge(l)), n(3 + l), n(1 + l / 3), n(2 + l), l >= 5 ? "1" : "0",
-                    n(l) + "," + n(l * 2) + "," + n(l * 3), n(l / 2), "Boss award +" + n(l * 5) + "%",
-                    l >= 3 ? "Training" : "", l == 1 ? "#{vip_remark}" : "VIP " + n(l), l >= 6 ? "1" : "0",
+        vipset.row({n(l), n(vipCharge(l)), n(quickFightsADay(l)), n(1 + l / 3), n(goldPurchasesADay(l)),
+                    l >= 5 ? "1" : "0", n(l) + "," + n(l * 2) + "," + n(l * 3), n(eliteChallengesToBuy(l)),
+                    "Boss award +" + n(l * 5) + "%", l >= 3 ? "Training" : "", l == 1 ? "#{vip_remark}" : "VIP " + n(l), l >= 6 ? "1" : "0",
                     "Essence " + n(l), "Boss " + n(l), "Gift " + n(l), "Arena " + n(l), "Refresh " + n(l)});
     files["vipset.txt"] = vipset.text();
     Table remark({"viplv", "value", "tip"});
@@ -823,7 +842,7 @@ inline std::map<std::string, std::string> sampleTables(const SampleOptions& opti
                    n(20 + l)});
     files["vipaward.txt"] = award.text();
     Table coin({"vip", "buyTimes", "coin", "crystal"});
-    for (unsigned int l = 0; l <= kVipLevels; ++l) coin.row({n(l), n(3 + l), n(10000 + l * 1000), n(10 + l)});
+    for (unsigned int l = 0; l <= kVipLevels; ++l) coin.row({n(l), n(goldPurchasesADay(l)), n(10000 + l * 1000), n(10 + l)});
     files["mall_buy_coin.txt"] = coin.text();
 
     // --- Gems.

@@ -128,9 +128,9 @@ TEST_F(RechargeVipTest, TheRechargeDialogShowsTheVipLevelProgressAndTip)
         const char* tip;
     } cases[] = {
         // Below the first threshold: level 0, no progress, no bar.
-        {0, "VIP 0", "VIP 1", false, 0, "Charge 10 more to reach VIP 1"},
-        // 257 of the 250..360 span: 7 / 110 is 6 percent, truncated.
-        {vipCharge(5) + 7, "VIP 5", "VIP 6", true, 6, "Charge 103 more to reach VIP 6"},
+        {0, "VIP 0", "VIP 1", false, 0, "100 more diamonds for VIP 1"},
+        // 2570 of the 2500..3600 span: 70 / 1100 is 6 percent, truncated.
+        {vipCharge(5) + 70, "VIP 5", "VIP 6", true, 6, "1030 more diamonds for VIP 6"},
         {vipCharge(15) + 1000, "VIP 15", "VIP 15", true, 100, "You are at the top VIP level"},
     };
     ASSERT_NO_FATAL_FAILURE(start(0));
@@ -244,7 +244,7 @@ TEST_F(RechargeVipTest, APackBoughtRunsTheWholePurchaseAndTheDialogFollowsTheNew
     platformSDK::setAppstoreVersion(true);
     LocalStore::setSettlesPayments(true);
     setChargeWaitPopupHandler([](const char* text) { _showChargeWaitPopup(text); }); // as the application does
-    ASSERT_NO_FATAL_FAILURE(start(vipCharge(5) + 7));
+    ASSERT_NO_FATAL_FAILURE(start(vipCharge(5) + 700));
     Charge* charge = openCharge();
     ASSERT_NE(charge, nullptr);
     ASSERT_TRUE(dialogWidget(charge, "pnl_buy_5:Image_25")->isVisible());
@@ -273,7 +273,7 @@ TEST_F(RechargeVipTest, APackBoughtRunsTheWholePurchaseAndTheDialogFollowsTheNew
 
     // The server credits the pack (doubled: the first purchase) and then
     // confirms the receipt, which finishes the transaction.
-    const unsigned int total = vipCharge(5) + 7 + 500;
+    const unsigned int total = vipCharge(5) + 700 + 500;
     S2C_SyncPlayerStatus credit;
     credit.props = {prop(SYNC_PROP_TYPE_mCardGet, 0x08), prop(SYNC_PROP_TYPE_totalCharge, total),
                     prop(SYNC_PROP_TYPE_cristal, 1300)};
@@ -285,15 +285,15 @@ TEST_F(RechargeVipTest, APackBoughtRunsTheWholePurchaseAndTheDialogFollowsTheNew
     ASSERT_TRUE(waitUntil([] { return LocalStore::openTransactions().empty(); }));
     advance(0.5f); // the wait popup fades out
 
-    // 757 lies in VIP 8's span 640..810.
+    // 3700 lies in VIP 6's span 3600..4900.
     EXPECT_EQ(dialog<Charge>(), charge) << "the dialog stays open";
-    EXPECT_EQ(dialogText(charge, "bmf_vip_now"), "VIP 8");
-    EXPECT_EQ(dialogText(charge, "bmf_vip_next"), "VIP 9");
-    EXPECT_EQ(dynamic_cast<engine::gui::LoadingBar*>(dialogWidget(charge, "expbar"))->getPercent(), 117 * 100 / 170);
-    EXPECT_EQ(tip(charge), "Charge 53 more to reach VIP 9");
+    EXPECT_EQ(dialogText(charge, "bmf_vip_now"), "VIP 6");
+    EXPECT_EQ(dialogText(charge, "bmf_vip_next"), "VIP 7");
+    EXPECT_EQ(dynamic_cast<engine::gui::LoadingBar*>(dialogWidget(charge, "expbar"))->getPercent(), 100 * 100 / 1300);
+    EXPECT_EQ(tip(charge), "1200 more diamonds for VIP 7");
     EXPECT_FALSE(dialogWidget(charge, "pnl_buy_5:Image_25")->isVisible());
     EXPECT_TRUE(dialogWidget(charge, "pnl_buy_4:Image_25")->isVisible());
-    EXPECT_EQ(labelText("lbl_vip"), "8") << "the HUD follows too";
+    EXPECT_EQ(labelText("lbl_vip"), "6") << "the HUD follows too";
 }
 
 TEST_F(RechargeVipTest, TheVipDetailsOpenOnTheFirstClaimableGiftOrTheOwnLevel)
@@ -353,7 +353,7 @@ TEST_F(RechargeVipTest, EachPageShowsItsLevelsPrivilegesAndTheEndsDoNotTurn)
     ASSERT_EQ(vip->GetPageLevel(), 6);
     EXPECT_EQ(richText(vip, "lbl_vip"), "VIP 6 privileges");
     const std::string info = richText(vip, "lbl_info");
-    EXPECT_EQ(info.rfind("Reached with 360 charged (VIP 6)", 0), 0u) << info;
+    EXPECT_EQ(info.rfind("Reached with 3600 diamonds charged (VIP 6)", 0), 0u) << info;
     for (const char* part : {"Gift: Gift 6", "Elite challenges: 3", "Quick battles: 9", "Boss challenges: 3",
                              "Gold purchases: 8", "Boss award: Boss award +30%", "Training: Training", "VIP 6",
                              "Ten trainings at once: yes", "Essence 6", "Boss 6", "Arena 6", "Loudspeakers: 6, 12, 18"})

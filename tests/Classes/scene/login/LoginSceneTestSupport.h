@@ -101,6 +101,13 @@ protected:
         window->pollEvents();
         frame();
     }
+    // A key pressed, as the keyboard delivers it to the field attached to it.
+    void key(engine::CCDesktopKey k)
+    {
+        ASSERT_TRUE(engine::CCDesktopInput::postKey(k));
+        window->pollEvents();
+        frame();
+    }
     // A touch at the middle of a widget (a panel's anchor is its corner).
     void tapMiddle(engine::gui::Widget* w)
     {

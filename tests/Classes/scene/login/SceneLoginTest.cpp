@@ -28,6 +28,7 @@
 #include "extensions/studio/GUI/UIWidgets/UITextField.h"
 #include "extensions/network/HttpClient.h"
 #include "extensions/studio/GUI/UIWidgets/UIButton.h"
+#include "engine/label_nodes/CCLabelTTF.h"
 #include "extensions/studio/GUI/UIWidgets/UILabel.h"
 #include "tests/Classes/CharacterDataSample.h"
 #include "tests/Classes/GameDataTestSupport.h"
@@ -449,6 +450,20 @@ TEST_F(SceneLoginTest, WholeFlowByTouchesAndTypedText)
     // An empty name and a forbidden word are refused here, with nothing sent.
     auto* nameField = dynamic_cast<engine::gui::TextField*>(seek(create->root(), "txt_srjsmc"));
     ASSERT_NE(nameField, nullptr);
+    // The offered name erased key by key shows the field's placeholder; a
+    // name typed then shows as typed, once, and typing on adds to it.
+    auto* nameLabel = dynamic_cast<engine::CCLabelTTF*>(nameField->getVirtualRenderer());
+    ASSERT_NE(nameLabel, nullptr);
+    tapMiddle(dynamic_cast<engine::gui::Widget*>(nameField->getParent()));
+    frame();
+    for (size_t i = 0; i < std::string("Rolled").size(); ++i) key(engine::kCCDesktopKeyBackspace);
+    EXPECT_EQ(fieldText(nameField), "");
+    EXPECT_STREQ(nameLabel->CCLabelTTF::getString(), nameField->getPlaceHolder());
+    for (const char* typed : {"Quill", "QuillQuill"}) {
+        type("Quill");
+        EXPECT_EQ(fieldText(nameField), typed);
+        EXPECT_STREQ(nameLabel->CCLabelTTF::getString(), typed) << "what the player sees";
+    }
     for (const char* refused : {"", "cheat"}) {
         nameField->setText(refused);
         tap(login, seek(create->root(), "btn_start"));

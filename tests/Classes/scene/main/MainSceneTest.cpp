@@ -129,6 +129,69 @@ TEST_F(MainSceneTest, HudTopBarShowsThePlayerRecordAndFollowsSyncs)
     }
 }
 
+// An amount of ten thousand or more reads as its ten-thousands followed by
+// the ten-thousand mark, on the amount's own line: the mark centred on the
+// digits' line, right after them without covering them, and the diamonds'
+// first decimal on the same line after the mark.
+TEST_F(MainSceneTest, TheTenThousandMarkFollowsTheAmountOnItsLine)
+{
+    startMainScene();
+    // A widget's drawn box on the screen.
+    auto box = [&](const char* path) {
+        engine::gui::Widget* w = widget(path);
+        engine::CCNode* r = w ? w->getVirtualRenderer() : nullptr;
+        if (!r) {
+            ADD_FAILURE() << path << " is not drawn";
+            return engine::CCRect();
+        }
+        const engine::CCSize size = r->getContentSize();
+        const engine::CCPoint low = r->convertToWorldSpace(engine::CCPoint(0, 0));
+        const engine::CCPoint high = r->convertToWorldSpace(engine::CCPoint(size.width, size.height));
+        return engine::CCRect(low.x, low.y, high.x - low.x, high.y - low.y);
+    };
+    auto follows = [&](const char* amount, const char* mark) {
+        SCOPED_TRACE(std::string(mark) + " after " + amount);
+        const engine::CCRect digits = box(amount), sign = box(mark);
+        EXPECT_NEAR(sign.getMidY(), digits.getMidY(), 2.f) << "on the amount's line";
+        EXPECT_GE(sign.getMinX(), digits.getMaxX() - 2.f) << "covers the digits";
+        EXPECT_LE(sign.getMinX(), digits.getMaxX() + 8.f) << "apart from the digits";
+    };
+    struct Case {
+        uint32_t amount;
+        const char* shown;
+        bool mark;
+        const char* decimal; // the diamonds' first decimal, or none
+    } cases[] = {
+        {9999, "9999", false, nullptr},
+        {10000, "1", true, nullptr},
+        {12345, "1", true, "2"},
+        {1000000, "100", true, nullptr},
+        {4294967295u, "429496", true, "7"},
+    };
+    LayerRoot* root = LayerRoot::sharedLayerRoot();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.amount);
+        sceneMain()->OnPropUpdate(protocol::game_server::SYNC_PROP_TYPE_money, c.amount);
+        sceneMain()->OnPropUpdate(protocol::game_server::SYNC_PROP_TYPE_cristal, c.amount);
+        root->UpdateUI();
+        EXPECT_EQ(labelText("lbm_coin"), c.shown);
+        EXPECT_EQ(labelText("lbm_zuanshi"), c.shown);
+        EXPECT_EQ(shown("lbm_coin:img_coin"), c.mark);
+        EXPECT_EQ(shown("lbm_zuanshi:img_zs"), c.mark);
+        if (c.mark) {
+            follows("lbm_coin", "lbm_coin:img_coin");
+            follows("lbm_zuanshi", "lbm_zuanshi:img_zs");
+        }
+        if (c.mark) {
+            EXPECT_EQ(shown("img_zs:lbm_c"), c.decimal != nullptr);
+        }
+        if (c.decimal) {
+            EXPECT_EQ(labelText("img_zs:lbm_c"), c.decimal);
+            follows("lbm_zuanshi:img_zs", "img_zs:lbm_c");
+        }
+    }
+}
+
 TEST_F(MainSceneTest, HudAsksForTheVipGiftStateWhenItsLayoutIsBuilt)
 {
     startMainScene();

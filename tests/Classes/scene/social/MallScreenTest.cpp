@@ -309,7 +309,7 @@ TEST_F(MallScreenTest, CoinExchangeShowsTheTermsAndThePurchasesLeft)
         sceneMain()->ChangeState(MSS_MALL_BUY_COIN);
         ASSERT_NE(dynamic_cast<LayerMallBuyCoin*>(sceneMain()->GetCurrentLayer()), nullptr);
         EXPECT_EQ(labelText("lbl_left"), c.left);
-        EXPECT_EQ(labelText("lbl_vip"), "VIP 5: 8 purchases a day");
+        EXPECT_EQ(labelText("lbl_vip"), "VIP 5: 7 purchases a day");
         EXPECT_EQ(labelText("lbl_coin"), "100000 gold");
         EXPECT_EQ(labelText("lbl_ug"), "for 20 diamonds");
         EXPECT_EQ(labelText("lab_lv"), "Lv.25");
