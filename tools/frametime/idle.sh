@@ -33,6 +33,8 @@ route="$out/idle-$what.txt"
   echo "shot idle-start"
   echo "wait $seconds"
   echo "shot idle-end"
+  # Time to read the counts before the client goes.
+  echo "wait 3"
   echo "quit"
 } >"$route"
 rm -f "$out/idle-start.png" "$out/idle-end.png"
