@@ -127,14 +127,17 @@ int CCApplication::run()
     // CC_FRAME_SKIP=0 (draw every frame, to compare the cost) or
     // CC_FRAME_CHECK=1 (draw every frame and log each one that was taken as
     // unchanged but whose pixels differ from the frame before).
-    CCDirector* director = CCDirector::sharedDirector();
-    const char* skip = std::getenv("CC_FRAME_SKIP");
-    const char* check = std::getenv("CC_FRAME_CHECK");
-    if (check && std::strcmp(check, "1") == 0) {
-        director->setChecksUnchangedFrames(true);
-        CCLog("engine: CC_FRAME_CHECK=1: every frame is drawn and frames taken as unchanged are checked");
-    } else if (!(skip && std::strcmp(skip, "0") == 0)) {
-        director->setSkipsUnchangedFrames(true);
+    // (The launch made the director; one that made none drives the link
+    // itself.)
+    if (CCDirector* director = CCDirector::existingDirector()) {
+        const char* skip = std::getenv("CC_FRAME_SKIP");
+        const char* check = std::getenv("CC_FRAME_CHECK");
+        if (check && std::strcmp(check, "1") == 0) {
+            director->setChecksUnchangedFrames(true);
+            CCLog("engine: CC_FRAME_CHECK=1: every frame is drawn and frames taken as unchanged are checked");
+        } else if (!(skip && std::strcmp(skip, "0") == 0)) {
+            director->setSkipsUnchangedFrames(true);
+        }
     }
     CCDirectorCaller::sharedDirectorCaller()->startMainLoop();
     runLoop();
