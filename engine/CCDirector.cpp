@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <cxxabi.h>
 #include <typeinfo>
 
 #include "engine/CCConfiguration.h"
@@ -25,6 +27,7 @@
 #include "engine/platform/CCEGLView.h"
 #include "engine/platform/CCFileUtils.h"
 #include "engine/platform/CCGL.h"
+#include "engine/platform/CCGLFingerprint.h"
 #include "engine/platform/CCPlatformMacros.h"
 #include "engine/shaders/CCGLProgram.h"
 #include "engine/shaders/CCShaderCache.h"
@@ -299,6 +302,9 @@ void CCDirector::setDefaultValues(void)
 
 CCDirector::~CCDirector()
 {
+    if (m_bSkipsUnchangedFrames || m_bChecksUnchangedFrames) {
+        CCGLFingerprint::uninstall();
+    }
     CC_SAFE_RELEASE(m_pEdgeNode);
     CC_SAFE_RELEASE(m_pFPSLabel);
     CC_SAFE_RELEASE(m_pSPFLabel);
@@ -556,12 +562,60 @@ void CCDirector::drawScene(void)
         m_pScheduler->update(m_fDeltaTime);
     }
 
-    CC_GL(Clear)(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-
     if (m_pNextScene) {
         setNextScene();
     }
 
+    // A dry run tells whether the frame would draw what the last one drew.
+    bool unchanged = false;
+    const bool fingerprinted = (m_bSkipsUnchangedFrames || m_bChecksUnchangedFrames) && !m_bDisplayStats;
+    if (fingerprinted && CCGLFingerprint::isInstalled()) {
+        const unsigned int draws = g_uNumberOfDraws;
+        CCGLFingerprint::beginDryRun();
+        visitFrame(false);
+        CCGLFingerprint::endDryRun();
+        g_uNumberOfDraws = draws;
+        unchanged = frameUnchanged();
+        if (unchanged && !m_bChecksUnchangedFrames) {
+            m_uTotalFrames++;
+            m_uSkippedFrames++;
+            return;
+        }
+    } else {
+        // Without a dry run nothing is known of the next frame's start.
+        m_bLastFrameKnown = false;
+    }
+
+    CC_GL(Clear)(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    visitFrame(true);
+
+    m_uTotalFrames++;
+
+    if (m_bChecksUnchangedFrames && fingerprinted) {
+        checkFramePixels(unchanged);
+    }
+
+    if (m_pobOpenGLView) {
+        m_pobOpenGLView->swapBuffers();
+    }
+    if (CCGLFingerprint::isInstalled()) {
+        // The drawing repeats the dry run's calls: the next frame's span
+        // starts here. What asked for a drawn frame meanwhile still does.
+        if (CCGLFingerprint::take().isVolatile) {
+            CCGLFingerprint::touch();
+        }
+    }
+
+    if (m_bDisplayStats) {
+        cc_timeval now;
+        if (readClock(&now)) {
+            m_fSecondsPerFrame = static_cast<float>(secondsOf(now) - secondsOf(*m_pLastUpdate));
+        }
+    }
+}
+
+void CCDirector::visitFrame(bool withStats)
+{
     kmGLPushMatrix();
     CCSpriteDrawBatch::shared()->begin();
 
@@ -571,7 +625,7 @@ void CCDirector::drawScene(void)
     if (m_pNotificationNode) {
         m_pNotificationNode->visit();
     }
-    if (m_bDisplayStats) {
+    if (withStats && m_bDisplayStats) {
         showStats();
     }
 
@@ -588,18 +642,86 @@ void CCDirector::drawScene(void)
 
     CCSpriteDrawBatch::shared()->end();
     kmGLPopMatrix();
+}
 
-    m_uTotalFrames++;
+bool CCDirector::frameUnchanged()
+{
+    const CCGLFingerprint::Span span = CCGLFingerprint::take();
+    const bool unchanged = m_bLastFrameKnown && !span.isVolatile && span.hash == m_uLastFrameHash;
+    m_bLastFrameKnown = !span.isVolatile;
+    m_uLastFrameHash = span.hash;
+    return unchanged;
+}
 
-    if (m_pobOpenGLView) {
-        m_pobOpenGLView->swapBuffers();
+namespace {
+
+std::string className(const CCObject* object)
+{
+    const char* mangled = typeid(*object).name();
+    int status = 0;
+    char* readable = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    std::string name = status == 0 && readable ? readable : mangled;
+    std::free(readable);
+    return name;
+}
+
+} // namespace
+
+void CCDirector::checkFramePixels(bool unchanged)
+{
+    GLint viewport[4] = {0, 0, 0, 0};
+    const CCSize frame = m_pobOpenGLView ? m_pobOpenGLView->getFrameSize() : CCSize(0, 0);
+    viewport[2] = static_cast<GLint>(frame.width);
+    viewport[3] = static_cast<GLint>(frame.height);
+    if (viewport[2] <= 0 || viewport[3] <= 0) {
+        return;
     }
-
-    if (m_bDisplayStats) {
-        cc_timeval now;
-        if (readClock(&now)) {
-            m_fSecondsPerFrame = static_cast<float>(secondsOf(now) - secondsOf(*m_pLastUpdate));
+    m_pixels.resize(static_cast<size_t>(viewport[2]) * static_cast<size_t>(viewport[3]) * 4);
+    CC_GL(PixelStorei)(GL_PACK_ALIGNMENT, 1);
+    CC_GL(ReadPixels)(0, 0, viewport[2], viewport[3], GL_RGBA, GL_UNSIGNED_BYTE, m_pixels.data());
+    if (unchanged && m_lastPixels.size() == m_pixels.size() && m_lastPixels != m_pixels) {
+        // Bounded: a fault that lasts must not fill the log.
+        const unsigned int kMaxFaults = 100;
+        if (m_uFrameFaults < kMaxFaults) {
+            size_t first = 0;
+            while (first < m_pixels.size() && m_pixels[first] == m_lastPixels[first]) {
+                ++first;
+            }
+            const size_t pixel = first / 4;
+            std::string scene = m_pRunningScene ? className(m_pRunningScene) : std::string("none");
+            if (m_pRunningScene && m_pRunningScene->getChildrenCount() > 0) {
+                scene += " over " + className(m_pRunningScene->getChildren()->lastObject());
+            }
+            CCLog("CCDirector: frame %u was taken as unchanged but its pixels differ from the frame before, first at "
+                  "(%zu, %zu), in the scene %s%s",
+                  m_uTotalFrames, pixel % static_cast<size_t>(viewport[2]), pixel / static_cast<size_t>(viewport[2]),
+                  scene.c_str(), m_uFrameFaults + 1 == kMaxFaults ? "; later faults are not logged" : "");
         }
+        ++m_uFrameFaults;
+    }
+    m_lastPixels.swap(m_pixels);
+}
+
+void CCDirector::setSkipsUnchangedFrames(bool skips)
+{
+    m_bSkipsUnchangedFrames = skips;
+    m_bLastFrameKnown = false;
+    if (skips || m_bChecksUnchangedFrames) {
+        CCGLFingerprint::install();
+    } else {
+        CCGLFingerprint::uninstall();
+    }
+}
+
+void CCDirector::setChecksUnchangedFrames(bool checks)
+{
+    m_bChecksUnchangedFrames = checks;
+    m_bLastFrameKnown = false;
+    m_lastPixels.clear();
+    if (checks || m_bSkipsUnchangedFrames) {
+        CCGLFingerprint::install();
+    } else {
+        CCGLFingerprint::uninstall();
     }
 }
 

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/base/CCGeometry.h"
 #include "engine/base/CCObject.h"
@@ -229,7 +230,30 @@ public:
     // clock.
     static void setClock(Clock clock);
 
+    // Leaves out the drawing of a frame whose GL calls, from the scheduler's
+    // update to the last visit, are those of the last drawn frame (see
+    // CCGLFingerprint): the scheduler still runs, the screen keeps the last
+    // picture. A frame is drawn whenever something the calls do not show
+    // asks for one (CCGLFingerprint::touch: a capture of the next swap, a
+    // window event) and always while the statistics are shown.
+    void setSkipsUnchangedFrames(bool skips);
+    bool skipsUnchangedFrames() const { return m_bSkipsUnchangedFrames; }
+    // The proof of the above: every frame is drawn, and a frame that would
+    // have been left out but whose pixels differ from the frame before is
+    // logged, once a frame, with the running scene's name.
+    void setChecksUnchangedFrames(bool checks);
+    bool checksUnchangedFrames() const { return m_bChecksUnchangedFrames; }
+    // Frames left out so far.
+    unsigned int getSkippedFrames() const { return m_uSkippedFrames; }
+
 protected:
+    // The nodes of a frame, from the model-view push to its pop; the
+    // statistics only when withStats (a dry run leaves them out).
+    void visitFrame(bool withStats);
+    // Whether the frame just visited in a dry run matches the last drawn one.
+    bool frameUnchanged();
+    // Compares the drawn frame's pixels with the last frame's.
+    void checkFramePixels(bool unchanged);
     void setNextScene(void);
     void calculateDeltaTime();
     void setDefaultValues(void);
@@ -276,6 +300,17 @@ protected:
     char* m_pszFPS;
     CCNode* m_pNotificationNode;
     CCDirectorDelegate* m_pProjectionDelegate;
+
+    bool m_bSkipsUnchangedFrames = false;
+    bool m_bChecksUnchangedFrames = false;
+    unsigned int m_uSkippedFrames = 0;
+    // The fingerprint of the last frame visited, when it is one to trust.
+    bool m_bLastFrameKnown = false;
+    uint64_t m_uLastFrameHash = 0;
+    // The last frame's pixels (checking only), and the faults logged.
+    std::vector<unsigned char> m_lastPixels;
+    std::vector<unsigned char> m_pixels;
+    unsigned int m_uFrameFaults = 0;
 };
 
 // The director's one concrete kind, driven by the display link.

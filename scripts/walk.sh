@@ -20,6 +20,8 @@
 #   RPG_BUILD_DIR=DIR   the build folder (default: build/ in the source tree)
 #   RPG_SKIP_BUILD=1    walk what is built, without setup and build
 #   RPG_WALK_LIMIT=S    seconds a run of the client may take (default 900)
+#   CC_FRAME_CHECK=0    let the client leave out unchanged frames as a player's
+#                       does (default 1: every frame drawn and checked)
 #   RPG_WALK_ROUTE=FILE play only this route, as the first run, on a new
 #                       account (to try the walk on a few screens)
 #
@@ -71,7 +73,8 @@ play() {
   options=("$@")
   mkdir -p "$folder"
   rm -f "$folder/localserver/gameserver.log"
-  (cd "$outdir" && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen RPG_SKIP_BUILD=1 ${vars[@]+"${vars[@]}"} \
+  (cd "$outdir" && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen RPG_SKIP_BUILD=1 \
+    CC_FRAME_CHECK="${CC_FRAME_CHECK:-1}" ${vars[@]+"${vars[@]}"} \
     RPG_BUILD_DIR="$build" timeout --kill-after=10 "$limit" \
     "$root/scripts/run.sh" --data "$folder" --input "$route" ${options[@]+"${options[@]}"}) \
     2>"$data/$name.client" || status=$?

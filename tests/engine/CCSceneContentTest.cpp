@@ -35,6 +35,11 @@ class SceneContentTest : public GLSceneTest {
 protected:
     void SetUp() override
     {
+        // The configuration is read when the director is made: one left by
+        // a test before (a sprite made one for its content scale) goes.
+        if (CCDirector* lingering = CCDirector::existingDirector()) {
+            lingering->purgeDirector();
+        }
         configure();
         GLSceneTest::SetUp();
         if (HasFatalFailure()) {

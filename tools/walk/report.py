@@ -35,6 +35,8 @@ and the widget at fault ("-" where no widget is known):
 - a request that the local server's own record calls not served (or
   gives a verdict of no known form), a server log that is missing or holds
   no record of a request;
+- a frame that the client, drawing every frame to check (CC_FRAME_CHECK=1,
+  which walk.sh sets), took as unchanged while its pixels changed;
 - a run that crashed, ended with a status other than 0, ran out of time or
   did not reach its end.
 "walk: note" lines are listed apart and are not faults.
@@ -267,6 +269,10 @@ def main():
                 # no function.
                 pending.append("script error: " + text)
             elif text.startswith("input script, line "):
+                add(faults, current, "-", text)
+            elif text.startswith("CCDirector: frame ") and "taken as unchanged" in text:
+                # The checking mode's proof that a frame left out would have
+                # shown the last picture failed: the change went unseen.
                 add(faults, current, "-", text)
             elif text == "input script: quit" and run is not None:
                 run["finished"] = True

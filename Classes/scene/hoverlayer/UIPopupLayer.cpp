@@ -8,6 +8,7 @@
 #include "engine/CCDirector.h"
 #include "engine/draw_nodes/CCDrawingPrimitives.h"
 #include "engine/platform/CCCommon.h"
+#include "engine/platform/CCGL.h"
 #include "engine/shaders/ccGLStateCache.h"
 #include "scripting/lua/engine_support/CCLuaEngine.h"
 
@@ -319,7 +320,7 @@ void UIPopupLayer::draw()
     if (s <= 0) return;
     const CCSize visible = CCDirector::sharedDirector()->getVisibleSize();
     const float h = std::max(visible.width, visible.height) * 0.5f / s;
-    glEnable(GL_BLEND);
+    CC_GL(Enable)(GL_BLEND);
     ccGLBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     ccDrawSolidRect(CCPoint(-h, -h), CCPoint(h, h), ccColor4F{0, 0, 0, 0.5f * s});
 }

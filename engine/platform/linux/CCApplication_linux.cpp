@@ -4,10 +4,13 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 
 #include "engine/platform/CCApplication.h"
+#include "engine/CCDirector.h"
+#include "engine/platform/CCCommon.h"
 #include "engine/platform/CCDirectorCaller.h"
 #include "engine/platform/linux/CCGLWindow.h"
 
@@ -119,6 +122,22 @@ int CCApplication::run()
 {
     if (!applicationDidFinishLaunching()) {
         return 0;
+    }
+    // A frame that would draw what the last one drew is left out, unless
+    // CC_FRAME_SKIP=0 (draw every frame, to compare the cost) or
+    // CC_FRAME_CHECK=1 (draw every frame and log each one that was taken as
+    // unchanged but whose pixels differ from the frame before).
+    // (The launch made the director; one that made none drives the link
+    // itself.)
+    if (CCDirector* director = CCDirector::existingDirector()) {
+        const char* skip = std::getenv("CC_FRAME_SKIP");
+        const char* check = std::getenv("CC_FRAME_CHECK");
+        if (check && std::strcmp(check, "1") == 0) {
+            director->setChecksUnchangedFrames(true);
+            CCLog("engine: CC_FRAME_CHECK=1: every frame is drawn and frames taken as unchanged are checked");
+        } else if (!(skip && std::strcmp(skip, "0") == 0)) {
+            director->setSkipsUnchangedFrames(true);
+        }
     }
     CCDirectorCaller::sharedDirectorCaller()->startMainLoop();
     runLoop();

@@ -14,6 +14,7 @@
 #include "engine/platform/CCCommon.h"
 #include "engine/platform/CCEGLView.h"
 #include "engine/platform/CCGL.h"
+#include "engine/platform/CCGLFingerprint.h"
 #include "engine/platform/linux/CCDesktopInput.h"
 
 namespace engine {
@@ -236,11 +237,15 @@ void CCGLWindow::swapBuffers()
 void CCGLWindow::captureNextSwap(const std::string& pngPath)
 {
     m_capturePath = pngPath;
+    // After a swap the back buffer holds nothing to read: the next frame
+    // is drawn, even one that shows what the last one did.
+    CCGLFingerprint::touch();
 }
 
 void CCGLWindow::readNextSwap(std::shared_ptr<std::vector<unsigned char>> rgba)
 {
     m_readTarget = std::move(rgba);
+    CCGLFingerprint::touch();
 }
 
 bool CCGLWindow::writeFramebufferToPNG(const std::string& pngPath)
@@ -388,6 +393,8 @@ void CCGLWindow::handleEvent(const void* rawEvent)
         break;
     }
     case SDL_WINDOWEVENT:
+        // Shown, exposed, resized: the window may need its picture again.
+        CCGLFingerprint::touch();
         // A press that loses the window never sees its release.
         if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && m_mouseDown) {
             m_mouseDown = false;
