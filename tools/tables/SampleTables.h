@@ -814,12 +814,12 @@ inline std::map<std::string, std::string> sampleTables(const SampleOptions& opti
                     "Essence " + n(l), "Boss " + n(l), "Gift " + n(l), "Arena " + n(l), "Refresh " + n(l)});
     files["vipset.txt"] = vipset.text();
     Table remark({"viplv", "value", "tip"});
-    for (unsigned int l : {1u, 3u, 6u, 10u, 15u}) remark.row({n(l), "#{vip_remark}", "Remark from VIP " + n(l)});
+    for (unsigned int l : {1u, 3u, 6u, 10u, 15u}) remark.row({n(l), "#{vip_remark}", "Smelting points +" + n(l * 2) + "%"});
     files["remark_vip.txt"] = remark.text();
     Table award({"lv", "list_rate", "list_count", "essence_tip", "arena_times", "battle_contribute",
                  "chatinfo_size"});
     for (unsigned int l = 0; l <= kVipLevels; ++l)
-        award.row({n(l), "rate" + n(l / 3), "count" + n(l / 3), "Essence tip " + n(l), n(5 + l), n(l * 10),
+        award.row({n(l), "rate" + n(l / 3), "count" + n(l / 3), "Rare essence x" + n(1 + l / 3), n(5 + l), n(l * 10),
                    n(20 + l)});
     files["vipaward.txt"] = award.text();
     Table coin({"vip", "buyTimes", "coin", "crystal"});
