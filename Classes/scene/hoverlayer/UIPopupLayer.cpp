@@ -97,29 +97,12 @@ bool UIPopupLayer::initRootWidget(const char* jsonFile, bool clone)
         tree = tree->clone();
         if (!tree) return false;
     }
+    const CCSize& size = tree->getContentSize();
     tree->setAnchorPoint(CCPoint(0, 0));
+    tree->setPosition(CCPoint(-size.width / 2, -size.height / 2));
     addChild(tree);
     m_pRootWidget = tree;
-    fitRootWidget();
     return true;
-}
-
-float UIPopupLayer::fitScale(const CCSize& tree, const CCSize& screen)
-{
-    if (tree.width <= 0 || tree.height <= 0 || screen.width <= 0 || screen.height <= 0) return 1;
-    return std::min(1.0f, std::min(screen.width / tree.width, screen.height / tree.height));
-}
-
-void UIPopupLayer::fitRootWidget()
-{
-    if (!m_pRootWidget) return;
-    // A layout made for the other orientation (or a small window) may be
-    // taller or wider than the screen: it is shown whole, shrunk, rather
-    // than with its edges and buttons off the screen.
-    const CCSize& size = m_pRootWidget->getContentSize();
-    const float scale = fitScale(size, CCDirector::sharedDirector()->getVisibleSize());
-    m_pRootWidget->setScale(scale);
-    m_pRootWidget->setPosition(CCPoint(-size.width * scale / 2, -size.height * scale / 2));
 }
 
 void UIPopupLayer::doModle(UILayerEx* owner)
@@ -324,7 +307,6 @@ void UIPopupLayer::OnTouchEvent(CCObject* sender, gui::TouchEventType event)
 
 void UIPopupLayer::OnChangeDeviceOrientation(ScreenOrientation)
 {
-    fitRootWidget();
     if (m_pParentPopup) return;
     const CCSize visible = CCDirector::sharedDirector()->getVisibleSize();
     setPosition(CCPoint(visible.width / 2, visible.height / 2));

@@ -34,14 +34,9 @@ public:
     bool init() override;
 
     // Loads the layout through the touch hub (a clone of the cached tree
-    // when clone is true) and centres it on the dialog, shrunk to fit the
-    // screen (fitScale). False when a root widget is already set or the
-    // layout can not be had.
+    // when clone is true) and centres it on the dialog. False when a root
+    // widget is already set or the layout can not be had.
     bool initRootWidget(const char* jsonFile, bool clone);
-    // The scale that shows a tree of the given size whole on a screen of
-    // the given size: 1 when it fits, else the largest that fits; 1 for
-    // an empty size.
-    static float fitScale(const engine::CCSize& tree, const engine::CCSize& screen);
     // Opens the dialog modally on the owner's chain (nothing when already
     // open or once stacked, or for a null owner).
     void doModle(UILayerEx* owner);
@@ -102,8 +97,6 @@ private:
     // Turns off the touch of the dialog and of every widget under it, and
     // remembers which were on; giveTouchesBack turns those on again.
     void takeTouchesAway();
-    // Scales the root widget to fit the screen as it is now and centres it.
-    void fitRootWidget();
     void giveTouchesBack();
 
     UIPopupLayer* m_pParentPopup = nullptr;

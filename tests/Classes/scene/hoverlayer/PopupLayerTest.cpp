@@ -4,10 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
-#include <string>
-#include <utility>
-
 #include "engine/layers_scenes_transitions_nodes/CCLayer.h"
 #include "scripting/lua/tolua/tolua_fix.h"
 #include "tests/Classes/scene/hoverlayer/UIFrameworkTestSupport.h"
@@ -172,50 +168,6 @@ TEST_F(PopupLayerTest, CachedTreeServesOneDialogAtATime)
     EXPECT_FALSE(a->initRootWidget(file.c_str(), true));
     EXPECT_EQ(a->GetRootWidget()->getParent(), a);
     EXPECT_TRUE(a->GetRootWidget()->getPosition().equals(CCPoint(-100, -60)));
-}
-
-TEST_F(PopupLayerTest, ALayoutLargerThanTheScreenIsShrunkWholeAndCentredAndFitsAgainAfterATurn)
-{
-    // Each layout opened on the landscape screen, then the screen turned
-    // to portrait: the tree is shown whole and centred on both.
-    engine::CCEGLView* view = engine::CCEGLView::sharedOpenGLView();
-    const CCSize design = view->getDesignResolutionSize();
-    const struct {
-        int width, height;
-        float landscape, portrait;  // the tree's scale on each screen
-    } cases[] = {
-        {200, 120, 1, 1},         // fits both
-        {560, 800, 0.8f, 1},      // taller than the landscape screen
-        {800, 400, 1, 0.8f},      // wider than the portrait screen
-        {1280, 1920, 0.333f, 0.5f},
-    };
-    for (const auto& c : cases) {
-        view->setDesignResolutionSize(960, 640, engine::kResolutionShowAll);
-        std::ostringstream description;
-        const std::string name = "dlg_" + std::to_string(c.width) + "x" + std::to_string(c.height);
-        description << "layout " << name << " design=" << c.width << "," << c.height << "\n"
-                    << "Panel root width=" << c.width << " height=" << c.height << "\n";
-        TestDialog* dialog = TestDialog::open(layer, layout(description.str(), layoutgen::Generation::Newer).c_str());
-        ASSERT_NE(dialog, nullptr) << name;
-        for (const auto& screen : {std::make_pair(CCSize(960, 640), c.landscape),
-                                   std::make_pair(CCSize(640, 960), c.portrait)}) {
-            view->setDesignResolutionSize(screen.first.width, screen.first.height, engine::kResolutionShowAll);
-            dialog->OnChangeDeviceOrientation(screen.first.width > screen.first.height ? SCREEN_TWITTERLATORLEFT
-                                                                                       : SCREEN_PORTRAITOP);
-            Widget* tree = dialog->GetRootWidget();
-            EXPECT_NEAR(tree->getScale(), screen.second, 0.001f) << name << " on " << screen.first.width;
-            // The tree's corner (anchor 0, 0) and its size as drawn.
-            const CCSize shown(tree->getContentSize().width * tree->getScaleX(),
-                               tree->getContentSize().height * tree->getScaleY());
-            EXPECT_NEAR(tree->getPosition().x + shown.width / 2, 0, 0.5f) << name << " on " << screen.first.width;
-            EXPECT_NEAR(tree->getPosition().y + shown.height / 2, 0, 0.5f) << name << " on " << screen.first.width;
-            EXPECT_LE(shown.width, screen.first.width + 0.5f) << name << " on " << screen.first.width;
-            EXPECT_LE(shown.height, screen.first.height + 0.5f) << name << " on " << screen.first.width;
-        }
-        dialog->close(true, false);
-        drain();
-    }
-    view->setDesignResolutionSize(design.width, design.height, engine::kResolutionShowAll);
 }
 
 TEST_F(PopupLayerTest, PathsSearchInsideTheNamedPanel)
