@@ -146,7 +146,7 @@ TEST_F(SocialWorldTest, AMemberJoinsSignsInShopsAndLeaves)
     enter(s, "mia", 5, 100);
     const std::vector<SFactionInfo> listed = find<S2C_FactionInfoList>(json(s, "{\"ptype\":\"query_fct_lst\",\"reset\":\"true\"}")).factions;
     ASSERT_EQ(listed.size(), 2u);
-    EXPECT_EQ(listed[0].leaderName, "1_Ann");
+    EXPECT_EQ(listed[0].leaderName, "Ann"); // as players read it, without its head number
     // Founding needs level 20; joining needs the guild's battle power.
     C2S_CreateFaction create;
     create.name = "Mine";

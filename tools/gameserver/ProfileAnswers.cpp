@@ -19,7 +19,7 @@ const struct Title {
     const char* tip;  // markup
     uint32_t level;
 } kTitles[] = {
-    {1, "<c=ffd700>Newcomer</>", "Given to every new character", 0},
+    {1, "<c=ffd700>Newcomer</>", "Given to new characters", 0},
     {2, "<c=ffd700>Veteran</>", "Usable from level 10", 10},
     {3, "<c=ffd700>Grandmaster</>", "Usable from level 60", 60},
 };

@@ -30,19 +30,6 @@ const uint32_t kSignContribution = 10;
 uint32_t memberLimit(uint32_t level) { return 10 + 5 * level; }
 uint32_t expForNext(uint32_t level) { return level * level * 1000; }
 
-SFactionInfo listed(const SocialWorld::Guild& g)
-{
-    SFactionInfo i;
-    i.factionId = g.id;
-    i.name = g.name;
-    i.memberCount = static_cast<uint32_t>(g.members.size());
-    i.level = g.level;
-    for (const SocialWorld::Member& m : g.members)
-        if (m.career == FACTION_CAREER_PRESIDENT)
-            i.leaderName = m.name;
-    return i;
-}
-
 SFactionMemberInfo memberInfo(const SocialWorld::Member& m)
 {
     SFactionMemberInfo i;
@@ -52,6 +39,22 @@ SFactionMemberInfo memberInfo(const SocialWorld::Member& m)
     i.name = m.name;
     i.level = m.level;
     i.battlePower = m.power;
+    return i;
+}
+
+// A guild as the lists show it. A member's name carries the number of its
+// head picture in front ("1_Ann"); the leader's name goes out as players
+// read it, the way the member list shows names.
+SFactionInfo listed(const SocialWorld::Guild& g)
+{
+    SFactionInfo i;
+    i.factionId = g.id;
+    i.name = g.name;
+    i.memberCount = static_cast<uint32_t>(g.members.size());
+    i.level = g.level;
+    for (const SocialWorld::Member& m : g.members)
+        if (m.career == FACTION_CAREER_PRESIDENT)
+            i.leaderName = memberInfo(m).displayName();
     return i;
 }
 

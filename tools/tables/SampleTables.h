@@ -544,7 +544,7 @@ inline std::map<std::string, std::string> sampleTables(const SampleOptions& opti
         "\t<key>SD_NewsPostDate</key>\n\t<string>%d-%02d-%02d\n</string>\n"
         "\t<key>ABILITY_TYPE_BATTLE_POWER</key>\n\t<string>Battle power</string>\n"
         "\t<key>GF_BATTLEPOWER_NEED</key>\n\t<string>Opens at battle power %d</string>\n"
-        "\t<key>GF_LEVEL_NEED</key>\n\t<string>Opens at level %d</string>\n"
+        "\t<key>GF_LEVEL_NEED</key>\n\t<string>Not open yet: it opens at level %d</string>\n"
         "\t<key>SD_BackToLogin</key>\n\t<string>Leave the game and go back to the login?</string>\n"
         "\t<key>SD_BtnGiveup</key>\n\t<string>Give up</string>\n"
         "\t<key>SD_BtnRecheck</key>\n\t<string>Check again</string>\n"
@@ -606,8 +606,8 @@ inline std::map<std::string, std::string> sampleTables(const SampleOptions& opti
         "\t<key>ST_STAR_ATTR_NAME</key>\n\t<string>Star bonus: %s</string>\n"
         "\t<key>ST_STAR_ATTR_DAMAGE</key>\n\t<string>damage +%.2f%%</string>\n"
         "\t<key>ST_STAR_ATTR_CRITICAL</key>\n\t<string>critical hits +%.2f%%</string>\n"
-        "\t<key>SD_LevelDetail_0</key>\n\t<string>Level %u in %u experience, about %u min</string>\n"
-        "\t<key>SD_LevelDetail_1</key>\n\t<string>Level %u in %u experience, about %u h</string>\n"
+        "\t<key>SD_LevelDetail_0</key>\n\t<string>Level %u in %u exp: %u min and some seconds</string>\n"
+        "\t<key>SD_LevelDetail_1</key>\n\t<string>Level %u in %u exp: %u h and some minutes</string>\n"
         "\t<key>SYNC_PROP_TYPE_CRISTAL</key>\n\t<string>Diamonds</string>\n"
         "\t<key>SYNC_PROP_TYPE_MONEY</key>\n\t<string>Gold</string>\n"
         "\t<key>SYNC_PROP_TYPE_REMAKEVALUE</key>\n\t<string>Refining points</string>\n"
@@ -833,12 +833,12 @@ inline std::map<std::string, std::string> sampleTables(const SampleOptions& opti
                     "Essence " + n(l), "Boss " + n(l), "Gift " + n(l), "Arena " + n(l), "Refresh " + n(l)});
     files["vipset.txt"] = vipset.text();
     Table remark({"viplv", "value", "tip"});
-    for (unsigned int l : {1u, 3u, 6u, 10u, 15u}) remark.row({n(l), "#{vip_remark}", "Remark from VIP " + n(l)});
+    for (unsigned int l : {1u, 3u, 6u, 10u, 15u}) remark.row({n(l), "#{vip_remark}", "Smelting points +" + n(l * 2) + "%"});
     files["remark_vip.txt"] = remark.text();
     Table award({"lv", "list_rate", "list_count", "essence_tip", "arena_times", "battle_contribute",
                  "chatinfo_size"});
     for (unsigned int l = 0; l <= kVipLevels; ++l)
-        award.row({n(l), "rate" + n(l / 3), "count" + n(l / 3), "Essence tip " + n(l), n(5 + l), n(l * 10),
+        award.row({n(l), "rate" + n(l / 3), "count" + n(l / 3), "Rare essence x" + n(1 + l / 3), n(5 + l), n(l * 10),
                    n(20 + l)});
     files["vipaward.txt"] = award.text();
     Table coin({"vip", "buyTimes", "coin", "crystal"});

@@ -86,12 +86,12 @@ TEST_F(SmeltingTest, TheHudOpensItAndItChoosesTheWeakestPiecesWithTheVipReminder
     // The sample character is VIP 5: the yield row of VIP 3 and the next
     // of VIP 6.
     EXPECT_EQ(textOf(in(dialog(), "Label_20")), "VIP 3");
-    EXPECT_EQ(textOf(in(dialog(), "Label_21")), "Remark from VIP 3");
+    EXPECT_EQ(textOf(in(dialog(), "Label_21")), "Smelting points +6%");
     EXPECT_EQ(textOf(in(dialog(), "Label_22")), "VIP 6");
     EXPECT_TRUE(visible(in(dialog(), "Image_42")));
     EXPECT_FALSE(DPlayerData::GetInstance()->bVipRemark);
     ASSERT_NE(messageBox(), nullptr);
-    EXPECT_EQ(messageText(messageBox()), "VIP 6: Remark from VIP 6");
+    EXPECT_EQ(messageText(messageBox()), "VIP 6: Smelting points +12%");
 
     // Four plain pieces of the sample bag first, the orange one last.
     const std::vector<unsigned long long> chosen = slots();
