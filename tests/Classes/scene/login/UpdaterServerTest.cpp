@@ -1164,15 +1164,18 @@ TEST_F(UpdaterNginxTest, AKeptPartHoldingTheWholeFileCostsOneByte)
         // Killed once a part and its note (with nginx's validator) are kept.
         const std::string part = m_assets + "downloadCache/parts/big.bin";
         const std::string noted = m_assets + "downloadCache/parts-info/big.bin";
-        ASSERT_TRUE(testsupport::pollUntil([&] {
+        const bool kept = testsupport::pollUntil([&] {
             std::error_code sizeError;
             const auto bytes = fs::file_size(part, sizeError);
             const std::string info = readFile(noted);
             return !sizeError && bytes > 0 && info.size() > 2 && info.compare(info.size() - 2, 2, "\"\n") == 0;
-        }));
+        });
+        // The child goes whatever the wait found: one left running holds the
+        // test program's output open after the program ends.
         kill(pid, SIGKILL);
         int status = 0;
         ASSERT_EQ(pid, waitpid(pid, &status, 0));
+        ASSERT_TRUE(kept) << "the child kept no part with its validator";
         ASSERT_TRUE(fs::exists(part));
         std::string whole = big;
         if (!honest) whole[size / 2] = static_cast<char>(whole[size / 2] ^ 0x5a);
