@@ -574,16 +574,21 @@ TEST_F(UpdaterNginxTest, KilledAnywhereThenRunAgainEndsInTheNewTree)
     const double whole = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ASSERT_EQ(v2, readTree(m_assets));
 
-    // Kills spread over the update's length; on a busy machine the runs'
-    // lengths vary, so the spread goes round again until one kill has landed
-    // inside an update (within a bound).
+    // Kills spread over the update's length. On a busy machine a run's
+    // length is not the first run's, and a spread can miss the update
+    // altogether; until one kill has landed inside an update (within a
+    // bound), the next kills come as soon as the tree has moved from the old
+    // one, however long the run takes to get there.
     const int kills = 12;
     int caughtHalfWay = 0;
     for (int k = 0; k < kills || (caughtHalfWay == 0 && k < 4 * kills); ++k) {
         SCOPED_TRACE("kill " + std::to_string(k));
         setLocal(v0, 0);
         pid = runChild();
-        std::this_thread::sleep_for(std::chrono::duration<double>(whole * (k % kills + 0.5) / kills));
+        if (k < kills)
+            std::this_thread::sleep_for(std::chrono::duration<double>(whole * (k + 0.5) / kills));
+        else
+            testsupport::pollUntil([&] { return readTree(m_assets) != v0; });
         kill(pid, SIGKILL);
         ASSERT_EQ(pid, waitpid(pid, &status, 0));
 
