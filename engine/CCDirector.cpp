@@ -586,6 +586,12 @@ void CCDirector::drawScene(void)
         m_bLastFrameKnown = false;
     }
 
+    // The drawing repeats the dry run's calls: nothing to hash until the
+    // next frame's span starts after the swap.
+    const bool installed = CCGLFingerprint::isInstalled();
+    if (installed) {
+        CCGLFingerprint::pause();
+    }
     CC_GL(Clear)(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     visitFrame(true);
 
@@ -598,12 +604,9 @@ void CCDirector::drawScene(void)
     if (m_pobOpenGLView) {
         m_pobOpenGLView->swapBuffers();
     }
-    if (CCGLFingerprint::isInstalled()) {
-        // The drawing repeats the dry run's calls: the next frame's span
-        // starts here. What asked for a drawn frame meanwhile still does.
-        if (CCGLFingerprint::take().isVolatile) {
-            CCGLFingerprint::touch();
-        }
+    if (installed) {
+        // What asked for a drawn frame meanwhile still does.
+        CCGLFingerprint::resume();
     }
 
     if (m_bDisplayStats) {

@@ -38,6 +38,7 @@ struct VertexArray {
 struct State {
     bool installed = false;
     bool dryRun = false;
+    bool paused = false;
     bool isVolatile = false;
     uint64_t hash = 0;
     CCGLFunctions next{};
@@ -73,12 +74,18 @@ inline uint64_t mix(uint64_t h, uint64_t v)
 void feed(uint64_t value)
 {
     State& s = state();
+    if (s.paused) {
+        return;
+    }
     s.hash = mix(s.hash, value);
 }
 
 void feedBytes(const void* data, size_t bytes)
 {
     State& s = state();
+    if (s.paused) {
+        return;
+    }
     feed(bytes);
     if (!data) {
         return;
@@ -207,6 +214,23 @@ void feedClientVertices(GLint first, GLsizei count)
         feed(static_cast<uint64_t>(i));
         feedBytes(start, stride * static_cast<size_t>(count - 1) + elem);
     }
+}
+
+size_t highestIndex(const void* indices, size_t size, GLsizei count)
+{
+    size_t highest = 0;
+    for (GLsizei i = 0; i < count; ++i) {
+        size_t v = 0;
+        if (size == 1) {
+            v = static_cast<const GLubyte*>(indices)[i];
+        } else if (size == 2) {
+            v = static_cast<const GLushort*>(indices)[i];
+        } else {
+            v = static_cast<const GLuint*>(indices)[i];
+        }
+        highest = v > highest ? v : highest;
+    }
+    return highest;
 }
 
 bool drawsFromClientMemory()
@@ -396,19 +420,8 @@ void GL_APIENTRY hashedDrawElements(GLenum mode, GLsizei count, GLenum type, con
         }
     } else if (count > 0 && indices && size > 0 && type != GL_INT && type != GL_FIXED) {
         feedBytes(indices, size * static_cast<size_t>(count));
-        size_t highest = 0;
-        for (GLsizei i = 0; i < count; ++i) {
-            size_t v = 0;
-            if (size == 1) {
-                v = static_cast<const GLubyte*>(indices)[i];
-            } else if (size == 2) {
-                v = static_cast<const GLushort*>(indices)[i];
-            } else {
-                v = static_cast<const GLuint*>(indices)[i];
-            }
-            highest = v > highest ? v : highest;
-        }
-        feedClientVertices(0, static_cast<GLsizei>(highest + 1));
+        // Paused, nothing is hashed and the range read need not be known.
+        feedClientVertices(0, state().paused ? 1 : static_cast<GLsizei>(highestIndex(indices, size, count) + 1));
     } else if (count > 0) {
         state().isVolatile = true;
     }
@@ -619,6 +632,7 @@ void CCGLFingerprint::install()
     s.installed = true;
     s.isVolatile = true;
     s.dryRun = false;
+    s.paused = false;
     GLint framebuffer = 0;
     s.next.GetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
     s.framebuffer = s.windowFramebuffer = static_cast<GLuint>(framebuffer);
@@ -810,6 +824,7 @@ void CCGLFingerprint::uninstall()
     g_ccGL = s.next;
     s.installed = false;
     s.dryRun = false;
+    s.paused = false;
 }
 
 bool CCGLFingerprint::isInstalled()
@@ -826,6 +841,18 @@ void CCGLFingerprint::beginDryRun()
 void CCGLFingerprint::endDryRun()
 {
     state().dryRun = false;
+}
+
+void CCGLFingerprint::pause()
+{
+    state().paused = true;
+}
+
+void CCGLFingerprint::resume()
+{
+    State& s = state();
+    s.paused = false;
+    s.hash = 0;
 }
 
 CCGLFingerprint::Span CCGLFingerprint::take()
