@@ -1,6 +1,8 @@
 #include "engine/platform/CCGLFingerprint.h"
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <type_traits>
 #include <unordered_map>
 
@@ -194,11 +196,22 @@ void feedPixels(GLsizei width, GLsizei height, GLenum format, GLenum type, const
 }
 
 // The client-side vertex data a draw over [first, first + count) reads.
+// Attributes interleaved in one array read overlapping bytes: those are
+// hashed once, and each attribute as where in them it starts. Taken in the
+// attributes' order, so that where separate arrays lie does not count.
 void feedClientVertices(GLint first, GLsizei count)
 {
     if (count <= 0) {
         return;
     }
+    struct Read {
+        int attrib;
+        const unsigned char* begin;
+        const unsigned char* end;
+        int group;
+    };
+    Read reads[kMaxAttribs];
+    int n = 0;
     const VertexArray& va = currentVertexArray();
     for (int i = 0; i < kMaxAttribs; ++i) {
         const Attrib& a = va.attribs[i];
@@ -211,9 +224,46 @@ void feedClientVertices(GLint first, GLsizei count)
             continue;
         }
         const size_t stride = a.stride > 0 ? static_cast<size_t>(a.stride) : elem;
-        const unsigned char* start = static_cast<const unsigned char*>(a.pointer) + stride * static_cast<size_t>(first);
-        feed(static_cast<uint64_t>(i));
-        feedBytes(start, stride * static_cast<size_t>(count - 1) + elem);
+        const unsigned char* begin = static_cast<const unsigned char*>(a.pointer) + stride * static_cast<size_t>(first);
+        reads[n++] = Read{i, begin, begin + stride * static_cast<size_t>(count - 1) + elem, -1};
+    }
+
+    // Overlapping reads, in the order of where they begin, form one group.
+    const std::less<const unsigned char*> before;
+    Read* byBegin[kMaxAttribs];
+    for (int k = 0; k < n; ++k) {
+        byBegin[k] = &reads[k];
+    }
+    std::sort(byBegin, byBegin + n, [&](const Read* x, const Read* y) { return before(x->begin, y->begin); });
+    const unsigned char* groupBegin[kMaxAttribs];
+    const unsigned char* groupEnd[kMaxAttribs];
+    int groups = 0;
+    for (int k = 0; k < n; ++k) {
+        Read& r = *byBegin[k];
+        if (groups == 0 || !before(r.begin, groupEnd[groups - 1])) {
+            groupBegin[groups] = r.begin;
+            groupEnd[groups] = r.end;
+            ++groups;
+        } else if (before(groupEnd[groups - 1], r.end)) {
+            groupEnd[groups - 1] = r.end;
+        }
+        r.group = groups - 1;
+    }
+
+    int ordinal[kMaxAttribs];
+    int seen = 0;
+    std::fill(ordinal, ordinal + groups, -1);
+    for (int k = 0; k < n; ++k) {
+        const Read& r = reads[k];
+        feed(static_cast<uint64_t>(r.attrib));
+        if (ordinal[r.group] < 0) {
+            ordinal[r.group] = seen++;
+            feed(static_cast<uint64_t>(ordinal[r.group]));
+            feedBytes(groupBegin[r.group], static_cast<size_t>(groupEnd[r.group] - groupBegin[r.group]));
+        } else {
+            feed(static_cast<uint64_t>(ordinal[r.group]));
+        }
+        feed(static_cast<uint64_t>(r.begin - groupBegin[r.group]));
     }
 }
 
