@@ -8,6 +8,11 @@
 // nodes. The frame runs through the director's public drawScene, whatever
 // way the node tree hands transforms down.
 //
+// The "LeavingOutUnchanged" cases run the same frames with the director
+// leaving out unchanged frames, as the client does: every frame here
+// changes, so each pays the dry run and the hashing of its GL calls on top
+// of the drawing (what a changing frame costs for the idle frames' saving).
+//
 // The GL work itself runs on Mesa's software renderer here; the CPU column
 // is the main thread alone (the engine's share), the real-time column,
 // which iterations and rates follow, includes waiting for the renderer to
@@ -89,7 +94,7 @@ CCScene* buildScene(bool nested, std::vector<CCNode*>& moving)
     return scene;
 }
 
-void runFrames(benchmark::State& state, bool nested)
+void runFrames(benchmark::State& state, bool nested, bool skipsUnchanged)
 {
     if (!setUpDirector()) {
         state.SkipWithError("no GL window");
@@ -110,6 +115,7 @@ void runFrames(benchmark::State& state, bool nested)
     director->drawScene(); // enters the scene and sorts the children, as the first frame would
     CCPoolManager::sharedPoolManager()->pop();
 
+    director->setSkipsUnchangedFrames(skipsUnchanged);
     g_draws = 0;
     int frame = 0;
     for (auto _ : state) {
@@ -123,19 +129,28 @@ void runFrames(benchmark::State& state, bool nested)
     }
     state.counters["drawn per frame"] = static_cast<double>(g_draws) / static_cast<double>(state.iterations());
     state.counters["moved per frame"] = static_cast<double>(moving.size());
+    state.counters["left out per frame"] =
+        static_cast<double>(director->getSkippedFrames()) / static_cast<double>(state.iterations());
     state.SetItemsProcessed(state.iterations() * kNodes);
+    director->setSkipsUnchangedFrames(false);
     CCPoolManager::sharedPoolManager()->pop();
 }
 
 void BM_FrameFlatScene(benchmark::State& state)
 {
-    runFrames(state, false);
+    runFrames(state, false, false);
 }
 BENCHMARK(BM_FrameFlatScene)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
+void BM_FrameFlatSceneLeavingOutUnchanged(benchmark::State& state)
+{
+    runFrames(state, false, true);
+}
+BENCHMARK(BM_FrameFlatSceneLeavingOutUnchanged)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
 void BM_FrameNestedScene(benchmark::State& state)
 {
-    runFrames(state, true);
+    runFrames(state, true, false);
 }
 BENCHMARK(BM_FrameNestedScene)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <cxxabi.h>
 #include <typeinfo>
 
 #include "engine/CCConfiguration.h"
@@ -586,6 +584,12 @@ void CCDirector::drawScene(void)
         m_bLastFrameKnown = false;
     }
 
+    // The drawing repeats the dry run's calls: nothing to hash until the
+    // next frame's span starts after the swap.
+    const bool installed = CCGLFingerprint::isInstalled();
+    if (installed) {
+        CCGLFingerprint::pause();
+    }
     CC_GL(Clear)(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     visitFrame(true);
 
@@ -598,12 +602,9 @@ void CCDirector::drawScene(void)
     if (m_pobOpenGLView) {
         m_pobOpenGLView->swapBuffers();
     }
-    if (CCGLFingerprint::isInstalled()) {
-        // The drawing repeats the dry run's calls: the next frame's span
-        // starts here. What asked for a drawn frame meanwhile still does.
-        if (CCGLFingerprint::take().isVolatile) {
-            CCGLFingerprint::touch();
-        }
+    if (installed) {
+        // What asked for a drawn frame meanwhile still does.
+        CCGLFingerprint::resume();
     }
 
     if (m_bDisplayStats) {
@@ -653,20 +654,6 @@ bool CCDirector::frameUnchanged()
     return unchanged;
 }
 
-namespace {
-
-std::string className(const CCObject* object)
-{
-    const char* mangled = typeid(*object).name();
-    int status = 0;
-    char* readable = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
-    std::string name = status == 0 && readable ? readable : mangled;
-    std::free(readable);
-    return name;
-}
-
-} // namespace
-
 void CCDirector::checkFramePixels(bool unchanged)
 {
     GLint viewport[4] = {0, 0, 0, 0};
@@ -688,9 +675,9 @@ void CCDirector::checkFramePixels(bool unchanged)
                 ++first;
             }
             const size_t pixel = first / 4;
-            std::string scene = m_pRunningScene ? className(m_pRunningScene) : std::string("none");
+            std::string scene = m_pRunningScene ? readableTypeName(typeid(*m_pRunningScene)) : std::string("none");
             if (m_pRunningScene && m_pRunningScene->getChildrenCount() > 0) {
-                scene += " over " + className(m_pRunningScene->getChildren()->lastObject());
+                scene += " over " + readableTypeName(typeid(*m_pRunningScene->getChildren()->lastObject()));
             }
             CCLog("CCDirector: frame %u was taken as unchanged but its pixels differ from the frame before, first at "
                   "(%zu, %zu), in the scene %s%s",

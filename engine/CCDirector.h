@@ -230,8 +230,8 @@ public:
     // clock.
     static void setClock(Clock clock);
 
-    // Leaves out the drawing of a frame whose GL calls, from the scheduler's
-    // update to the last visit, are those of the last drawn frame (see
+    // Leaves out the drawing of a frame whose GL calls, from the end of the
+    // frame before to the last visit, are those of the last drawn frame (see
     // CCGLFingerprint): the scheduler still runs, the screen keeps the last
     // picture. A frame is drawn whenever something the calls do not show
     // asks for one (CCGLFingerprint::touch: a capture of the next swap, a
@@ -240,7 +240,8 @@ public:
     bool skipsUnchangedFrames() const { return m_bSkipsUnchangedFrames; }
     // The proof of the above: every frame is drawn, and a frame that would
     // have been left out but whose pixels differ from the frame before is
-    // logged, once a frame, with the running scene's name.
+    // logged, once a frame and up to a hundred times, with the running
+    // scene's name.
     void setChecksUnchangedFrames(bool checks);
     bool checksUnchangedFrames() const { return m_bChecksUnchangedFrames; }
     // Frames left out so far.

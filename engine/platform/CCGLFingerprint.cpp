@@ -1,6 +1,8 @@
 #include "engine/platform/CCGLFingerprint.h"
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <type_traits>
 #include <unordered_map>
 
@@ -38,6 +40,7 @@ struct VertexArray {
 struct State {
     bool installed = false;
     bool dryRun = false;
+    bool paused = false;
     bool isVolatile = false;
     uint64_t hash = 0;
     CCGLFunctions next{};
@@ -73,12 +76,18 @@ inline uint64_t mix(uint64_t h, uint64_t v)
 void feed(uint64_t value)
 {
     State& s = state();
+    if (s.paused) {
+        return;
+    }
     s.hash = mix(s.hash, value);
 }
 
 void feedBytes(const void* data, size_t bytes)
 {
     State& s = state();
+    if (s.paused) {
+        return;
+    }
     feed(bytes);
     if (!data) {
         return;
@@ -96,11 +105,12 @@ void feedBytes(const void* data, size_t bytes)
     s.hash = mix(h, tail);
 }
 
+// A pointer is not fed: where data lies does not change the picture, what
+// it leads to is fed by the entry's hook.
 template <typename T>
 void feedArg(T value)
 {
     if constexpr (std::is_pointer_v<T>) {
-        feed(reinterpret_cast<uintptr_t>(value));
     } else if constexpr (std::is_floating_point_v<T>) {
         double d = value;
         uint64_t bits;
@@ -186,11 +196,22 @@ void feedPixels(GLsizei width, GLsizei height, GLenum format, GLenum type, const
 }
 
 // The client-side vertex data a draw over [first, first + count) reads.
+// Attributes interleaved in one array read overlapping bytes: those are
+// hashed once, and each attribute as where in them it starts. Taken in the
+// attributes' order, so that where separate arrays lie does not count.
 void feedClientVertices(GLint first, GLsizei count)
 {
     if (count <= 0) {
         return;
     }
+    struct Read {
+        int attrib;
+        const unsigned char* begin;
+        const unsigned char* end;
+        int group;
+    };
+    Read reads[kMaxAttribs];
+    int n = 0;
     const VertexArray& va = currentVertexArray();
     for (int i = 0; i < kMaxAttribs; ++i) {
         const Attrib& a = va.attribs[i];
@@ -203,10 +224,64 @@ void feedClientVertices(GLint first, GLsizei count)
             continue;
         }
         const size_t stride = a.stride > 0 ? static_cast<size_t>(a.stride) : elem;
-        const unsigned char* start = static_cast<const unsigned char*>(a.pointer) + stride * static_cast<size_t>(first);
-        feed(static_cast<uint64_t>(i));
-        feedBytes(start, stride * static_cast<size_t>(count - 1) + elem);
+        const unsigned char* begin = static_cast<const unsigned char*>(a.pointer) + stride * static_cast<size_t>(first);
+        reads[n++] = Read{i, begin, begin + stride * static_cast<size_t>(count - 1) + elem, -1};
     }
+
+    // Overlapping reads, in the order of where they begin, form one group.
+    const std::less<const unsigned char*> before;
+    Read* byBegin[kMaxAttribs];
+    for (int k = 0; k < n; ++k) {
+        byBegin[k] = &reads[k];
+    }
+    std::sort(byBegin, byBegin + n, [&](const Read* x, const Read* y) { return before(x->begin, y->begin); });
+    const unsigned char* groupBegin[kMaxAttribs];
+    const unsigned char* groupEnd[kMaxAttribs];
+    int groups = 0;
+    for (int k = 0; k < n; ++k) {
+        Read& r = *byBegin[k];
+        if (groups == 0 || !before(r.begin, groupEnd[groups - 1])) {
+            groupBegin[groups] = r.begin;
+            groupEnd[groups] = r.end;
+            ++groups;
+        } else if (before(groupEnd[groups - 1], r.end)) {
+            groupEnd[groups - 1] = r.end;
+        }
+        r.group = groups - 1;
+    }
+
+    int ordinal[kMaxAttribs];
+    int seen = 0;
+    std::fill(ordinal, ordinal + groups, -1);
+    for (int k = 0; k < n; ++k) {
+        const Read& r = reads[k];
+        feed(static_cast<uint64_t>(r.attrib));
+        if (ordinal[r.group] < 0) {
+            ordinal[r.group] = seen++;
+            feed(static_cast<uint64_t>(ordinal[r.group]));
+            feedBytes(groupBegin[r.group], static_cast<size_t>(groupEnd[r.group] - groupBegin[r.group]));
+        } else {
+            feed(static_cast<uint64_t>(ordinal[r.group]));
+        }
+        feed(static_cast<uint64_t>(r.begin - groupBegin[r.group]));
+    }
+}
+
+size_t highestIndex(const void* indices, size_t size, GLsizei count)
+{
+    size_t highest = 0;
+    for (GLsizei i = 0; i < count; ++i) {
+        size_t v = 0;
+        if (size == 1) {
+            v = static_cast<const GLubyte*>(indices)[i];
+        } else if (size == 2) {
+            v = static_cast<const GLushort*>(indices)[i];
+        } else {
+            v = static_cast<const GLuint*>(indices)[i];
+        }
+        highest = v > highest ? v : highest;
+    }
+    return highest;
 }
 
 bool drawsFromClientMemory()
@@ -220,224 +295,135 @@ bool drawsFromClientMemory()
     return false;
 }
 
-// ---- The generic entry: name and arguments, then the call ----------------------
+// ---- The entries: name and arguments, then what the pointers lead to --------------
 
-template <auto Member, uint64_t Id, typename Sig>
+// A hook runs after the name and arguments are fed and before the call: it
+// feeds what the pointer arguments lead to (a pointer itself is not fed,
+// where data lies does not change the picture) and follows the state later
+// calls depend on.
+//
+// A drawing entry (Draws) lands in the bound framebuffer and is not passed
+// on during a dry run.
+template <auto Member, uint64_t Id, typename Sig, auto Hook = nullptr, bool Draws = false>
 struct Hashed;
 
-template <auto Member, uint64_t Id, typename R, typename... A>
-struct Hashed<Member, Id, R (*)(A...)> {
+template <auto Member, uint64_t Id, auto Hook, bool Draws, typename R, typename... A>
+struct Hashed<Member, Id, R (*)(A...), Hook, Draws> {
     static R GL_APIENTRY call(A... args)
     {
         feed(Id);
         (feedArg(args), ...);
+        if constexpr (Draws) {
+            noteFramebufferWrite();
+        }
+        if constexpr (!std::is_null_pointer_v<decltype(Hook)>) {
+            Hook(args...);
+        }
+        if constexpr (Draws) {
+            if (state().dryRun) {
+                return;
+            }
+        }
         return (state().next.*Member)(args...);
     }
 };
 
-#define NEXT(name) (state().next.name)
+// ---- Hooks -------------------------------------------------------------------------
 
-// ---- Entries that read memory or keep state --------------------------------------
-
-void GL_APIENTRY hashedBindBuffer(GLenum target, GLuint buffer)
+void bindBuffer(GLenum target, GLuint buffer)
 {
-    feed(kEntryBindBuffer);
-    feedArg(target);
-    feedArg(buffer);
     if (target == GL_ARRAY_BUFFER) {
         state().arrayBuffer = buffer;
     } else if (target == GL_ELEMENT_ARRAY_BUFFER) {
         currentVertexArray().elementBuffer = buffer;
     }
-    NEXT(BindBuffer)(target, buffer);
 }
 
-void GL_APIENTRY hashedBufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage)
+void bufferData(GLenum, GLsizeiptr size, const void* data, GLenum)
 {
-    feed(kEntryBufferData);
-    feedArg(target);
-    feedArg(usage);
     feedBytes(data, size > 0 ? static_cast<size_t>(size) : 0);
-    NEXT(BufferData)(target, size, data, usage);
 }
 
-void GL_APIENTRY hashedBufferSubData(GLenum target, GLintptr offset, GLsizeiptr size, const void* data)
+void bufferSubData(GLenum, GLintptr, GLsizeiptr size, const void* data)
 {
-    feed(kEntryBufferSubData);
-    feedArg(target);
-    feedArg(offset);
     feedBytes(data, size > 0 ? static_cast<size_t>(size) : 0);
-    NEXT(BufferSubData)(target, offset, size, data);
 }
 
-void GL_APIENTRY hashedTexImage2D(GLenum target, GLint level, GLint internalformat, GLsizei width, GLsizei height,
-                                  GLint border, GLenum format, GLenum type, const void* pixels)
+void texImage2D(GLenum, GLint, GLint, GLsizei width, GLsizei height, GLint, GLenum format, GLenum type,
+                const void* pixels)
 {
-    feed(kEntryTexImage2D);
-    feedArg(target);
-    feedArg(level);
-    feedArg(internalformat);
-    feedArg(width);
-    feedArg(height);
-    feedArg(border);
-    feedArg(format);
-    feedArg(type);
     feedPixels(width, height, format, type, pixels);
-    NEXT(TexImage2D)(target, level, internalformat, width, height, border, format, type, pixels);
 }
 
-void GL_APIENTRY hashedTexSubImage2D(GLenum target, GLint level, GLint x, GLint y, GLsizei width, GLsizei height,
-                                     GLenum format, GLenum type, const void* pixels)
+void texSubImage2D(GLenum, GLint, GLint, GLint, GLsizei width, GLsizei height, GLenum format, GLenum type,
+                   const void* pixels)
 {
-    feed(kEntryTexSubImage2D);
-    feedArg(target);
-    feedArg(level);
-    feedArg(x);
-    feedArg(y);
-    feedArg(width);
-    feedArg(height);
-    feedArg(format);
-    feedArg(type);
     feedPixels(width, height, format, type, pixels);
-    NEXT(TexSubImage2D)(target, level, x, y, width, height, format, type, pixels);
 }
 
-void GL_APIENTRY hashedCompressedTexImage2D(GLenum target, GLint level, GLenum internalformat, GLsizei width,
-                                            GLsizei height, GLint border, GLsizei imageSize, const void* data)
+void compressedTexImage2D(GLenum, GLint, GLenum, GLsizei, GLsizei, GLint, GLsizei imageSize, const void* data)
 {
-    feed(kEntryCompressedTexImage2D);
-    feedArg(target);
-    feedArg(level);
-    feedArg(internalformat);
-    feedArg(width);
-    feedArg(height);
-    feedArg(border);
     feedBytes(data, imageSize > 0 ? static_cast<size_t>(imageSize) : 0);
-    NEXT(CompressedTexImage2D)(target, level, internalformat, width, height, border, imageSize, data);
 }
 
-void GL_APIENTRY hashedCompressedTexSubImage2D(GLenum target, GLint level, GLint x, GLint y, GLsizei width,
-                                               GLsizei height, GLenum format, GLsizei imageSize, const void* data)
+void compressedTexSubImage2D(GLenum, GLint, GLint, GLint, GLsizei, GLsizei, GLenum, GLsizei imageSize,
+                             const void* data)
 {
-    feed(kEntryCompressedTexSubImage2D);
-    feedArg(target);
-    feedArg(level);
-    feedArg(x);
-    feedArg(y);
-    feedArg(width);
-    feedArg(height);
-    feedArg(format);
     feedBytes(data, imageSize > 0 ? static_cast<size_t>(imageSize) : 0);
-    NEXT(CompressedTexSubImage2D)(target, level, x, y, width, height, format, imageSize, data);
 }
 
-void GL_APIENTRY hashedCopyTexImage2D(GLenum target, GLint level, GLenum internalformat, GLint x, GLint y,
-                                      GLsizei width, GLsizei height, GLint border)
-{
-    state().isVolatile = true;
-    NEXT(CopyTexImage2D)(target, level, internalformat, x, y, width, height, border);
-}
+// A copy from the framebuffer, a buffer written through a mapping: what
+// they put there is not seen.
+template <typename Sig>
+struct Unseen;
 
-void GL_APIENTRY hashedCopyTexSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLint x, GLint y,
-                                         GLsizei width, GLsizei height)
-{
-    state().isVolatile = true;
-    NEXT(CopyTexSubImage2D)(target, level, xoffset, yoffset, x, y, width, height);
-}
+template <typename R, typename... A>
+struct Unseen<R (*)(A...)> {
+    static void hook(A...) { state().isVolatile = true; }
+};
 
-void GL_APIENTRY hashedPixelStorei(GLenum pname, GLint param)
+void pixelStorei(GLenum pname, GLint param)
 {
-    feed(kEntryPixelStorei);
-    feedArg(pname);
-    feedArg(param);
     if (pname == GL_UNPACK_ALIGNMENT) {
         state().unpackAlignment = param;
     }
-    NEXT(PixelStorei)(pname, param);
 }
 
-void GL_APIENTRY hashedClear(GLbitfield mask)
+void drawArrays(GLenum, GLint first, GLsizei count)
 {
-    feed(kEntryClear);
-    feedArg(mask);
-    noteFramebufferWrite();
-    if (!state().dryRun) {
-        NEXT(Clear)(mask);
-    }
-}
-
-void GL_APIENTRY hashedDrawArrays(GLenum mode, GLint first, GLsizei count)
-{
-    feed(kEntryDrawArrays);
-    feedArg(mode);
-    feedArg(first);
-    feedArg(count);
-    noteFramebufferWrite();
     feedClientVertices(first, count);
-    if (!state().dryRun) {
-        NEXT(DrawArrays)(mode, first, count);
-    }
 }
 
-void GL_APIENTRY hashedDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices)
+void drawElements(GLenum, GLsizei count, GLenum type, const void* indices)
 {
-    feed(kEntryDrawElements);
-    feedArg(mode);
-    feedArg(count);
-    feedArg(type);
-    feedArg(indices);
-    noteFramebufferWrite();
     const size_t size = typeBytes(type);
     if (currentVertexArray().elementBuffer != 0) {
-        // Indices in a buffer (hashed when they were given): the vertices
-        // must come from buffers too, or the range they read is unknown.
+        // Indices in a buffer (hashed when they were given), from this
+        // offset: the vertices must come from buffers too, or the range
+        // they read is unknown.
+        feed(reinterpret_cast<uintptr_t>(indices));
         if (drawsFromClientMemory()) {
             state().isVolatile = true;
         }
     } else if (count > 0 && indices && size > 0 && type != GL_INT && type != GL_FIXED) {
         feedBytes(indices, size * static_cast<size_t>(count));
-        size_t highest = 0;
-        for (GLsizei i = 0; i < count; ++i) {
-            size_t v = 0;
-            if (size == 1) {
-                v = static_cast<const GLubyte*>(indices)[i];
-            } else if (size == 2) {
-                v = static_cast<const GLushort*>(indices)[i];
-            } else {
-                v = static_cast<const GLuint*>(indices)[i];
-            }
-            highest = v > highest ? v : highest;
-        }
-        feedClientVertices(0, static_cast<GLsizei>(highest + 1));
+        // Paused, nothing is hashed and the range read need not be known.
+        feedClientVertices(0, state().paused ? 1 : static_cast<GLsizei>(highestIndex(indices, size, count) + 1));
     } else if (count > 0) {
         state().isVolatile = true;
     }
-    if (!state().dryRun) {
-        NEXT(DrawElements)(mode, count, type, indices);
-    }
 }
 
-void GL_APIENTRY hashedBindFramebuffer(GLenum target, GLuint framebuffer)
+void bindFramebuffer(GLenum, GLuint framebuffer)
 {
-    feed(kEntryBindFramebuffer);
-    feedArg(target);
-    feedArg(framebuffer);
     state().framebuffer = framebuffer;
-    NEXT(BindFramebuffer)(target, framebuffer);
 }
 
-void GL_APIENTRY hashedVertexAttribPointer(GLuint index, GLint size, GLenum type, GLboolean normalized,
-                                           GLsizei stride, const void* pointer)
+void vertexAttribPointer(GLuint index, GLint size, GLenum type, GLboolean, GLsizei stride, const void* pointer)
 {
-    feed(kEntryVertexAttribPointer);
-    feedArg(index);
-    feedArg(size);
-    feedArg(type);
-    feedArg(normalized);
-    feedArg(stride);
     // Into a buffer: an offset. Into client memory: where the data lies
     // does not matter, what it holds is hashed when a draw reads it.
-    feedArg(state().arrayBuffer != 0 ? pointer : nullptr);
+    feedArg(state().arrayBuffer != 0 ? reinterpret_cast<uintptr_t>(pointer) : 0);
     if (index < static_cast<GLuint>(kMaxAttribs)) {
         Attrib& a = currentVertexArray().attribs[index];
         a.size = size;
@@ -448,133 +434,77 @@ void GL_APIENTRY hashedVertexAttribPointer(GLuint index, GLint size, GLenum type
     } else {
         state().isVolatile = true;
     }
-    NEXT(VertexAttribPointer)(index, size, type, normalized, stride, pointer);
 }
 
-void setAttribEnabled(GLuint index, bool enabled)
+template <bool Enabled>
+void setAttribEnabled(GLuint index)
 {
     if (index < static_cast<GLuint>(kMaxAttribs)) {
-        currentVertexArray().attribs[index].enabled = enabled;
+        currentVertexArray().attribs[index].enabled = Enabled;
     } else {
         state().isVolatile = true;
     }
 }
 
-void GL_APIENTRY hashedEnableVertexAttribArray(GLuint index)
+// glUniform{N}{f,i}v: N values per element.
+template <typename T, size_t N>
+void uniformVector(GLint, GLsizei count, const T* values)
 {
-    feed(kEntryEnableVertexAttribArray);
-    feedArg(index);
-    setAttribEnabled(index, true);
-    NEXT(EnableVertexAttribArray)(index);
-}
-
-void GL_APIENTRY hashedDisableVertexAttribArray(GLuint index)
-{
-    feed(kEntryDisableVertexAttribArray);
-    feedArg(index);
-    setAttribEnabled(index, false);
-    NEXT(DisableVertexAttribArray)(index);
-}
-
-// glUniform{N}{f,i}v and glVertexAttrib{N}fv: N values per element.
-template <auto Member, uint64_t Id, typename T, size_t N>
-void GL_APIENTRY hashedUniformVector(GLint location, GLsizei count, const T* values)
-{
-    feed(Id);
-    feedArg(location);
     feedBytes(values, count > 0 ? sizeof(T) * N * static_cast<size_t>(count) : 0);
-    (state().next.*Member)(location, count, values);
 }
 
-template <auto Member, uint64_t Id, size_t N>
-void GL_APIENTRY hashedUniformMatrix(GLint location, GLsizei count, GLboolean transpose, const GLfloat* values)
+template <size_t N>
+void uniformMatrix(GLint, GLsizei count, GLboolean, const GLfloat* values)
 {
-    feed(Id);
-    feedArg(location);
-    feedArg(transpose);
     feedBytes(values, count > 0 ? sizeof(GLfloat) * N * N * static_cast<size_t>(count) : 0);
-    (state().next.*Member)(location, count, transpose, values);
 }
 
-template <auto Member, uint64_t Id, size_t N>
-void GL_APIENTRY hashedVertexAttribVector(GLuint index, const GLfloat* values)
+template <size_t N>
+void vertexAttribVector(GLuint, const GLfloat* values)
 {
-    feed(Id);
-    feedArg(index);
     feedBytes(values, sizeof(GLfloat) * N);
-    (state().next.*Member)(index, values);
 }
 
-template <auto Member, uint64_t Id, typename T>
-void GL_APIENTRY hashedTexParameterVector(GLenum target, GLenum pname, const T* params)
+template <typename T>
+void texParameterVector(GLenum, GLenum, const T* params)
 {
-    feed(Id);
-    feedArg(target);
-    feedArg(pname);
     feedBytes(params, params ? sizeof(T) : 0);
-    (state().next.*Member)(target, pname, params);
 }
 
-void GL_APIENTRY hashedShaderSource(GLuint shader, GLsizei count, const GLchar* const* strings, const GLint* lengths)
+void shaderSource(GLuint, GLsizei count, const GLchar* const* strings, const GLint* lengths)
 {
-    feed(kEntryShaderSource);
-    feedArg(shader);
     for (GLsizei i = 0; strings && i < count; ++i) {
         const size_t n = lengths && lengths[i] >= 0 ? static_cast<size_t>(lengths[i])
                                                     : (strings[i] ? std::strlen(strings[i]) : 0);
         feedBytes(strings[i], n);
     }
-    NEXT(ShaderSource)(shader, count, strings, lengths);
 }
 
-void GL_APIENTRY hashedBindAttribLocation(GLuint program, GLuint index, const GLchar* name)
+void bindAttribLocation(GLuint, GLuint, const GLchar* name)
 {
-    feed(kEntryBindAttribLocation);
-    feedArg(program);
-    feedArg(index);
     feedBytes(name, name ? std::strlen(name) : 0);
-    NEXT(BindAttribLocation)(program, index, name);
 }
 
-void GL_APIENTRY hashedShaderBinary(GLsizei count, const GLuint* shaders, GLenum format, const void* binary,
-                                    GLsizei length)
+void shaderBinary(GLsizei count, const GLuint* shaders, GLenum, const void* binary, GLsizei length)
 {
-    feed(kEntryShaderBinary);
     feedBytes(shaders, count > 0 ? sizeof(GLuint) * static_cast<size_t>(count) : 0);
-    feedArg(format);
     feedBytes(binary, length > 0 ? static_cast<size_t>(length) : 0);
-    NEXT(ShaderBinary)(count, shaders, format, binary, length);
 }
 
-// glGen* and glDelete*: the names made or dropped.
-template <auto Member, uint64_t Id>
-void GL_APIENTRY hashedGen(GLsizei n, GLuint* ids)
+// glDelete*: the names dropped.
+void names(GLsizei n, const GLuint* ids)
 {
-    (state().next.*Member)(n, ids);
-    feed(Id);
     feedBytes(ids, n > 0 ? sizeof(GLuint) * static_cast<size_t>(n) : 0);
 }
 
-template <auto Member, uint64_t Id>
-void GL_APIENTRY hashedDelete(GLsizei n, const GLuint* ids)
+void discardFramebuffer(GLenum, GLsizei count, const GLenum* attachments)
 {
-    feed(Id);
-    feedBytes(ids, n > 0 ? sizeof(GLuint) * static_cast<size_t>(n) : 0);
-    (state().next.*Member)(n, ids);
+    feedBytes(attachments, count > 0 ? sizeof(GLenum) * static_cast<size_t>(count) : 0);
 }
 
-void GL_APIENTRY hashedBindVertexArrayOES(GLuint array)
+void deleteVertexArrays(GLsizei n, const GLuint* arrays)
 {
-    feed(kEntryBindVertexArrayOES);
-    feedArg(array);
-    state().vertexArrayId = array;
-    NEXT(BindVertexArrayOES)(array);
-}
-
-void GL_APIENTRY hashedDeleteVertexArraysOES(GLsizei n, const GLuint* arrays)
-{
-    feed(kEntryDeleteVertexArraysOES);
-    feedBytes(arrays, n > 0 ? sizeof(GLuint) * static_cast<size_t>(n) : 0);
+    names(n, arrays);
     State& s = state();
     for (GLsizei i = 0; arrays && i < n; ++i) {
         if (arrays[i] != 0) {
@@ -584,28 +514,24 @@ void GL_APIENTRY hashedDeleteVertexArraysOES(GLsizei n, const GLuint* arrays)
             }
         }
     }
-    NEXT(DeleteVertexArraysOES)(n, arrays);
 }
 
-void* GL_APIENTRY hashedMapBufferOES(GLenum target, GLenum access)
+void bindVertexArray(GLuint array)
 {
-    // What is written through the mapping is not seen.
-    state().isVolatile = true;
-    return NEXT(MapBufferOES)(target, access);
+    state().vertexArrayId = array;
 }
 
-void GL_APIENTRY hashedDiscardFramebufferEXT(GLenum target, GLsizei count, const GLenum* attachments)
+// glGen*: the names made, known after the call.
+template <auto Member, uint64_t Id>
+void GL_APIENTRY hashedGen(GLsizei n, GLuint* ids)
 {
-    feed(kEntryDiscardFramebufferEXT);
-    feedArg(target);
-    feedBytes(attachments, count > 0 ? sizeof(GLenum) * static_cast<size_t>(count) : 0);
-    noteFramebufferWrite();
-    if (!state().dryRun) {
-        NEXT(DiscardFramebufferEXT)(target, count, attachments);
-    }
+    (state().next.*Member)(n, ids);
+    feed(Id);
+    names(n, ids);
 }
 
-#undef NEXT
+using HashedDrawElements =
+    Hashed<&CCGLFunctions::DrawElements, kEntryDrawElements, decltype(CCGLFunctions::DrawElements), &drawElements, true>;
 
 } // namespace
 
@@ -619,6 +545,7 @@ void CCGLFingerprint::install()
     s.installed = true;
     s.isVolatile = true;
     s.dryRun = false;
+    s.paused = false;
     GLint framebuffer = 0;
     s.next.GetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
     s.framebuffer = s.windowFramebuffer = static_cast<GLuint>(framebuffer);
@@ -662,8 +589,12 @@ void CCGLFingerprint::install()
         }
     }
 
-#define CC_GLFP_WRAP_(name) \
-    g_ccGL.name = &Hashed<&CCGLFunctions::name, kEntry##name, decltype(CCGLFunctions::name)>::call;
+#define CC_GLFP_ENTRY_(name, draws, ...) \
+    g_ccGL.name = &Hashed<&CCGLFunctions::name, kEntry##name, decltype(CCGLFunctions::name), __VA_ARGS__, draws>::call;
+#define CC_GLFP_WRAP_(name) CC_GLFP_ENTRY_(name, false, nullptr)
+#define CC_GLFP_HOOK_(name, ...) CC_GLFP_ENTRY_(name, false, __VA_ARGS__)
+#define CC_GLFP_DRAW_(name, ...) CC_GLFP_ENTRY_(name, true, __VA_ARGS__)
+#define CC_GLFP_UNSEEN_(name) CC_GLFP_HOOK_(name, &Unseen<decltype(CCGLFunctions::name)>::hook)
     // State-setting entries without pointers.
     CC_GLFP_WRAP_(ActiveTexture)
     CC_GLFP_WRAP_(AttachShader)
@@ -725,79 +656,81 @@ void CCGLFingerprint::install()
     CC_GLFP_WRAP_(VertexAttrib3f)
     CC_GLFP_WRAP_(VertexAttrib4f)
     CC_GLFP_WRAP_(Viewport)
-    if (s.next.UnmapBufferOES) {
-        CC_GLFP_WRAP_(UnmapBufferOES)
-    }
-#undef CC_GLFP_WRAP_
     // Queries (Get*, Is*, GetError, CheckFramebufferStatus, ReadPixels) and
     // Flush/Finish change no picture: they are left as they are.
 
-    g_ccGL.BindBuffer = &hashedBindBuffer;
-    g_ccGL.BufferData = &hashedBufferData;
-    g_ccGL.BufferSubData = &hashedBufferSubData;
-    g_ccGL.TexImage2D = &hashedTexImage2D;
-    g_ccGL.TexSubImage2D = &hashedTexSubImage2D;
-    g_ccGL.CompressedTexImage2D = &hashedCompressedTexImage2D;
-    g_ccGL.CompressedTexSubImage2D = &hashedCompressedTexSubImage2D;
-    g_ccGL.CopyTexImage2D = &hashedCopyTexImage2D;
-    g_ccGL.CopyTexSubImage2D = &hashedCopyTexSubImage2D;
-    g_ccGL.PixelStorei = &hashedPixelStorei;
-    g_ccGL.Clear = &hashedClear;
-    g_ccGL.DrawArrays = &hashedDrawArrays;
-    g_ccGL.DrawElements = &hashedDrawElements;
-    g_ccGL.BindFramebuffer = &hashedBindFramebuffer;
-    g_ccGL.VertexAttribPointer = &hashedVertexAttribPointer;
-    g_ccGL.EnableVertexAttribArray = &hashedEnableVertexAttribArray;
-    g_ccGL.DisableVertexAttribArray = &hashedDisableVertexAttribArray;
-    g_ccGL.ShaderSource = &hashedShaderSource;
-    g_ccGL.BindAttribLocation = &hashedBindAttribLocation;
-    g_ccGL.ShaderBinary = &hashedShaderBinary;
-
-#define CC_GLFP_VEC_(name, T, n) g_ccGL.name = &hashedUniformVector<&CCGLFunctions::name, kEntry##name, T, n>;
-    CC_GLFP_VEC_(Uniform1fv, GLfloat, 1)
-    CC_GLFP_VEC_(Uniform2fv, GLfloat, 2)
-    CC_GLFP_VEC_(Uniform3fv, GLfloat, 3)
-    CC_GLFP_VEC_(Uniform4fv, GLfloat, 4)
-    CC_GLFP_VEC_(Uniform1iv, GLint, 1)
-    CC_GLFP_VEC_(Uniform2iv, GLint, 2)
-    CC_GLFP_VEC_(Uniform3iv, GLint, 3)
-    CC_GLFP_VEC_(Uniform4iv, GLint, 4)
-#undef CC_GLFP_VEC_
-    g_ccGL.UniformMatrix2fv = &hashedUniformMatrix<&CCGLFunctions::UniformMatrix2fv, kEntryUniformMatrix2fv, 2>;
-    g_ccGL.UniformMatrix3fv = &hashedUniformMatrix<&CCGLFunctions::UniformMatrix3fv, kEntryUniformMatrix3fv, 3>;
-    g_ccGL.UniformMatrix4fv = &hashedUniformMatrix<&CCGLFunctions::UniformMatrix4fv, kEntryUniformMatrix4fv, 4>;
-    g_ccGL.VertexAttrib1fv = &hashedVertexAttribVector<&CCGLFunctions::VertexAttrib1fv, kEntryVertexAttrib1fv, 1>;
-    g_ccGL.VertexAttrib2fv = &hashedVertexAttribVector<&CCGLFunctions::VertexAttrib2fv, kEntryVertexAttrib2fv, 2>;
-    g_ccGL.VertexAttrib3fv = &hashedVertexAttribVector<&CCGLFunctions::VertexAttrib3fv, kEntryVertexAttrib3fv, 3>;
-    g_ccGL.VertexAttrib4fv = &hashedVertexAttribVector<&CCGLFunctions::VertexAttrib4fv, kEntryVertexAttrib4fv, 4>;
-    g_ccGL.TexParameterfv =
-        &hashedTexParameterVector<&CCGLFunctions::TexParameterfv, kEntryTexParameterfv, GLfloat>;
-    g_ccGL.TexParameteriv = &hashedTexParameterVector<&CCGLFunctions::TexParameteriv, kEntryTexParameteriv, GLint>;
-
+    // Entries that read memory or keep state.
+    CC_GLFP_HOOK_(BindBuffer, &bindBuffer)
+    CC_GLFP_HOOK_(BufferData, &bufferData)
+    CC_GLFP_HOOK_(BufferSubData, &bufferSubData)
+    CC_GLFP_HOOK_(TexImage2D, &texImage2D)
+    CC_GLFP_HOOK_(TexSubImage2D, &texSubImage2D)
+    CC_GLFP_HOOK_(CompressedTexImage2D, &compressedTexImage2D)
+    CC_GLFP_HOOK_(CompressedTexSubImage2D, &compressedTexSubImage2D)
+    CC_GLFP_UNSEEN_(CopyTexImage2D)
+    CC_GLFP_UNSEEN_(CopyTexSubImage2D)
+    CC_GLFP_HOOK_(PixelStorei, &pixelStorei)
+    CC_GLFP_HOOK_(BindFramebuffer, &bindFramebuffer)
+    CC_GLFP_HOOK_(VertexAttribPointer, &vertexAttribPointer)
+    CC_GLFP_HOOK_(EnableVertexAttribArray, &setAttribEnabled<true>)
+    CC_GLFP_HOOK_(DisableVertexAttribArray, &setAttribEnabled<false>)
+    CC_GLFP_HOOK_(ShaderSource, &shaderSource)
+    CC_GLFP_HOOK_(BindAttribLocation, &bindAttribLocation)
+    CC_GLFP_HOOK_(ShaderBinary, &shaderBinary)
+    CC_GLFP_HOOK_(Uniform1fv, &uniformVector<GLfloat, 1>)
+    CC_GLFP_HOOK_(Uniform2fv, &uniformVector<GLfloat, 2>)
+    CC_GLFP_HOOK_(Uniform3fv, &uniformVector<GLfloat, 3>)
+    CC_GLFP_HOOK_(Uniform4fv, &uniformVector<GLfloat, 4>)
+    CC_GLFP_HOOK_(Uniform1iv, &uniformVector<GLint, 1>)
+    CC_GLFP_HOOK_(Uniform2iv, &uniformVector<GLint, 2>)
+    CC_GLFP_HOOK_(Uniform3iv, &uniformVector<GLint, 3>)
+    CC_GLFP_HOOK_(Uniform4iv, &uniformVector<GLint, 4>)
+    CC_GLFP_HOOK_(UniformMatrix2fv, &uniformMatrix<2>)
+    CC_GLFP_HOOK_(UniformMatrix3fv, &uniformMatrix<3>)
+    CC_GLFP_HOOK_(UniformMatrix4fv, &uniformMatrix<4>)
+    CC_GLFP_HOOK_(VertexAttrib1fv, &vertexAttribVector<1>)
+    CC_GLFP_HOOK_(VertexAttrib2fv, &vertexAttribVector<2>)
+    CC_GLFP_HOOK_(VertexAttrib3fv, &vertexAttribVector<3>)
+    CC_GLFP_HOOK_(VertexAttrib4fv, &vertexAttribVector<4>)
+    CC_GLFP_HOOK_(TexParameterfv, &texParameterVector<GLfloat>)
+    CC_GLFP_HOOK_(TexParameteriv, &texParameterVector<GLint>)
+    CC_GLFP_HOOK_(DeleteBuffers, &names)
+    CC_GLFP_HOOK_(DeleteFramebuffers, &names)
+    CC_GLFP_HOOK_(DeleteRenderbuffers, &names)
+    CC_GLFP_HOOK_(DeleteTextures, &names)
     g_ccGL.GenBuffers = &hashedGen<&CCGLFunctions::GenBuffers, kEntryGenBuffers>;
     g_ccGL.GenFramebuffers = &hashedGen<&CCGLFunctions::GenFramebuffers, kEntryGenFramebuffers>;
     g_ccGL.GenRenderbuffers = &hashedGen<&CCGLFunctions::GenRenderbuffers, kEntryGenRenderbuffers>;
     g_ccGL.GenTextures = &hashedGen<&CCGLFunctions::GenTextures, kEntryGenTextures>;
-    g_ccGL.DeleteBuffers = &hashedDelete<&CCGLFunctions::DeleteBuffers, kEntryDeleteBuffers>;
-    g_ccGL.DeleteFramebuffers = &hashedDelete<&CCGLFunctions::DeleteFramebuffers, kEntryDeleteFramebuffers>;
-    g_ccGL.DeleteRenderbuffers = &hashedDelete<&CCGLFunctions::DeleteRenderbuffers, kEntryDeleteRenderbuffers>;
-    g_ccGL.DeleteTextures = &hashedDelete<&CCGLFunctions::DeleteTextures, kEntryDeleteTextures>;
+
+    // Drawing: not passed on in a dry run.
+    CC_GLFP_DRAW_(Clear, nullptr)
+    CC_GLFP_DRAW_(DrawArrays, &drawArrays)
+    g_ccGL.DrawElements = &HashedDrawElements::call;
 
     if (s.next.BindVertexArrayOES) {
-        g_ccGL.BindVertexArrayOES = &hashedBindVertexArrayOES;
+        CC_GLFP_HOOK_(BindVertexArrayOES, &bindVertexArray)
     }
     if (s.next.GenVertexArraysOES) {
         g_ccGL.GenVertexArraysOES = &hashedGen<&CCGLFunctions::GenVertexArraysOES, kEntryGenVertexArraysOES>;
     }
     if (s.next.DeleteVertexArraysOES) {
-        g_ccGL.DeleteVertexArraysOES = &hashedDeleteVertexArraysOES;
+        CC_GLFP_HOOK_(DeleteVertexArraysOES, &deleteVertexArrays)
     }
     if (s.next.MapBufferOES) {
-        g_ccGL.MapBufferOES = &hashedMapBufferOES;
+        CC_GLFP_UNSEEN_(MapBufferOES)
+    }
+    if (s.next.UnmapBufferOES) {
+        CC_GLFP_WRAP_(UnmapBufferOES)
     }
     if (s.next.DiscardFramebufferEXT) {
-        g_ccGL.DiscardFramebufferEXT = &hashedDiscardFramebufferEXT;
+        CC_GLFP_DRAW_(DiscardFramebufferEXT, &discardFramebuffer)
     }
+#undef CC_GLFP_UNSEEN_
+#undef CC_GLFP_DRAW_
+#undef CC_GLFP_HOOK_
+#undef CC_GLFP_WRAP_
+#undef CC_GLFP_ENTRY_
 }
 
 void CCGLFingerprint::uninstall()
@@ -810,12 +743,13 @@ void CCGLFingerprint::uninstall()
     g_ccGL = s.next;
     s.installed = false;
     s.dryRun = false;
+    s.paused = false;
 }
 
 bool CCGLFingerprint::isInstalled()
 {
     // A test that put back the default table has taken the entries out.
-    return state().installed && g_ccGL.DrawElements == &hashedDrawElements;
+    return state().installed && g_ccGL.DrawElements == &HashedDrawElements::call;
 }
 
 void CCGLFingerprint::beginDryRun()
@@ -826,6 +760,18 @@ void CCGLFingerprint::beginDryRun()
 void CCGLFingerprint::endDryRun()
 {
     state().dryRun = false;
+}
+
+void CCGLFingerprint::pause()
+{
+    state().paused = true;
+}
+
+void CCGLFingerprint::resume()
+{
+    State& s = state();
+    s.paused = false;
+    s.hash = 0;
 }
 
 CCGLFingerprint::Span CCGLFingerprint::take()

@@ -40,6 +40,14 @@ public:
     static void beginDryRun();
     static void endDryRun();
 
+    // A frame drawn after its dry run repeats the calls just hashed:
+    // between pause() and resume() nothing is hashed, while the state the
+    // entries follow (bound buffers, attribute arrays, unpack alignment,
+    // framebuffer) and the volatile marks go on as before. resume() starts
+    // the next span, volatile when something since the last take() was.
+    static void pause();
+    static void resume();
+
     // The hash of every call since the last take(), and whether something
     // since then can not be vouched for; starts the next span.
     struct Span {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <typeinfo>
 
 namespace engine {
 
@@ -19,6 +21,10 @@ inline uint32_t getHashCodeByString(const char* name)
     }
     return hash;
 }
+
+// A class's name as the source spells it ("engine::CCScene"), or the
+// compiler's own name for it when that can not be read back.
+std::string readableTypeName(const std::type_info& type);
 
 // Mixed into classes that report such a number.
 class TypeInfo {

@@ -41,13 +41,7 @@ bool steppedClock(cc_timeval* tv)
     if (g_clockFails) {
         return false;
     }
-    double whole = std::floor(g_now);
-    tv->tv_sec = static_cast<int32_t>(whole);
-    tv->tv_usec = static_cast<int32_t>(std::lround((g_now - whole) * 1e6));
-    if (tv->tv_usec >= 1000000) {
-        tv->tv_sec += 1;
-        tv->tv_usec -= 1000000;
-    }
+    setTimeval(g_now, tv);
     return true;
 }
 

@@ -3,7 +3,6 @@
 // frames reach no draw call, every visible change draws the next frame, a
 // capture of the next swap gets a drawn frame, and the checking mode names
 // the scene whose frame was taken as unchanged but drew other pixels.
-#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -28,9 +27,7 @@ double g_now = 500.0;
 
 bool steppedClock(cc_timeval* tv)
 {
-    const double whole = std::floor(g_now);
-    tv->tv_sec = static_cast<int32_t>(whole);
-    tv->tv_usec = static_cast<int32_t>(std::lround((g_now - whole) * 1e6)) % 1000000;
+    setTimeval(g_now, tv);
     return true;
 }
 

@@ -1,10 +1,5 @@
 #include "Classes/scene/hoverlayer/ExVersion.h"
 
-#include <cxxabi.h>
-
-#include <cstdlib>
-#include <memory>
-
 #include "Classes/scene/hoverlayer/FuncAssemble.h"
 #include "Classes/scene/hoverlayer/ImplHelperOverlayer.h"
 #include "Classes/scene/hoverlayer/PopupMessageBox.h"
@@ -81,15 +76,6 @@ void warnNotReady(const char* typeName, bool initialised, bool entered)
 {
     ShowMessage(formater<256>("%s init = %d enter = %d", typeName, initialised ? 1 : 0, entered ? 1 : 0), nullptr,
                 nullptr, MBT_OK, nullptr);
-}
-
-std::string typeName(const std::type_info& type)
-{
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
-                                                std::free);
-    if (status == 0 && name && *name) return name.get();
-    return type.name();
 }
 
 } // namespace exversion

@@ -20,6 +20,7 @@
 
 #include "Classes/protocol/ProtocolEnums.h"
 #include "engine/base/CCObject.h"
+#include "engine/support/ccTypeInfo.h"
 
 class TraverseFunctor;
 
@@ -87,8 +88,6 @@ void notifyActive(engine::CCNode* node, bool active);
 void unbindAll(engine::CCObject* target);
 // The one-time warning of an object drawn before init or outside the stage.
 void warnNotReady(const char* typeName, bool initialised, bool entered);
-// The demangled run-time type name of the object.
-std::string typeName(const std::type_info& type);
 }
 
 template <class T>
@@ -128,7 +127,7 @@ public:
         if (!m_bReported) {
             m_bReported = true;
             if (!m_bInitialized || !m_bEntered)
-                exversion::warnNotReady(exversion::typeName(typeid(*this)).c_str(), m_bInitialized, m_bEntered);
+                exversion::warnNotReady(engine::readableTypeName(typeid(*this)).c_str(), m_bInitialized, m_bEntered);
         }
         T::visit();
     }

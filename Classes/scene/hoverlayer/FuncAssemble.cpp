@@ -20,6 +20,7 @@
 #include "engine/platform/CCCommon.h"
 #include "engine/platform/CCFileUtils.h"
 #include "engine/sprite_nodes/CCSprite.h"
+#include "engine/support/ccTypeInfo.h"
 #include "engine/textures/CCTextureCache.h"
 #include "extensions/studio/GUI/System/UIHelper.h"
 #include "extensions/studio/GUI/UIWidgets/UIButton.h"
@@ -200,7 +201,7 @@ Widget* FuncAssembleImpl::LoadWidgetFromJsonFile(const char* path)
         Widget* root = found->second;
         if (CCNode* parent = root->getParent()) {
             CCLog("!!! warring !!! reusing widget ( %s ) has parent ( %s )", key.c_str(),
-                  exversion::typeName(typeid(*parent)).c_str());
+                  engine::readableTypeName(typeid(*parent)).c_str());
             return nullptr;
         }
         root->setTag(kTagReused);

@@ -10,6 +10,7 @@
 #include "engine/platform/CCCommon.h"
 #include "engine/platform/CCGL.h"
 #include "engine/shaders/ccGLStateCache.h"
+#include "engine/support/ccTypeInfo.h"
 #include "scripting/lua/engine_support/CCLuaEngine.h"
 
 extern "C" {
@@ -267,7 +268,7 @@ void UIPopupLayer::initLua()
     lua_pop(L, 1);
     if (!defined) return;
     stack->pushGlobal("InitUI");
-    stack->pushString(exversion::typeName(typeid(*this)).c_str());
+    stack->pushString(engine::readableTypeName(typeid(*this)).c_str());
     stack->pushCCObject(this, "UIPopupLayer");
     stack->executeFunction(2);
 }

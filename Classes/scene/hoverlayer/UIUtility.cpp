@@ -1,7 +1,5 @@
 #include "Classes/scene/hoverlayer/UIUtility.h"
 
-#include <cxxabi.h>
-
 #include <cstdint>
 #include <algorithm>
 #include <cstdlib>
@@ -15,6 +13,7 @@
 #include "engine/base_nodes/CCNode.h"
 #include "engine/platform/CCCommon.h"
 #include "engine/support/CCPointExtension.h"
+#include "engine/support/ccTypeInfo.h"
 #include "extensions/studio/GUI/BaseClasses/UIWidget.h"
 #include "extensions/studio/GUI/UIWidgets/ScrollWidget/UIScrollView.h"
 #include "extensions/studio/GUI/UIWidgets/UICheckBox.h"
@@ -39,16 +38,6 @@ bool impossibleAddress(const void* p)
     return reinterpret_cast<uintptr_t>(p) < kLowestObjectAddress;
 }
 
-std::string className(engine::CCNode* node)
-{
-    const char* mangled = typeid(*node).name();
-    int status = 0;
-    char* plain = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
-    std::string name = (status == 0 && plain) ? plain : mangled;
-    free(plain);
-    return name;
-}
-
 // The chain of ancestors from the root down to node: a widget as its name
 // ("null" when it has none) and " - ", any other node as its class and "-".
 std::string ancestorPath(engine::CCNode* node)
@@ -62,7 +51,7 @@ std::string ancestorPath(engine::CCNode* node)
             path += (name && *name) ? name : "null";
             path += " - ";
         } else {
-            path += className(*it);
+            path += engine::readableTypeName(typeid(**it));
             path += "-";
         }
     }

@@ -249,7 +249,7 @@ TEST_F(ItemDetailTest, WorkshopButtonsOpenTheirPopupsOverTheDetail)
         // again here); the others are announced in the log.
         UILayerEx::UIPopupLayer* head = sceneMain()->GetCurrentLayer()->GetPopupStack();
         if (head && head != detail()) {
-            EXPECT_EQ(exversion::typeName(typeid(*head)), c.popup);
+            EXPECT_EQ(engine::readableTypeName(typeid(*head)), c.popup);
             head->close(false, false);
             advance(0.5f);
         } else {
