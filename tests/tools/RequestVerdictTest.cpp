@@ -29,16 +29,15 @@ const uint64_t kSilentRule = 9001;
 const uint64_t kRefusingRule = 9002;
 
 // A message of the id and no body.
+struct Bare {
+    uint64_t id;
+    void Pack(mp_packer* p) const { mp_pack_uint64(p, id); }
+};
+
 std::string bare(uint64_t id)
 {
-    mp_packer* p = mp_init();
-    mp_pack_uint64(p, id);
-    const char* data = nullptr;
-    uint32_t len = 0;
-    mp_get_buffer(p, &data, &len);
-    std::string out(data, len);
-    mp_free(&p);
-    return out;
+    Bare msg{id};
+    return gameserver::packed(msg);
 }
 
 template <class M>
