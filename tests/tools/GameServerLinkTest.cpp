@@ -489,6 +489,27 @@ TEST_F(GameServerLinkTest, HttpServesTheVersionListAndTheUpdateFiles)
     EXPECT_EQ(206, tail.status);
     EXPECT_EQ(onDisk.substr(5), tail.body);
     EXPECT_EQ("bytes 5-" + std::to_string(onDisk.size() - 1) + "/" + std::to_string(onDisk.size()), tail.contentRange);
+    // A file of many pieces comes back byte for byte, whole and from offsets
+    // inside its pieces.
+    std::string large(300000, '\0');
+    for (size_t i = 0; i < large.size(); ++i)
+        large[i] = static_cast<char>(i * 7 % 251);
+    std::ofstream(updates + "/assets_v000002/large.bin", std::ios::binary) << large;
+    const struct {
+        const char* range;
+        size_t first, last;
+        long status;
+    } parts[] = {
+        {"", 0, large.size() - 1, 200},
+        {"70000-", 70000, large.size() - 1, 206},
+        {"65535-131072", 65535, 131072, 206},
+    };
+    for (const auto& p : parts) {
+        const HttpAnswer a = fetch(base + "/assets_v000002/large.bin", p.range);
+        EXPECT_EQ(p.status, a.status) << p.range;
+        EXPECT_TRUE(a.body == large.substr(p.first, p.last - p.first + 1))
+            << "range \"" << p.range << "\": " << a.body.size() << " bytes";
+    }
 
     // Refusals: a missing file, a range past the end, a path out of the folder.
     struct Case {

@@ -1,7 +1,9 @@
 // The local game server's record of each request, as the last field of its
 // log line: "answered", "refused: REASON" as the rule that took it said, and
 // "not served: REASON" for a message that does not decode, one that no rule
-// takes, and one whose rule sent answers but never said its verdict.
+// takes, and one whose rule sent answers but never said its verdict. The
+// record stays on one line whatever the client sent.
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -27,16 +29,15 @@ const uint64_t kSilentRule = 9001;
 const uint64_t kRefusingRule = 9002;
 
 // A message of the id and no body.
+struct Bare {
+    uint64_t id;
+    void Pack(mp_packer* p) const { mp_pack_uint64(p, id); }
+};
+
 std::string bare(uint64_t id)
 {
-    mp_packer* p = mp_init();
-    mp_pack_uint64(p, id);
-    const char* data = nullptr;
-    uint32_t len = 0;
-    mp_get_buffer(p, &data, &len);
-    std::string out(data, len);
-    mp_free(&p);
-    return out;
+    Bare msg{id};
+    return gameserver::packed(msg);
 }
 
 template <class M>
@@ -91,8 +92,9 @@ TEST_F(RequestVerdictTest, EachRequestIsRecordedAnsweredRefusedOrNotServed)
     login.password = "vexal&linux&aaaa";
     login.serverId = 1;
     login.clientStamp = "0123456789abcdef";
-    C2S_CreateChar create;
+    C2S_CreateChar create, overLines;
     create.name = "Hero";
+    overLines.name = "He\r\nro -> 5";
     C2S_Ping ping;
     C2S_GMMsg gm;
     gm.command = "help";
@@ -112,6 +114,8 @@ TEST_F(RequestVerdictTest, EachRequestIsRecordedAnsweredRefusedOrNotServed)
         {"a login", bytesOf(login), "answered", true},
         {"a character made", bytesOf(create), "answered", true},
         {"a second character on the account", bytesOf(create), "refused: This account already has a character", true},
+        {"a character named over two lines, with an arrow", bytesOf(overLines),
+         "refused: This account already has a character", true},
         {"a heartbeat", pingBytes, "answered", true},
         {"a game master command", bytesOf(gm), "refused: You may not use game master commands", true},
         {"an item the character lacks", bytesOf(use), "refused: This item cannot be used", true},
@@ -131,6 +135,12 @@ TEST_F(RequestVerdictTest, EachRequestIsRecordedAnsweredRefusedOrNotServed)
         EXPECT_EQ(c.verdict, received.verdict.text()) << c.what << ": " << received.what;
         EXPECT_FALSE(received.what.empty()) << c.what;
         EXPECT_EQ(c.answers, !replies.empty()) << c.what << ": " << received.what;
+        // The log's record is one line whose last " -> " comes before the
+        // verdict, whatever the client sent.
+        const std::string record = received.record();
+        EXPECT_EQ(std::string::npos, record.find_first_of("\r\n")) << c.what << ": " << record;
+        EXPECT_EQ(std::string(" -> ") + c.verdict, record.substr(std::min(record.size(), record.rfind(" -> "))))
+            << c.what << ": " << record;
     }
 }
 

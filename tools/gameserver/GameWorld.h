@@ -104,8 +104,9 @@ public:
     bool reportPayment(const std::string& query, std::string* answer);
 
     // A rule tried before the world's own on the messages of a session in
-    // the game, for tools that try the dispatch: it takes a message by
-    // returning true, and says its verdict in *received as every rule does.
+    // the game. The program adds none: a test tries the dispatch with a rule
+    // the world lacks, such as one that never says its verdict. A rule takes
+    // a message by returning true and says its verdict in *received.
     using Rule = std::function<bool(Session&, uint64_t id, const std::string& bytes, Received* received,
                                     std::vector<Reply>* out)>;
     void addRule(Rule rule) { m_rules.push_back(std::move(rule)); }

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <functional>
 #include <vector>
 
 #include <arpa/inet.h>
@@ -24,6 +24,8 @@ namespace gameserver {
 namespace {
 
 const size_t kMaxRequestHead = 16 * 1024;
+// The most of a body read and sent at once.
+const size_t kBodyPiece = 64 * 1024;
 
 bool sendAll(int fd, const char* data, size_t length, int flags = 0)
 {
@@ -115,6 +117,23 @@ int parseRange(const std::string& value, unsigned long long size, unsigned long 
     *first = from;
     *last = to;
     return 1;
+}
+
+// Reads n bytes of the file from offset at; false when the file ends
+// before them or cannot be read.
+bool readAt(int fd, unsigned long long at, size_t n, char* to)
+{
+    while (n > 0) {
+        const ssize_t got = ::pread(fd, to, n, static_cast<off_t>(at));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        to += got;
+        at += static_cast<unsigned long long>(got);
+        n -= static_cast<size_t>(got);
+    }
+    return true;
 }
 
 std::string statusText(int status)
@@ -253,26 +272,50 @@ void HttpFileServer::serve(int fd)
     const std::string target =
         sp1 == std::string::npos ? std::string() : requestLine.substr(sp1 + 1, sp2 == std::string::npos ? std::string::npos : sp2 - sp1 - 1);
 
-    auto answer = [&](int status, const std::string& body, const std::string& extraHeaders, const std::string& note,
-                      bool slowed = false) {
-        std::string reply = "HTTP/1.1 " + std::to_string(status) + " " + statusText(status) + "\r\n" +
-                            "Content-Length: " + std::to_string(body.size()) + "\r\n" + extraHeaders +
-                            "Connection: close\r\n\r\n";
-        const bool paced = slowed && m_rate > 0 && method != "HEAD";
+    // Sends the head and a body of LENGTH bytes, which read(at, n, to) puts
+    // into to a piece at a time, so that no more than a piece of a file is
+    // held at once; a body that cannot be read to its end cuts the connection.
+    using BodyReader = std::function<bool(unsigned long long at, size_t n, char* to)>;
+    auto respond = [&](int status, unsigned long long length, const std::string& extraHeaders,
+                       const std::string& note, bool slowed, const BodyReader& read) {
+        const std::string reply = "HTTP/1.1 " + std::to_string(status) + " " + statusText(status) + "\r\n" +
+                                  "Content-Length: " + std::to_string(length) + "\r\n" + extraHeaders +
+                                  "Connection: close\r\n\r\n";
+        const bool withBody = method != "HEAD" && length > 0;
+        const bool paced = withBody && slowed && m_rate > 0;
         // The head goes out with the body's first bytes (MSG_MORE), not as a
         // small segment of its own that waits for the client's delayed ack.
-        const bool withBody = method != "HEAD" && !paced && !body.empty();
-        bool sent = sendAll(fd, reply.data(), reply.size(), withBody ? MSG_MORE : 0);
-        if (sent && withBody)
-            sent = sendAll(fd, body.data(), body.size());
+        bool sent = sendAll(fd, reply.data(), reply.size(), withBody && !paced ? MSG_MORE : 0);
         // A slowed body goes a tenth of the rate every tenth of a second.
-        const size_t step = std::max<size_t>(1, m_rate / 10);
-        for (size_t at = 0; paced && sent && at < body.size() && !m_stop; at += step) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            sent = sendAll(fd, body.data() + at, std::min(step, body.size() - at));
+        const unsigned long long tick = paced ? std::max<unsigned long long>(1, m_rate / 10) : length;
+        std::vector<char> piece(static_cast<size_t>(std::min<unsigned long long>(kBodyPiece, length)));
+        unsigned long long at = 0;
+        bool readFailed = false;
+        while (withBody && sent && !readFailed && at < length && !m_stop) {
+            if (paced)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            const unsigned long long tickEnd = std::min(length, at + tick);
+            while (sent && at < tickEnd) {
+                const size_t n = static_cast<size_t>(std::min<unsigned long long>(piece.size(), tickEnd - at));
+                if (!read(at, n, piece.data())) {
+                    readFailed = true;
+                    break;
+                }
+                sent = sendAll(fd, piece.data(), n, at + n < length && !paced ? MSG_MORE : 0);
+                at += n;
+            }
         }
         logLine("http " + requestLine + " -> " + std::to_string(status) + (note.empty() ? "" : " (" + note + ")") +
-                (paced ? " at " + std::to_string(m_rate) + " bytes/s" : "") + (sent ? "" : "; the client went away"));
+                (paced ? " at " + std::to_string(m_rate) + " bytes/s" : "") +
+                (readFailed ? "; the file could not be read past byte " + std::to_string(at) +
+                                  ", the connection is cut"
+                            : sent ? "" : "; the client went away"));
+    };
+    auto answer = [&](int status, const std::string& body, const std::string& extraHeaders, const std::string& note) {
+        respond(status, body.size(), extraHeaders, note, false, [&](unsigned long long at, size_t n, char* to) {
+            std::memcpy(to, body.data() + at, n);
+            return true;
+        });
     };
 
     if (method != "GET" && method != "HEAD") {
@@ -303,31 +346,33 @@ void HttpFileServer::serve(int fd)
         answer(404, "not found\n", "", m_updateDir.empty() ? "no update folder" : "no such file");
         return;
     }
-    // Read in one go into a string of the file's size: the update files
-    // reach 100 MB, which a byte-by-byte read takes seconds over.
-    std::ifstream in(file, std::ios::binary);
-    std::string body(static_cast<size_t>(st.st_size), '\0');
-    in.read(body.data(), static_cast<std::streamsize>(body.size()));
-    body.resize(static_cast<size_t>(in.gcount()));
-    if (in.bad() || (!in && !in.eof())) {
-        answer(500, "cannot read the file\n", "", "cannot read " + file);
+    // The file is read as it is sent, a piece at a time: update files reach
+    // 100 MB, and a range needs only its own bytes.
+    const int in = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0 || ::fstat(in, &st) != 0) {
+        const std::string why = std::strerror(errno);
+        if (in >= 0)
+            ::close(in);
+        answer(500, "cannot read the file\n", "", "cannot read " + file + ": " + why);
         return;
     }
-    const unsigned long long size = body.size();
-    unsigned long long first = 0, last = 0;
+    const unsigned long long size = static_cast<unsigned long long>(st.st_size);
+    unsigned long long first = 0, last = size ? size - 1 : 0;
     const int range = rangeHeader.empty() ? 0 : parseRange(rangeHeader, size, &first, &last);
-    if (range < 0) {
+    auto readFile = [&](unsigned long long at, size_t n, char* to) {
+        return readAt(in, first + at, n, to);
+    };
+    if (range < 0)
         answer(416, "", "Content-Range: bytes */" + std::to_string(size) + "\r\n", "range past the end");
-        return;
-    }
-    if (range > 0) {
-        answer(206, body.substr(first, last - first + 1),
-               "Content-Range: bytes " + std::to_string(first) + "-" + std::to_string(last) + "/" +
-                   std::to_string(size) + "\r\nAccept-Ranges: bytes\r\n",
-               "bytes " + std::to_string(first) + "-" + std::to_string(last) + " of " + std::to_string(size), true);
-        return;
-    }
-    answer(200, body, "Accept-Ranges: bytes\r\n", std::to_string(size) + " bytes", true);
+    else if (range > 0)
+        respond(206, last - first + 1,
+                "Content-Range: bytes " + std::to_string(first) + "-" + std::to_string(last) + "/" +
+                    std::to_string(size) + "\r\nAccept-Ranges: bytes\r\n",
+                "bytes " + std::to_string(first) + "-" + std::to_string(last) + " of " + std::to_string(size), true,
+                readFile);
+    else
+        respond(200, size, "Accept-Ranges: bytes\r\n", std::to_string(size) + " bytes", true, readFile);
+    ::close(in);
 }
 
 } // namespace gameserver

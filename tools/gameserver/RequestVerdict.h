@@ -34,6 +34,12 @@ struct Received {
     void answer() { verdict = RequestVerdict::answered(); }
     void refuse(std::string reason) { verdict = RequestVerdict::refused(std::move(reason)); }
     void drop(std::string reason) { verdict = RequestVerdict::notServed(std::move(reason)); }
+
+    // The log's record of the request, "WHAT -> VERDICT", on one line
+    // whatever the client sent: control characters in what it was (a line
+    // break in a JSON request) become spaces, so a reader of the log finds
+    // the verdict after the line's last " -> ".
+    std::string record() const;
 };
 
 } // namespace gameserver

@@ -79,7 +79,7 @@ struct WsServer::Impl {
     {
         Received received;
         std::vector<Reply> replies = world.handle(c.session, c.partial, &received);
-        logLine("recv " + tag(c) + " " + received.what + " -> " + received.verdict.text());
+        logLine("recv " + tag(c) + " " + received.record());
         queue(wsi, c, replies);
     }
 
