@@ -17,6 +17,7 @@
 #include "proj.linux/InputScript.h"
 #include "proj.linux/ScreenCheck.h"
 #include "tests/engine/SceneTestSupport.h"
+#include "tests/proj.linux/WalkTestSupport.h"
 #include "tests/support/LogCapture.h"
 
 namespace input_script_test {
@@ -171,14 +172,7 @@ class PressEachTest : public scenetest::RunningSceneTest {
 protected:
     engine::gui::Button* button(const char* name, float x, float y)
     {
-        engine::gui::Button* b = engine::gui::Button::create();
-        b->setName(name);
-        b->setTouchEnabled(true);
-        b->ignoreContentAdaptWithSize(false);
-        b->setSize(engine::CCSize(120, 60));
-        b->setPosition(engine::CCPoint(x, y));
-        group->addWidget(b);
-        return b;
+        return walktest::addButton(group->getRootWidget(), name, x, y, 120, 60);
     }
     // Frames drawn until the script has ended, for at most a minute.
     bool played(const testsupport::LogCapture& log)

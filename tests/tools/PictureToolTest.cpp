@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 
@@ -139,6 +140,13 @@ TEST(PictureTool, FaultyDescriptionsAreRefusedWithTheirLine)
         {"frame a.png 10x10", "needs a sheet line"},
         {"sheet s.png\npicture b.png 4x4\nframe a.png 10x10", "needs a sheet line"},
         {"sheet s.png\nframe a.png 4x4\nframe a.png 10x10", "already has a frame \"a.png\""},
+        {"sheet s.png\nframe {b,a}.png 4x4\nframe {c,a}.png 10x10", "already has a frame \"a.png\""},
+        {"sheet s.png\nframe {a,b,a}.png 4x4", "already has a frame \"a.png\""},
+        {"sheet s.png\nframe {a,,b}.png 4x4", "empty choice"},
+        {"sheet s.png\nframe {}.png 4x4", "empty choice"},
+        {"sheet s.png\nframe {a}_{b}.png 4x4", "at most one {A,B,...}"},
+        {"sheet s.png\nframe a}.png 4x4", "at most one {A,B,...}"},
+        {"sheet s.png\nframe {a,<b>}.png 4x4", "plain text"},
     };
     for (const Case& c : cases) {
         picturegen::DescriptionReader reader;
@@ -214,6 +222,50 @@ fill #202020
     const std::string plist = armaturegen::writeSheetPlist(sheets[0].layout, "a.png");
     EXPECT_NE(plist.find("<key>blue.png</key>"), std::string::npos) << "frame names get the picture extension";
     EXPECT_NE(plist.find("{{12,0},{4,8}}"), std::string::npos);
+}
+
+TEST(PictureTool, AFrameOfSeveralNamesIsDrawnOnceAndListedUnderEach)
+{
+    // The frame between two others is drawn once: each of its names lies
+    // on its pixels, and the frame after it packs on as after one frame.
+    picturegen::DescriptionReader reader;
+    const std::vector<picturegen::Picture> pictures = reader.read(R"(
+sheet ui/a.png
+frame first.png 4x4
+fill #FF0000
+frame glow_{main,bag,hire}_01.png 10x6
+fill #00FF00
+frame last.png 4x4
+fill #0000FF
+)");
+    const std::vector<picturegen::PackedSheet> sheets = picturegen::packSheets(pictures);
+    ASSERT_EQ(sheets.size(), 1u);
+    const struct {
+        const char* name;
+        int x;
+        Colour colour;
+    } slots[] = {
+        {"first.png", 0, {255, 0, 0, 255}},        {"glow_main_01.png", 6, {0, 255, 0, 255}},
+        {"glow_bag_01.png", 6, {0, 255, 0, 255}},  {"glow_hire_01.png", 6, {0, 255, 0, 255}},
+        {"last.png", 18, {0, 0, 255, 255}},
+    };
+    const auto& got = sheets[0].layout.slots;
+    ASSERT_EQ(got.size(), std::size(slots));
+    for (size_t i = 0; i < got.size(); ++i) {
+        SCOPED_TRACE(slots[i].name);
+        EXPECT_EQ(got[i].name, slots[i].name);
+        EXPECT_EQ(got[i].x, slots[i].x);
+        EXPECT_EQ(got[i].y, 0);
+        expectColour(sheets[0].canvas, got[i].x, got[i].y, slots[i].colour, 0, "first pixel");
+        expectColour(sheets[0].canvas, got[i].x + got[i].w - 1, got[i].y + got[i].h - 1, slots[i].colour, 0,
+                     "last pixel");
+    }
+    EXPECT_EQ(sheets[0].canvas.width, 22);
+    const std::string plist = armaturegen::writeSheetPlist(sheets[0].layout, "a.png");
+    for (const char* name : {"glow_main_01.png", "glow_bag_01.png", "glow_hire_01.png"})
+        EXPECT_NE(plist.find(std::string("<key>") + name + "</key>\n<dict>\n<key>frame</key><string>{{6,0},{10,6}}"),
+                  std::string::npos)
+            << name;
 }
 
 TEST(PictureTool, WrittenFilesKeepAlphaOnlyWhenThePictureNeedsIt)

@@ -32,6 +32,10 @@
 //                                             ui/login0.png and listed in
 //                                             ui/login0.plist; a "picture"
 //                                             line ends the sheet
+//   frame a_{x,y,z}_01.png 96x8               one frame drawn once and
+//                                             listed under each name the
+//                                             braces give (a_x_01.png,
+//                                             a_y_01.png, a_z_01.png)
 //
 // Pictures are written as PNG (without alpha when every pixel is opaque) or,
 // named .jpg, as JPEG.
@@ -324,6 +328,7 @@ struct Picture {
     std::string path;   // relative to the output folder; for a frame, its frame name
     Canvas canvas;
     std::string sheet;  // the sheet's picture path for a frame, else empty
+    std::vector<std::string> alsoNamed;  // a frame's other names, at the same place
 };
 
 // A sprite sheet: its frames packed in rows, and where each one lies.
@@ -360,6 +365,8 @@ inline std::vector<PackedSheet> packSheets(const std::vector<Picture>& pictures)
             x = 0;
         }
         layout.slots.push_back({p.path, x, rowTop[i], p.canvas.width, p.canvas.height});
+        for (const std::string& name : p.alsoNamed)
+            layout.slots.push_back({name, x, rowTop[i], p.canvas.width, p.canvas.height});
         rowHeight[i] = std::max(rowHeight[i], p.canvas.height);
         layout.width = std::max(layout.width, x + p.canvas.width);
         layout.height = std::max(layout.height, rowTop[i] + rowHeight[i]);
@@ -370,7 +377,8 @@ inline std::vector<PackedSheet> packSheets(const std::vector<Picture>& pictures)
         for (const Picture& p : pictures) {
             if (p.sheet != sheet.path)
                 continue;
-            const auto& at = sheet.layout.slots[slot++];
+            const auto& at = sheet.layout.slots[slot];
+            slot += 1 + p.alsoNamed.size();
             for (int y = 0; y < p.canvas.height; ++y)
                 std::copy_n(&p.canvas.pixels[static_cast<size_t>(y) * p.canvas.width * 4], p.canvas.width * 4,
                             &sheet.canvas.pixels[(static_cast<size_t>(at.y + y) * sheet.canvas.width + at.x) * 4]);
@@ -499,6 +507,31 @@ private:
         return path;
     }
 
+    // The names a frame line gives: one, or one for each choice of the one
+    // "{A,B,...}" in it.
+    static std::vector<std::string> frameNames(const std::string& given)
+    {
+        std::vector<std::string> names;
+        const size_t open = given.find('{'), close = given.find('}');
+        if (open == std::string::npos && close == std::string::npos) {
+            names.push_back(given);
+        } else {
+            if (open == std::string::npos || close == std::string::npos || close < open ||
+                given.find_first_of("{}", open + 1) != close || given.find_first_of("{}", close + 1) != std::string::npos)
+                throw std::runtime_error("a frame name holds at most one {A,B,...}: \"" + given + "\"");
+            const std::string choices = given.substr(open + 1, close - open - 1) + ",";
+            for (size_t from = 0, comma; (comma = choices.find(',', from)) != std::string::npos; from = comma + 1) {
+                if (comma == from)
+                    throw std::runtime_error("a frame name's {A,B,...} has an empty choice: \"" + given + "\"");
+                names.push_back(given.substr(0, open) + choices.substr(from, comma - from) + given.substr(close + 1));
+            }
+        }
+        for (const std::string& name : names)
+            if (name.empty() || name.find_first_of("<>&\"") != std::string::npos)
+                throw std::runtime_error("a frame name is plain text: \"" + given + "\"");
+        return names;
+    }
+
     void apply(const Words& w, std::vector<Picture>& pictures)
     {
         const std::string& keyword = w[0].first;
@@ -523,22 +556,25 @@ private:
                 throw std::runtime_error(keyword + " takes a name and a size");
             if (frame && m_sheet.empty())
                 throw std::runtime_error("a frame line needs a sheet line before it");
-            if (frame)
+            const std::vector<std::string> names = frame ? frameNames(w[1].first) : std::vector<std::string>();
+            for (size_t n = 0; n < names.size(); ++n) {
+                bool taken = std::find(names.begin(), names.begin() + n, names[n]) != names.begin() + n;
                 for (const Picture& p : pictures)
-                    if (p.sheet == m_sheet && p.path == w[1].first)
-                        throw std::runtime_error("the sheet already has a frame \"" + w[1].first + "\"");
+                    taken = taken || (p.sheet == m_sheet && (p.path == names[n] || std::find(p.alsoNamed.begin(),
+                                                                     p.alsoNamed.end(), names[n]) != p.alsoNamed.end()));
+                if (taken)
+                    throw std::runtime_error("the sheet already has a frame \"" + names[n] + "\"");
+            }
             const auto size = detail::pair(w[2].first, 'x', "a size WxH");
             if (size.first < 1 || size.second < 1 || size.first > 4096 || size.second > 4096 ||
                 size.first != std::floor(size.first) || size.second != std::floor(size.second))
                 throw std::runtime_error("a picture is 1 to 4096 whole pixels wide and high");
             const Canvas canvas(static_cast<int>(size.first), static_cast<int>(size.second));
             if (frame) {
-                if (w[1].first.empty() || w[1].first.find_first_of("<>&\"") != std::string::npos)
-                    throw std::runtime_error("a frame name is plain text: \"" + w[1].first + "\"");
-                pictures.push_back(Picture{w[1].first, canvas, m_sheet});
+                pictures.push_back(Picture{names[0], canvas, m_sheet, {names.begin() + 1, names.end()}});
             } else {
                 m_sheet.clear();
-                pictures.push_back(Picture{safePath(w[1].first, true), canvas, ""});
+                pictures.push_back(Picture{safePath(w[1].first, true), canvas, "", {}});
             }
             return;
         }

@@ -17,6 +17,8 @@
 #include "extensions/studio/GUI/BaseClasses/UIWidget.h"
 #include "extensions/studio/GUI/UIWidgets/ScrollWidget/UIScrollView.h"
 #include "extensions/studio/GUI/UIWidgets/UICheckBox.h"
+#include "extensions/studio/GUI/UIWidgets/UILabel.h"
+#include "extensions/studio/GUI/UIWidgets/UILabelBMFont.h"
 
 CCUint64::~CCUint64() = default;
 
@@ -173,4 +175,17 @@ struct CheckBoxEventRiser {
 void SetCheckBoxStateAndRiseEvent(engine::gui::CheckBox* box, bool selected)
 {
     if (box) CheckBoxEventRiser::setSelectedState(box, selected);
+}
+
+void ShowTenThousands(engine::gui::Widget* label, const char* markName, unsigned int value)
+{
+    if (!label) return;
+    char text[16];
+    std::snprintf(text, sizeof text, "%u", value >= 10000 ? value / 10000 : value);
+    if (auto* l = dynamic_cast<engine::gui::Label*>(label)) l->setText(text);
+    else if (auto* b = dynamic_cast<engine::gui::LabelBMFont*>(label)) b->setText(text);
+    if (engine::gui::Widget* mark = label->getChildByName(markName)) {
+        mark->setVisible(value >= 10000);
+        if (value >= 10000) mark->setPositionX(label->getContentSize().width + 10);
+    }
 }

@@ -15,6 +15,7 @@ class CCNode;
 namespace gui {
 class ScrollView;
 class CheckBox;
+class Widget;
 }
 }
 
@@ -128,3 +129,9 @@ bool NodeInViewPort(engine::CCNode* node);
 // Reloads the textures of every descendant that can drop and reload them
 // (dispose/restore), after they were released in the background.
 void TraverseRestoreTextures(engine::CCNode* node);
+
+// An amount of gold or diamonds in a label (a Label or a LabelBMFont): below
+// ten thousand as it is, else its ten-thousands with the label's child
+// markName, the ten-thousand mark, shown right after the digits. A null
+// label does nothing.
+void ShowTenThousands(engine::gui::Widget* label, const char* markName, unsigned int value);

@@ -17,6 +17,7 @@
 #include "Classes/scene/hoverlayer/FuncAssemble.h"
 #include "Classes/scene/hoverlayer/PopupMessageBox.h"
 #include "Classes/scene/hoverlayer/UIHelperOverlayer.h"
+#include "Classes/scene/hoverlayer/UIUtility.h"
 #include "Classes/ui_custom/CCStaticRichText.h"
 #include "Classes/utility/TextFormat.h"
 #include "engine/platform/CCCommon.h"
@@ -78,20 +79,12 @@ gui::Widget* slotWidget(gui::Widget* root, unsigned int slot)
     return UIHelperOverlayer::seekWidgetByName(root, name).get();
 }
 
-// A currency: the value, or its ten-thousands with the unit mark beside.
+// A currency after its label's pictures are restored.
 void showEquipCurrency(gui::Widget* label, const char* markName, unsigned int value)
 {
     if (!label) return;
     UIHelperOverlayer::TraverseRestore(label);
-    setEquipLabel(label, number("%u", value > 9999 ? value / 10000 : value));
-    if (gui::Widget* mark = label->getChildByName(markName)) {
-        if (value < 10000) {
-            mark->setVisible(false);
-        } else {
-            mark->setPositionX(label->getContentSize().width + 10);
-            mark->setVisible(true);
-        }
-    }
+    ShowTenThousands(label, markName, value);
 }
 
 } // namespace

@@ -30,6 +30,7 @@
 #include "Classes/scene/hoverlayer/FuncAssemble.h"
 #include "Classes/scene/hoverlayer/PopupMessageBox.h"
 #include "Classes/scene/hoverlayer/UIHelperOverlayer.h"
+#include "Classes/scene/hoverlayer/UIUtility.h"
 #include "Classes/utility/TextFormat.h"
 #include "engine/actions/CCActionInstant.h"
 #include "engine/actions/CCActionInterval.h"
@@ -85,19 +86,6 @@ void pushChange(const char* label, long long oldValue, long long newValue)
     else
         std::snprintf(line, sizeof line, "%s <c=00ff00>+ %u", label, static_cast<unsigned int>(newValue - oldValue));
     pushFloat(line);
-}
-
-// A currency label: the value, or its ten-thousands with the mark beside.
-void showCurrency(gui::Widget* label, const char* markName, unsigned int value)
-{
-    if (!label) return;
-    char line[32];
-    std::snprintf(line, sizeof line, "%u", value >= 10000 ? value / 10000 : value);
-    setRootLabel(label, line);
-    if (gui::Widget* mark = label->getChildByName(markName)) {
-        mark->setVisible(value >= 10000);
-        if (value >= 10000) mark->setPositionX(label->getContentSize().width + 10);
-    }
 }
 
 } // namespace
@@ -295,9 +283,9 @@ void LayerRoot::UpdateUI()
                       static_cast<int>(p->m_PlayerData.playerStatus.abilityData[pgs::ABILITY_TYPE_BATTLE_POWER]));
         setRootLabel(power, line);
     }
-    showCurrency(find("lbm_coin"), "img_coin", b.money);
+    ShowTenThousands(find("lbm_coin"), "img_coin", b.money);
     gui::Widget* diamonds = find("lbm_zuanshi");
-    showCurrency(diamonds, "img_zs", b.cristal);
+    ShowTenThousands(diamonds, "img_zs", b.cristal);
     if (diamonds && b.cristal >= 10000) {
         if (gui::Widget* decimal = find("img_zs:lbm_c")) {
             const float shown = static_cast<float>(b.cristal / 10000);

@@ -136,18 +136,10 @@ TEST_F(MainSceneTest, HudTopBarShowsThePlayerRecordAndFollowsSyncs)
 TEST_F(MainSceneTest, TheTenThousandMarkFollowsTheAmountOnItsLine)
 {
     startMainScene();
-    // A widget's drawn box on the screen.
     auto box = [&](const char* path) {
         engine::gui::Widget* w = widget(path);
-        engine::CCNode* r = w ? w->getVirtualRenderer() : nullptr;
-        if (!r) {
-            ADD_FAILURE() << path << " is not drawn";
-            return engine::CCRect();
-        }
-        const engine::CCSize size = r->getContentSize();
-        const engine::CCPoint low = r->convertToWorldSpace(engine::CCPoint(0, 0));
-        const engine::CCPoint high = r->convertToWorldSpace(engine::CCPoint(size.width, size.height));
-        return engine::CCRect(low.x, low.y, high.x - low.x, high.y - low.y);
+        if (!w) ADD_FAILURE() << path << " is missing";
+        return w ? screenBox(w) : engine::CCRect();
     };
     auto follows = [&](const char* amount, const char* mark) {
         SCOPED_TRACE(std::string(mark) + " after " + amount);
