@@ -422,6 +422,11 @@ TEST(TFReader, FilesPlainPackedAndBroken)
     Bytes noBomInside = tables::tpkPack(tabletest::bytesOf(text));
     Bytes badMagic = packed;
     badMagic[3] = 'x';
+    // A megabyte of field names and empty lines that would ask for half a
+    // terabyte of cells.
+    std::string wide = "$";
+    for (int f = 0; f < 65536; ++f) wide += "f" + std::to_string(f) + "\t";
+    Bytes manyCells = tabletest::withBom(wide + "\n1\n" + std::string(1u << 20, '\n'));
 
     struct Case {
         const char* what;
@@ -443,6 +448,7 @@ TEST(TFReader, FilesPlainPackedAndBroken)
         {"magic without its NUL", badMagic, "Error is not UTF8"},
         {"header only of a container", Bytes(packed.begin(), packed.begin() + 8), "Error is invalid pkt"},
         {"three bytes tpk", tabletest::bytesOf("tpk"), "Error is not UTF8"},
+        {"more lines and fields than a table may have", manyCells, "cells a table may have"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
