@@ -1345,6 +1345,62 @@ TEST_F(UpdaterCutTransferTest, TransferCutHalfWayResumesWithARange)
     EXPECT_EQ("bytes=50000-", requests[2].header("Range"));
 }
 
+// A part and its note in the writable folder, as a killed session leaves
+// them, may have been changed since: a part is continued only while it is
+// shorter than the listed file and its note names that file and address
+// with a validator of one printable line, within the note's bound. Anything
+// else is dropped with one line and the file is fetched whole.
+TEST_F(UpdaterCutTransferTest, AKeptPartThatCanNotBeOfTheListedFileIsFetchedWhole)
+{
+    testsupport::LocalHttpServer server;
+    const size_t size = 1u << 20;  // large enough to be streamed through a part
+    const std::string big = randomBytes(size, 36);
+    serveListOf(server, "big.bin", big);
+    testsupport::HttpRoute file;
+    file.body = big;
+    file.ranged = true;
+    server.route("/assets_v000001/big.bin", file);
+    const uint32_t crc = Crc32Append(0, big.data(), big.size());
+    const std::string key = updater::DownloadCacheKey("big.bin", 1, crc, crc, size);
+    const std::string url = server.url("/assets_v000001/big.bin");
+    const struct {
+        const char* what;
+        std::string part;
+        std::string note;
+        const char* range;  // empty: fetched whole
+    } cases[] = {
+        {"a part of the file, noted as it is", big.substr(0, 400), key + "\n" + url + "\n\n", "bytes=400-"},
+        {"a part longer than the file", big + "more", key + "\n" + url + "\n\n", ""},
+        {"a note of another size",
+         big.substr(0, 400),
+         updater::DownloadCacheKey("big.bin", 1, crc, crc, size + 1) + "\n" + url + "\n\n", ""},
+        {"a note of another address", big.substr(0, 400), key + "\n" + url + "?elsewhere\n\n", ""},
+        {"a validator that is no printable line", big.substr(0, 400), key + "\n" + url + "\n\"v\x01\"\n", ""},
+        {"a note above its bound", big.substr(0, 400), key + "\n" + url + "\n" + std::string(5000, 'v') + "\n",
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        setLocal({}, 0);
+        fs::remove(m_assets + "big.bin");
+        writeFile(m_assets + "downloadCache/parts/big.bin", c.part);
+        writeFile(m_assets + "downloadCache/parts-info/big.bin", c.note);
+        const size_t before = server.requests().size();
+        testsupport::LogCapture log;
+        open(server.url("/"), 1);
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(State::Closed, m_updater->state()) << "step " << m_updater->step();
+        EXPECT_TRUE(readFile(m_assets + "big.bin") == big) << "the stored bytes differ from the served file";
+        const auto requests = server.requests();
+        ASSERT_EQ(before + 2, requests.size()) << "the list, then the file once";
+        EXPECT_EQ(c.range, requests.back().header("Range"));
+        EXPECT_EQ(*c.range ? 0 : 1, log.count("the bytes kept of big.bin are not of the file listed now"))
+            << ::testing::PrintToString(log.lines());
+        EXPECT_FALSE(fs::exists(m_assets + "downloadCache/parts/big.bin")) << "the part outlived the file";
+        engine::extension::CCHttpClient::destroyInstance();
+    }
+}
+
 TEST_F(UpdaterCutTransferTest, RangedAnswerFromElsewhereIsNotAppended)
 {
     testsupport::LocalHttpServer server;
