@@ -34,6 +34,32 @@ protected:
         const std::string why = nginx.start(m_root + "/www", extraHttp);
         if (!why.empty()) GTEST_SKIP() << "nginx can not run here, so the updater is not tested against it: " << why;
     }
+    // Runs the update to version 1 in a child, killed once it keeps a part
+    // of big.bin of at least minBytes with its note ending in the server's
+    // validator (nginx's quoted ETag); *kept: whether it did, within a
+    // generous bound. The child goes whatever the wait found: one left
+    // running holds the test program's output open after the program ends.
+    void killARunThatKeepsAPart(uintmax_t minBytes, bool* kept)
+    {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            loadLocalVersion();
+            open(nginx.url("/"), 1);
+            settle(60);
+            _exit(0);
+        }
+        const std::string part = m_assets + "downloadCache/parts/big.bin";
+        const std::string noted = m_assets + "downloadCache/parts-info/big.bin";
+        *kept = testsupport::pollUntil([&] {
+            std::error_code sizeError;
+            const auto bytes = fs::file_size(part, sizeError);
+            const std::string info = readFile(noted);
+            return !sizeError && bytes >= minBytes && info.size() > 2 && info.compare(info.size() - 2, 2, "\"\n") == 0;
+        });
+        kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(pid, waitpid(pid, &status, 0));
+    }
     testsupport::NginxServer nginx;
 };
 
@@ -1078,29 +1104,10 @@ TEST_F(UpdaterNginxTest, AKeptPartGoesOnOnlyWhileItIsOfTheSameFile)
         SCOPED_TRACE(c.name);
         buildVersion({}, {{"big.bin", big}}, 1, false);
         setLocal({}, 0);
-        const pid_t pid = fork();
-        if (pid == 0) {
-            loadLocalVersion();
-            open(nginx.url("/"), 1);
-            settle(60);
-            _exit(0);
-        }
-        // Killed once a part has come and the server's validator (nginx's
-        // quoted ETag) is noted beside it.
-        const std::string part = m_assets + "downloadCache/parts/big.bin";
-        const std::string noted = m_assets + "downloadCache/parts-info/big.bin";
-        auto ready = [&] {
-            std::error_code sizeError;
-            const auto bytes = fs::file_size(part, sizeError);
-            const std::string info = readFile(noted);
-            return !sizeError && bytes >= (512u << 10) && info.size() > 2 && info.compare(info.size() - 2, 2, "\"\n") == 0;
-        };
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!ready() && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        kill(pid, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(pid, waitpid(pid, &status, 0));
+        // Killed once a part has come and the server's validator is noted
+        // beside it.
+        bool noted = false;  // judged by the part's size below
+        ASSERT_NO_FATAL_FAILURE(killARunThatKeepsAPart(512u << 10, &noted));
         std::error_code ec;
         const auto kept = fs::file_size(m_assets + "downloadCache/parts/big.bin", ec);
         ASSERT_FALSE(ec) << "no part was kept";
@@ -1154,27 +1161,10 @@ TEST_F(UpdaterNginxTest, AKeptPartHoldingTheWholeFileCostsOneByte)
         buildVersion({}, {{"big.bin", big}}, 1, false);
         setLocal({}, 0);
         fs::remove_all(m_assets + "downloadCache");
-        const pid_t pid = fork();
-        if (pid == 0) {
-            loadLocalVersion();
-            open(nginx.url("/"), 1);
-            settle(60);
-            _exit(0);
-        }
         // Killed once a part and its note (with nginx's validator) are kept.
         const std::string part = m_assets + "downloadCache/parts/big.bin";
-        const std::string noted = m_assets + "downloadCache/parts-info/big.bin";
-        const bool kept = testsupport::pollUntil([&] {
-            std::error_code sizeError;
-            const auto bytes = fs::file_size(part, sizeError);
-            const std::string info = readFile(noted);
-            return !sizeError && bytes > 0 && info.size() > 2 && info.compare(info.size() - 2, 2, "\"\n") == 0;
-        });
-        // The child goes whatever the wait found: one left running holds the
-        // test program's output open after the program ends.
-        kill(pid, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(pid, waitpid(pid, &status, 0));
+        bool kept = false;
+        ASSERT_NO_FATAL_FAILURE(killARunThatKeepsAPart(1, &kept));
         ASSERT_TRUE(kept) << "the child kept no part with its validator";
         ASSERT_TRUE(fs::exists(part));
         std::string whole = big;
