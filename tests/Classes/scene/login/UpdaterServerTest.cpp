@@ -4,6 +4,10 @@
 // half way.
 #include "tests/Classes/scene/login/UpdaterTestSupport.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <atomic>
 #include <cerrno>
 #include <set>
 
@@ -1389,6 +1393,41 @@ TEST_F(UpdaterCutTransferTest, AKeptPartThatCanNotBeOfTheListedFileIsFetchedWhol
         EXPECT_FALSE(fs::exists(m_assets + "downloadCache/parts/big.bin")) << "the part outlived the file";
         engine::extension::CCHttpClient::destroyInstance();
     }
+}
+
+// The check of the files already there meets what the writable folder
+// holds: a pipe in place of a listed file is not waited on (it has no
+// checksum), and the file is fetched and put in its place.
+TEST_F(UpdaterCutTransferTest, APipeInPlaceOfAListedFileIsReplacedWithoutWaitingOnIt)
+{
+    testsupport::LocalHttpServer server;
+    const std::string small = randomBytes(1000, 37);
+    serveListOf(server, "small.bin", small);
+    testsupport::HttpRoute file;
+    file.body = small;
+    server.route("/assets_v000001/small.bin", file);
+    setLocal({}, 0);
+    const std::string pipe = m_assets + "small.bin";
+    fs::create_directories(m_assets);
+    ASSERT_EQ(0, ::mkfifo(pipe.c_str(), 0600));
+    // Should the check wait for a writer, one comes after a minute, and the
+    // test fails rather than hangs.
+    std::atomic<bool> settled{false}, rescued{false};
+    std::thread rescuer([&] {
+        if (!testsupport::pollUntil([&] { return settled.load(); }, {}, 60)) {
+            rescued = true;
+            const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0) ::close(writer);
+        }
+    });
+    open(server.url("/"), 1);
+    const bool done = settle();
+    settled = true;
+    rescuer.join();
+    EXPECT_FALSE(rescued) << "the check of the files there waited on the pipe";
+    ASSERT_TRUE(done);
+    EXPECT_EQ(State::Closed, m_updater->state()) << "step " << m_updater->step();
+    EXPECT_EQ(small, readFile(pipe));
 }
 
 TEST_F(UpdaterCutTransferTest, RangedAnswerFromElsewhereIsNotAppended)
