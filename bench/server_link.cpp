@@ -534,6 +534,19 @@ void sendDelay(benchmark::State& state)
     }
 }
 
+// Times the close alone of a client under way (timing paused on entry,
+// and on return).
+template <class Client>
+void timeClose(benchmark::State& state, std::unique_ptr<Client> client)
+{
+    // Let the client's thread settle into its wait.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    client->frame();
+    state.ResumeTiming();
+    client->close();
+    state.PauseTiming();
+}
+
 template <class Client>
 void closeOpen(benchmark::State& state)
 {
@@ -546,13 +559,7 @@ void closeOpen(benchmark::State& state)
             state.SkipWithError("the client did not connect");
             return;
         }
-        // Let the client's thread settle into its wait.
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        client->frame();
-        state.ResumeTiming();
-        client->close();
-        state.PauseTiming();
-        client.reset();
+        timeClose(state, std::move(client));
         server.reset();
         state.ResumeTiming();
     }
@@ -581,12 +588,7 @@ void BM_CloseHandshakeUnanswered(benchmark::State& state)
             state.SkipWithError("the client did not start connecting");
             break;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        client->frame();
-        state.ResumeTiming();
-        client->close();
-        state.PauseTiming();
-        client.reset();
+        timeClose(state, std::move(client));
         state.ResumeTiming();
     }
     ::close(listener);

@@ -33,6 +33,7 @@
 #include "engine/shaders/ccGLStateCache.h"
 #include "engine/textures/CCTexture2D.h"
 #include "engine/textures/CCTextureCache.h"
+#include "tests/support/PictureHeaders.h"
 
 using namespace engine;
 
@@ -216,25 +217,6 @@ void BM_LoadVsDecodeRatio(benchmark::State& state)
 }
 BENCHMARK(BM_LoadVsDecodeRatio)->Unit(benchmark::kMillisecond);
 
-// A lossless WebP's container and header asking for width x height, and
-// nothing else.
-std::string webpHeaderOnly(uint32_t width, uint32_t height)
-{
-    auto put32le = [](std::string& out, uint32_t v) {
-        for (int i = 0; i < 4; ++i) {
-            out += static_cast<char>((v >> (8 * i)) & 0xFF);
-        }
-    };
-    std::string chunk = "VP8L";
-    put32le(chunk, 5);
-    chunk += '\x2f';
-    put32le(chunk, (width - 1) | ((height - 1) << 14) | (1u << 28));
-    chunk += '\0';
-    std::string out = "RIFF";
-    put32le(out, static_cast<uint32_t>(4 + chunk.size()));
-    return out + "WEBP" + chunk;
-}
-
 void BM_OversizedRefusalVsLoad(benchmark::State& state)
 {
     if (!engineReady()) {
@@ -243,7 +225,7 @@ void BM_OversizedRefusalVsLoad(benchmark::State& state)
     }
     const std::string bomb = "/tmp/bench_texture_bomb_" + std::to_string(static_cast<long>(getpid())) + ".webp";
     {
-        const std::string bytes = webpHeaderOnly(16383, 3160);
+        const std::string bytes = picturetest::webpHeader(16383, 3160);
         FILE* f = std::fopen(bomb.c_str(), "wb");
         if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) {
             if (f) {

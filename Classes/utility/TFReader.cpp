@@ -22,6 +22,9 @@ using engine::CCLog;
 namespace {
 
 constexpr size_t kMaxFieldNameLength = 127;
+// The most cells (lines times fields) a table's cell array is made for: a
+// few kilobytes of names and of empty lines must not ask for gigabytes.
+constexpr size_t kMaxCells = size_t{1} << 24;
 
 // The end of the line starting at p: the first CR or LF, or end. Texts
 // without any CR (most) need only the LF search.
@@ -316,6 +319,11 @@ bool TFReader::TabFileReaderEx::build()
         } else if (p < e && kind != '#' && !m_fields.empty()) {
             if (!m_cells) {
                 fields = m_fields.size();
+                if (lineBound > kMaxCells / fields) {
+                    CCLog("[ERROR] TFReader %s : %zu lines of %zu fields are more than the %zu cells a table may have",
+                          m_name.c_str(), lineBound, fields, kMaxCells);
+                    return false;
+                }
                 m_cells = new char*[lineBound * fields];
             }
             if (rows >= lineBound) {

@@ -388,7 +388,9 @@ unsigned char* CCFileUtils::getFileData(const char* fileName, const char* mode, 
     // at the size three times and read the file's last block twice, which
     // costs more than the copy for the many small files of a table load.
     std::string fullPath = fullPathForFilename(fileName);
-    const int fd = ::open(fullPath.c_str(), O_RDONLY | O_CLOEXEC);
+    // Not blocking: a pipe where a file is expected must not wait for a
+    // writer (the flag changes nothing for a plain file).
+    const int fd = ::open(fullPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         // The caller reports what the missing file means to it; a bundle
         // file (asked for by a relative name) that is not there is noted
@@ -402,6 +404,12 @@ unsigned char* CCFileUtils::getFileData(const char* fileName, const char* mode, 
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
         CCLog("CCFileUtils: can not read \"%s\": not a regular file", fullPath.c_str());
+        return nullptr;
+    }
+    if (static_cast<unsigned long long>(info.st_size) > kMaxFileDataBytes) {
+        ::close(fd);
+        CCLog("CCFileUtils: can not read \"%s\": %lld bytes, more than the %lu a file may have", fullPath.c_str(),
+              static_cast<long long>(info.st_size), kMaxFileDataBytes);
         return nullptr;
     }
     const size_t length = static_cast<size_t>(info.st_size);
@@ -424,10 +432,24 @@ unsigned char* CCFileUtils::getFileData(const char* fileName, const char* mode, 
             return nullptr;
         }
         if (n == 0)
-            break; // the file shrank since the fstat: what is there
+            break;
         got += static_cast<size_t>(n);
     }
+    // A file cut or written to while it is read (or one whose stated length
+    // is not its content's) would give a torn copy: the length read must be
+    // the one stated, with nothing after it.
+    char past = 0;
+    ssize_t more = 0;
+    if (got == length)
+        while ((more = ::read(fd, &past, 1)) < 0 && errno == EINTR) {
+        }
     ::close(fd);
+    if (got != length || more != 0) {
+        delete[] buffer;
+        CCLog("CCFileUtils: can not read \"%s\": its length changed from %zu bytes while it was read",
+              fullPath.c_str(), length);
+        return nullptr;
+    }
     *size = static_cast<unsigned long>(got);
     return buffer;
 }

@@ -46,8 +46,13 @@ public:
     // given: the file is only ever read. Returns a buffer of
     // exactly *size bytes (no terminating zero; an empty file gives a
     // non-null buffer and 0) that the caller frees with delete[], or null
-    // with *size = 0 when the file can not be opened.
+    // with *size = 0 when the file can not be opened. What is not a plain
+    // file (a folder, a pipe: never waited for), a file above
+    // kMaxFileDataBytes and one whose length changes while it is read are
+    // refused with one log line.
     virtual unsigned char* getFileData(const char* fileName, const char* mode, unsigned long* size);
+    // The most bytes getFileData reads into memory from one file.
+    static constexpr unsigned long kMaxFileDataBytes = 256ul * 1024 * 1024;
 
     // Reads one entry of a zip archive (the archive path is used as given;
     // the entry name compares case-sensitively). Returns the bytes actually

@@ -706,21 +706,28 @@ void PopupGameUpdater::RetryList()
 
 bool PopupGameUpdater::localCrc(const std::string& target, uint32_t* crc)
 {
+    // The writable folder is not trusted: what is not a plain file (a pipe
+    // is not waited for) has no checksum, and a file of any length is
+    // checked a buffer at a time.
     const std::string path = assetsRoot() + target;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    size_t used = 0;
-    if (m_crcBuffer.size() < 1048576) m_crcBuffer.resize(1048576);
-    for (;;) {
-        if (used == m_crcBuffer.size()) m_crcBuffer.resize(m_crcBuffer.size() * 2);
-        const size_t n = std::fread(m_crcBuffer.data() + used, 1, m_crcBuffer.size() - used, f);
-        used += n;
-        if (n == 0) break;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
     }
-    const bool ok = !std::ferror(f);
-    std::fclose(f);
-    if (!ok) return false;
-    *crc = Crc32Append(0, m_crcBuffer.data(), used);
+    if (m_crcBuffer.size() < 1048576) m_crcBuffer.resize(1048576);
+    uint32_t sum = 0;
+    ssize_t n;
+    while ((n = ::read(fd, m_crcBuffer.data(), m_crcBuffer.size())) != 0) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) break;
+        sum = Crc32Append(sum, m_crcBuffer.data(), static_cast<size_t>(n));
+    }
+    ::close(fd);
+    if (n < 0) return false;
+    *crc = sum;
     return true;
 }
 

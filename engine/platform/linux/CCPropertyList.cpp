@@ -11,7 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <tinyxml2.h>
 
@@ -23,6 +25,7 @@
 #include "engine/base/CCInteger.h"
 #include "engine/base/CCString.h"
 #include "engine/platform/CCCommon.h"
+#include "engine/platform/CCFileUtils.h"
 
 using tinyxml2::XMLDocument;
 using tinyxml2::XMLElement;
@@ -396,16 +399,28 @@ CCObject* readFile(const std::string& path, NumberMode mode)
 {
     if (path.empty())
         return nullptr;
-    FILE* fp = std::fopen(path.c_str(), "rb");
+    // Not blocking: a pipe where the file is expected must not wait for a
+    // writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    FILE* fp = fd < 0 ? nullptr : ::fdopen(fd, "rb");
     if (fp == nullptr) {
-        if (errno != ENOENT && errno != ENOTDIR)
-            CCLog("can not read property list \"%s\": %s", path.c_str(), std::strerror(errno));
+        const int error = errno;
+        if (fd >= 0)
+            ::close(fd);
+        if (error != ENOENT && error != ENOTDIR)
+            CCLog("can not read property list \"%s\": %s", path.c_str(), std::strerror(error));
         return nullptr;
     }
     struct stat info {};
     if (::fstat(fileno(fp), &info) != 0 || !S_ISREG(info.st_mode)) {
         std::fclose(fp);
         CCLog("can not read property list \"%s\": not a regular file", path.c_str());
+        return nullptr;
+    }
+    if (static_cast<unsigned long long>(info.st_size) > CCFileUtils::kMaxFileDataBytes) {
+        std::fclose(fp);
+        CCLog("can not read property list \"%s\": %lld bytes, more than the %lu a file may have", path.c_str(),
+              static_cast<long long>(info.st_size), CCFileUtils::kMaxFileDataBytes);
         return nullptr;
     }
     std::string bytes(static_cast<size_t>(info.st_size), '\0');

@@ -422,6 +422,11 @@ TEST(TFReader, FilesPlainPackedAndBroken)
     Bytes noBomInside = tables::tpkPack(tabletest::bytesOf(text));
     Bytes badMagic = packed;
     badMagic[3] = 'x';
+    // A megabyte of field names and empty lines that would ask for half a
+    // terabyte of cells.
+    std::string wide = "$";
+    for (int f = 0; f < 65536; ++f) wide += "f" + std::to_string(f) + "\t";
+    Bytes manyCells = tabletest::withBom(wide + "\n1\n" + std::string(1u << 20, '\n'));
 
     struct Case {
         const char* what;
@@ -443,6 +448,7 @@ TEST(TFReader, FilesPlainPackedAndBroken)
         {"magic without its NUL", badMagic, "Error is not UTF8"},
         {"header only of a container", Bytes(packed.begin(), packed.begin() + 8), "Error is invalid pkt"},
         {"three bytes tpk", tabletest::bytesOf("tpk"), "Error is not UTF8"},
+        {"more lines and fields than a table may have", manyCells, "cells a table may have"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -469,6 +475,42 @@ TEST(TFReader, FilesPlainPackedAndBroken)
         r.create(path.c_str());
         EXPECT_FALSE(r.valid());
         EXPECT_EQ(log.lines().size(), 1u);
+    }
+}
+
+// A downloaded table may end anywhere: a file cut after any byte reads
+// the rows and the parts of cells it holds, or is refused with one line,
+// read in place or copied (a file that ends in a line end is parsed in its
+// own buffer). Lines longer than the wide compares and both line ends are
+// in it, so every end of the text meets every way of reading it.
+TEST(TFReader, FilesCutAfterAnyByteReadWhatTheyHold)
+{
+    TableDir dir;
+    const std::string note(80, 'n');
+    const std::string text = "$id\tname\tnote\r\n1\t\xE5\x89\x91\t" + note + "\r\n#\r\n2\tbow\t" + note + "\n";
+    const Bytes whole = tabletest::withBom(text);
+    const Rows full = {{"1", "\xE5\x89\x91", note}, {"2", "bow", note}};
+    for (size_t cut = 0; cut <= whole.size(); ++cut) {
+        SCOPED_TRACE("cut after " + std::to_string(cut) + " bytes");
+        const std::string path = dir.write("cut.txt", Bytes(whole.begin(), whole.begin() + static_cast<long>(cut)));
+        testsupport::LogCapture log;
+        TFReader r;
+        r.create(path.c_str());
+        if (!r.valid()) {
+            EXPECT_LE(log.lines().size(), 2u) << ::testing::PrintToString(log.lines());
+            continue;
+        }
+        EXPECT_EQ(log.lines().size(), 1u) << ::testing::PrintToString(log.lines());
+        const Rows got = cells(r, {"id", "name", "note"});
+        ASSERT_LE(got.size(), full.size());
+        for (size_t row = 0; row < got.size(); ++row) {
+            for (size_t col = 0; col < 3; ++col) {
+                if (got[row][col] != "<null>") {
+                    EXPECT_EQ(full[row][col].compare(0, got[row][col].size(), got[row][col]), 0)
+                        << "row " << row << " column " << col << ": " << got[row][col];
+                }
+            }
+        }
     }
 }
 

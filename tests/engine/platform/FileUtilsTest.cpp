@@ -1,7 +1,13 @@
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -261,6 +267,54 @@ TEST_F(FileLookup, GetFileData)
     EXPECT_EQ(m_fu->getFileData((m_res + "folder").c_str(), "rb", &size), nullptr);
     EXPECT_EQ(size, 0u);
     EXPECT_EQ(log.count("not a regular file"), 1);
+}
+
+// The writable folder holds what an update brought: what getFileData finds
+// there need not be a plain file whose length stays what it says. Each such
+// entry is refused with one line, without waiting and without taking more
+// memory than a file may have.
+TEST_F(FileLookup, GetFileDataRefusesWhatIsNoSteadyPlainFileOfBoundedLength)
+{
+    const std::string pipe = m_dir.path() + "pipe.txt";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    // Sparse: the stated length costs no disk.
+    const std::string huge = writeFile(m_dir.path() + "huge.txt", "");
+    ASSERT_EQ(::truncate(huge.c_str(), static_cast<off_t>(CCFileUtils::kMaxFileDataBytes) + 1), 0);
+
+    struct Case {
+        const char* what;
+        std::string path;
+        const char* log;
+    };
+    // Files of the kernel whose stated length is not their content's: the
+    // same as a file written to, or cut, between the size and the read.
+    const Case cases[] = {
+        {"a pipe", pipe, "not a regular file"},
+        {"a file above the limit", huge, "more than the 268435456 a file may have"},
+        {"a file longer than its stated length", "/proc/self/status", "its length changed from 0 bytes"},
+        {"a file shorter than its stated length", "/sys/devices/system/cpu/online", "its length changed from 4096"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        struct stat st {};
+        if (::stat(c.path.c_str(), &st) != 0) continue;  // no such kernel file here
+        testsupport::LogCapture log;
+        unsigned long size = 99;
+        auto read = std::async(std::launch::async, [&] { return m_fu->getFileData(c.path.c_str(), "rb", &size); });
+        if (read.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+            // Give the waiting open its writer, so that the test can end.
+            const int writer = ::open(c.path.c_str(), O_WRONLY | O_NONBLOCK);
+            read.wait();
+            if (writer >= 0) ::close(writer);
+            ADD_FAILURE() << "the read waited for a writer";
+        }
+        unsigned char* data = read.get();
+        EXPECT_EQ(data, nullptr);
+        EXPECT_EQ(size, 0u);
+        EXPECT_EQ(log.lines().size(), 1u) << ::testing::PrintToString(log.lines());
+        EXPECT_EQ(log.count(c.log), 1) << ::testing::PrintToString(log.lines());
+        delete[] data;
+    }
 }
 
 // The loader thread resolves names while the main thread edits the lists and

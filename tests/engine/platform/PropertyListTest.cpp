@@ -1,4 +1,10 @@
+#include <chrono>
+#include <future>
 #include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -153,6 +159,39 @@ TEST_F(PropertyLists, MissingOrWrongKindOfFile)
     fromDict->release();
     EXPECT_EQ(log.count("not a dictionary"), 1);
     EXPECT_EQ(log.count("not an array"), 1);
+}
+
+// A property list of the writable folder may be a pipe (never waited for)
+// or state a length no reader should take into memory: refused with one line.
+TEST_F(PropertyLists, APipeOrAnOversizedFileIsRefusedWithOneLine)
+{
+    const std::string pipe = m_dir.path() + "Resources/pipe.plist";
+    resource(".keep", "");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string huge = resource("huge.plist", plistText("<dict/>"));
+    ASSERT_EQ(::truncate(huge.c_str(), static_cast<off_t>(CCFileUtils::kMaxFileDataBytes) + 1), 0);
+    const struct {
+        const char* name;
+        const char* log;
+    } cases[] = {
+        {"pipe.plist", "not a regular file"},
+        {"huge.plist", "more than the 268435456 a file may have"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::LogCapture log;
+        auto read = std::async(std::launch::async, [&] { return m_fu->createCCDictionaryWithContentsOfFile(c.name); });
+        if (read.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+            // Give the waiting open its writer, so that the test can end.
+            const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+            read.wait();
+            if (writer >= 0) ::close(writer);
+            ADD_FAILURE() << "the read waited for a writer";
+        }
+        EXPECT_EQ(read.get(), nullptr);
+        EXPECT_EQ(log.lines().size(), 1u) << ::testing::PrintToString(log.lines());
+        EXPECT_EQ(log.count(c.log), 1) << ::testing::PrintToString(log.lines());
+    }
 }
 
 TEST_F(PropertyLists, MalformedFilesGiveOneClearErrorAndNoValue)

@@ -20,11 +20,13 @@
 #include "tests/engine/textures/TextureTestSupport.h"
 #include "tests/support/GLRecorder.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/PictureHeaders.h"
 
 namespace cc_texture_cache_test {
 
 using namespace engine;
 using namespace texturetest;
+using picturetest::webpHeader;
 
 namespace {
 
@@ -44,11 +46,6 @@ void put32be(std::string& out, uint32_t v)
     for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((v >> shift) & 0xFF);
 }
 
-void put32le(std::string& out, uint32_t v)
-{
-    for (int shift = 0; shift <= 24; shift += 8) out += static_cast<char>((v >> shift) & 0xFF);
-}
-
 // A PNG's signature, header chunk and an empty data chunk: the size is all
 // a decoder reads first.
 std::string pngHeader(uint32_t width, uint32_t height)
@@ -65,19 +62,6 @@ std::string pngHeader(uint32_t width, uint32_t height)
     out += "IDAT";
     put32be(out, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>("IDAT"), 4)));
     return out;
-}
-
-// A lossless WebP's container and header: a few bytes naming the size.
-std::string webpHeader(uint32_t width, uint32_t height)
-{
-    std::string chunk = "VP8L";
-    put32le(chunk, 5);
-    chunk += '\x2f';
-    put32le(chunk, (width - 1) | ((height - 1) << 14) | (1u << 28));
-    chunk += '\0'; // chunks are padded to even sizes
-    std::string out = "RIFF";
-    put32le(out, static_cast<uint32_t>(4 + chunk.size()));
-    return out + "WEBP" + chunk;
 }
 
 class TextureCacheTest : public GLTest {

@@ -4,6 +4,10 @@
 // half way.
 #include "tests/Classes/scene/login/UpdaterTestSupport.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <atomic>
 #include <cerrno>
 #include <set>
 
@@ -33,6 +37,32 @@ protected:
         nginx.stop();
         const std::string why = nginx.start(m_root + "/www", extraHttp);
         if (!why.empty()) GTEST_SKIP() << "nginx can not run here, so the updater is not tested against it: " << why;
+    }
+    // Runs the update to version 1 in a child, killed once it keeps a part
+    // of big.bin of at least minBytes with its note ending in the server's
+    // validator (nginx's quoted ETag); *kept: whether it did, within a
+    // generous bound. The child goes whatever the wait found: one left
+    // running holds the test program's output open after the program ends.
+    void killARunThatKeepsAPart(uintmax_t minBytes, bool* kept)
+    {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            loadLocalVersion();
+            open(nginx.url("/"), 1);
+            settle(60);
+            _exit(0);
+        }
+        const std::string part = m_assets + "downloadCache/parts/big.bin";
+        const std::string noted = m_assets + "downloadCache/parts-info/big.bin";
+        *kept = testsupport::pollUntil([&] {
+            std::error_code sizeError;
+            const auto bytes = fs::file_size(part, sizeError);
+            const std::string info = readFile(noted);
+            return !sizeError && bytes >= minBytes && info.size() > 2 && info.compare(info.size() - 2, 2, "\"\n") == 0;
+        });
+        kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(pid, waitpid(pid, &status, 0));
     }
     testsupport::NginxServer nginx;
 };
@@ -1083,29 +1113,10 @@ TEST_F(UpdaterNginxTest, AKeptPartGoesOnOnlyWhileItIsOfTheSameFile)
         SCOPED_TRACE(c.name);
         buildVersion({}, {{"big.bin", big}}, 1, false);
         setLocal({}, 0);
-        const pid_t pid = fork();
-        if (pid == 0) {
-            loadLocalVersion();
-            open(nginx.url("/"), 1);
-            settle(60);
-            _exit(0);
-        }
-        // Killed once a part has come and the server's validator (nginx's
-        // quoted ETag) is noted beside it.
-        const std::string part = m_assets + "downloadCache/parts/big.bin";
-        const std::string noted = m_assets + "downloadCache/parts-info/big.bin";
-        auto ready = [&] {
-            std::error_code sizeError;
-            const auto bytes = fs::file_size(part, sizeError);
-            const std::string info = readFile(noted);
-            return !sizeError && bytes >= (512u << 10) && info.size() > 2 && info.compare(info.size() - 2, 2, "\"\n") == 0;
-        };
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!ready() && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        kill(pid, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(pid, waitpid(pid, &status, 0));
+        // Killed once a part has come and the server's validator is noted
+        // beside it.
+        bool noted = false;  // judged by the part's size below
+        ASSERT_NO_FATAL_FAILURE(killARunThatKeepsAPart(512u << 10, &noted));
         std::error_code ec;
         const auto kept = fs::file_size(m_assets + "downloadCache/parts/big.bin", ec);
         ASSERT_FALSE(ec) << "no part was kept";
@@ -1159,27 +1170,10 @@ TEST_F(UpdaterNginxTest, AKeptPartHoldingTheWholeFileCostsOneByte)
         buildVersion({}, {{"big.bin", big}}, 1, false);
         setLocal({}, 0);
         fs::remove_all(m_assets + "downloadCache");
-        const pid_t pid = fork();
-        if (pid == 0) {
-            loadLocalVersion();
-            open(nginx.url("/"), 1);
-            settle(60);
-            _exit(0);
-        }
         // Killed once a part and its note (with nginx's validator) are kept.
         const std::string part = m_assets + "downloadCache/parts/big.bin";
-        const std::string noted = m_assets + "downloadCache/parts-info/big.bin";
-        const bool kept = testsupport::pollUntil([&] {
-            std::error_code sizeError;
-            const auto bytes = fs::file_size(part, sizeError);
-            const std::string info = readFile(noted);
-            return !sizeError && bytes > 0 && info.size() > 2 && info.compare(info.size() - 2, 2, "\"\n") == 0;
-        });
-        // The child goes whatever the wait found: one left running holds the
-        // test program's output open after the program ends.
-        kill(pid, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(pid, waitpid(pid, &status, 0));
+        bool kept = false;
+        ASSERT_NO_FATAL_FAILURE(killARunThatKeepsAPart(1, &kept));
         ASSERT_TRUE(kept) << "the child kept no part with its validator";
         ASSERT_TRUE(fs::exists(part));
         std::string whole = big;
@@ -1348,6 +1342,97 @@ TEST_F(UpdaterCutTransferTest, TransferCutHalfWayResumesWithARange)
     ASSERT_EQ(3u, requests.size());
     EXPECT_EQ("", requests[1].header("Range"));
     EXPECT_EQ("bytes=50000-", requests[2].header("Range"));
+}
+
+// A part and its note in the writable folder, as a killed session leaves
+// them, may have been changed since: a part is continued only while it is
+// shorter than the listed file and its note names that file and address
+// with a validator of one printable line, within the note's bound. Anything
+// else is dropped with one line and the file is fetched whole.
+TEST_F(UpdaterCutTransferTest, AKeptPartThatCanNotBeOfTheListedFileIsFetchedWhole)
+{
+    testsupport::LocalHttpServer server;
+    const size_t size = 1u << 20;  // large enough to be streamed through a part
+    const std::string big = randomBytes(size, 36);
+    serveListOf(server, "big.bin", big);
+    testsupport::HttpRoute file;
+    file.body = big;
+    file.ranged = true;
+    server.route("/assets_v000001/big.bin", file);
+    const uint32_t crc = Crc32Append(0, big.data(), big.size());
+    const std::string key = updater::DownloadCacheKey("big.bin", 1, crc, crc, size);
+    const std::string url = server.url("/assets_v000001/big.bin");
+    const struct {
+        const char* what;
+        std::string part;
+        std::string note;
+        const char* range;  // empty: fetched whole
+    } cases[] = {
+        {"a part of the file, noted as it is", big.substr(0, 400), key + "\n" + url + "\n\n", "bytes=400-"},
+        {"a part longer than the file", big + "more", key + "\n" + url + "\n\n", ""},
+        {"a note of another size",
+         big.substr(0, 400),
+         updater::DownloadCacheKey("big.bin", 1, crc, crc, size + 1) + "\n" + url + "\n\n", ""},
+        {"a note of another address", big.substr(0, 400), key + "\n" + url + "?elsewhere\n\n", ""},
+        {"a validator that is no printable line", big.substr(0, 400), key + "\n" + url + "\n\"v\x01\"\n", ""},
+        {"a note above its bound", big.substr(0, 400), key + "\n" + url + "\n" + std::string(5000, 'v') + "\n",
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        setLocal({}, 0);
+        fs::remove(m_assets + "big.bin");
+        writeFile(m_assets + "downloadCache/parts/big.bin", c.part);
+        writeFile(m_assets + "downloadCache/parts-info/big.bin", c.note);
+        const size_t before = server.requests().size();
+        testsupport::LogCapture log;
+        open(server.url("/"), 1);
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(State::Closed, m_updater->state()) << "step " << m_updater->step();
+        EXPECT_TRUE(readFile(m_assets + "big.bin") == big) << "the stored bytes differ from the served file";
+        const auto requests = server.requests();
+        ASSERT_EQ(before + 2, requests.size()) << "the list, then the file once";
+        EXPECT_EQ(c.range, requests.back().header("Range"));
+        EXPECT_EQ(*c.range ? 0 : 1, log.count("the bytes kept of big.bin are not of the file listed now"))
+            << ::testing::PrintToString(log.lines());
+        EXPECT_FALSE(fs::exists(m_assets + "downloadCache/parts/big.bin")) << "the part outlived the file";
+        engine::extension::CCHttpClient::destroyInstance();
+    }
+}
+
+// The check of the files already there meets what the writable folder
+// holds: a pipe in place of a listed file is not waited on (it has no
+// checksum), and the file is fetched and put in its place.
+TEST_F(UpdaterCutTransferTest, APipeInPlaceOfAListedFileIsReplacedWithoutWaitingOnIt)
+{
+    testsupport::LocalHttpServer server;
+    const std::string small = randomBytes(1000, 37);
+    serveListOf(server, "small.bin", small);
+    testsupport::HttpRoute file;
+    file.body = small;
+    server.route("/assets_v000001/small.bin", file);
+    setLocal({}, 0);
+    const std::string pipe = m_assets + "small.bin";
+    fs::create_directories(m_assets);
+    ASSERT_EQ(0, ::mkfifo(pipe.c_str(), 0600));
+    // Should the check wait for a writer, one comes after a minute, and the
+    // test fails rather than hangs.
+    std::atomic<bool> settled{false}, rescued{false};
+    std::thread rescuer([&] {
+        if (!testsupport::pollUntil([&] { return settled.load(); }, {}, 60)) {
+            rescued = true;
+            const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0) ::close(writer);
+        }
+    });
+    open(server.url("/"), 1);
+    const bool done = settle();
+    settled = true;
+    rescuer.join();
+    EXPECT_FALSE(rescued) << "the check of the files there waited on the pipe";
+    ASSERT_TRUE(done);
+    EXPECT_EQ(State::Closed, m_updater->state()) << "step " << m_updater->step();
+    EXPECT_EQ(small, readFile(pipe));
 }
 
 TEST_F(UpdaterCutTransferTest, RangedAnswerFromElsewhereIsNotAppended)
