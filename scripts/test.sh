@@ -47,4 +47,10 @@ fi
 # ctest runs each test program as a few shards (see tests/CMakeLists.txt). A
 # failed shard's output is kept whole, so that each failed test shows with
 # what it logged. A test that fails fails the run: nothing is run again.
-ctest --output-on-failure --test-output-size-failed 100000000 -j "$jobs"
+# The shards' output is long; when one fails, what each failed test said
+# is repeated at the end, without the client's log lines, where a reader
+# of only the run's last lines finds it.
+if ! ctest --output-on-failure --test-output-size-failed 100000000 -j "$jobs"; then
+  "$OLDPWD/scripts/failures.sh" Testing/Temporary/LastTest.log
+  exit 1
+fi
