@@ -167,6 +167,17 @@ public:
         return m_currentRequest != nullptr || m_retryPending || !m_ahead.empty() || m_readyResponse != nullptr ||
                m_ending;
     }
+    // What the dialog waits for, in words; empty when it waits for nothing.
+    std::string busyWith() const
+    {
+        std::string what;
+        if (m_currentRequest) what += " a request";
+        if (m_retryPending) what += " a retry";
+        if (!m_ahead.empty()) what += " " + std::to_string(m_ahead.size()) + " request(s) ahead";
+        if (m_readyResponse) what += " an answer waiting for room in the store";
+        if (m_ending) what += " the store's last files";
+        return what;
+    }
 
     // Retry policy of a broken transfer: a transfer that brought new bytes
     // is resumed at once, however often; after attempts in a row that

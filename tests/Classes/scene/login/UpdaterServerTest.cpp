@@ -45,13 +45,8 @@ protected:
     // running holds the test program's output open after the program ends.
     void killARunThatKeepsAPart(uintmax_t minBytes, bool* kept)
     {
-        const pid_t pid = fork();
-        if (pid == 0) {
-            loadLocalVersion();
-            open(nginx.url("/"), 1);
-            settle(60);
-            _exit(0);
-        }
+        const pid_t pid = spawnUpdate(nginx.url("/"), 1, 120);
+        ASSERT_GT(pid, 0);
         const std::string part = m_assets + "downloadCache/parts/big.bin";
         const std::string noted = m_assets + "downloadCache/parts-info/big.bin";
         *kept = testsupport::pollUntil([&] {
@@ -66,6 +61,38 @@ protected:
     }
     testsupport::NginxServer nginx;
 };
+
+// The update a test runs in a program of its own (UpdaterRig::spawnUpdate),
+// on the folders of that test; the suite does not run it by itself.
+class UpdaterChildRun : public UpdaterRig {};
+
+TEST_F(UpdaterChildRun, DISABLED_RunsTheUpdateItsParentAsksFor)
+{
+    const char* url = std::getenv(kChildUrl);
+    const char* target = std::getenv(kChildTarget);
+    const char* seconds = std::getenv(kChildSeconds);
+    if (!url || !target || !seconds) GTEST_SKIP() << "run only by a test that starts an update in a program of its own";
+    loadLocalVersion(); // a fresh start reads the local versions
+    if (!open(url, static_cast<unsigned>(std::stoul(target)))) _exit(4);
+    CloseAt closeAt;
+    if (const char* at = std::getenv(kChildCloseAt)) std::istringstream(at) >> closeAt.from >> closeAt.below >> closeAt.file;
+    if (closeAt.file.empty()) {
+        const bool settled = settle(std::stod(seconds));
+        _exit(settled && m_updater->state() == PopupGameUpdater::State::Closed ? 0 : 3);
+    }
+    const std::string part = m_assets + "downloadCache/parts/" + closeAt.file;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(std::stod(seconds));
+    for (;;) {
+        std::error_code ec;
+        const uintmax_t held = fs::file_size(part, ec);
+        if (versionMark() == target || (!ec && held >= closeAt.from && held < closeAt.below)) break;
+        if (std::chrono::steady_clock::now() > deadline) break;
+        director->mainLoop();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    owner->ClearPopup();
+    _exit(0);
+}
 
 // Three versions after a local version 0: additions, replacements,
 // deletions, a platform file, and the code module replaced by a patch.
@@ -578,14 +605,7 @@ TEST_F(UpdaterNginxTest, KilledAnywhereThenRunAgainEndsInTheNewTree)
     buildVersion(v1, v2, 2, false);
 
     const std::string url = nginx.url("/");
-    auto runChild = [&]() -> pid_t {
-        const pid_t pid = fork();
-        if (pid == 0) {
-            const bool closed = runUpdate(url, 2);
-            _exit(closed ? 0 : 3);
-        }
-        return pid;
-    };
+    auto runChild = [&]() -> pid_t { return spawnUpdate(url, 2, 120); };
     auto allowed = [&](const std::string& path, const std::string& bytes) {
         for (const Tree* t : {&v0, &v1, &v2}) {
             auto it = t->find(path);
@@ -600,7 +620,8 @@ TEST_F(UpdaterNginxTest, KilledAnywhereThenRunAgainEndsInTheNewTree)
     pid_t pid = runChild();
     int status = 0;
     ASSERT_EQ(pid, waitpid(pid, &status, 0));
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the whole run did not close; it printed:\n"
+                                                                << childLogTail();
     const double whole = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ASSERT_EQ(v2, readTree(m_assets));
 
@@ -631,7 +652,8 @@ TEST_F(UpdaterNginxTest, KilledAnywhereThenRunAgainEndsInTheNewTree)
 
         pid = runChild();
         ASSERT_EQ(pid, waitpid(pid, &status, 0));
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the run after the kill did not close; it printed:\n"
+                                                                    << childLogTail();
         EXPECT_EQ(v2, readTree(m_assets));
         EXPECT_EQ("2", versionMark());
         // No temporary file is left behind.
@@ -1049,24 +1071,10 @@ TEST_F(UpdaterNginxTest, ShortSessionsFetchALargeFileAboutOnce)
             const uintmax_t now = partSize();
             return versionMark() == "1" || (now >= from + step && now < size);
         };
-        const pid_t pid = fork();
-        if (pid == 0) {
-            loadLocalVersion();
-            if (!open(url, 1)) _exit(3);
-            if (killed) {
-                settle(600);
-            } else {
-                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-                while (!sessionDone() && std::chrono::steady_clock::now() < deadline) {
-                    director->mainLoop();
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                }
-            }
-            // Closed: the dialog goes as when the player leaves, then the
-            // process ends.
-            owner->ClearPopup();
-            _exit(0);
-        }
+        // Closed: the dialog goes as when the player leaves, then the
+        // process ends.
+        const pid_t pid = killed ? spawnUpdate(url, 1, 600) : spawnUpdate(url, 1, 60, {"big.bin", from + step, size});
+        ASSERT_GT(pid, 0);
         if (killed) {
             EXPECT_TRUE(testsupport::pollUntil(sessionDone)) << "session " << k << " fetched nothing more";
             kill(pid, SIGKILL);
@@ -1174,7 +1182,7 @@ TEST_F(UpdaterNginxTest, AKeptPartHoldingTheWholeFileCostsOneByte)
         const std::string part = m_assets + "downloadCache/parts/big.bin";
         bool kept = false;
         ASSERT_NO_FATAL_FAILURE(killARunThatKeepsAPart(1, &kept));
-        ASSERT_TRUE(kept) << "the child kept no part with its validator";
+        ASSERT_TRUE(kept) << "the child kept no part with its validator; it printed:\n" << childLogTail();
         ASSERT_TRUE(fs::exists(part));
         std::string whole = big;
         if (!honest) whole[size / 2] = static_cast<char>(whole[size / 2] ^ 0x5a);

@@ -7,12 +7,15 @@
 // trees of files, services that stand in for the platform, and a frame
 // loop: the director's frames, which deliver the HTTP answers, run the
 // dialog and its actions.
+#include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -23,6 +26,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+extern char** environ;
 
 #include <gtest/gtest.h>
 
@@ -105,7 +110,14 @@ protected:
     {
         env.set("no_proxy", "*");
         env.set("NO_PROXY", "*");
-        m_root = testsupport::makeTemporaryFolder("updater-test-");
+        // An update run in a program of its own (spawnUpdate) works in the
+        // folders of the test that started it.
+        if (const char* parentRoot = std::getenv(kChildRoot)) {
+            m_root = parentRoot;
+            m_ownsRoot = false;
+        } else {
+            m_root = testsupport::makeTemporaryFolder("updater-test-");
+        }
         ASSERT_FALSE(m_root.empty());
         fs::create_directories(m_root + "/Resources");
         fs::create_directories(m_root + "/www");
@@ -158,7 +170,7 @@ protected:
         engine::CCFileUtils::purgeFileUtils();
         mkdirExForget();
         std::error_code ec;
-        fs::remove_all(m_root, ec);
+        if (m_ownsRoot) fs::remove_all(m_root, ec);
     }
 
     // Builds the served files of a version from the trees before and after.
@@ -232,7 +244,13 @@ protected:
             director->mainLoop();
             if (perFrame) perFrame();
             if (!m_updater->busy() && client->getPendingCount() == 0) return true;
-            if (std::chrono::steady_clock::now() > deadline) return false;
+            if (std::chrono::steady_clock::now() > deadline) {
+                std::printf("the updater did not settle in %g s: it waits for%s; %d HTTP request(s) pending; "
+                            "state %d, step %s\n",
+                            timeoutSeconds, m_updater->busyWith().c_str(), client->getPendingCount(),
+                            static_cast<int>(m_updater->state()), m_updater->step().c_str());
+                return false;
+            }
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
     }
@@ -243,6 +261,69 @@ protected:
         loadLocalVersion(); // a fresh start reads the local versions
         if (!open(url, target) || !settle()) return false;
         return m_updater->state() == PopupGameUpdater::State::Closed;
+    }
+
+    // Runs an update in a test program of its own, this program started
+    // afresh on this rig's folders (UpdaterChildRun): a fork of this
+    // program would take only the forking thread along, and a lock that
+    // another thread (the HTTP client's, the file store's, the log's) held
+    // at that moment would stay held in the child for ever. The child
+    // opens the updater with the address and target given and runs frames
+    // until the updater settles or `seconds` pass; it ends with 0 when the
+    // update closed, 3 when it did not. Given closeAt, it closes the dialog
+    // instead, as the player does, once the part of that file holds from
+    // closeAt.from up to (not including) closeAt.below bytes or the version
+    // mark reads the target, and ends with 0. Its output goes to childLog().
+    struct CloseAt {
+        std::string file;
+        uintmax_t from = 0, below = 0;
+    };
+    pid_t spawnUpdate(const std::string& url, unsigned target, double seconds)
+    {
+        return spawnUpdate(url, target, seconds, CloseAt());
+    }
+    pid_t spawnUpdate(const std::string& url, unsigned target, double seconds, const CloseAt& closeAt)
+    {
+        std::vector<std::string> vars;
+        for (char** e = environ; *e; ++e) {
+            const std::string var = *e;
+            // The child runs its one test whatever shard this program is.
+            if (var.rfind("GTEST_", 0) == 0 || var.rfind(kChildPrefix, 0) == 0) continue;
+            vars.push_back(var);
+        }
+        vars.push_back(std::string(kChildRoot) + "=" + m_root);
+        vars.push_back(std::string(kChildUrl) + "=" + url);
+        vars.push_back(std::string(kChildTarget) + "=" + std::to_string(target));
+        vars.push_back(std::string(kChildSeconds) + "=" + std::to_string(seconds));
+        if (!closeAt.file.empty())
+            vars.push_back(std::string(kChildCloseAt) + "=" + std::to_string(closeAt.from) + " " +
+                           std::to_string(closeAt.below) + " " + closeAt.file);
+        std::vector<char*> envp;
+        for (std::string& var : vars)
+            envp.push_back(var.data());
+        envp.push_back(nullptr);
+        std::string program = "/proc/self/exe", filter = "--gtest_filter=UpdaterChildRun.*",
+                    disabled = "--gtest_also_run_disabled_tests";
+        char* argv[] = {program.data(), filter.data(), disabled.data(), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, childLog().c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        pid_t pid = -1;
+        const int error = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        EXPECT_EQ(0, error) << "the update's program could not be started: " << std::strerror(error);
+        return error == 0 ? pid : -1;
+    }
+    // What the programs started by spawnUpdate printed, the last lines.
+    std::string childLog() const { return m_root + "/child.log"; }
+    std::string childLogTail(size_t lines = 40) const
+    {
+        const std::string all = readFile(childLog());
+        size_t at = all.size(); // where the lines kept begin, or a line break before them
+        for (size_t n = 0; n <= lines && at != std::string::npos && at > 0; ++n)
+            at = all.rfind('\n', at - 1);
+        return at == std::string::npos ? all : all.substr(at + 1);
     }
 
     // Whether the dialog has left its layer's popup chain.
@@ -331,7 +412,15 @@ protected:
         return out;
     }
 
+    static constexpr const char* kChildPrefix = "UPDATER_CHILD_";
+    static constexpr const char* kChildRoot = "UPDATER_CHILD_ROOT";
+    static constexpr const char* kChildUrl = "UPDATER_CHILD_URL";
+    static constexpr const char* kChildTarget = "UPDATER_CHILD_TARGET";
+    static constexpr const char* kChildSeconds = "UPDATER_CHILD_SECONDS";
+    static constexpr const char* kChildCloseAt = "UPDATER_CHILD_CLOSE_AT";
+
     std::string m_root, m_writable, m_assets;
+    bool m_ownsRoot = true;
     PopupGameUpdater* m_updater = nullptr;
     UILayerEx* owner = nullptr;
     std::map<std::string, std::string> strings;
