@@ -397,7 +397,9 @@ std::string PopupGameUpdater::fileUrl(const UpdateFileInfo& info) const
 
 void PopupGameUpdater::fillAhead()
 {
-    if (m_currentTarget.empty() || m_state != State::Downloading) return;
+    // Nothing goes out once the update is ending, on a full disk too (it
+    // waits for the store's last files).
+    if (m_currentTarget.empty() || m_state != State::Downloading || m_ending) return;
     const std::string& last = m_ahead.empty() ? m_currentTarget : m_ahead.back().target;
     const std::string staging = assetsRoot() + kStagingFolder;
     for (auto it = m_pending.upper_bound(last); it != m_pending.end(); ++it) {
@@ -1527,6 +1529,7 @@ bool PopupGameUpdater::writeVersionMark()
 void PopupGameUpdater::UpdateCompeleted(bool quiet)
 {
     engine::CCLog("UpdateCompeleted");
+    dropAhead(); // an ended update, failed or not, keeps no request out
     const bool written = m_pending.empty() && writeVersionMark();
     if (!written) {
         failUpdate(m_step);

@@ -49,7 +49,7 @@ protected:
         ASSERT_GT(pid, 0);
         const std::string part = m_assets + "downloadCache/parts/big.bin";
         const std::string noted = m_assets + "downloadCache/parts-info/big.bin";
-        *kept = testsupport::pollUntil([&] {
+        *kept = untilOrEnded(pid, [&] {
             std::error_code sizeError;
             const auto bytes = fs::file_size(part, sizeError);
             const std::string info = readFile(noted);
@@ -639,7 +639,7 @@ TEST_F(UpdaterNginxTest, KilledAnywhereThenRunAgainEndsInTheNewTree)
         if (k < kills)
             std::this_thread::sleep_for(std::chrono::duration<double>(whole * (k + 0.5) / kills));
         else
-            testsupport::pollUntil([&] { return readTree(m_assets) != v0; });
+            untilOrEnded(pid, [&] { return readTree(m_assets) != v0; });
         kill(pid, SIGKILL);
         ASSERT_EQ(pid, waitpid(pid, &status, 0));
 
@@ -1076,7 +1076,8 @@ TEST_F(UpdaterNginxTest, ShortSessionsFetchALargeFileAboutOnce)
         const pid_t pid = killed ? spawnUpdate(url, 1, 600) : spawnUpdate(url, 1, 60, {"big.bin", from + step, size});
         ASSERT_GT(pid, 0);
         if (killed) {
-            EXPECT_TRUE(testsupport::pollUntil(sessionDone)) << "session " << k << " fetched nothing more";
+            EXPECT_TRUE(untilOrEnded(pid, sessionDone)) << "session " << k << " fetched nothing more; it printed:\n"
+                                                        << childLogTail();
             kill(pid, SIGKILL);
         }
         int status = 0;
@@ -1289,6 +1290,41 @@ TEST_F(UpdaterNginxTest, AFullDiskSaysSoAndHowMuchRoomTheUpdateNeeds)
         m_updater->release();
         m_updater = nullptr;
     }
+}
+
+// A full disk found while the files before are still being stored (each
+// flush slower than the end waits in one frame): the update ends failed
+// with the full-disk box once they are stored, asks for no file again
+// while it waits for them, and leaves no request out, so the dialog waits
+// on nothing.
+TEST_F(UpdaterNginxTest, AFullDiskFoundWhileFilesAreStoredSendsNothingMore)
+{
+    Tree v1;
+    for (int i = 0; i < 40; ++i)
+        v1["f" + std::to_string(100 + i) + ".bin"] = randomBytes(700 + i, 900 + i);
+    buildVersion({}, v1, 1, false);
+    setLocal({}, 0);
+    strings["SD_UpdateDiskFull"] = "full: %d MB needed, %d MB free";
+    const std::string staging = fs::path(m_assets).lexically_normal().string() + "downloadCache/";
+    std::atomic<int> flushes{0};
+    testsupport::FileSyncJournal::onSync([&](const std::string& path) {
+        if (path.rfind(staging, 0) != 0) return 0;
+        if (flushes++ == 0) return ENOSPC;
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        return 0;
+    });
+    open(nginx.url("/"), 1);
+    const bool settled = settle();
+    testsupport::FileSyncJournal::onSync(nullptr);
+    ASSERT_TRUE(settled) << "the dialog still waits for" << m_updater->busyWith();
+    EXPECT_EQ(State::Failed, m_updater->state()) << "step " << m_updater->step();
+    const std::vector<Message> shown = boxes();
+    ASSERT_EQ(1u, shown.size());
+    EXPECT_EQ(0u, shown[0].text.rfind("full: ", 0)) << shown[0].text;
+    EXPECT_EQ("0", versionMark());
+    // Nothing was asked for again while the update waited for its end.
+    for (const auto& [path, bytes] : v1)
+        EXPECT_LE(linesOf(nginx.accessLog(), "/assets_v000001/" + path).size(), 1u) << path;
 }
 
 // A version mark made a folder is a damaged mark: read as version 0 with

@@ -45,6 +45,7 @@ extern char** environ;
 #include "proj.linux/PlatformBridge.h"
 #include "tests/Classes/scene/hoverlayer/UIFrameworkTestSupport.h"
 #include "tests/support/EnvironmentGuard.h"
+#include "tests/support/PollUntil.h"
 #include "tests/support/TemporaryFolders.h"
 
 namespace updatertest {
@@ -314,6 +315,21 @@ protected:
         posix_spawn_file_actions_destroy(&actions);
         EXPECT_EQ(0, error) << "the update's program could not be started: " << std::strerror(error);
         return error == 0 ? pid : -1;
+    }
+    // Waits until done() holds or the child has ended (it ends by itself
+    // once its own bound has passed), at most `seconds`: a program that
+    // starts slowly on a busy machine still gets there. Whether done() holds.
+    static bool untilOrEnded(pid_t pid, const std::function<bool()>& done, double seconds = 300)
+    {
+        testsupport::pollUntil(
+            [&] {
+                if (done()) return true;
+                siginfo_t info{};
+                return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                       info.si_pid == pid;
+            },
+            {}, seconds);
+        return done();
     }
     // What the programs started by spawnUpdate printed, the last lines.
     std::string childLog() const { return m_root + "/child.log"; }
