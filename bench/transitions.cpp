@@ -17,6 +17,7 @@
 #include "engine/platform/CCGL.h"
 #include "engine/sprite_nodes/CCSprite.h"
 #include "bench/BenchSupport.h"
+#include "tests/support/SteppedClock.h"
 
 using namespace engine;
 
@@ -26,13 +27,7 @@ double g_now = 1000.0;
 
 bool steppedClock(cc_timeval* tv)
 {
-    const double whole = std::floor(g_now);
-    tv->tv_sec = static_cast<int32_t>(whole);
-    tv->tv_usec = static_cast<int32_t>(std::lround((g_now - whole) * 1e6));
-    if (tv->tv_usec >= 1000000) {
-        tv->tv_sec += 1;
-        tv->tv_usec -= 1000000;
-    }
+    testsupport::setTimeval(g_now, tv);
     return true;
 }
 

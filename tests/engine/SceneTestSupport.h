@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/AddressSanitizerBuild.h"
+#include "tests/support/SteppedClock.h"
 
 #include "engine/CCDirector.h"
 #include "engine/base/CCAutoreleasePool.h"
@@ -159,18 +160,7 @@ public:
     int draws = 0;
 };
 
-// A test clock's reading of `seconds`: whole seconds and the microseconds
-// past them, a rounding up to a whole million carried into the seconds.
-inline void setTimeval(double seconds, engine::cc_timeval* tv)
-{
-    const double whole = std::floor(seconds);
-    tv->tv_sec = static_cast<int32_t>(whole);
-    tv->tv_usec = static_cast<int32_t>(std::lround((seconds - whole) * 1e6));
-    if (tv->tv_usec >= 1000000) {
-        tv->tv_sec += 1;
-        tv->tv_usec -= 1000000;
-    }
-}
+using testsupport::setTimeval;
 
 struct Pixel {
     int r, g, b;
