@@ -1529,7 +1529,6 @@ bool PopupGameUpdater::writeVersionMark()
 void PopupGameUpdater::UpdateCompeleted(bool quiet)
 {
     engine::CCLog("UpdateCompeleted");
-    dropAhead(); // an ended update, failed or not, keeps no request out
     const bool written = m_pending.empty() && writeVersionMark();
     if (!written) {
         failUpdate(m_step);
