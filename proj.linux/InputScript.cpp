@@ -17,6 +17,7 @@
 #include "engine/platform/CCCommon.h"
 #include "engine/platform/CCEGLView.h"
 #include "engine/platform/linux/CCDesktopInput.h"
+#include "engine/script_support/CCScriptSupport.h"
 #include "Classes/network/ServerLink.h"
 #include "Classes/scene/hoverlayer/UIPopupLayer.h"
 #include "engine/platform/linux/CCGLWindow.h"
@@ -168,6 +169,16 @@ bool InputScript::parse(const std::string& text, std::vector<Step>* steps, std::
             std::string seconds;
             if (!(words >> step.name >> seconds) || !parseSeconds(seconds, &step.seconds))
                 return fail("expect needs a widget name and seconds");
+        } else if (command == "expect-true") {
+            step.kind = Step::ExpectTrue;
+            std::string seconds;
+            std::getline(words >> seconds, step.text);
+            const size_t from = step.text.find_first_not_of(" \t");
+            if (!parseSeconds(seconds, &step.seconds) || from == std::string::npos)
+                return fail("expect-true needs seconds and a script expression");
+            step.text = step.text.substr(from);
+            out.push_back(step);
+            continue;
         } else if (command == "type") {
             step.kind = Step::Type;
             const size_t at = line.find("type", start) + 4;
@@ -1185,6 +1196,18 @@ void InputScript::update(float dt)
             fail();
         }
         break;
+    case Step::ExpectTrue: {
+        engine::CCScriptEngineProtocol* scripts = engine::CCScriptEngineManager::sharedManager()->getScriptEngine();
+        const std::string chunk = "return (" + step.text + ") == true";
+        if (scripts && scripts->executeString(chunk.c_str()) == 1) {
+            advance(0);
+        } else if (m_waited >= step.seconds) {
+            engine::CCLog("input script, line %d: \"%s\" was not true within %.0f s; the run ends with status 1",
+                          step.line, step.text.c_str(), step.seconds);
+            fail();
+        }
+        break;
+    }
     case Step::Type:
         engine::CCDesktopInput::postText(step.text.c_str());
         advance(0);

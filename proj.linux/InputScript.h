@@ -25,6 +25,10 @@
 //                               is not within SECS seconds, say so in one
 //                               line and end the run with status 1 (a login
 //                               that was refused ends a headless run)
+//   expect-true SECS EXPRESSION go on once the rest of the line, a Lua
+//                               expression run in the client's scripts,
+//                               is true; when it is not within SECS
+//                               seconds, the same as expect
 //   type TEXT                   type the rest of the line
 //   erase N                     press backspace N times
 //   wait SECS                   do nothing for SECS seconds
@@ -119,12 +123,12 @@ class Widget;
 class InputScript : public engine::CCObject {
 public:
     struct Step {
-        enum Kind { Press, PressIfShown, Expect, Type, Erase, Wait, Back, Timeout, Shot, NoAction, PressEach, Close, Quit, Dump, Leave };
+        enum Kind { Press, PressIfShown, Expect, ExpectTrue, Type, Erase, Wait, Back, Timeout, Shot, NoAction, PressEach, Close, Quit, Dump, Leave };
         Kind kind = Press;
         std::string name;    // press, expect, press-each: the widget's path
-        std::string text;    // type: the text; no-action: the reason
+        std::string text;    // type: the text; no-action: the reason; expect-true: the expression
         std::vector<std::string> until; // press-if-shown: the widgets that end the wait
-        float seconds = 0;   // press-if-shown, expect, wait, timeout
+        float seconds = 0;   // press-if-shown, expect, expect-true, wait, timeout
         unsigned count = 0;  // erase: the presses; press: which match (0 the last)
         int line = 0;        // in the script, for the log
     };

@@ -32,10 +32,11 @@ TEST(InputScriptTest, ReadsEveryStepAndSkipsCommentsAndBlankLines)
     std::string error;
     ASSERT_TRUE(InputScript::parse("# log in\n\npress LoginPanel\r\n  press-if-shown a:b 2.5\n"
                                    "type Player One  \nerase 3\nwait 0.25\npress list:btn_get 2\nexpect btn_battle 20\n"
-                                   "press-if-shown btn_05 60 until btn_battle pnl_message\n",
+                                   "press-if-shown btn_05 60 until btn_battle pnl_message\n"
+                                   "expect-true 300  tour ~= nil and tour.done \n",
                                    &steps, &error))
         << error;
-    ASSERT_EQ(steps.size(), 8u);
+    ASSERT_EQ(steps.size(), 9u);
     EXPECT_EQ(steps[0].kind, Step::Press);
     EXPECT_EQ(steps[0].name, "LoginPanel");
     EXPECT_EQ(steps[0].line, 3);
@@ -60,6 +61,9 @@ TEST(InputScriptTest, ReadsEveryStepAndSkipsCommentsAndBlankLines)
     EXPECT_EQ(steps[7].name, "btn_05");
     EXPECT_FLOAT_EQ(steps[7].seconds, 60.0f);
     EXPECT_EQ((std::vector<std::string>{"btn_battle", "pnl_message"}), steps[7].until);
+    EXPECT_EQ(steps[8].kind, Step::ExpectTrue);
+    EXPECT_FLOAT_EQ(steps[8].seconds, 300.0f);
+    EXPECT_EQ(steps[8].text, "tour ~= nil and tour.done ") << "the expression is the rest of the line";
 }
 
 TEST(InputScriptTest, ReadsTheStepsOfAWalkThroughTheScreens)
@@ -109,6 +113,8 @@ TEST(InputScriptTest, ALineItDoesNotUnderstandIsRefusedWithItsNumberAndNothingIs
         {"press-if-shown a 2 until\n", "line 1: press-if-shown ... until needs the names of the widgets"},
         {"expect btn_battle\n", "line 1: expect needs a widget name and seconds"},
         {"expect btn_battle soon\n", "line 1: expect needs a widget name and seconds"},
+        {"expect-true 30\n", "line 1: expect-true needs seconds and a script expression"},
+        {"expect-true soon done\n", "line 1: expect-true needs seconds and a script expression"},
         {"wait soon\n", "line 1: wait needs seconds"},
         {"wait nan\n", "line 1: wait needs seconds"},
         {"type\n", "line 1: type needs a text"},

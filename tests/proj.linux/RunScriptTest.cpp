@@ -180,8 +180,15 @@ struct Picture {
 // time and its collider polygon drawn beside it.
 TEST_F(RunScriptTest, AskedForTheTourOfTheScriptOnlyExtensionsShowsItAboveTheGame)
 {
+    // The run logs in as the run command does, then waits for the tour's
+    // last answer (the collider bodies, read once the armature has loaded on
+    // its thread and played both movements), however long that takes.
     const std::string shot = dir + "/tour.png";
-    ASSERT_EQ(run("--frames 720 --screenshot '" + shot + "'", "RPG_EXTENSION_TOUR=1"), 0) << output();
+    const std::string input = dir + "/tour-input.txt";
+    std::ofstream(input) << fileText(std::string(TEST_SOURCE_DIR) + "/scripts/autologin.txt")
+                         << "expect-true 300 extension_tour ~= nil and extension_tour.results[\"collider bodies\"] ~= nil\n";
+    ASSERT_EQ(run("--input '" + input + "' --frames 5 --screenshot '" + shot + "'", "RPG_EXTENSION_TOUR=1"), 0)
+        << output();
     const std::string out = output();
     for (const char* line : {
              "extension tour: armature display: lamp shows beacon_glow.png as display 1",
