@@ -666,6 +666,18 @@ protected:
         engine::CCFileUtils::sharedFileUtils()->addSearchPath((builtBundle() + "/").c_str());
     }
 
+    // A widget's box in world space.
+    static engine::CCRect worldBox(engine::gui::Widget* w)
+    {
+        if (!w) return engine::CCRect();
+        const engine::CCSize size = w->getSize();
+        const engine::CCPoint& anchor = w->getAnchorPoint();
+        const engine::CCPoint low = w->convertToWorldSpace(engine::CCPoint(-size.width * anchor.x, -size.height * anchor.y));
+        const engine::CCPoint high =
+            w->convertToWorldSpace(engine::CCPoint(size.width * (1 - anchor.x), size.height * (1 - anchor.y)));
+        return engine::CCRect(low.x, low.y, high.x - low.x, high.y - low.y);
+    }
+
     // The floating numbers beside the fighter panels, as their texts.
     std::vector<std::string> floatingNumbers()
     {
@@ -709,10 +721,23 @@ TEST_F(BundleFightTest, AFightShowsItsDamageAndEndsSayingWhoWonAndWhatWasGained)
     if (!pump.fight(0).loaded()) sceneMain()->ShowFightMsg();
 
     // Each blow floats its damage over the one struck; the log tells it.
+    // The round label stands on its plate, which the label's text does not
+    // leave.
     std::vector<std::string> seen;
     for (int i = 0; i < 3; ++i) {
         sceneMain()->ShowFightMsg();
         for (const std::string& n : floatingNumbers()) seen.push_back(n);
+        if (i == 0) {
+            EXPECT_TRUE(shown("Panel_121:text_hp_0"));
+            EXPECT_TRUE(shown("Panel_121:text_hp_0:pnl_round"));
+            const engine::CCRect plate = worldBox(widget("Panel_121:text_hp_0:pnl_round"));
+            const engine::CCRect text = worldBox(widget("Panel_121:text_hp_0"));
+            EXPECT_TRUE(plate.containsPoint(text.origin) &&
+                        plate.containsPoint(engine::CCPoint(text.getMaxX(), text.getMaxY())))
+                << "the text " << text.origin.x << "," << text.origin.y << " " << text.size.width << "x"
+                << text.size.height << " leaves its plate " << plate.origin.x << "," << plate.origin.y << " "
+                << plate.size.width << "x" << plate.size.height;
+        }
     }
     EXPECT_NE(std::find(seen.begin(), seen.end(), "-20"), seen.end());
     EXPECT_NE(std::find(seen.begin(), seen.end(), "-7"), seen.end());
@@ -727,6 +752,7 @@ TEST_F(BundleFightTest, AFightShowsItsDamageAndEndsSayingWhoWonAndWhatWasGained)
     EXPECT_NE(log.find("Gained 40 experience"), std::string::npos) << log;
     EXPECT_NE(log.find("Gained 75 gold"), std::string::npos) << log;
     EXPECT_NE(log.find("Next fight in 3 s"), std::string::npos) << log;
+    EXPECT_FALSE(shown("Panel_121:text_hp_0:pnl_round")) << "the round's plate hides with its label";
 
     // Every colour of the log (the plain white and each coloured word, as
     // "Victory!") reads on the log's plate, even where the map under the
