@@ -303,10 +303,11 @@ TEST_F(WalkReportTest, NamesEachPlantedFaultUnderItsScreenAndWidget)
     pale.fill(0, kHeight / 2, kWidth, kHeight / 2, kPaleYellow).fill(0, 0, kWidth, kHeight / 2, kNavy);
     walk.shoot("w-pvp", pvp, &pale);
 
-    // A request the server refuses with its reason, one it does not serve,
-    // and records whose verdict has no known form: a refusal without its
-    // reason and a phrase.
+    // After a press, a request the server refuses with its reason, one it
+    // does not serve, and records whose verdict has no known form: a
+    // refusal without its reason and a phrase. Each is the press's.
     walk.shoot("w-guild", screen(), &quarters);
+    walk.logged([] { engine::CCLog("input script: pressed \"guild:btn_join\""); });
     walk.served("recv c1 C2S_GMMsg(113) type=1 help -> refused: You may not use game master commands");
     walk.served("recv c1 id 999 (12 bytes) -> not served: no rule of the local server takes this message");
     walk.served("recv c1 C2S_BuyTimes(110) type=1 -> refused");
@@ -316,10 +317,11 @@ TEST_F(WalkReportTest, NamesEachPlantedFaultUnderItsScreenAndWidget)
     walk.shoot("w-unpictured", screen());
     walk.logged([] { engine::CCLog("input script: quit"); });
 
-    // The second run crashes after its first screen, and its server left
-    // no log.
+    // The second run crashes on a press on its first screen, and its
+    // server left no log.
     walk.startRun("later");
     walk.shoot("w-later-main", screen(), &quarters);
+    walk.logged([] { engine::CCLog("input script: pressed \"bag:btn_sell\" (on the way back to w-later-main)"); });
 
     // The third starts, pictures its screen, reaches its end and exits with
     // status 1.
@@ -360,12 +362,13 @@ TEST_F(WalkReportTest, NamesEachPlantedFaultUnderItsScreenAndWidget)
         {"w-shop", "-", "the screen is blank: 91 % of its picture is"},
         {"w-never", "-", "the route's screen never showed in the run first"},
         {"w-pvp", "lbl_group", "\"Group fight\" reads at 1.0"},
-        {"w-guild", "-",
-         "id 999 (12 bytes) is not served by the local server: no rule of the local server takes this message"},
-        {"w-guild", "-", "C2S_BuyTimes(110) type=1 is given the verdict \"refused\""},
-        {"w-guild", "-", "C2S_Bet(60) (bet refused) is given the verdict \"dropped\""},
+        {"w-guild", "guild:btn_join",
+         "id 999 (12 bytes), sent after its press, is not served by the local server: no rule of the local server "
+         "takes this message"},
+        {"w-guild", "guild:btn_join", "C2S_BuyTimes(110) type=1, sent after its press, is given the verdict \"refused\""},
+        {"w-guild", "guild:btn_join", "C2S_Bet(60) (bet refused), sent after its press, is given the verdict \"dropped\""},
         {"w-unpictured", "-", "its picture was not written"},
-        {"w-later-main", "-", "the run later ended with status 139 (a crash)"},
+        {"w-later-main", "bag:btn_sell", "the run later ended with status 139 (a crash), after its press"},
         {"w-later-main", "-", "the run later left no server log"},
         {"w-later-bag", "-", "the route's screen never showed in the run later"},
         {"w-upright", "-", "the run upright ended with status 1"},

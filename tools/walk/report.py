@@ -33,12 +33,14 @@ and the widget at fault ("-" where no widget is known):
 - a screen of the route that never showed, or showed a number of times
   other than the route's, and a picture of no screen;
 - a request that the local server's own record calls not served (or
-  gives a verdict of no known form), a server log that is missing or holds
+  gives a verdict of no known form), filed under the widget pressed last
+  before the server received it; a server log that is missing or holds
   no record of a request;
 - a frame that the client, drawing every frame to check (CC_FRAME_CHECK=1,
   which walk.sh sets), took as unchanged while its pixels changed;
 - a run that crashed, ended with a status other than 0, ran out of time or
-  did not reach its end.
+  did not reach its end; a crash or a run out of time is filed under the
+  widget the run pressed last.
 "walk: note" lines are listed apart and are not faults.
 """
 import collections
@@ -52,6 +54,7 @@ import sys
 STAMP = re.compile(r"^\S+ (\d\d:\d\d:\d\d\.\d\d\d) rpgclient\[\d+\] Engine: (.*)$")
 SERVER_STAMP = re.compile(r"^(\d\d:\d\d:\d\d\.\d\d\d) (.*)$")
 RUN = re.compile(r"^walk\.sh: run (\S+)$")
+PRESSED = re.compile(r'^input script: pressed "([^"]+)"')
 LAYOUT_LACKS = re.compile(r'^layout ".*" has no widget ".*"')
 TEXT = re.compile(r'^at (-?\d+),(-?\d+) (\d+)x(\d+) in (\d+)x(\d+) colours (#[0-9a-f]{6}(?:,#[0-9a-f]{6})*)'
                   r'( outlined)? "(.*)"$')
@@ -191,6 +194,7 @@ def main():
     notes = {}
     texts = {}             # screen -> {(widget, record): text}
     timeline = []          # (run, time, screen) for the server's lines
+    presses = []           # (run, time, widget): the input script's presses, for the server's lines
 
     def add(table, screen, widget, reason):
         entry = (widget, reason)
@@ -204,7 +208,7 @@ def main():
                 words = line.rstrip("\n").split(" ", 3)
                 if len(words) == 4:
                     runs.append({"name": words[0], "status": words[1], "server_log": words[2], "route": words[3],
-                                 "shown": [], "finished": False, "last": None})
+                                 "shown": [], "finished": False, "last": None, "pressed": None})
     except OSError:
         pass
     if not runs:
@@ -268,6 +272,12 @@ def main():
                 # A script handler called through a stack slot that holds
                 # no function.
                 pending.append("script error: " + text)
+            elif PRESSED.match(text):
+                # Logged as the touch goes in, before the widget's handler
+                # runs: what follows it, up to the next press, came of it.
+                if run is not None:
+                    run["pressed"] = PRESSED.match(text).group(1)
+                    presses.append((run["name"], when, run["pressed"]))
             elif text.startswith("input script, line "):
                 add(faults, current, "-", text)
             elif text.startswith("CCDirector: frame ") and "taken as unchanged" in text:
@@ -300,13 +310,17 @@ def main():
                 kind, _, why = verdict.partition(": ")
                 if verdict == "answered" or (kind == "refused" and why):
                     continue
-                screen = "start"
+                screen, widget = "start", "-"
                 for name, t, shown in timeline:
                     if name == server_run and t <= when:
                         screen = shown
+                for name, t, pressed in presses:
+                    if name == server_run and t <= when:
+                        widget = pressed
                 reason = "not served by the local server: " + why if kind == "not served" and why else \
                     "given the verdict \"%s\" by the local server" % verdict
-                add(faults, screen, "-", "the request %s is %s" % (what.split(" ", 2)[-1], reason))
+                add(faults, screen, widget, "the request %s%s is %s" %
+                    (what.split(" ", 2)[-1], "" if widget == "-" else ", sent after its press,", reason))
     except OSError:
         add(faults, "start", "-", "the local server's log cannot be read")
     if runs and requests == 0:
@@ -314,14 +328,17 @@ def main():
 
     for r in runs:
         where = r["last"] or (r["shown"][0] if r["shown"] else "start")
+        # A run that crashed or stopped answering is filed under the widget
+        # pressed last, whose handler it was likely in.
+        after, pressed = ("", "-") if r["pressed"] is None else (", after its press", r["pressed"])
         if r["server_log"] != "yes":
             add(faults, where, "-", "the run %s left no server log" % r["name"])
         status = int(r["status"]) if r["status"].lstrip("-").isdigit() else -1
         if status == 124:
-            add(faults, where, "-", "the run %s did not end within its time: the client stopped answering" %
-                r["name"])
+            add(faults, where, pressed, "the run %s did not end within its time: the client stopped answering%s" %
+                (r["name"], after))
         elif status > 128 or status < 0:
-            add(faults, where, "-", "the run %s ended with status %s (a crash)" % (r["name"], r["status"]))
+            add(faults, where, pressed, "the run %s ended with status %s (a crash)%s" % (r["name"], r["status"], after))
         elif status != 0:
             add(faults, where, "-", "the run %s ended with status %d" % (r["name"], status))
         elif not r["finished"]:
