@@ -212,6 +212,42 @@ TEST_F(UnchangedFramesTest, IdleFramesDrawNothingAndEveryVisibleChangeDrawsTheNe
     EXPECT_GT(director->getSkippedFrames(), skipped);
 }
 
+// What the frame draws last changes, and with it the GL state the frame
+// leaves behind (program, blend function, bound texture): the frame after
+// the change is drawn once, the next one, which draws the same, is left out.
+TEST_F(UnchangedFramesTest, AChangeOfWhatIsDrawnLastDrawsOneFrameNotTwo)
+{
+    std::vector<unsigned char> grey(16 * 16 * 4, 128);
+    CCTexture2D* other = new CCTexture2D();
+    other->initWithData(grey.data(), kCCTexture2DPixelFormat_RGBA8888, 16, 16, CCSize(16, 16));
+    other->autorelease();
+    // The sprite's first texture outlives the change: its deletion would be
+    // a change of its own.
+    texture->retain();
+
+    const std::vector<Change> changes = {
+        {"the quad drawn last is hidden (another program ends the frame)",
+         [](UnchangedFramesTest& t) { t.quad->setVisible(false); }},
+        {"the sprite drawn last turns opaque (blending off ends the frame)",
+         [](UnchangedFramesTest& t) { t.sprite->setBlendFunc({GL_ONE, GL_ZERO}); }},
+        {"the sprite drawn last blends additively",
+         [](UnchangedFramesTest& t) { t.sprite->setBlendFunc({GL_SRC_ALPHA, GL_ONE}); }},
+        {"the sprite drawn last shows another texture, kept alive elsewhere",
+         [other](UnchangedFramesTest& t) { t.sprite->setTexture(other); }},
+        {"the quad is shown again", [](UnchangedFramesTest& t) { t.quad->setVisible(true); }},
+    };
+    director->setSkipsUnchangedFrames(true);
+    ASSERT_TRUE(frame());
+    ASSERT_TRUE(settles());
+    for (const Change& change : changes) {
+        change.apply(*this);
+        EXPECT_TRUE(frame()) << change.name << ": the frame after the change was left out";
+        EXPECT_FALSE(frame()) << change.name << ": the frame after that, which draws the same, was drawn too";
+        ASSERT_TRUE(settles()) << change.name;
+    }
+    texture->release();
+}
+
 TEST_F(UnchangedFramesTest, ACaptureOfTheNextSwapGetsADrawnFrame)
 {
     director->setSkipsUnchangedFrames(true);
