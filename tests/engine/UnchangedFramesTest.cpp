@@ -12,6 +12,7 @@
 #include "engine/actions/CCActionTransform.h"
 #include "engine/label_nodes/CCLabelTTF.h"
 #include "engine/sprite_nodes/CCSprite.h"
+#include "engine/sprite_nodes/CCSpriteBatchNode.h"
 #include "engine/textures/CCTexture2D.h"
 #include "tests/engine/SceneTestSupport.h"
 #include "tests/support/LogCapture.h"
@@ -218,9 +219,9 @@ TEST_F(UnchangedFramesTest, IdleFramesDrawNothingAndEveryVisibleChangeDrawsTheNe
 TEST_F(UnchangedFramesTest, AChangeOfWhatIsDrawnLastDrawsOneFrameNotTwo)
 {
     std::vector<unsigned char> grey(16 * 16 * 4, 128);
+    // Owned here until the end (the frames drain the autorelease pool).
     CCTexture2D* other = new CCTexture2D();
     other->initWithData(grey.data(), kCCTexture2DPixelFormat_RGBA8888, 16, 16, CCSize(16, 16));
-    other->autorelease();
     // The sprite's first texture outlives the change: its deletion would be
     // a change of its own.
     texture->retain();
@@ -246,6 +247,37 @@ TEST_F(UnchangedFramesTest, AChangeOfWhatIsDrawnLastDrawsOneFrameNotTwo)
         ASSERT_TRUE(settles()) << change.name;
     }
     texture->release();
+    other->release();
+}
+
+// A sprite drawn through a batch node, set again to the state it has: its
+// quad is the same, the batch's buffers are left as they are and the frame
+// is left out. A real change still draws.
+TEST_F(UnchangedFramesTest, ABatchedSpriteSetToTheStateItHasDrawsNothing)
+{
+    director->setSkipsUnchangedFrames(true);
+    CCSpriteBatchNode* batch = CCSpriteBatchNode::createWithTexture(texture, 4);
+    ASSERT_NE(batch, nullptr);
+    CCSprite* batched = CCSprite::createWithTexture(texture);
+    batched->setPosition(CCPoint(300, 500));
+    batched->setScale(3);
+    batch->addChild(batched);
+    scene->addChild(batch, 4);
+
+    const std::vector<std::pair<const char*, std::function<void()>>> sameAgain = {
+        {"position", [&] { batched->setPosition(batched->getPosition()); }},
+        {"scale", [&] { batched->setScale(3); }},
+        {"colour", [&] { batched->setColor(batched->getColor()); }},
+        {"texture rect", [&] { batched->setTextureRect(batched->getTextureRect()); }},
+    };
+    ASSERT_TRUE(frame());
+    ASSERT_TRUE(settles());
+    for (const auto& again : sameAgain) {
+        again.second();
+        EXPECT_FALSE(frame()) << again.first << " set to what it was: the frame was drawn";
+    }
+    batched->setPosition(CCPoint(320, 500));
+    EXPECT_TRUE(frame()) << "a batched sprite moved: the frame was left out";
 }
 
 TEST_F(UnchangedFramesTest, ACaptureOfTheNextSwapGetsADrawnFrame)
