@@ -229,10 +229,10 @@ TEST_F(UnchangedFramesTest, AChangeOfWhatIsDrawnLastDrawsOneFrameNotTwo)
     const std::vector<Change> changes = {
         {"the quad drawn last is hidden (another program ends the frame)",
          [](UnchangedFramesTest& t) { t.quad->setVisible(false); }},
+        {"the sprite drawn last blends as the label drawn first",
+         [](UnchangedFramesTest& t) { t.sprite->setBlendFunc(t.label->getBlendFunc()); }},
         {"the sprite drawn last turns opaque (blending off ends the frame)",
          [](UnchangedFramesTest& t) { t.sprite->setBlendFunc({GL_ONE, GL_ZERO}); }},
-        {"the sprite drawn last blends additively",
-         [](UnchangedFramesTest& t) { t.sprite->setBlendFunc({GL_SRC_ALPHA, GL_ONE}); }},
         {"the sprite drawn last shows another texture, kept alive elsewhere",
          [other](UnchangedFramesTest& t) { t.sprite->setTexture(other); }},
         {"the quad is shown again", [](UnchangedFramesTest& t) { t.quad->setVisible(true); }},
