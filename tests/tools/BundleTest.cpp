@@ -685,6 +685,43 @@ TEST_F(Bundle, EveryFrameALayoutUsesIsInASheetItLists)
     EXPECT_GT(layouts, 0);
 }
 
+// The files (not frames) a layout's widgets name, as the reader finds them:
+// beside the layout. A bitmap font's page picture lies beside the font.
+void fileNames(const rapidjson::Value& value, std::set<std::string>* names)
+{
+    if (value.IsObject()) {
+        if (value.HasMember("resourceType") && value["resourceType"].IsInt() && value["resourceType"].GetInt() == 0 &&
+            value.HasMember("path") && value["path"].IsString() && value["path"].GetStringLength() > 0)
+            names->insert(value["path"].GetString());
+        for (auto it = value.MemberBegin(); it != value.MemberEnd(); ++it)
+            fileNames(it->value, names);
+    } else if (value.IsArray()) {
+        for (const auto& item : value.GetArray())
+            fileNames(item, names);
+    }
+}
+
+TEST_F(Bundle, EveryFileALayoutNamesIsThere)
+{
+    // A font a layout names and the bundle lacks leaves its label out of
+    // the screen; the client only notes it in its log.
+    for (const BundleLayout& found : bundleLayouts()) {
+        SCOPED_TRACE(found.name);
+        std::set<std::string> named;
+        fileNames((*found.document)["widgetTree"], &named);
+        for (const std::string& file : named) {
+            const std::filesystem::path path = std::filesystem::path(kBundle) / found.folder / file;
+            EXPECT_TRUE(std::filesystem::is_regular_file(path)) << "the layout names " << file << ", which is not there";
+            if (path.extension() != ".fnt" || !std::filesystem::is_regular_file(path)) continue;
+            std::smatch page;
+            const std::string text = fileText(path.string());
+            ASSERT_TRUE(std::regex_search(text, page, std::regex("page id=0 file=\"([^\"]+)\""))) << file;
+            EXPECT_TRUE(std::filesystem::is_regular_file(path.parent_path() / page[1].str()))
+                << file << " draws its glyphs from " << page[1] << ", which is not there";
+        }
+    }
+}
+
 } // namespace
 
 } // namespace bundle_test
