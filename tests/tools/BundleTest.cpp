@@ -701,6 +701,38 @@ void fileNames(const rapidjson::Value& value, std::set<std::string>* names)
     }
 }
 
+TEST_F(Bundle, EveryPictureTheClientsRichTextsNameIsAFrameOfTheBundle)
+{
+    // An inline picture ("<img=SHEET:FRAME>" or "<img=FRAME>") is found by
+    // its frame name; one no sheet carries leaves a gap in the text, seen
+    // only on the screen that writes it (an item's empty gem socket).
+    std::set<std::string> frames;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(kBundle)) {
+        if (entry.path().extension() != ".plist") continue;
+        engine::CCDictionary* sheet =
+            engine::CCFileUtils::sharedFileUtils()->createCCDictionaryWithContentsOfFile(entry.path().string());
+        if (!sheet) continue;
+        if (auto* listed = dynamic_cast<engine::CCDictionary*>(sheet->objectForKey("frames"))) {
+            engine::CCDictElement* element = nullptr;
+            CCDICT_FOREACH(listed, element) { frames.insert(element->getStrKey()); }
+        }
+        sheet->release();
+    }
+    const std::regex picture("<img=([A-Za-z0-9_]+:)?([A-Za-z0-9_()]+\\.(png|jpg))");
+    size_t named = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(std::string(TEST_SOURCE_DIR) + "/Classes")) {
+        if (!entry.is_regular_file() || (entry.path().extension() != ".cpp" && entry.path().extension() != ".h"))
+            continue;
+        const std::string text = fileText(entry.path().string());
+        for (std::sregex_iterator it(text.begin(), text.end(), picture), end; it != end; ++it) {
+            ++named;
+            EXPECT_EQ(frames.count((*it)[2]), 1u)
+                << entry.path().filename() << " writes " << (*it)[0] << ", a frame no sheet of the bundle carries";
+        }
+    }
+    EXPECT_GT(named, 3u) << "the scan found the client's inline pictures";
+}
+
 TEST_F(Bundle, EveryFileALayoutNamesIsThere)
 {
     // A font a layout names and the bundle lacks leaves its label out of
