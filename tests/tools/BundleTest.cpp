@@ -733,6 +733,32 @@ TEST_F(Bundle, EveryPictureTheClientsRichTextsNameIsAFrameOfTheBundle)
     EXPECT_GT(named, 3u) << "the scan found the client's inline pictures";
 }
 
+TEST_F(Bundle, EveryPictureFileTheClientNamesByItsFolderIsThere)
+{
+    // A picture the code loads by its path ("2Mmaps/...") that the bundle
+    // lacks shows nothing where it should show (smelting's flash).
+    const std::set<std::string> notNeeded = {
+        // The alternative hero portraits, used only when the bundle's own
+        // are not of the size the hero screen expects.
+        "CQmaps/img_maps_014.png", "CQmaps/img_maps_015.png", "CQmaps/img_maps_016.png",
+        "CQmaps/img_maps_017.png", "CQmaps/img_maps_018.png", "CQmaps/img_maps_019.png",
+    };
+    const std::regex path("\"([A-Za-z0-9_]+/[A-Za-z0-9_.()/]+\\.(png|jpg))\"");
+    size_t named = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(std::string(TEST_SOURCE_DIR) + "/Classes")) {
+        if (!entry.is_regular_file() || (entry.path().extension() != ".cpp" && entry.path().extension() != ".h"))
+            continue;
+        const std::string text = fileText(entry.path().string());
+        for (std::sregex_iterator it(text.begin(), text.end(), path), end; it != end; ++it) {
+            if (notNeeded.count((*it)[1])) continue;
+            ++named;
+            EXPECT_TRUE(std::filesystem::is_regular_file(kBundle + (*it)[1].str()))
+                << entry.path().filename() << " loads " << (*it)[1] << ", which the bundle lacks";
+        }
+    }
+    EXPECT_GT(named, 3u) << "the scan found the client's picture paths";
+}
+
 TEST_F(Bundle, EveryFileALayoutNamesIsThere)
 {
     // A font a layout names and the bundle lacks leaves its label out of
