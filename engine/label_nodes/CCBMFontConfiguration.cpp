@@ -135,7 +135,13 @@ bool CCBMFontConfiguration::initWithFNTfile(const char* FNTfile)
     unsigned long size = 0;
     unsigned char* data = CCFileUtils::sharedFileUtils()->getFileData(path.c_str(), "rb", &size);
     if (data == nullptr) {
-        CCLog("CCBMFontConfiguration: font file \"%s\" can not be read", FNTfile);
+        // A font that is not there at all is a gap of the bundle, noted once
+        // in the same form as every missing file (a layout names its fonts
+        // by their full path, which the file lookup leaves to its caller).
+        if (!CCFileUtils::sharedFileUtils()->isFileExist(path))
+            CCLogMissing("file", FNTfile);
+        else
+            CCLog("CCBMFontConfiguration: font file \"%s\" can not be read", FNTfile);
         return false;
     }
     const std::string text(reinterpret_cast<const char*>(data), size);

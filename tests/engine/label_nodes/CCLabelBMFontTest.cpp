@@ -2,6 +2,7 @@
 // carriage returns, malformed files), the shared configuration cache, and
 // the label's glyph placement read back headless: kerning, line alignment,
 // wrapping in both modes, line feeds, colour and a font change that fails.
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -136,6 +137,28 @@ TEST_F(BMFontTest, MalformedFilesLoadNothingAndLogOnce)
         EXPECT_EQ(FNTConfigLoadFile(dir.file("bad.fnt").c_str()), nullptr);
         EXPECT_EQ(CCLabelBMFont::create("A", dir.file("bad.fnt").c_str()), nullptr);
         EXPECT_EQ(log.count(c.says), 2) << (log.lines().empty() ? "" : log.lines()[0]);  // once per attempt
+    }
+}
+
+// A font that is not there is a gap of the bundle: noted once in the form
+// every missing file takes, however often a layout asks for it; one that is
+// there but can not be read says so on each attempt.
+TEST_F(BMFontTest, AnAbsentFontIsNotedAsAMissingFileOnce)
+{
+    ASSERT_TRUE(std::filesystem::create_directory(dir.file("folder.fnt")));
+    struct Case {
+        const char* file;
+        int missingLines, unreadableLines;
+    } cases[] = {{"absent.fnt", 1, 0}, {"folder.fnt", 0, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = dir.file(c.file);
+        testsupport::LogCapture log;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(CCLabelBMFont::create("A", path.c_str()), nullptr);
+        }
+        EXPECT_EQ(log.count("missing file: \"" + path + "\""), c.missingLines);
+        EXPECT_EQ(log.count(std::string(c.file) + "\" can not be read"), c.unreadableLines);
     }
 }
 
