@@ -362,7 +362,7 @@ inline std::map<std::string, std::string> sampleTables(const SampleOptions& opti
         "\t<key>SYNC_CREDIT_MAKE_TIP</key>\n\t<string>Forge for %u honour and %u smelting points?</string>\n"
         "\t<key>SYNC_CREDIT_MAKE_CTIP</key>\n\t<string>Not enough honour</string>\n"
         "\t<key>SYNC_CREDIT_MAKE_RTIP</key>\n\t<string>Not enough smelting points</string>\n"
-        "\t<key>SD_DAMAGE</key>\n\t<string>Damage</string>\n"
+        "\t<key>SD_DAMAGE</key>\n\t<string>Damage </string>\n"
         "\t<key>SD_EQUIP_armor</key>\n\t<string>Armour</string>\n"
         "\t<key>SD_EQUIP_accuracy</key>\n\t<string>Accuracy</string>\n"
         "\t<key>SD_EQUIP_dodge</key>\n\t<string>Dodge</string>\n"
