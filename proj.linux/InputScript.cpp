@@ -20,6 +20,7 @@
 #include "engine/script_support/CCScriptSupport.h"
 #include "Classes/network/ServerLink.h"
 #include "Classes/scene/hoverlayer/UIPopupLayer.h"
+#include "Classes/scene/main/SceneMain.h"
 #include "engine/platform/linux/CCGLWindow.h"
 #include "extensions/studio/GUI/BaseClasses/UIWidget.h"
 #include "extensions/studio/GUI/UIWidgets/UIButton.h"
@@ -40,6 +41,18 @@ const int kFinger = 9001;
 // Frames drawn after a "shot" before the next step: the picture is taken
 // at the end of the next one.
 const int kShotFrames = 2;
+// A picture waits at most this long for the floating notices (a change of
+// gold or diamonds, a level reached) to fade, so that it shows the screen
+// itself and not what an earlier press set floating over it; one that never
+// fades is pictured after this.
+const float kNoticeWait = 6.0f;
+
+// Whether a floating notice shows over the main scene.
+bool noticesShown()
+{
+    SceneMain* main = SceneMain::sharedSceneMain();
+    return main && main->GetFloatLayer() && main->GetFloatLayer()->getChildrenCount() > 0;
+}
 
 bool parseSeconds(const std::string& text, float* seconds)
 {
@@ -388,6 +401,14 @@ void InputScript::ended()
 
 void InputScript::shoot(const std::string& name)
 {
+    m_shot = name;
+    m_shotWait = 0;
+}
+
+void InputScript::takeShot()
+{
+    const std::string name = m_shot;
+    m_shot.clear();
     engine::CCDirector* director = engine::CCDirector::sharedDirector();
     ScreenCheck::setScreen(name);
     engine::CCLog("walk: screen %s", name.c_str());
@@ -1115,6 +1136,12 @@ void InputScript::recordWay(const Step& step)
 void InputScript::update(float dt)
 {
     if (finished()) return;
+    if (!m_shot.empty()) {
+        if (noticesShown() && (m_shotWait += dt) < kNoticeWait) return;
+        takeShot();
+        m_settleFrames = kShotFrames;
+        return;
+    }
     if (m_settle > 0) {
         m_settle -= dt;
         return;
