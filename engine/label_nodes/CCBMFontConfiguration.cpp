@@ -135,7 +135,12 @@ bool CCBMFontConfiguration::initWithFNTfile(const char* FNTfile)
     unsigned long size = 0;
     unsigned char* data = CCFileUtils::sharedFileUtils()->getFileData(path.c_str(), "rb", &size);
     if (data == nullptr) {
-        CCLog("CCBMFontConfiguration: font file \"%s\" can not be read", FNTfile);
+        // A font that is not there is noted once among the things asked for
+        // and not found; one that is there and will not read, each time.
+        if (!CCFileUtils::sharedFileUtils()->isFileExist(path))
+            CCLogMissing("font", FNTfile);
+        else
+            CCLog("CCBMFontConfiguration: font file \"%s\" can not be read", FNTfile);
         return false;
     }
     const std::string text(reinterpret_cast<const char*>(data), size);

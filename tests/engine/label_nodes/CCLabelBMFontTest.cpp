@@ -2,6 +2,8 @@
 // carriage returns, malformed files), the shared configuration cache, and
 // the label's glyph placement read back headless: kerning, line alignment,
 // wrapping in both modes, line feeds, colour and a font change that fails.
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
@@ -137,6 +139,26 @@ TEST_F(BMFontTest, MalformedFilesLoadNothingAndLogOnce)
         EXPECT_EQ(CCLabelBMFont::create("A", dir.file("bad.fnt").c_str()), nullptr);
         EXPECT_EQ(log.count(c.says), 2) << (log.lines().empty() ? "" : log.lines()[0]);  // once per attempt
     }
+}
+
+TEST_F(BMFontTest, AFontThatIsNotThereIsNotedOnceAsMissing)
+{
+    // A bundle that lacks a font its layouts name shows in the log the way
+    // every other missing thing does, once; a font that is there and will not
+    // read is said each time.
+    const std::string absent = dir.file("absent.fnt");
+    testsupport::LogCapture log;
+    EXPECT_EQ(FNTConfigLoadFile(absent.c_str()), nullptr);
+    EXPECT_EQ(CCLabelBMFont::create("A", absent.c_str()), nullptr);
+    EXPECT_EQ(log.count("missing font: \"" + absent + "\""), 1);
+    EXPECT_EQ(log.count("can not be read"), 0);
+
+    const std::string folder = dir.file("folder.fnt");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    EXPECT_EQ(FNTConfigLoadFile(folder.c_str()), nullptr);
+    EXPECT_EQ(FNTConfigLoadFile(folder.c_str()), nullptr);
+    EXPECT_EQ(log.count("font file \"" + folder + "\" can not be read"), 2);
+    EXPECT_EQ(log.count("missing font"), 1);
 }
 
 TEST_F(BMFontTest, LabelsShareConfigurationsUntilTheCacheIsPurged)
