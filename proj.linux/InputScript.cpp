@@ -42,16 +42,27 @@ const int kFinger = 9001;
 // at the end of the next one.
 const int kShotFrames = 2;
 // A picture waits at most this long for the floating notices (a change of
-// gold or diamonds, a level reached) to fade, so that it shows the screen
-// itself and not what an earlier press set floating over it; one that never
-// fades is pictured after this.
+// gold or diamonds, a level reached) to fade and for the screen to come to
+// rest (a dialog closed by the step before fades out), so that it shows the
+// screen itself and not what an earlier press left going over it; what
+// never settles is pictured after this.
 const float kNoticeWait = 6.0f;
 
-// Whether a floating notice shows over the main scene.
+// Whether a floating notice shows over the main scene, or the white flash
+// of a pressed button (a copy of its picture the scene shows above all,
+// at z-order 10000, while it fades).
 bool noticesShown()
 {
     SceneMain* main = SceneMain::sharedSceneMain();
-    return main && main->GetFloatLayer() && main->GetFloatLayer()->getChildrenCount() > 0;
+    if (main && main->GetFloatLayer() && main->GetFloatLayer()->getChildrenCount() > 0) return true;
+    engine::CCNode* scene = engine::CCDirector::sharedDirector()->getRunningScene();
+    if (engine::CCArray* children = scene ? scene->getChildren() : nullptr) {
+        for (unsigned i = 0; i < children->count(); ++i) {
+            auto* child = static_cast<engine::CCNode*>(children->objectAtIndex(i));
+            if (child->getZOrder() >= 10000 && child->numberOfRunningActions() > 0) return true;
+        }
+    }
+    return false;
 }
 
 bool parseSeconds(const std::string& text, float* seconds)
@@ -1137,7 +1148,11 @@ void InputScript::update(float dt)
 {
     if (finished()) return;
     if (!m_shot.empty()) {
-        if (noticesShown() && (m_shotWait += dt) < kNoticeWait) return;
+        // A dialog a step closed fades out before the picture, as the
+        // floating notices do.
+        const bool settling =
+            noticesShown() || !atRest(engine::CCDirector::sharedDirector()->getRunningScene());
+        if (settling && (m_shotWait += dt) < kNoticeWait) return;
         takeShot();
         m_settleFrames = kShotFrames;
         return;

@@ -47,7 +47,8 @@
 //                               shows, and write the next frame to NAME.png
 //                               in the working folder, once the floating
 //                               notices an earlier step set going have
-//                               faded (at most 6 s), as every picture
+//                               faded and the screen is at rest (at most
+//                               6 s), as every picture
 //   leave NAME                  press-each leaves the buttons under the
 //                               widget NAME alone (a bar walked on its own)
 //   press-each [NAME]           press each button that a player can reach
