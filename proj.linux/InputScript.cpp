@@ -1239,10 +1239,20 @@ void InputScript::update(float dt)
         }
         break;
     case Step::ExpectTrue: {
+        // 2 when true, 1 when not (yet), also while the expression fails
+        // (a table not made yet); 0 when it does not compile, logged by the
+        // scripts, or when there are none.
         engine::CCScriptEngineProtocol* scripts = engine::CCScriptEngineManager::sharedManager()->getScriptEngine();
-        const std::string chunk = "return (" + step.text + ") == true";
-        if (scripts && scripts->executeString(chunk.c_str()) == 1) {
+        const std::string chunk = "return (function() local ok, v = pcall(function() return (" + step.text +
+                                  ") end) if ok and v == true then return 2 end return 1 end)()";
+        const int answer = scripts ? scripts->executeString(chunk.c_str()) : 0;
+        if (answer == 2) {
             advance(0);
+        } else if (answer == 0) {
+            engine::CCLog("input script, line %d: \"%s\" cannot be run by the client's scripts; the run ends with "
+                          "status 1",
+                          step.line, step.text.c_str());
+            fail();
         } else if (m_waited >= step.seconds) {
             engine::CCLog("input script, line %d: \"%s\" was not true within %.0f s; the run ends with status 1",
                           step.line, step.text.c_str(), step.seconds);

@@ -18,6 +18,7 @@
 #include "proj.linux/ScreenCheck.h"
 #include "tests/engine/SceneTestSupport.h"
 #include "tests/proj.linux/WalkTestSupport.h"
+#include "tests/scripting/LuaTestSupport.h"
 #include "tests/support/LogCapture.h"
 
 namespace input_script_test {
@@ -315,6 +316,51 @@ TEST(InputScriptTest, APressWaitsUntilATouchAtTheWidgetsMiddleWouldReachIt)
         EXPECT_STREQ(refusal, c.refusal);
         group->onExit();
         group->release();
+    }
+}
+
+// A run that waits on what the client's scripts hold: it goes on once the
+// expression is true, also when it could not be worked out until then (the
+// table not made yet); an expression the scripts cannot compile ends the run
+// at once, one that stays false ends it at its time limit.
+class ExpectTrueTest : public testsupport::LuaTestOn<scenetest::RunningSceneTest> {};
+
+TEST_F(ExpectTrueTest, GoesOnOnceTheScriptsSayTrueAndEndsTheRunWhenTheyCannotOrDoNotInTime)
+{
+    const struct {
+        const char* what;
+        const char* step;
+        const char* later;  // run by the scripts after a few frames
+        bool done;          // the script reached its end
+        const char* line;   // the line that says why it did not
+    } cases[] = {
+        {"a flag set later", "expect-true 60 tour_ready", "tour_ready = true", true, nullptr},
+        {"a field of a table made later", "expect-true 60 tour.results.last == 'bodies'",
+         "tour = {results = {last = 'bodies'}}", true, nullptr},
+        {"a number is not true", "expect-true 1 count", "count = 1", false, "was not true within 1 s"},
+        {"never set", "expect-true 1 never_set", "", false, "\"never_set\" was not true within 1 s"},
+        {"not an expression", "expect-true 60 tour ==", "", false,
+         "\"tour ==\" cannot be run by the client's scripts"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        run("tour_ready, tour, count, never_set = nil, nil, nil, nil");
+        testsupport::LogCapture log;
+        std::vector<InputScript::Step> steps;
+        std::string error;
+        ASSERT_TRUE(InputScript::parse(std::string(c.step) + "\n", &steps, &error)) << error;
+        InputScript::play(steps);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        for (int frame = 0; !log.contains("input script: done") && !InputScript::failed(); ++frame) {
+            ASSERT_LT(std::chrono::steady_clock::now(), until) << "the step neither went on nor ended the run";
+            if (frame == 5) run(c.later);
+            director->mainLoop();
+        }
+        EXPECT_EQ(log.contains("input script: done"), c.done);
+        EXPECT_EQ(InputScript::failed(), !c.done);
+        if (c.line) {
+            EXPECT_EQ(log.count(c.line), 1) << c.line;
+        }
     }
 }
 
