@@ -643,6 +643,11 @@ void CCDirector::visitFrame(bool withStats)
 
     CCSpriteDrawBatch::shared()->end();
     kmGLPopMatrix();
+    // The next frame's calls start from the same state, whatever this one
+    // drew last: otherwise a frame that draws what the one before drew
+    // would still differ in the calls that bring the state back, and be
+    // drawn again.
+    ccGLRestoreFrameStartState();
 }
 
 bool CCDirector::frameUnchanged()

@@ -335,11 +335,16 @@ const char* InputScript::refusal(engine::gui::Widget* widget)
 bool InputScript::takesPress(engine::gui::Widget* widget)
 {
     // At rest: where it was a frame ago, so that no move or growth is under
-    // way (a plate still growing in, a dialog sliding away).
+    // way (a plate still growing in, a dialog sliding away). A button that
+    // pulses by itself for ever (one that calls for the player's press)
+    // never rests, but its middle stays put: it takes the press there.
     const engine::CCRect box = worldBox(widget);
-    const bool still = widget == m_lastWidget && box.equals(m_lastBox);
+    const engine::CCPoint middle = pressPoint(widget);
+    const bool pulses = middle.equals(m_lastMiddle) && widget->numberOfRunningActions() > 0;
+    const bool still = widget == m_lastWidget && (box.equals(m_lastBox) || pulses);
     m_lastWidget = widget;
     m_lastBox = box;
+    m_lastMiddle = middle;
     const char* why = still ? refusal(widget) : "it is still moving";
     if (why) m_refusal = why;
     return !why;

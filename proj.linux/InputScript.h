@@ -8,7 +8,8 @@
 //   press NAME [N]              touch the middle of the widget NAME (a path
 //                               "a:b" names b under a) once it is shown,
 //                               enabled and touchable, at rest (where it was
-//                               a frame before) and the widget a touch
+//                               a frame before, or pulsing by itself about
+//                               a middle that stays put) and the widget a touch
 //                               there goes to (nothing over it takes the
 //                               touch, its layer takes touches); up to 30 s.
 //                               Of several such widgets the one drawn last,
@@ -266,6 +267,7 @@ private:
     // tell when it is at rest; why it would not take the press, if so.
     const engine::gui::Widget* m_lastWidget = nullptr;
     engine::CCRect m_lastBox;
+    engine::CCPoint m_lastMiddle;
     std::string m_refusal;
     std::vector<std::pair<std::string, std::string>> m_noAction; // name, reason
     std::vector<std::string> m_leave;

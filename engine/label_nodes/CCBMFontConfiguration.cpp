@@ -135,10 +135,11 @@ bool CCBMFontConfiguration::initWithFNTfile(const char* FNTfile)
     unsigned long size = 0;
     unsigned char* data = CCFileUtils::sharedFileUtils()->getFileData(path.c_str(), "rb", &size);
     if (data == nullptr) {
-        // A font that is not there is noted once among the things asked for
-        // and not found; one that is there and will not read, each time.
+        // A font that is not there at all is a gap of the bundle, noted once
+        // in the same form as every missing file (a layout names its fonts
+        // by their full path, which the file lookup leaves to its caller).
         if (!CCFileUtils::sharedFileUtils()->isFileExist(path))
-            CCLogMissing("font", FNTfile);
+            CCLogMissing("file", FNTfile);
         else
             CCLog("CCBMFontConfiguration: font file \"%s\" can not be read", FNTfile);
         return false;

@@ -57,6 +57,14 @@ void ccGLInvalidateStateCache()
     s_uVAO = 0;
 }
 
+void ccGLRestoreFrameStartState()
+{
+    ccGLBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    ccGLUseProgram(0);
+    ccGLBindTexture2DN(0, 0);
+    ccGLEnableVertexAttribs(kCCVertexAttribFlag_None);
+}
+
 void ccGLUseProgram(GLuint program)
 {
     ccGLDrawWaiting();

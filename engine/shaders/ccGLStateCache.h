@@ -45,6 +45,14 @@ const unsigned int kCCMaxActiveTexture = 16;
 // returns to "unknown", so the next call of each kind reaches GL.
 void ccGLInvalidateStateCache();
 
+// Brings the state the cache tracks back to where a frame starts: the
+// default blend function (GL_ONE, GL_ONE_MINUS_SRC_ALPHA), no program, no
+// texture on unit 0 and no attribute arrays. Called
+// after each frame's nodes, so that the calls of the next frame, whose first
+// requests the cache elides or not by what it remembers, are the same
+// whatever the frame before drew last.
+void ccGLRestoreFrameStartState();
+
 void ccGLUseProgram(GLuint program);
 // Deletes the program; the cache forgets it when it was current.
 void ccGLDeleteProgram(GLuint program);

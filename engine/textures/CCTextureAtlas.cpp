@@ -257,6 +257,11 @@ void CCTextureAtlas::updateQuad(ccV3F_C4B_T2F_Quad* quad, unsigned int index)
     if (!runFits("updating", index, 1, m_uCapacity)) {
         return;
     }
+    // A quad given again as it is (a sprite set to the state it had) leaves
+    // the buffers as they are: nothing to upload, nothing drawn anew.
+    if (index < m_uTotalQuads && std::memcmp(&m_pQuads[index], quad, sizeof *quad) == 0) {
+        return;
+    }
     m_uTotalQuads = std::max(index + 1, m_uTotalQuads);
     m_pQuads[index] = *quad;
     m_bDirty = true;

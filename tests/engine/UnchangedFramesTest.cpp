@@ -12,6 +12,7 @@
 #include "engine/actions/CCActionTransform.h"
 #include "engine/label_nodes/CCLabelTTF.h"
 #include "engine/sprite_nodes/CCSprite.h"
+#include "engine/sprite_nodes/CCSpriteBatchNode.h"
 #include "engine/textures/CCTexture2D.h"
 #include "tests/engine/SceneTestSupport.h"
 #include "tests/support/LogCapture.h"
@@ -210,6 +211,73 @@ TEST_F(UnchangedFramesTest, IdleFramesDrawNothingAndEveryVisibleChangeDrawsTheNe
     EXPECT_GE(moves, 10);
     EXPECT_TRUE(settles()) << "the scene keeps drawing after the move";
     EXPECT_GT(director->getSkippedFrames(), skipped);
+}
+
+// What the frame draws last changes, and with it the GL state the frame
+// leaves behind (program, blend function, bound texture): the frame after
+// the change is drawn once, the next one, which draws the same, is left out.
+TEST_F(UnchangedFramesTest, AChangeOfWhatIsDrawnLastDrawsOneFrameNotTwo)
+{
+    std::vector<unsigned char> grey(16 * 16 * 4, 128);
+    // Owned here until the end (the frames drain the autorelease pool).
+    CCTexture2D* other = new CCTexture2D();
+    other->initWithData(grey.data(), kCCTexture2DPixelFormat_RGBA8888, 16, 16, CCSize(16, 16));
+    // The sprite's first texture outlives the change: its deletion would be
+    // a change of its own.
+    texture->retain();
+
+    const std::vector<Change> changes = {
+        {"the quad drawn last is hidden (another program ends the frame)",
+         [](UnchangedFramesTest& t) { t.quad->setVisible(false); }},
+        {"the sprite drawn last blends as the label drawn first",
+         [](UnchangedFramesTest& t) { t.sprite->setBlendFunc(t.label->getBlendFunc()); }},
+        {"the sprite drawn last turns opaque (blending off ends the frame)",
+         [](UnchangedFramesTest& t) { t.sprite->setBlendFunc({GL_ONE, GL_ZERO}); }},
+        {"the sprite drawn last shows another texture, kept alive elsewhere",
+         [other](UnchangedFramesTest& t) { t.sprite->setTexture(other); }},
+        {"the quad is shown again", [](UnchangedFramesTest& t) { t.quad->setVisible(true); }},
+    };
+    director->setSkipsUnchangedFrames(true);
+    ASSERT_TRUE(frame());
+    ASSERT_TRUE(settles());
+    for (const Change& change : changes) {
+        change.apply(*this);
+        EXPECT_TRUE(frame()) << change.name << ": the frame after the change was left out";
+        EXPECT_FALSE(frame()) << change.name << ": the frame after that, which draws the same, was drawn too";
+        ASSERT_TRUE(settles()) << change.name;
+    }
+    texture->release();
+    other->release();
+}
+
+// A sprite drawn through a batch node, set again to the state it has: its
+// quad is the same, the batch's buffers are left as they are and the frame
+// is left out. A real change still draws.
+TEST_F(UnchangedFramesTest, ABatchedSpriteSetToTheStateItHasDrawsNothing)
+{
+    director->setSkipsUnchangedFrames(true);
+    CCSpriteBatchNode* batch = CCSpriteBatchNode::createWithTexture(texture, 4);
+    ASSERT_NE(batch, nullptr);
+    CCSprite* batched = CCSprite::createWithTexture(texture);
+    batched->setPosition(CCPoint(300, 500));
+    batched->setScale(3);
+    batch->addChild(batched);
+    scene->addChild(batch, 4);
+
+    const std::vector<std::pair<const char*, std::function<void()>>> sameAgain = {
+        {"position", [&] { batched->setPosition(batched->getPosition()); }},
+        {"scale", [&] { batched->setScale(3); }},
+        {"colour", [&] { batched->setColor(batched->getColor()); }},
+        {"texture rect", [&] { batched->setTextureRect(batched->getTextureRect()); }},
+    };
+    ASSERT_TRUE(frame());
+    ASSERT_TRUE(settles());
+    for (const auto& again : sameAgain) {
+        again.second();
+        EXPECT_FALSE(frame()) << again.first << " set to what it was: the frame was drawn";
+    }
+    batched->setPosition(CCPoint(320, 500));
+    EXPECT_TRUE(frame()) << "a batched sprite moved: the frame was left out";
 }
 
 TEST_F(UnchangedFramesTest, ACaptureOfTheNextSwapGetsADrawnFrame)

@@ -319,6 +319,60 @@ TEST(InputScriptTest, APressWaitsUntilATouchAtTheWidgetsMiddleWouldReachIt)
     }
 }
 
+// Counts the presses a button gets.
+class PressCounter : public engine::CCObject {
+public:
+    void count(engine::CCObject*, engine::gui::TouchEventType type)
+    {
+        if (type == engine::gui::TOUCH_EVENT_ENDED) ++presses;
+    }
+    int presses = 0;
+};
+
+// A press waits for its button to rest, except one that pulses in place for
+// ever (a button calling for the player's press): a finger takes that at
+// its middle, which stays put. One that moves about is never pressed.
+TEST_F(PressEachTest, APulsingButtonTakesThePressAndAMovingOneNever)
+{
+    group = engine::gui::TouchGroup::create();
+    scene->addChild(group);
+    struct Case {
+        const char* what;
+        engine::CCAction* (*motion)();
+        int presses;
+    } cases[] = {
+        {"pulsing in place",
+         [] {
+             return static_cast<engine::CCAction*>(engine::CCRepeatForever::create(engine::CCSequence::createWithTwoActions(
+                 engine::CCScaleTo::create(0.4f, 0.8f), engine::CCScaleTo::create(0.4f, 1.0f))));
+         },
+         1},
+        {"sliding to and fro",
+         [] {
+             return static_cast<engine::CCAction*>(engine::CCRepeatForever::create(engine::CCSequence::createWithTwoActions(
+                 engine::CCMoveBy::create(0.4f, engine::CCPoint(100, 0)),
+                 engine::CCMoveBy::create(0.4f, engine::CCPoint(-100, 0)))));
+         },
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PressCounter counter;
+        engine::gui::Button* b = button("btn_call", 300, 300);
+        b->addTouchEventListener(&counter, toucheventselector(PressCounter::count));
+        b->runAction(c.motion());
+        director->mainLoop();
+        testsupport::LogCapture log;
+        std::vector<InputScript::Step> steps;
+        std::string error;
+        ASSERT_TRUE(InputScript::parse("press-if-shown btn_call 3\n", &steps, &error)) << error;
+        InputScript::play(steps);
+        ASSERT_TRUE(played(log)) << "the script did not end within a minute";
+        EXPECT_EQ(counter.presses, c.presses);
+        b->removeFromParent();
+    }
+}
+
 // A run that waits on what the client's scripts hold: it goes on once the
 // expression is true, also when it could not be worked out until then (the
 // table not made yet); an expression the scripts cannot compile ends the run

@@ -783,6 +783,101 @@ TEST_F(Bundle, EveryDialogFitsAWindowOfEitherOrientation)
     EXPECT_GT(judged, 100) << "dialog layouts were found";
 }
 
+// The files (not frames) a layout's widgets name, as the reader finds them:
+// beside the layout. A bitmap font's page picture lies beside the font.
+void fileNames(const rapidjson::Value& value, std::set<std::string>* names)
+{
+    if (value.IsObject()) {
+        if (value.HasMember("resourceType") && value["resourceType"].IsInt() && value["resourceType"].GetInt() == 0 &&
+            value.HasMember("path") && value["path"].IsString() && value["path"].GetStringLength() > 0)
+            names->insert(value["path"].GetString());
+        for (auto it = value.MemberBegin(); it != value.MemberEnd(); ++it)
+            fileNames(it->value, names);
+    } else if (value.IsArray()) {
+        for (const auto& item : value.GetArray())
+            fileNames(item, names);
+    }
+}
+
+TEST_F(Bundle, EveryPictureTheClientsRichTextsNameIsAFrameOfTheBundle)
+{
+    // An inline picture ("<img=SHEET:FRAME>" or "<img=FRAME>") is found by
+    // its frame name; one no sheet carries leaves a gap in the text, seen
+    // only on the screen that writes it (an item's empty gem socket).
+    std::set<std::string> frames;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(kBundle)) {
+        if (entry.path().extension() != ".plist") continue;
+        engine::CCDictionary* sheet =
+            engine::CCFileUtils::sharedFileUtils()->createCCDictionaryWithContentsOfFile(entry.path().string());
+        if (!sheet) continue;
+        if (auto* listed = dynamic_cast<engine::CCDictionary*>(sheet->objectForKey("frames"))) {
+            engine::CCDictElement* element = nullptr;
+            CCDICT_FOREACH(listed, element) { frames.insert(element->getStrKey()); }
+        }
+        sheet->release();
+    }
+    const std::regex picture("<img=([A-Za-z0-9_]+:)?([A-Za-z0-9_()]+\\.(png|jpg))");
+    size_t named = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(std::string(TEST_SOURCE_DIR) + "/Classes")) {
+        if (!entry.is_regular_file() || (entry.path().extension() != ".cpp" && entry.path().extension() != ".h"))
+            continue;
+        const std::string text = fileText(entry.path().string());
+        for (std::sregex_iterator it(text.begin(), text.end(), picture), end; it != end; ++it) {
+            ++named;
+            EXPECT_EQ(frames.count((*it)[2]), 1u)
+                << entry.path().filename() << " writes " << (*it)[0] << ", a frame no sheet of the bundle carries";
+        }
+    }
+    EXPECT_GT(named, 3u) << "the scan found the client's inline pictures";
+}
+
+TEST_F(Bundle, EveryPictureFileTheClientNamesByItsFolderIsThere)
+{
+    // A picture the code loads by its path ("2Mmaps/...") that the bundle
+    // lacks shows nothing where it should show (smelting's flash).
+    const std::set<std::string> notNeeded = {
+        // The alternative hero portraits, used only when the bundle's own
+        // are not of the size the hero screen expects.
+        "CQmaps/img_maps_014.png", "CQmaps/img_maps_015.png", "CQmaps/img_maps_016.png",
+        "CQmaps/img_maps_017.png", "CQmaps/img_maps_018.png", "CQmaps/img_maps_019.png",
+    };
+    const std::regex path("\"([A-Za-z0-9_]+/[A-Za-z0-9_.()/]+\\.(png|jpg))\"");
+    size_t named = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(std::string(TEST_SOURCE_DIR) + "/Classes")) {
+        if (!entry.is_regular_file() || (entry.path().extension() != ".cpp" && entry.path().extension() != ".h"))
+            continue;
+        const std::string text = fileText(entry.path().string());
+        for (std::sregex_iterator it(text.begin(), text.end(), path), end; it != end; ++it) {
+            if (notNeeded.count((*it)[1])) continue;
+            ++named;
+            EXPECT_TRUE(std::filesystem::is_regular_file(kBundle + (*it)[1].str()))
+                << entry.path().filename() << " loads " << (*it)[1] << ", which the bundle lacks";
+        }
+    }
+    EXPECT_GT(named, 3u) << "the scan found the client's picture paths";
+}
+
+TEST_F(Bundle, EveryFileALayoutNamesIsThere)
+{
+    // A font a layout names and the bundle lacks leaves its label out of
+    // the screen; the client only notes it in its log.
+    for (const BundleLayout& found : bundleLayouts()) {
+        SCOPED_TRACE(found.name);
+        std::set<std::string> named;
+        fileNames((*found.document)["widgetTree"], &named);
+        for (const std::string& file : named) {
+            const std::filesystem::path path = std::filesystem::path(kBundle) / found.folder / file;
+            EXPECT_TRUE(std::filesystem::is_regular_file(path)) << "the layout names " << file << ", which is not there";
+            if (path.extension() != ".fnt" || !std::filesystem::is_regular_file(path)) continue;
+            std::smatch page;
+            const std::string text = fileText(path.string());
+            ASSERT_TRUE(std::regex_search(text, page, std::regex("page id=0 file=\"([^\"]+)\""))) << file;
+            EXPECT_TRUE(std::filesystem::is_regular_file(path.parent_path() / page[1].str()))
+                << file << " draws its glyphs from " << page[1] << ", which is not there";
+        }
+    }
+}
+
 } // namespace
 
 } // namespace bundle_test

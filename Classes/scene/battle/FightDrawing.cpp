@@ -11,6 +11,7 @@
 #include "Classes/SpriteBuilders.h"
 #include "Classes/TemplateData/GuildSkillVipTables.h"
 #include "Classes/scene/TaggedNodes.h"
+#include "Classes/scene/WidgetShown.h"
 #include "Classes/scene/hoverlayer/UIHelperOverlayer.h"
 #include "Classes/ui_custom/CCStaticRichText.h"
 #include "Classes/ui_custom/UIEnergyBar.h"
@@ -97,13 +98,16 @@ void InitFightObjectDetailsFun(gui::Widget*, gui::Layout* panel, FightDatStruct:
                                const FightPanelScope& scope)
 {
     if (!panel) return;
+    // A panel without a fighter is hidden as well as disabled: the screen
+    // enables the whole field again when the player turns from the chat
+    // back to the fight log, and that reaches every panel under it.
     if (!fighter) {
-        panel->setEnabled(false);
+        showTouchable(panel, false);
         return;
     }
     gui::Widget* shown = panel;
     if (asBoss && panel->getParent()) {
-        panel->setEnabled(false);
+        showTouchable(panel, false);
         gui::Widget* clone = panel->clone();
         if (clone) {
             static_cast<gui::Widget*>(panel->getParent())->addChild(clone);

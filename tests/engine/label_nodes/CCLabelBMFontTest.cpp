@@ -2,8 +2,7 @@
 // carriage returns, malformed files), the shared configuration cache, and
 // the label's glyph placement read back headless: kerning, line alignment,
 // wrapping in both modes, line feeds, colour and a font change that fails.
-#include <sys/stat.h>
-
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -141,24 +140,26 @@ TEST_F(BMFontTest, MalformedFilesLoadNothingAndLogOnce)
     }
 }
 
-TEST_F(BMFontTest, AFontThatIsNotThereIsNotedOnceAsMissing)
+// A font that is not there is a gap of the bundle: noted once in the form
+// every missing file takes, however often a layout asks for it; one that is
+// there but can not be read says so on each attempt.
+TEST_F(BMFontTest, AnAbsentFontIsNotedAsAMissingFileOnce)
 {
-    // A bundle that lacks a font its layouts name shows in the log the way
-    // every other missing thing does, once; a font that is there and will not
-    // read is said each time.
-    const std::string absent = dir.file("absent.fnt");
-    testsupport::LogCapture log;
-    EXPECT_EQ(FNTConfigLoadFile(absent.c_str()), nullptr);
-    EXPECT_EQ(CCLabelBMFont::create("A", absent.c_str()), nullptr);
-    EXPECT_EQ(log.count("missing font: \"" + absent + "\""), 1);
-    EXPECT_EQ(log.count("can not be read"), 0);
-
-    const std::string folder = dir.file("folder.fnt");
-    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
-    EXPECT_EQ(FNTConfigLoadFile(folder.c_str()), nullptr);
-    EXPECT_EQ(FNTConfigLoadFile(folder.c_str()), nullptr);
-    EXPECT_EQ(log.count("font file \"" + folder + "\" can not be read"), 2);
-    EXPECT_EQ(log.count("missing font"), 1);
+    ASSERT_TRUE(std::filesystem::create_directory(dir.file("folder.fnt")));
+    struct Case {
+        const char* file;
+        int missingLines, unreadableLines;
+    } cases[] = {{"absent.fnt", 1, 0}, {"folder.fnt", 0, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = dir.file(c.file);
+        testsupport::LogCapture log;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(CCLabelBMFont::create("A", path.c_str()), nullptr);
+        }
+        EXPECT_EQ(log.count("missing file: \"" + path + "\""), c.missingLines);
+        EXPECT_EQ(log.count(std::string(c.file) + "\" can not be read"), c.unreadableLines);
+    }
 }
 
 TEST_F(BMFontTest, LabelsShareConfigurationsUntilTheCacheIsPurged)

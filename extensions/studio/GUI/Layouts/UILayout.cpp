@@ -932,21 +932,13 @@ void Layout::stencilClippingVisit()
     CC_GL(StencilMask)(static_cast<GLuint>(mask));
     CC_GL(DepthMask)(GL_FALSE);
 
-    // Clear this layer's bit over the whole surface: every fragment fails.
-    CC_GL(StencilFunc)(GL_NEVER, mask, static_cast<GLuint>(mask));
-    CC_GL(StencilOp)(GL_ZERO, GL_KEEP, GL_KEEP);
-    kmGLMatrixMode(KM_GL_PROJECTION);
-    kmGLPushMatrix();
-    kmGLLoadIdentity();
-    kmGLMatrixMode(KM_GL_MODELVIEW);
-    kmGLPushMatrix();
-    kmGLLoadIdentity();
-    const ccColor4F white = {1, 1, 1, 1};
-    ccDrawSolidRect(CCPoint(-1, -1), CCPoint(1, 1), white);
-    kmGLMatrixMode(KM_GL_PROJECTION);
-    kmGLPopMatrix();
-    kmGLMatrixMode(KM_GL_MODELVIEW);
-    kmGLPopMatrix();
+    // Clear this layer's bit over the whole surface (the write mask keeps
+    // the enclosing layouts' bits): a clear, not a surface of fragments.
+    GLint currentClearValue = 0;
+    CC_GL(GetIntegerv)(GL_STENCIL_CLEAR_VALUE, &currentClearValue);
+    CC_GL(ClearStencil)(0);
+    CC_GL(Clear)(GL_STENCIL_BUFFER_BIT);
+    CC_GL(ClearStencil)(currentClearValue);
 
     // Set it where the stencil shape covers, in this layout's space.
     CC_GL(StencilFunc)(GL_NEVER, mask, static_cast<GLuint>(mask));

@@ -16,6 +16,8 @@
 #include "Classes/protocol/FightMessages.h"
 #include "Classes/scene/battle/FightDrawing.h"
 #include "Classes/scene/battle/LayerBattle.h"
+#include "Classes/scene/main/ChatWidget.h"
+#include "Classes/scene/main/LayerRoot.h"
 #include "Classes/ui_custom/CCStaticRichText.h"
 #include "Classes/ui_custom/UIEnergyBar.h"
 #include "engine/label_nodes/CCLabelAtlas.h"
@@ -352,6 +354,58 @@ TEST_F(BattleScreenTest, ABossIsDrawnOnAClonedPanel)
     fight.FightBegin();
     EXPECT_EQ(engine::gui::UIHelper::seekWidgetByName(LayerBattle::sharedLayerBattle()->GetRoot(), "pnl_boss"), nullptr);
     EXPECT_TRUE(widget("pnl_enemy1")->isEnabled());
+}
+
+// The field's panels of fighters a fight lacks stay off the screen after the
+// player opens the chat and turns back to the fight log, which enables the
+// whole field again: no empty panel with its layout's placeholder name.
+TEST_F(BattleScreenTest, PanelsOfAbsentFightersStayOffAfterTheChatAndBack)
+{
+    startMainScene();
+    sceneMain()->ChangeState(MSS_BATTLE);
+    Chat_Widget* chat = LayerRoot::sharedLayerRoot()->GetChatWidget();
+    ASSERT_NE(chat, nullptr);
+    // Drawn: the toolkit draws neither a hidden nor a disabled widget.
+    auto drawn = [&](const char* path) {
+        engine::gui::Widget* w = widget(path);
+        for (engine::CCNode* n = w; n; n = n->getParent()) {
+            auto* part = dynamic_cast<engine::gui::Widget*>(n);
+            if (!n->isVisible() || (part && !part->isEnabled())) return false;
+        }
+        return w != nullptr;
+    };
+    struct Case {
+        const char* what;
+        std::vector<SFightObjData> own, foes;
+        std::vector<const char*> on, off;
+    } cases[] = {
+        {"a hero alone against one foe",
+         {fighter("Hero", 1, 100, 40, 3)},
+         {fighter("Wolf", 11, 50, 10, 105)},
+         {"pnl_player", "pnl_enemy1"},
+         {"pnl_hire", "pnl_enemy2", "pnl_enemy3"}},
+        {"a boss, drawn on a clone of the first foe's panel",
+         {fighter("Hero", 1, 100, 40, 3), fighter("Pet", 2, 80, 0, 57)},
+         {fighter("Dragon", 11, 500, 0, 10005)},
+         {"pnl_player", "pnl_hire", "pnl_boss"},
+         {"pnl_enemy1", "pnl_enemy2", "pnl_enemy3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        S2C_SyncFightData m = idleFight();
+        m.ownSide = c.own;
+        m.enemySide = c.foes;
+        m.frames.clear();
+        FightDatStruct& fight = sceneMain()->GetFightPump().fight(0);
+        fight.SetMagData(throughWire(m));
+        fight.FightBegin();
+        press(chat->find("btn_chat"));
+        ASSERT_FALSE(drawn("pan_fight")) << "the chat covers the field";
+        press(chat->find("btn_zdrz"));
+        ASSERT_TRUE(drawn("pan_fight"));
+        for (const char* panel : c.on) EXPECT_TRUE(drawn(panel)) << panel;
+        for (const char* panel : c.off) EXPECT_FALSE(drawn(panel)) << panel;
+    }
 }
 
 // Quick fights: the first is offered at its price; later ones within the

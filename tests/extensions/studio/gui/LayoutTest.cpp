@@ -366,6 +366,30 @@ TEST_F(WidgetSceneTest, NestedClippingReadsBackClippedPixels)
     }
 }
 
+TEST_F(WidgetSceneTest, StencilClippingClearsWhereItClippedTheFrameBefore)
+{
+    // The layout clips a green quad that reaches past it on every side;
+    // between two frames it moves right, and the place it clipped first
+    // lies under the quad but outside the layout.
+    Layout* layout = panel(100, 100);
+    layout->setPosition(CCPoint(100, 100));
+    layout->setClippingType(LAYOUT_CLIPPING_STENCIL);
+    layout->setClippingEnabled(true);
+    ColorQuad* green = ColorQuad::create(ccc3(0, 255, 0), 400, 400);
+    green->setPosition(CCPoint(-100, -100));
+    layout->addNode(green);
+    scene->addChild(layout);
+    director->mainLoop();
+    ASSERT_EQ(readPixel(175, 150), kGreen);
+
+    layout->setPosition(CCPoint(250, 100));
+    director->mainLoop();
+    EXPECT_EQ(readPixel(175, 150), kBlack) << "drawn where the layout clipped the frame before";
+    EXPECT_EQ(readPixel(300, 150), kGreen);
+    EXPECT_EQ(readPixel(400, 150), kBlack);
+    scene->removeChild(layout);
+}
+
 TEST_F(WidgetSceneTest, StencilClippingDeeperThanTheStencilBitsDrawsTheInnermostUnclipped)
 {
     // Nine nested stencil layouts from world (100, 100), 400, 390, ... 320
