@@ -49,7 +49,7 @@ protected:
         b.roleId = 42;
         b.name = "Hero";
         b.race = 0;
-        b.level = 25; // three skill cells; skills 1001 to 1004 need levels 1 to 15
+        b.level = 25; // three skill cells; skills 1001 to 1004 need levels 5 to 20
         b.cristal = 300;
         b.bossChallengeTimes = 1;
         s.inGame = true;

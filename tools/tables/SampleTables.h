@@ -362,7 +362,7 @@ inline std::map<std::string, std::string> sampleTables(const SampleOptions& opti
         "\t<key>SYNC_CREDIT_MAKE_TIP</key>\n\t<string>Forge for %u honour and %u smelting points?</string>\n"
         "\t<key>SYNC_CREDIT_MAKE_CTIP</key>\n\t<string>Not enough honour</string>\n"
         "\t<key>SYNC_CREDIT_MAKE_RTIP</key>\n\t<string>Not enough smelting points</string>\n"
-        "\t<key>SD_DAMAGE</key>\n\t<string>Damage </string>\n"
+        "\t<key>SD_DAMAGE</key>\n\t<string>Damage</string>\n"
         "\t<key>SD_EQUIP_armor</key>\n\t<string>Armour</string>\n"
         "\t<key>SD_EQUIP_accuracy</key>\n\t<string>Accuracy</string>\n"
         "\t<key>SD_EQUIP_dodge</key>\n\t<string>Dodge</string>\n"
@@ -794,14 +794,12 @@ inline std::map<std::string, std::string> sampleTables(const SampleOptions& opti
     manor.row({"3", "Forge", "3000", "2.5", "30", "1.5", "15", "0.75", "manor/forge.png"});
     files["faction_manor.txt"] = manor.text();
 
-    // --- Skills, buffs, slots, mercenaries. A race's first skill is the new
-    // hero's own, from level 1; the others open at levels 5, 10 and 15.
+    // --- Skills, buffs, slots, mercenaries.
     Table skills({"id", "race", "name", "icon", "effect", "costMp", "skillsLv", "mecuse"});
     for (unsigned int race = 0; race < 3; ++race)
         for (unsigned int k = 1; k <= 4; ++k)
             skills.row({n(1000 + race * 100 + k), n(race), detail::kSkillNames[race][k - 1],
-                        "skill_" + n(race) + "_" + n(k) + ".png", detail::kSkillEffects[race][k - 1], n(k * 10),
-                        n(k == 1 ? 1 : (k - 1) * 5),
+                        "skill_" + n(race) + "_" + n(k) + ".png", detail::kSkillEffects[race][k - 1], n(k * 10), n(k * 5),
                         k % 2 ? "true" : "false"});
     files["skills.txt"] = skills.text();
     Table buffs({"id", "name"});
