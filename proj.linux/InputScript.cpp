@@ -20,6 +20,7 @@
 #include "engine/script_support/CCScriptSupport.h"
 #include "Classes/network/ServerLink.h"
 #include "Classes/scene/hoverlayer/UIPopupLayer.h"
+#include "Classes/scene/main/SceneMain.h"
 #include "engine/platform/linux/CCGLWindow.h"
 #include "extensions/studio/GUI/BaseClasses/UIWidget.h"
 #include "extensions/studio/GUI/UIWidgets/UIButton.h"
@@ -40,6 +41,29 @@ const int kFinger = 9001;
 // Frames drawn after a "shot" before the next step: the picture is taken
 // at the end of the next one.
 const int kShotFrames = 2;
+// A picture waits at most this long for the floating notices (a change of
+// gold or diamonds, a level reached) to fade and for the screen to come to
+// rest (a dialog closed by the step before fades out), so that it shows the
+// screen itself and not what an earlier press left going over it; what
+// never settles is pictured after this.
+const float kNoticeWait = 6.0f;
+
+// Whether a floating notice shows over the main scene, or the white flash
+// of a pressed button (a copy of its picture the scene shows above all,
+// at z-order 10000, while it fades).
+bool noticesShown()
+{
+    SceneMain* main = SceneMain::sharedSceneMain();
+    if (main && main->GetFloatLayer() && main->GetFloatLayer()->getChildrenCount() > 0) return true;
+    engine::CCNode* scene = engine::CCDirector::sharedDirector()->getRunningScene();
+    if (engine::CCArray* children = scene ? scene->getChildren() : nullptr) {
+        for (unsigned i = 0; i < children->count(); ++i) {
+            auto* child = static_cast<engine::CCNode*>(children->objectAtIndex(i));
+            if (child->getZOrder() >= 10000 && child->numberOfRunningActions() > 0) return true;
+        }
+    }
+    return false;
+}
 
 bool parseSeconds(const std::string& text, float* seconds)
 {
@@ -393,6 +417,14 @@ void InputScript::ended()
 
 void InputScript::shoot(const std::string& name)
 {
+    m_shot = name;
+    m_shotWait = 0;
+}
+
+void InputScript::takeShot()
+{
+    const std::string name = m_shot;
+    m_shot.clear();
     engine::CCDirector* director = engine::CCDirector::sharedDirector();
     ScreenCheck::setScreen(name);
     engine::CCLog("walk: screen %s", name.c_str());
@@ -1120,6 +1152,16 @@ void InputScript::recordWay(const Step& step)
 void InputScript::update(float dt)
 {
     if (finished()) return;
+    if (!m_shot.empty()) {
+        // A dialog a step closed fades out before the picture, as the
+        // floating notices do.
+        const bool settling =
+            noticesShown() || !atRest(engine::CCDirector::sharedDirector()->getRunningScene());
+        if (settling && (m_shotWait += dt) < kNoticeWait) return;
+        takeShot();
+        m_settleFrames = kShotFrames;
+        return;
+    }
     if (m_settle > 0) {
         m_settle -= dt;
         return;

@@ -46,7 +46,10 @@
 //                               press-each
 //   shot NAME                   name the current screen NAME, check what it
 //                               shows, and write the next frame to NAME.png
-//                               in the working folder
+//                               in the working folder, once the floating
+//                               notices an earlier step set going have
+//                               faded and the screen is at rest (at most
+//                               6 s), as every picture
 //   leave NAME                  press-each leaves the buttons under the
 //                               widget NAME alone (a bar walked on its own)
 //   press-each [NAME]           press each button that a player can reach
@@ -179,7 +182,10 @@ private:
     // Stops the script and ends the run with status 1.
     void fail();
     void ended();
+    // Names the screen, checks it and pictures it, once the floating
+    // notices of what came before have gone (see update).
     void shoot(const std::string& name);
+    void takeShot();
     // One frame of a press-each step; true when the step is done.
     bool pressEach(float dt);
     // One frame of the judging of a press; true once the verdict is logged.
@@ -252,6 +258,8 @@ private:
     float m_waited = 0; // on the current step
     float m_settle = 0; // still to wait before the next step
     int m_settleFrames = 0; // frames still to draw before the next step
+    std::string m_shot;     // the screen to picture once no floating notice shows
+    float m_shotWait = 0;   // how long that picture has waited for the notices to go
     float m_restWait = 0;   // at most this long still waiting for the screen to rest
     float m_pressTimeout;
     bool m_skipMisses = false; // a press that cannot be done is a fault, not the end

@@ -34,6 +34,9 @@ namespace {
 // Pixels a widget may stand over the edge before it counts as cut off (the
 // rounding of scaled layouts).
 const float kEdgeSlack = 2.0f;
+// Points a button's title leaves free on each side of it: a title that runs
+// from edge to edge of its button reads as cut off.
+const float kTitleMargin = 4.0f;
 
 std::string g_screen = "start";
 
@@ -506,6 +509,11 @@ int ScreenCheck::check(CCNode* root, float designWidth, float designHeight)
                         report(name, "its text \"" + std::string(text) + "\" is wider than its box " + path(plate) +
                                          " (" + formatWidth(box.width()) + " in " + formatWidth(plateBox.width()) +
                                          ")");
+                    else if (plate == owner && dynamic_cast<engine::gui::Button*>(owner) &&
+                             box.width() > plateBox.width() - 2 * kTitleMargin)
+                        report(name, "its title \"" + std::string(text) + "\" fills its button from edge to edge (" +
+                                         formatWidth(box.width()) + " in " + formatWidth(plateBox.width()) +
+                                         ", at least " + formatWidth(kTitleMargin) + " free on each side)");
                 }
                 textRecord(n, name, text, visiblePart(n, box), designText);
                 mustSee.push_back({n, owner, box, false, order});

@@ -16,7 +16,8 @@
 // text whose middle lies under a widget drawn later that is no part of it
 // and draws a plate (a button's or image's picture, a panel's colour or
 // picture) or, for a button, takes touches; a text wider than the button
-// whose title it is or the plate it stands on; a text drawn (a label's, a
+// whose title it is or the plate it stands on, and a button's title that
+// leaves less than 4 points free on either side; a text drawn (a label's, a
 // button's title, a number font's, a rich text's) that still holds a format
 // placeholder ("%s", "%d", "%u", "{0}", "#{...}").
 //

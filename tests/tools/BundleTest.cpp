@@ -685,6 +685,108 @@ TEST_F(Bundle, EveryFrameALayoutUsesIsInASheetItLists)
     EXPECT_GT(layouts, 0);
 }
 
+// Where what a layout draws lies, in its root's coordinates: the boxes of
+// the shown widgets that draw (a panel only with its picture or colour), a
+// widget without a size of its own (a label, a button at its picture's size)
+// taken at its point. A panel's children stand on its lower left corner,
+// any other widget's around its own point.
+struct Extent {
+    double left = 0, bottom = 0, right = 0, top = 0;
+    bool any = false;
+    std::string lowest, highest;  // the widgets at the edges, for the message
+    void add(double l, double b, double r, double t, const std::string& name)
+    {
+        if (!any || b < bottom) lowest = name;
+        if (!any || t > top) highest = name;
+        left = any ? std::min(left, l) : l;
+        bottom = any ? std::min(bottom, b) : b;
+        right = any ? std::max(right, r) : r;
+        top = any ? std::max(top, t) : t;
+        any = true;
+    }
+};
+
+void drawnExtent(const rapidjson::Value& widget, double originX, double originY, bool root, Extent* out)
+{
+    if (!widget.IsObject() || !widget.HasMember("options") || !widget["options"].IsObject()) return;
+    const rapidjson::Value& o = widget["options"];
+    auto number = [&o](const char* key, double otherwise) {
+        return o.HasMember(key) && o[key].IsNumber() ? o[key].GetDouble() : otherwise;
+    };
+    auto flag = [&o](const char* key) { return o.HasMember(key) && o[key].IsBool() && o[key].GetBool(); };
+    if (o.HasMember("visible") && o["visible"].IsBool() && !o["visible"].GetBool()) return;
+    const std::string kind = widget.HasMember("classname") && widget["classname"].IsString()
+                                 ? widget["classname"].GetString() : "";
+    const bool panel = kind == "Panel" || kind == "Layout" || kind == "ScrollView" || kind == "ListView" ||
+                       kind == "PageView" || kind == "DragPanel";
+    double width = 0, height = 0;
+    if (panel || (kind == "ImageView" && o.HasMember("ignoreSize") && !flag("ignoreSize"))) {
+        width = number("width", 0);
+        height = number("height", 0);
+    } else if (flag("scale9Enable")) {
+        width = number("scale9Width", 0);
+        height = number("scale9Height", 0);
+    }
+    const double x = root ? 0 : originX + number("x", 0), y = root ? 0 : originY + number("y", 0);
+    const double left = x - number("anchorPointX", panel ? 0 : 0.5) * width;
+    const double bottom = y - number("anchorPointY", panel ? 0 : 0.5) * height;
+    const bool draws = !panel || !optionFrame(o, "backGroundImageData").empty() || number("colorType", 0) != 0;
+    const std::string name = o.HasMember("name") && o["name"].IsString() ? o["name"].GetString() : kind;
+    if (draws) out->add(left, bottom, left + width, bottom + height, name);
+    if (widget.HasMember("children") && widget["children"].IsArray())
+        for (const auto& child : widget["children"].GetArray())
+            drawnExtent(child, panel ? left : x, panel ? bottom : y, false, out);
+}
+
+TEST_F(Bundle, EveryDialogFitsAWindowOfEitherOrientation)
+{
+    // A dialog is centred on the window, whichever way the device is held:
+    // what it draws must lie within 320 points of its root's middle every
+    // way, or a 640-high landscape window (a 640-wide upright one) cuts it.
+    // Screens are laid out at a window's own size, one for each way (NAME
+    // upright, NAME_H lying); the fight fields have an upright one only.
+    const double kReach = 320 + 1;  // a point for a half-point edge
+    const std::set<std::string> uprightOnly = {"newgui/battleground_battle.json", "newgui/team_battle.json"};
+    // Left as they are for now: the tiered activities' lists, whose rows the
+    // activity's own test presses where a shorter list would scroll them away.
+    const std::set<std::string> tallForNow = {"newgui/activity.json", "newgui/activity_cumcharger.json",
+                                              "newgui/activity_cumconsume.json"};
+    const std::vector<BundleLayout> layouts = bundleLayouts();
+    std::set<std::string> names;
+    for (const BundleLayout& found : layouts) names.insert(found.name);
+    auto twin = [&names](const std::string& name) {
+        const std::string stem = name.substr(0, name.size() - 5);  // without ".json"
+        const bool lying = stem.size() > 2 && stem.compare(stem.size() - 2, 2, "_H") == 0;
+        return names.count(lying ? stem.substr(0, stem.size() - 2) + ".json" : stem + "_H.json") > 0;
+    };
+    int judged = 0;
+    for (const BundleLayout& found : layouts) {
+        const rapidjson::Document& layout = *found.document;
+        const rapidjson::Value& tree = layout["widgetTree"];
+        if (!tree.IsObject() || !tree.HasMember("options") || !tree["options"].IsObject()) continue;
+        const rapidjson::Value& o = tree["options"];
+        const double width = o.HasMember("width") && o["width"].IsNumber() ? o["width"].GetDouble() : 0;
+        const double height = o.HasMember("height") && o["height"].IsNumber() ? o["height"].GetDouble() : 0;
+        if (((width == 640 && height == 960) || (width == 960 && height == 640)) &&
+            (twin(found.name) || uprightOnly.count(found.name)))
+            continue;
+        Extent drawn;
+        drawnExtent(tree, 0, 0, true, &drawn);
+        if (!drawn.any || tallForNow.count(found.name)) continue;
+        ++judged;
+        const double middleX = width / 2, middleY = height / 2;
+        if (drawn.bottom < middleY - kReach || drawn.top > middleY + kReach)
+            ADD_FAILURE() << found.name << " (" << width << "x" << height << ") draws from " << drawn.bottom
+                          << " (" << drawn.lowest << ") to " << drawn.top << " (" << drawn.highest
+                          << ") high: more than a 640-high window shows round its middle " << middleY;
+        if (drawn.left < middleX - kReach || drawn.right > middleX + kReach)
+            ADD_FAILURE() << found.name << " (" << width << "x" << height << ") draws from " << drawn.left
+                          << " to " << drawn.right << " across: more than a 640-wide window shows round its middle "
+                          << middleX;
+    }
+    EXPECT_GT(judged, 100) << "dialog layouts were found";
+}
+
 // The files (not frames) a layout's widgets name, as the reader finds them:
 // beside the layout. A bitmap font's page picture lies beside the font.
 void fileNames(const rapidjson::Value& value, std::set<std::string>* names)

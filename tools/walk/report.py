@@ -18,7 +18,8 @@ What counts as a fault, each filed under the screen shown when it happened
 and the widget at fault ("-" where no widget is known):
 - every "walk: fault" line of the client (proj.linux/ScreenCheck.h,
   proj.linux/InputScript.h): placeholders in any text drawn, widgets outside
-  the design area or covered, texts wider than their box, dead buttons,
+  the design area or covered, texts wider than their box, button titles
+  that fill their button from edge to edge, dead buttons,
   dialogs without a way to close them;
 - every "missing KIND" line (a text, prompt, file or sprite frame the client
   asked for and the bundle lacks), every widget a screen asks its layout for
