@@ -519,18 +519,21 @@ TEST_F(Bundle, ThePriestsSkillsReadAsAPriests)
     EXPECT_EQ(priestSkills, 4);
 }
 
-// The sprite-frame names a layout's widgets use (resource blocks of type 1).
-void frameNames(const rapidjson::Value& value, std::set<std::string>* names)
+// The resource paths a layout's widgets name with the resource type: 1 for
+// sprite-frame names, 0 for files, which the reader finds beside the layout
+// (a bitmap font's page picture lies beside the font).
+void resourceNames(const rapidjson::Value& value, int type, std::set<std::string>* names)
 {
     if (value.IsObject()) {
-        if (value.HasMember("resourceType") && value["resourceType"].IsInt() && value["resourceType"].GetInt() == 1 &&
-            value.HasMember("path") && value["path"].IsString() && value["path"].GetStringLength() > 0)
+        if (value.HasMember("resourceType") && value["resourceType"].IsInt() &&
+            value["resourceType"].GetInt() == type && value.HasMember("path") && value["path"].IsString() &&
+            value["path"].GetStringLength() > 0)
             names->insert(value["path"].GetString());
         for (auto it = value.MemberBegin(); it != value.MemberEnd(); ++it)
-            frameNames(it->value, names);
+            resourceNames(it->value, type, names);
     } else if (value.IsArray()) {
         for (const auto& item : value.GetArray())
-            frameNames(item, names);
+            resourceNames(item, type, names);
     }
 }
 
@@ -678,7 +681,7 @@ TEST_F(Bundle, EveryFrameALayoutUsesIsInASheetItLists)
             }
         }
         std::set<std::string> used;
-        frameNames(layout["widgetTree"], &used);
+        resourceNames(layout["widgetTree"], 1, &used);
         for (const std::string& frame : used)
             EXPECT_EQ(available.count(frame), 1u) << "the frame " << frame << " is in none of the layout's sheets";
     }
@@ -787,22 +790,6 @@ TEST_F(Bundle, EveryDialogFitsAWindowOfEitherOrientation)
     EXPECT_GT(judged, 100) << "dialog layouts were found";
 }
 
-// The files (not frames) a layout's widgets name, as the reader finds them:
-// beside the layout. A bitmap font's page picture lies beside the font.
-void fileNames(const rapidjson::Value& value, std::set<std::string>* names)
-{
-    if (value.IsObject()) {
-        if (value.HasMember("resourceType") && value["resourceType"].IsInt() && value["resourceType"].GetInt() == 0 &&
-            value.HasMember("path") && value["path"].IsString() && value["path"].GetStringLength() > 0)
-            names->insert(value["path"].GetString());
-        for (auto it = value.MemberBegin(); it != value.MemberEnd(); ++it)
-            fileNames(it->value, names);
-    } else if (value.IsArray()) {
-        for (const auto& item : value.GetArray())
-            fileNames(item, names);
-    }
-}
-
 TEST_F(Bundle, EveryPictureTheClientsRichTextsNameIsAFrameOfTheBundle)
 {
     // An inline picture ("<img=SHEET:FRAME>" or "<img=FRAME>") is found by
@@ -868,7 +855,7 @@ TEST_F(Bundle, EveryFileALayoutNamesIsThere)
     for (const BundleLayout& found : bundleLayouts()) {
         SCOPED_TRACE(found.name);
         std::set<std::string> named;
-        fileNames((*found.document)["widgetTree"], &named);
+        resourceNames((*found.document)["widgetTree"], 0, &named);
         for (const std::string& file : named) {
             const std::filesystem::path path = std::filesystem::path(kBundle) / found.folder / file;
             EXPECT_TRUE(std::filesystem::is_regular_file(path)) << "the layout names " << file << ", which is not there";

@@ -720,18 +720,6 @@ protected:
         engine::CCFileUtils::sharedFileUtils()->addSearchPath((builtBundle() + "/").c_str());
     }
 
-    // A widget's box in world space.
-    static engine::CCRect worldBox(engine::gui::Widget* w)
-    {
-        if (!w) return engine::CCRect();
-        const engine::CCSize size = w->getSize();
-        const engine::CCPoint& anchor = w->getAnchorPoint();
-        const engine::CCPoint low = w->convertToWorldSpace(engine::CCPoint(-size.width * anchor.x, -size.height * anchor.y));
-        const engine::CCPoint high =
-            w->convertToWorldSpace(engine::CCPoint(size.width * (1 - anchor.x), size.height * (1 - anchor.y)));
-        return engine::CCRect(low.x, low.y, high.x - low.x, high.y - low.y);
-    }
-
     // The floating numbers beside the fighter panels, as their texts.
     std::vector<std::string> floatingNumbers()
     {
@@ -784,13 +772,11 @@ TEST_F(BundleFightTest, AFightShowsItsDamageAndEndsSayingWhoWonAndWhatWasGained)
         if (i == 0) {
             EXPECT_TRUE(shown("Panel_121:text_hp_0"));
             EXPECT_TRUE(shown("Panel_121:text_hp_0:pnl_round"));
-            const engine::CCRect plate = worldBox(widget("Panel_121:text_hp_0:pnl_round"));
-            const engine::CCRect text = worldBox(widget("Panel_121:text_hp_0"));
-            EXPECT_TRUE(plate.containsPoint(text.origin) &&
-                        plate.containsPoint(engine::CCPoint(text.getMaxX(), text.getMaxY())))
-                << "the text " << text.origin.x << "," << text.origin.y << " " << text.size.width << "x"
-                << text.size.height << " leaves its plate " << plate.origin.x << "," << plate.origin.y << " "
-                << plate.size.width << "x" << plate.size.height;
+            engine::gui::Widget* plate = widget("Panel_121:text_hp_0:pnl_round");
+            ASSERT_NE(plate, nullptr) << "the round label has no plate";
+            const engine::CCRect text = screenBox(widget("Panel_121:text_hp_0"));
+            EXPECT_TRUE(inside(text, screenBox(plate)))
+                << "the text " << boxText(text) << " leaves its plate " << boxText(screenBox(plate));
         }
     }
     EXPECT_NE(std::find(seen.begin(), seen.end(), "-20"), seen.end());
